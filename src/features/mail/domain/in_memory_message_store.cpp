@@ -1,0 +1,276 @@
+#include "features/mail/domain/in_memory_message_store.h"
+
+#include "features/mail/domain/message_order.h"
+
+#include <algorithm>
+
+namespace fenro {
+namespace {
+
+constexpr qsizetype searchLimit = 50;
+
+bool containsLowered(const std::optional<QString>& text, const QString& loweredQuery)
+{
+    return text && text->toLower().contains(loweredQuery);
+}
+
+}  // namespace
+
+QCoro::Task<> InMemoryMessageStore::registerAccount(QString accountId, QString providerType)
+{
+    providerTypes_.insertOrAssign(accountId, providerType);
+    co_return;
+}
+
+QCoro::Task<std::vector<QString>> InMemoryMessageStore::accountIds()
+{
+    std::vector<QString> ids;
+    for (const auto& [accountId, type] : providerTypes_)
+        ids.push_back(accountId);
+    co_return ids;
+}
+
+QCoro::Task<std::optional<QString>> InMemoryMessageStore::providerTypeOf(QString accountId)
+{
+    const QString* type = providerTypes_.find(accountId);
+    co_return type ? std::optional<QString>(*type) : std::nullopt;
+}
+
+QCoro::Task<> InMemoryMessageStore::clearAccount(QString accountId)
+{
+    messages_.remove(accountId);
+    co_return;
+}
+
+QCoro::Task<> InMemoryMessageStore::upsertMessage(StoredMessage message)
+{
+    messages_[message.accountId].insertOrAssign(message.remoteId, message);
+    co_return;
+}
+
+QCoro::Task<> InMemoryMessageStore::removeMessage(QString accountId, QString remoteId)
+{
+    if (auto found = messages_.find(accountId); found != messages_.end())
+        found->erase(remoteId);
+    co_return;
+}
+
+QString InMemoryMessageStore::folderOf(const QString& accountId, const QString& remoteId) const
+{
+    return folders_.value(accountId).value(remoteId, vocabulary::folder::inbox);
+}
+
+template <typename Predicate>
+std::vector<StoredMessage> InMemoryMessageStore::messagesWhere(const QString& accountId, Predicate predicate) const
+{
+    std::vector<StoredMessage> matching;
+    const auto found = messages_.constFind(accountId);
+    if (found == messages_.cend())
+        return matching;
+    for (const auto& [remoteId, message] : *found) {
+        if (predicate(message))
+            matching.push_back(message);
+    }
+    return matching;
+}
+
+QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::messagesFor(QString accountId, int limit)
+{
+    auto inbox = messagesWhere(accountId, [&](const StoredMessage& message) {
+        return folderOf(accountId, message.remoteId) == vocabulary::folder::inbox;
+    });
+    messageOrder::newestFirst(inbox);
+    inbox.resize(std::min(inbox.size(), static_cast<std::size_t>(std::max(limit, 0))));
+    co_return inbox;
+}
+
+QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::messagesIn(QString accountId, QString folder)
+{
+    auto inFolder = messagesWhere(
+        accountId, [&](const StoredMessage& message) { return folderOf(accountId, message.remoteId) == folder; });
+    messageOrder::newestFirstByEpoch(inFolder);
+    co_return inFolder;
+}
+
+QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::starredMessages(QString accountId)
+{
+    auto starred = messagesWhere(accountId, [](const StoredMessage& message) { return message.isStarred; });
+    messageOrder::newestFirstByEpoch(starred);
+    co_return starred;
+}
+
+QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::messagesInThread(QString accountId, QString threadId)
+{
+    auto thread = messagesWhere(accountId, [&](const StoredMessage& message) { return message.threadId == threadId; });
+    messageOrder::oldestFirst(thread);
+    co_return thread;
+}
+
+bool InMemoryMessageStore::matchesSearch(const StoredMessage& message, const QString& loweredQuery) const
+{
+    const auto body = bodies_.constFind(message.key());
+    return message.fromAddress.toLower().contains(loweredQuery) || containsLowered(message.fromDisplay, loweredQuery)
+        || containsLowered(message.subject, loweredQuery) || containsLowered(message.preview, loweredQuery)
+        || (body != bodies_.cend() && containsLowered(body->plainText, loweredQuery));
+}
+
+QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::searchMessages(QString accountId, QString query)
+{
+    const QString lowered = query.toLower().trimmed();
+    if (lowered.isEmpty())
+        co_return std::vector<StoredMessage>{};
+    auto matches = messagesWhere(accountId, [&](const StoredMessage& message) {
+        return message.screeningState == vocabulary::screening::accepted && matchesSearch(message, lowered);
+    });
+    messageOrder::newestFirst(matches);
+    matches.resize(std::min<std::size_t>(matches.size(), searchLimit));
+    co_return matches;
+}
+
+QCoro::Task<> InMemoryMessageStore::setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes)
+{
+    auto found = messages_.find(accountId);
+    StoredMessage* message = found == messages_.end() ? nullptr : found->find(remoteId);
+    if (!message)
+        co_return;
+    StoredMessage updated = *message;
+    updated.isRead = changes.isRead.value_or(updated.isRead);
+    updated.isStarred = changes.isStarred.value_or(updated.isStarred);
+    updated.screeningState = changes.screeningState.value_or(updated.screeningState);
+    *message = std::move(updated);
+}
+
+QCoro::Task<> InMemoryMessageStore::setFolder(QString accountId, QString remoteId, QString folder)
+{
+    folders_[accountId].insert(remoteId, folder);
+    co_return;
+}
+
+QCoro::Task<std::optional<StoredBody>> InMemoryMessageStore::bodyFor(QString accountId, QString remoteId)
+{
+    const auto found = bodies_.constFind(vocabulary::messageKey(accountId, remoteId));
+    co_return found == bodies_.cend() ? std::nullopt : std::optional<StoredBody>(*found);
+}
+
+QCoro::Task<> InMemoryMessageStore::saveBody(QString accountId, QString remoteId, std::optional<QString> plainText,
+                                             std::optional<QString> html)
+{
+    bodies_.insert(vocabulary::messageKey(accountId, remoteId), StoredBody{std::move(plainText), std::move(html)});
+    co_return;
+}
+
+QCoro::Task<std::vector<MailAttachment>> InMemoryMessageStore::attachmentsFor(QString accountId, QString remoteId)
+{
+    co_return attachments_.value(vocabulary::messageKey(accountId, remoteId));
+}
+
+QCoro::Task<> InMemoryMessageStore::saveAttachments(QString accountId, QString remoteId,
+                                                    std::vector<MailAttachment> attachments)
+{
+    attachments_.insert(vocabulary::messageKey(accountId, remoteId), std::move(attachments));
+    co_return;
+}
+
+QCoro::Task<std::optional<SyncCursorData>> InMemoryMessageStore::cursorFor(QString accountId, QString)
+{
+    const auto found = cursors_.constFind(accountId);
+    co_return found == cursors_.cend() ? std::nullopt : std::optional<SyncCursorData>(*found);
+}
+
+QCoro::Task<> InMemoryMessageStore::saveCursor(QString accountId, QString, SyncCursorData cursor)
+{
+    cursors_.insert(accountId, std::move(cursor));
+    co_return;
+}
+
+QCoro::Task<> InMemoryMessageStore::setSnooze(QString accountId, QString remoteId, QDateTime until)
+{
+    snoozes_[accountId].insertOrAssign(remoteId, until);
+    co_return;
+}
+
+QCoro::Task<std::vector<QString>> InMemoryMessageStore::dueSnoozes(QString accountId, QDateTime now)
+{
+    std::vector<QString> due;
+    for (const auto& [remoteId, wakeAt] : snoozes_.value(accountId)) {
+        if (wakeAt <= now)
+            due.push_back(remoteId);
+    }
+    co_return due;
+}
+
+QCoro::Task<> InMemoryMessageStore::clearSnooze(QString accountId, QString remoteId)
+{
+    if (auto found = snoozes_.find(accountId); found != snoozes_.end())
+        found->erase(remoteId);
+    co_return;
+}
+
+QCoro::Task<std::vector<LocalDraft>> InMemoryMessageStore::draftsFor(QString accountId, std::optional<QString> status)
+{
+    std::vector<LocalDraft> drafts;
+    for (const auto& [id, draft] : drafts_) {
+        if (draft.accountId == accountId && (!status || draft.status == *status))
+            drafts.push_back(draft);
+    }
+    std::stable_sort(drafts.begin(), drafts.end(),
+                     [](const LocalDraft& a, const LocalDraft& b) { return a.updatedAt > b.updatedAt; });
+    co_return drafts;
+}
+
+QCoro::Task<> InMemoryMessageStore::saveDraft(LocalDraft draft)
+{
+    drafts_.insertOrAssign(draft.id, draft);
+    co_return;
+}
+
+QCoro::Task<> InMemoryMessageStore::deleteDraft(QString, QString draftId)
+{
+    drafts_.erase(draftId);
+    co_return;
+}
+
+QCoro::Task<std::vector<SenderRule>> InMemoryMessageStore::senderRules(QString accountId)
+{
+    co_return senderRules_.value(accountId);
+}
+
+QCoro::Task<> InMemoryMessageStore::saveSenderRule(QString accountId, SenderRule rule)
+{
+    senderRules_[accountId].push_back(std::move(rule));
+    co_return;
+}
+
+QCoro::Task<> InMemoryMessageStore::deleteSenderRule(QString accountId, SenderRule rule)
+{
+    if (auto found = senderRules_.find(accountId); found != senderRules_.end()) {
+        std::erase_if(*found, [&](const SenderRule& candidate) {
+            return candidate.type == rule.type && candidate.normalizedValue == rule.normalizedValue
+                && candidate.action == rule.action;
+        });
+    }
+    co_return;
+}
+
+QCoro::Task<QSet<QString>> InMemoryMessageStore::knownCorrespondents(QString)
+{
+    // Nothing in memory records correspondents; only the database store learns them.
+    co_return QSet<QString>{};
+}
+
+QCoro::Task<std::optional<QString>> InMemoryMessageStore::signatureOf(QString accountId)
+{
+    const auto found = signatures_.constFind(accountId);
+    co_return found == signatures_.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
+QCoro::Task<> InMemoryMessageStore::setSignature(QString accountId, std::optional<QString> html)
+{
+    if (html && !html->trimmed().isEmpty())
+        signatures_.insert(accountId, *html);
+    else
+        signatures_.remove(accountId);
+    co_return;
+}
+
+}  // namespace fenro

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/mail/domain/stored_message.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// The immutable snapshot of mail that the mail controller publishes to the screens.
+struct MailState {
+    bool hasMore = false;
+    std::vector<QString> accounts{};
+    std::vector<StoredMessage> messages{};
+    bool syncing = false;
+    std::optional<QString> error{};
+    int newArrivals = 0;
+
+    // Fields to change in a copy. Unset fields keep their value, except `error`,
+    // which is always replaced: a copy made without an error clears it.
+    struct Changes {
+        std::optional<std::vector<QString>> accounts{};
+        std::optional<std::vector<StoredMessage>> messages{};
+        std::optional<bool> syncing{};
+        std::optional<bool> hasMore{};
+        std::optional<int> newArrivals{};
+        std::optional<QString> error{};
+    };
+
+    MailState copyWith(Changes changes) const;
+
+    // Accepted messages, in list order.
+    std::vector<StoredMessage> inbox() const;
+    // Messages waiting in Screening, in list order.
+    std::vector<StoredMessage> screening() const;
+    // Unread messages of the inbox.
+    int unreadCount() const;
+    bool connected() const { return !accounts.empty(); }
+
+    bool operator==(const MailState&) const = default;
+};
+
+}  // namespace fenro

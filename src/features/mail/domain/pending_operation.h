@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/enum_names.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace fenro {
+
+// Provider operations that are queued locally and replayed against the server.
+enum class OperationType { markRead, markUnread, archive, move, deleteMessage, star, unstar, markSpam };
+
+inline constexpr EnumNameTable<OperationType, 8> operationTypeNames{{
+    {OperationType::markRead, "markRead"},
+    {OperationType::markUnread, "markUnread"},
+    {OperationType::archive, "archive"},
+    {OperationType::move, "move"},
+    {OperationType::deleteMessage, "delete"},
+    {OperationType::star, "star"},
+    {OperationType::unstar, "unstar"},
+    {OperationType::markSpam, "markSpam"},
+}};
+
+// One queued provider operation. `payload` always holds "account"; `attempts`
+// is the one field that changes, raised by every failed replay.
+struct PendingOperation {
+    QString id{};
+    OperationType type = OperationType::markRead;
+    QString target{};
+    QVariantMap payload{};
+    int attempts = 0;
+
+    QString accountId() const { return payload.value(QStringLiteral("account")).toString(); }
+
+    bool operator==(const PendingOperation&) const = default;
+};
+
+}  // namespace fenro

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/mail/domain/mail_vocabulary.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace fenro {
+
+// The header of one message as the local store keeps it.
+struct StoredMessage {
+    QString accountId{};
+    QString remoteId{};
+    std::optional<QString> threadId{};
+    QString fromAddress{};
+    std::optional<QString> fromDisplay{};
+    std::optional<QString> subject{};
+    std::optional<QString> preview{};
+    std::optional<QDateTime> sentAt{};
+    bool isRead = false;
+    bool isStarred = false;
+    std::optional<QString> rfcMessageId{};
+    QString screeningState = vocabulary::screening::pending;
+
+    QString key() const { return vocabulary::messageKey(accountId, remoteId); }
+
+    bool operator==(const StoredMessage&) const = default;
+};
+
+// The fetched body of a message.
+struct StoredBody {
+    std::optional<QString> plainText{};
+    std::optional<QString> html{};
+
+    bool operator==(const StoredBody&) const = default;
+};
+
+// Metadata of one attachment; `id` is unique within its message.
+struct MailAttachment {
+    QString id{};
+    QString filename{};
+    std::optional<QString> mimeType{};
+    qint64 size = 0;
+
+    bool operator==(const MailAttachment&) const = default;
+};
+
+}  // namespace fenro

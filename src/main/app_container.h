@@ -1,0 +1,41 @@
+#pragma once
+
+#include "main/async_entry.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace fenro {
+
+class MessageStore;
+
+// The root service graph. Every entry is built lazily on first read and then
+// shared for the life of the container; the application makes exactly one.
+class AppContainer {
+public:
+    // Builders that tests may replace. An empty `openDatabaseStore` means the
+    // database store is unavailable and the in-memory store is used.
+    struct Builders {
+        std::function<QCoro::Task<std::shared_ptr<MessageStore>>()> openDatabaseStore;
+    };
+
+    AppContainer();
+    explicit AppContainer(Builders builders);
+    ~AppContainer();
+    AppContainer(const AppContainer&) = delete;
+    AppContainer& operator=(const AppContainer&) = delete;
+
+    // messageStoreProvider: the database store, or a fresh in-memory store when
+    // the database cannot be prepared. Chosen once per container.
+    QCoro::Task<std::shared_ptr<MessageStore>> messageStore();
+
+private:
+    QCoro::Task<std::shared_ptr<MessageStore>> openMessageStore();
+
+    Builders builders_;
+    AsyncEntry<MessageStore> messageStore_;
+};
+
+}  // namespace fenro

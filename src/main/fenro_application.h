@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/app_router.h"
+#include "main/app_container.h"
+
+#include <QCoro/QCoroTask>
+#include <QQmlApplicationEngine>
+
+class QQuickWindow;
+
+namespace fenro {
+
+// The application proper: its one service container, the router and the QML
+// engine that draws the frame. The host creates it after the toolkit is up.
+class FenroApplication {
+public:
+    FenroApplication();
+    ~FenroApplication();
+    FenroApplication(const FenroApplication&) = delete;
+    FenroApplication& operator=(const FenroApplication&) = delete;
+
+    // The start sequence: prepare notifications, then mount the root frame.
+    // Throws when the frame cannot be loaded.
+    QCoro::Task<> start();
+
+    QQuickWindow* window() const;
+    AppContainer& container() { return container_; }
+    AppRouter& router() { return router_; }
+
+private:
+    void mountFrame();
+
+    AppContainer container_;
+    AppRouter router_;
+    QQmlApplicationEngine engine_;
+};
+
+}  // namespace fenro

@@ -1,0 +1,148 @@
+#include "features/mail/domain/in_memory_message_store.h"
+#include "main/app_container.h"
+#include "main/lazy_entry.h"
+#include "support/run_task.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace fenro {
+namespace {
+
+using test::runTask;
+
+// A database store stand-in that only opens when the test releases it.
+struct HeldOpener {
+    int calls = 0;
+    QTimer release;
+    std::shared_ptr<MessageStore> store = std::make_shared<InMemoryMessageStore>();
+
+    AppContainer::Builders builders()
+    {
+        release.setSingleShot(true);
+        return {.openDatabaseStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
+            ++calls;
+            co_await qCoro(&release, &QTimer::timeout);
+            co_return std::shared_ptr<MessageStore>(store);
+        }};
+    }
+};
+
+TEST(AppContainer, ConcurrentFirstReadsShareOneStoreBuiltOnce)
+{
+    HeldOpener opener;
+    AppContainer container(opener.builders());
+
+    auto readTwiceAtOnce = [&]() -> QCoro::Task<std::pair<std::shared_ptr<MessageStore>, std::shared_ptr<MessageStore>>> {
+        auto first = container.messageStore();
+        auto second = container.messageStore();
+        opener.release.start(0);
+        auto a = co_await std::move(first);
+        auto b = co_await std::move(second);
+        co_return std::pair{a, b};
+    };
+    const auto [a, b] = runTask(readTwiceAtOnce());
+
+    EXPECT_EQ(opener.calls, 1);
+    EXPECT_EQ(a, opener.store);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(runTask(container.messageStore()), a);
+}
+
+TEST(AppContainer, FallsBackToMemoryWhenTheDatabaseCannotBePrepared)
+{
+    int calls = 0;
+    AppContainer container({.openDatabaseStore = [&]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
+        ++calls;
+        throw std::runtime_error("secure storage locked");
+        co_return std::shared_ptr<MessageStore>{};
+    }});
+
+    auto store = runTask(container.messageStore());
+    EXPECT_NE(dynamic_cast<InMemoryMessageStore*>(store.get()), nullptr);
+    // The choice holds for the whole process: a later read neither retries nor switches.
+    EXPECT_EQ(runTask(container.messageStore()), store);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(AppContainer, WithoutADatabaseTheStoreIsInMemory)
+{
+    AppContainer container;
+    auto store = runTask(container.messageStore());
+    EXPECT_NE(dynamic_cast<InMemoryMessageStore*>(store.get()), nullptr);
+}
+
+TEST(AsyncEntry, FailedBuildReachesEveryWaiterAndTheNextReadRetries)
+{
+    QTimer release;
+    release.setSingleShot(true);
+    int builds = 0;
+    AsyncEntry<int> entry([&]() -> QCoro::Task<std::shared_ptr<int>> {
+        const int attempt = ++builds;
+        co_await qCoro(&release, &QTimer::timeout);
+        if (attempt == 1)
+            throw std::runtime_error("first build fails");
+        co_return std::make_shared<int>(attempt);
+    });
+
+    auto bothFail = [&]() -> QCoro::Task<int> {
+        auto first = entry.get();
+        auto second = entry.get();
+        release.start(0);
+        int failures = 0;
+        for (auto* read : {&first, &second}) {
+            try {
+                co_await std::move(*read);
+            } catch (const std::runtime_error&) {
+                ++failures;
+            }
+        }
+        co_return failures;
+    };
+    EXPECT_EQ(runTask(bothFail()), 2);
+
+    release.start(0);
+    EXPECT_EQ(*runTask(entry.get()), 2);
+    EXPECT_EQ(builds, 2);
+}
+
+TEST(LazyEntry, BuildsOnFirstReadAndSharesTheInstance)
+{
+    int builds = 0;
+    LazyEntry<QString> entry([&] {
+        ++builds;
+        return std::make_shared<QString>("service");
+    });
+    EXPECT_FALSE(entry.isBuilt());
+    EXPECT_EQ(entry.get(), entry.get());
+    EXPECT_EQ(builds, 1);
+}
+
+TEST(LazyEntry, DiscardRunsTheDisposalStepAndTheNextReadBuildsAFreshInstance)
+{
+    std::vector<int> disposed;
+    int builds = 0;
+    {
+        LazyEntry<int> entry([&] { return std::make_shared<int>(++builds); },
+                             [&](int& instance) { disposed.push_back(instance); });
+        auto first = entry.get();
+        entry.discard();
+        EXPECT_EQ(disposed, std::vector<int>{1});
+
+        auto second = entry.get();
+        EXPECT_NE(first, second);
+        EXPECT_EQ(*second, 2);
+        entry.discard();
+        entry.discard();  // nothing built: nothing to dispose
+        EXPECT_EQ(disposed, (std::vector<int>{1, 2}));
+        entry.get();
+    }
+    // Tearing down the container disposes what is still alive.
+    EXPECT_EQ(disposed, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace fenro
