@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/mail/domain/sync_cursor_data.h"
+#include "features/mail/domain/sync_cursor_keys.h"
+
+#include <QtGlobal>
+
+namespace fenro {
+
+struct ImapAdvance;
+
+// The IMAP synchronisation position: the mailbox's UIDVALIDITY and the highest
+// UID handed out under it.
+struct ImapCursor {
+    qint64 uidValidity = 0;
+    qint64 highestUid = 0;
+
+    // The position after the server reported another UIDVALIDITY: every UID
+    // known so far is void, so counting starts again at 0.
+    ImapAdvance advance(qint64 serverUidValidity) const;
+
+    SyncCursorData toCursorData() const
+    {
+        SyncCursorData data;
+        data.values[cursorKey::uidValidity] = uidValidity;
+        data.values[cursorKey::highestUid] = highestUid;
+        return data;
+    }
+
+    bool operator==(const ImapCursor&) const = default;
+};
+
+// The result of ImapCursor::advance.
+struct ImapAdvance {
+    ImapCursor cursor{};
+
+    bool operator==(const ImapAdvance&) const = default;
+};
+
+inline ImapAdvance ImapCursor::advance(qint64 serverUidValidity) const
+{
+    return ImapAdvance{.cursor = ImapCursor{.uidValidity = serverUidValidity, .highestUid = 0}};
+}
+
+}  // namespace fenro

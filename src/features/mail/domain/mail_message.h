@@ -1,0 +1,35 @@
+#pragma once
+
+#include "features/mail/domain/stored_message.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// One message as fetched from the server, with its bodies and attachment
+// metadata. Addresses are trimmed and lower-cased; `fromAddress` is "" when
+// the message has no sender.
+struct MailMessage {
+    QString remoteId{};
+    QString fromAddress{};
+    std::optional<QString> fromName{};
+    std::optional<QString> subject{};
+    std::optional<QString> plainText{};
+    std::optional<QString> html{};
+    std::optional<QDateTime> date{};
+    std::vector<QString> to{};
+    std::vector<QString> cc{};
+    // The Message-ID header value, trimmed, angle brackets kept.
+    std::optional<QString> rfcMessageId{};
+    // The ids of the References header, in header order.
+    std::vector<QString> rfcReferences{};
+    std::vector<MailAttachment> attachments{};
+
+    bool operator==(const MailMessage&) const = default;
+};
+
+}  // namespace fenro

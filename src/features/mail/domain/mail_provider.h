@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/composer/domain/draft_message.h"
+#include "features/mail/domain/mail_message.h"
+#include "features/mail/domain/sync_cursor_data.h"
+#include "features/mail/domain/sync_result.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace fenro {
+
+// The uniform asynchronous contract over one remote mail account. Messages are
+// addressed by their remote id (Gmail id, Graph id, or INBOX UID in decimal).
+// Only INBOX is synchronised; other mailboxes are only targets of moves.
+//
+// Every operation completes with its value or fails with GmailApiException,
+// GraphApiException, GoogleAuthException, or the unchanged error of the
+// transport underneath. A failure changes nothing locally; retrying is the
+// caller's business.
+class MailProvider {
+public:
+    virtual ~MailProvider() = default;
+
+    // One synchronisation step of INBOX from `cursor` (an empty cursor starts
+    // from scratch).
+    virtual QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) = 0;
+    // The full message with bodies and attachment metadata; leaves the
+    // server's read state alone.
+    virtual QCoro::Task<MailMessage> fetchMessage(QString remoteId) = 0;
+    // Sends from the account's own address.
+    virtual QCoro::Task<> send(DraftMessage draft) = 0;
+    virtual QCoro::Task<> markRead(QString remoteId, bool read) = 0;
+    virtual QCoro::Task<> setStarred(QString remoteId, bool starred) = 0;
+    // `mailbox` is "TRASH", "ARCHIVE" or the provider's own mailbox id.
+    virtual QCoro::Task<> move(QString remoteId, QString mailbox) = 0;
+    // Moves to the provider's trash; never destroys where a trash exists.
+    virtual QCoro::Task<> deleteMessage(QString remoteId) = 0;
+    virtual QCoro::Task<> markSpam(QString remoteId) = 0;
+    // Brings the message back into INBOX from `from` ("TRASH", "ARCHIVE", ...).
+    virtual QCoro::Task<> restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId) = 0;
+    // The decoded content of one attachment.
+    virtual QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) = 0;
+};
+
+}  // namespace fenro

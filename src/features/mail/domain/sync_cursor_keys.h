@@ -1,0 +1,15 @@
+#pragma once
+
+// The keys each provider kind keeps in its SyncCursorData map.
+namespace fenro::cursorKey {
+
+// Gmail: the history id (text) the next history listing starts from.
+inline constexpr const char* historyId = "historyId";
+// Graph: the absolute URL (text) of the next delta query.
+inline constexpr const char* deltaLink = "deltaLink";
+// IMAP: the UIDVALIDITY of INBOX at the last sync (integer).
+inline constexpr const char* uidValidity = "uidValidity";
+// IMAP: the highest UID handed out so far (integer, 0 when none).
+inline constexpr const char* highestUid = "highestUid";
+
+}  // namespace fenro::cursorKey

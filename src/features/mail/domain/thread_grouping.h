@@ -1,0 +1,16 @@
+#pragma once
+
+#include "features/mail/domain/stored_message.h"
+#include "features/mail/domain/thread_summary.h"
+
+#include <vector>
+
+namespace fenro {
+
+// Folds messages into conversation rows, newest conversation first. Messages
+// of one account sharing a thread id form one row; a message without a thread
+// id is a row of its own. Rows with equal dates keep the order in which their
+// first message was met; an undated row sorts last.
+std::vector<ThreadSummary> groupIntoThreads(const std::vector<StoredMessage>& messages);
+
+}  // namespace fenro
