@@ -1,14 +1,47 @@
 #include "main/app_container.h"
 
+#include "core/async/clock.h"
+#include "core/notifications/notifications.h"
+#include "features/accounts/domain/mail_accounts.h"
 #include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/domain/pending_operation_queue.h"
+#include "features/mail/presentation/mail_controller.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <stdexcept>
 
 namespace fenro {
+namespace {
+
+void fillInDefaults(AppContainer::Builders& builders)
+{
+    if (!builders.clock || !builders.timers) {
+        auto system = std::make_shared<SystemClock>();
+        builders.clock = builders.clock ? builders.clock : system;
+        builders.timers = builders.timers ? builders.timers : system;
+    }
+    if (builders.dataFolder.isEmpty())
+        builders.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+}  // namespace
 
 AppContainer::AppContainer() : AppContainer(Builders{}) {}
 
 AppContainer::AppContainer(Builders builders)
-    : builders_(std::move(builders)), messageStore_([this] { return openMessageStore(); })
+    : builders_(std::move(builders)),
+      messageStore_([this] { return openMessageStore(); }),
+      mailAccounts_([this]() -> std::shared_ptr<MailAccounts> {
+          if (!builders_.mailAccounts)
+              throw std::runtime_error("No mail accounts service is available.");
+          return builders_.mailAccounts();
+      }),
+      pendingQueue_([] { return std::make_shared<PendingOperationQueue>(); }),
+      mailController_([this] { return buildMailController(); }, [](MailController& controller) { controller.dispose(); })
 {
+    fillInDefaults(builders_);
 }
 
 AppContainer::~AppContainer() = default;
@@ -16,6 +49,26 @@ AppContainer::~AppContainer() = default;
 QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::messageStore()
 {
     return messageStore_.get();
+}
+
+std::shared_ptr<MailAccounts> AppContainer::mailAccounts()
+{
+    return mailAccounts_.get();
+}
+
+std::shared_ptr<PendingOperationQueue> AppContainer::pendingQueue()
+{
+    return pendingQueue_.get();
+}
+
+std::shared_ptr<MailController> AppContainer::mailController()
+{
+    return mailController_.get();
+}
+
+void AppContainer::discardMailController()
+{
+    mailController_.discard();
 }
 
 QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::openMessageStore()
@@ -31,6 +84,21 @@ QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::openMessageStore()
     if (!store)
         store = std::make_shared<InMemoryMessageStore>();
     co_return store;
+}
+
+std::shared_ptr<MailController> AppContainer::buildMailController()
+{
+    return std::make_shared<MailController>(MailController::Services{
+        .messageStore = [this] { return messageStore(); },
+        .pendingQueue = pendingQueue(),
+        .mailAccounts = [this] { return mailAccounts(); },
+        .clock = builders_.clock,
+        .timers = builders_.timers,
+        .showNewMail = showNewMail,
+        .attachmentsRoot = QDir(builders_.dataFolder).filePath(QStringLiteral("attachments")),
+        .senderRuleDecided = {},
+        .accountConnected = {},
+    });
 }
 
 }  // namespace fenro

@@ -1,24 +1,39 @@
 #pragma once
 
 #include "main/async_entry.h"
+#include "main/lazy_entry.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <functional>
 #include <memory>
 
 namespace fenro {
 
+class Clock;
+class MailAccounts;
+class MailController;
 class MessageStore;
+class PendingOperationQueue;
+class TimerFactory;
 
 // The root service graph. Every entry is built lazily on first read and then
 // shared for the life of the container; the application makes exactly one.
 class AppContainer {
 public:
-    // Builders that tests may replace. An empty `openDatabaseStore` means the
-    // database store is unavailable and the in-memory store is used.
+    // Builders and settings that tests may replace. An empty
+    // `openDatabaseStore` means the database store is unavailable and the
+    // in-memory store is used. An empty `mailAccounts` leaves the mail core
+    // without providers: every server call then fails.
     struct Builders {
-        std::function<QCoro::Task<std::shared_ptr<MessageStore>>()> openDatabaseStore;
+        std::function<QCoro::Task<std::shared_ptr<MessageStore>>()> openDatabaseStore{};
+        std::function<std::shared_ptr<MailAccounts>()> mailAccounts{};
+        // Wall-clock time and real timers when not given.
+        std::shared_ptr<Clock> clock{};
+        std::shared_ptr<TimerFactory> timers{};
+        // The application's data folder when not given.
+        QString dataFolder{};
     };
 
     AppContainer();
@@ -30,12 +45,26 @@ public:
     // messageStoreProvider: the database store, or a fresh in-memory store when
     // the database cannot be prepared. Chosen once per container.
     QCoro::Task<std::shared_ptr<MessageStore>> messageStore();
+    // mailAccountsProvider: builds a provider per account. Raises when none
+    // was given.
+    std::shared_ptr<MailAccounts> mailAccounts();
+    // pendingQueueProvider: the in-memory queue of operations to replay.
+    std::shared_ptr<PendingOperationQueue> pendingQueue();
+    // mailProvider: the mail controller.
+    std::shared_ptr<MailController> mailController();
+    // Stops the current mail controller's scheduler and forgets it; the next
+    // read builds a fresh controller.
+    void discardMailController();
 
 private:
     QCoro::Task<std::shared_ptr<MessageStore>> openMessageStore();
+    std::shared_ptr<MailController> buildMailController();
 
     Builders builders_;
     AsyncEntry<MessageStore> messageStore_;
+    LazyEntry<MailAccounts> mailAccounts_;
+    LazyEntry<PendingOperationQueue> pendingQueue_;
+    LazyEntry<MailController> mailController_;
 };
 
 }  // namespace fenro

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/screening/domain/screening_engine.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace fenro {
+
+class MailProvider;
+class MessageStore;
+
+// Brings one account's inbox into the local store from its stored cursor:
+// fetches every new or changed message, screens its sender and stores it,
+// drops removed messages and saves the new cursor. A new service is made for
+// every account in every pass.
+class SyncService {
+public:
+    SyncService(std::shared_ptr<MessageStore> store, std::shared_ptr<MailProvider> provider, ScreeningEngine engine);
+
+    // Raises the first error it meets. Messages stored before it stay, but
+    // the cursor is only saved when everything succeeded, so the next pass
+    // repeats the same step.
+    QCoro::Task<> syncAccount(QString accountId);
+
+private:
+    std::shared_ptr<MessageStore> store_;
+    std::shared_ptr<MailProvider> provider_;
+    ScreeningEngine engine_;
+};
+
+}  // namespace fenro

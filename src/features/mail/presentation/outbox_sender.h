@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/async/clock.h"
+#include "features/mail/domain/local_draft.h"
+
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace fenro {
+
+class MailProvider;
+class MessageStore;
+struct DraftMessage;
+
+// Sends drafts through their account's provider and keeps the outbox: the
+// entries waiting for their send time, and the ones a failed send left
+// behind. Every sent message is recorded in the local "SENT" folder.
+class OutboxSender {
+public:
+    static constexpr std::chrono::seconds undoWindow{10};
+    static constexpr int previewLength = 140;
+
+    using StoreSource = std::function<QCoro::Task<std::shared_ptr<MessageStore>>()>;
+    using ProviderSource = std::function<QCoro::Task<std::shared_ptr<MailProvider>>(QString accountId)>;
+
+    OutboxSender(StoreSource store, ProviderSource providers, std::shared_ptr<Clock> clock);
+
+    // Sends at once. On any failure the draft is kept as an outbox entry for
+    // the next flush and the result is false.
+    QCoro::Task<bool> sendNow(LocalDraft draft);
+    // Saves the draft as an outbox entry due after the undo window.
+    QCoro::Task<> queueWithUndo(LocalDraft draft);
+    // Turns the account's outbox entry back into a draft; nothing when it
+    // is not (or no longer) in the outbox.
+    QCoro::Task<> cancel(QString accountId, QString draftId);
+    // Sends every due outbox entry of the accounts. A failed entry stays for
+    // the next flush. An entry that an overlapping flush is sending, or has
+    // sent meanwhile, is left alone, so no entry is ever sent twice.
+    QCoro::Task<> flush(std::vector<QString> accountIds);
+
+    // The body as the preview of its recorded sent copy.
+    static QString sentPreview(const QString& body);
+
+private:
+    QCoro::Task<> send(std::shared_ptr<MessageStore> store, LocalDraft draft);
+    QCoro::Task<DraftMessage> compose(std::shared_ptr<MessageStore> store, std::shared_ptr<MailProvider> provider,
+                                      LocalDraft draft);
+    QCoro::Task<> recordSent(std::shared_ptr<MessageStore> store, LocalDraft draft);
+    QCoro::Task<> flushEntry(std::shared_ptr<MessageStore> store, LocalDraft entry);
+    bool isDue(const LocalDraft& entry) const;
+
+    StoreSource store_;
+    ProviderSource providers_;
+    std::shared_ptr<Clock> clock_;
+    // Ids of outbox entries a flush is sending right now.
+    QSet<QString> inFlight_;
+};
+
+}  // namespace fenro

@@ -1,0 +1,123 @@
+#include "fakes/fake_mail_provider.h"
+
+#include <QCoro/QCoroSignal>
+
+namespace fenro::test {
+namespace {
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+}  // namespace
+
+QString FakeMailProvider::describe(const char* operation, const QStringList& arguments)
+{
+    return (QString::fromLatin1(operation) + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).trimmed();
+}
+
+QCoro::Task<> FakeMailProvider::enter(QString call)
+{
+    calls << call;
+    const QString operation = call.section(QLatin1Char(' '), 0, 0);
+    if (held_.remove(operation)) {
+        release_.setSingleShot(true);
+        ++waiting_;
+        co_await qCoro(&release_, &QTimer::timeout);
+        --waiting_;
+    }
+    if (failing.contains(operation))
+        throw std::runtime_error(failureText);
+}
+
+QStringList FakeMailProvider::callsOf(const QString& operation) const
+{
+    QStringList matching;
+    for (const QString& call : calls) {
+        if (call == operation || call.startsWith(operation + QLatin1Char(' ')))
+            matching << call;
+    }
+    return matching;
+}
+
+QCoro::Task<SyncResult> FakeMailProvider::synchronize(SyncCursorData cursor)
+{
+    const QString call = describe("synchronize", {QString::fromStdString(cursor.values.dump())});
+    co_await enter(call);
+    co_return nextSyncResult(std::move(cursor));
+}
+
+SyncResult FakeMailProvider::nextSyncResult(SyncCursorData cursor)
+{
+    if (syncResults.empty())
+        return SyncResult{.cursor = std::move(cursor), .changedIds = {}, .removedIds = {}, .reset = false};
+    SyncResult result = syncResults.front();
+    syncResults.pop_front();
+    return result;
+}
+
+QCoro::Task<MailMessage> FakeMailProvider::fetchMessage(QString remoteId)
+{
+    const QString call = describe("fetchMessage", {remoteId});
+    co_await enter(call);
+    const auto found = messages.constFind(remoteId);
+    if (found == messages.cend())
+        throw std::runtime_error("no such message: " + remoteId.toStdString());
+    co_return *found;
+}
+
+QCoro::Task<> FakeMailProvider::send(DraftMessage draft)
+{
+    const QString call = describe("send", {draft.subject.value_or(QString())});
+    co_await enter(call);
+    sent.push_back(std::move(draft));
+}
+
+QCoro::Task<> FakeMailProvider::markRead(QString remoteId, bool read)
+{
+    const QString call = describe("markRead", {remoteId, flag(read)});
+    co_await enter(call);
+}
+
+QCoro::Task<> FakeMailProvider::setStarred(QString remoteId, bool starred)
+{
+    const QString call = describe("setStarred", {remoteId, flag(starred)});
+    co_await enter(call);
+}
+
+QCoro::Task<> FakeMailProvider::move(QString remoteId, QString mailbox)
+{
+    const QString call = describe("move", {remoteId, mailbox});
+    co_await enter(call);
+}
+
+QCoro::Task<> FakeMailProvider::deleteMessage(QString remoteId)
+{
+    const QString call = describe("delete", {remoteId});
+    co_await enter(call);
+}
+
+QCoro::Task<> FakeMailProvider::markSpam(QString remoteId)
+{
+    const QString call = describe("markSpam", {remoteId});
+    co_await enter(call);
+}
+
+QCoro::Task<> FakeMailProvider::restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId)
+{
+    const QString call = describe("restoreToInbox", {remoteId, from, rfcMessageId.value_or(QString::fromLatin1("-"))});
+    co_await enter(call);
+}
+
+QCoro::Task<QByteArray> FakeMailProvider::downloadAttachment(QString remoteId, QString attachmentId)
+{
+    const QString call = describe("downloadAttachment", {remoteId, attachmentId});
+    co_await enter(call);
+    const auto found = attachments.constFind(remoteId + QLatin1Char('/') + attachmentId);
+    if (found == attachments.cend())
+        throw std::runtime_error("no such attachment");
+    co_return *found;
+}
+
+}  // namespace fenro::test

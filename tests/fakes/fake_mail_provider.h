@@ -1,0 +1,67 @@
+#pragma once
+
+#include "features/mail/domain/mail_provider.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <stdexcept>
+
+namespace fenro::test {
+
+// A scriptable provider. Every call is recorded as one line, the operation's
+// name followed by its arguments ("markRead 7 true"). An operation can be set
+// to fail, and a call can be held open until the test releases it, so that
+// interleavings of overlapping callers can be arranged on the event loop.
+class FakeMailProvider final : public MailProvider {
+public:
+    QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
+    QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
+    QCoro::Task<> send(DraftMessage draft) override;
+    QCoro::Task<> markRead(QString remoteId, bool read) override;
+    QCoro::Task<> setStarred(QString remoteId, bool starred) override;
+    QCoro::Task<> move(QString remoteId, QString mailbox) override;
+    QCoro::Task<> deleteMessage(QString remoteId) override;
+    QCoro::Task<> markSpam(QString remoteId) override;
+    QCoro::Task<> restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId) override;
+    QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) override;
+
+    // Scripting
+    // The next `synchronize` answers with the front result; when none is
+    // queued it answers with the cursor it got and no changes.
+    std::deque<SyncResult> syncResults;
+    // Messages `fetchMessage` knows; others fail.
+    QHash<QString, MailMessage> messages;
+    // Attachment bytes by remote id + "/" + attachment id.
+    QHash<QString, QByteArray> attachments;
+    // Operations (by name, such as "markRead") that fail until removed.
+    QSet<QString> failing;
+    // Makes the next call of `operation` wait until `releaseHeld`.
+    void holdNext(const QString& operation) { held_.insert(operation); }
+    void releaseHeld() { release_.start(0); }
+    // Calls that are waiting for `releaseHeld`.
+    int waitingCalls() const { return waiting_; }
+
+    // Observation
+    QStringList calls;
+    std::vector<DraftMessage> sent;
+    QStringList callsOf(const QString& operation) const;
+
+    static constexpr const char* failureText = "the server is unreachable";
+
+private:
+    SyncResult nextSyncResult(SyncCursorData cursor);
+    static QString describe(const char* operation, const QStringList& arguments);
+    // Records the call line, waits when held, fails when its operation fails.
+    QCoro::Task<> enter(QString call);
+
+    QSet<QString> held_;
+    QTimer release_;
+    int waiting_ = 0;
+};
+
+}  // namespace fenro::test
