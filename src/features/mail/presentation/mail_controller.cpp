@@ -90,8 +90,8 @@ QCoro::Task<std::shared_ptr<MessageStore>> MailController::store()
 QCoro::Task<std::shared_ptr<MailProvider>> MailController::providerFor(QString accountId)
 {
     auto store = co_await this->store();
-    const QString type = (co_await store->providerTypeOf(accountId)).value_or(vocabulary::providerType::gmail);
-    co_return services_.mailAccounts()->providerFor(accountId, type);
+    const std::optional<QString> type = co_await store->providerTypeOf(accountId);
+    co_return services_.mailAccounts()->providerFor(accountId, type.value_or(vocabulary::providerType::gmail));
 }
 
 void MailController::publish(MailState::Changes changes)
@@ -175,7 +175,8 @@ QCoro::Task<> MailController::loadMore()
 QCoro::Task<> MailController::syncAccount(QString accountId)
 {
     auto provider = co_await providerFor(accountId);
-    SyncService service(co_await store(), provider, ScreeningEngine{});
+    auto store = co_await this->store();
+    SyncService service(store, provider, ScreeningEngine{});
     co_await service.syncAccount(accountId);
 }
 
@@ -363,9 +364,8 @@ QCoro::Task<SenderRule> MailController::decide(StoredMessage message, bool accep
     };
     auto store = co_await this->store();
     co_await store->saveSenderRule(message.accountId, rule);
-    co_await store->setMessageFlags(
-        message.accountId, message.remoteId,
-        {.screeningState = accept ? vocabulary::screening::accepted : vocabulary::screening::blocked});
+    const QString decided = accept ? vocabulary::screening::accepted : vocabulary::screening::blocked;
+    co_await store->setMessageFlags(message.accountId, message.remoteId, {.screeningState = decided});
     co_await reload();
     if (services_.senderRuleDecided)
         services_.senderRuleDecided(message.accountId, rule);
