@@ -258,7 +258,8 @@ QCoro::Task<> MailController::connectImap(ImapConfig config)
 QCoro::Task<StoredBody> MailController::openMessage(StoredMessage message)
 {
     auto store = co_await this->store();
-    co_await store->setMessageFlags(message.accountId, message.remoteId, {.isRead = true});
+    const MessageFlagChanges read{.isRead = true};
+    co_await store->setMessageFlags(message.accountId, message.remoteId, read);
     enqueue(OperationType::markRead, message);
     co_await drain(message.accountId);
 
@@ -280,7 +281,8 @@ QCoro::Task<StoredBody> MailController::openMessage(StoredMessage message)
 QCoro::Task<> MailController::setRead(StoredMessage message, bool read)
 {
     auto store = co_await this->store();
-    co_await store->setMessageFlags(message.accountId, message.remoteId, {.isRead = read});
+    const MessageFlagChanges changes{.isRead = read};
+    co_await store->setMessageFlags(message.accountId, message.remoteId, changes);
     enqueue(read ? OperationType::markRead : OperationType::markUnread, message);
     co_await drain(message.accountId);
     co_await reload();
@@ -290,7 +292,8 @@ QCoro::Task<> MailController::toggleStar(StoredMessage message)
 {
     const bool starred = !message.isStarred;
     auto store = co_await this->store();
-    co_await store->setMessageFlags(message.accountId, message.remoteId, {.isStarred = starred});
+    const MessageFlagChanges changes{.isStarred = starred};
+    co_await store->setMessageFlags(message.accountId, message.remoteId, changes);
     enqueue(starred ? OperationType::star : OperationType::unstar, message);
     co_await drain(message.accountId);
     co_await reload();
@@ -339,10 +342,11 @@ QCoro::Task<> MailController::reportSpam(StoredMessage message)
 QCoro::Task<> MailController::markAllRead()
 {
     auto store = co_await this->store();
+    const MessageFlagChanges read{.isRead = true};
     for (const StoredMessage& message : state_.inbox()) {
         if (message.isRead)
             continue;
-        co_await store->setMessageFlags(message.accountId, message.remoteId, {.isRead = true});
+        co_await store->setMessageFlags(message.accountId, message.remoteId, read);
         enqueue(OperationType::markRead, message);
     }
     const auto accounts = state_.accounts;
@@ -364,8 +368,9 @@ QCoro::Task<SenderRule> MailController::decide(StoredMessage message, bool accep
     };
     auto store = co_await this->store();
     co_await store->saveSenderRule(message.accountId, rule);
-    const QString decided = accept ? vocabulary::screening::accepted : vocabulary::screening::blocked;
-    co_await store->setMessageFlags(message.accountId, message.remoteId, {.screeningState = decided});
+    const MessageFlagChanges decided{.screeningState = accept ? vocabulary::screening::accepted
+                                                              : vocabulary::screening::blocked};
+    co_await store->setMessageFlags(message.accountId, message.remoteId, decided);
     co_await reload();
     if (services_.senderRuleDecided)
         services_.senderRuleDecided(message.accountId, rule);
@@ -376,15 +381,14 @@ QCoro::Task<> MailController::undoDecision(StoredMessage message, SenderRule rul
 {
     auto store = co_await this->store();
     co_await store->deleteSenderRule(message.accountId, rule);
-    co_await store->setMessageFlags(message.accountId, message.remoteId,
-                                    {.screeningState = vocabulary::screening::pending});
+    const MessageFlagChanges pending{.screeningState = vocabulary::screening::pending};
+    co_await store->setMessageFlags(message.accountId, message.remoteId, pending);
     co_await reload();
 }
 
 // Queries
 
-QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(
-    std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)> query)
+QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(AccountQuery query)
 {
     auto store = co_await this->store();
     const auto accounts = state_.accounts;
@@ -398,24 +402,24 @@ QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(
 
 QCoro::Task<std::vector<StoredMessage>> MailController::folderFor(QString folder)
 {
-    auto messages = co_await fromEveryAccount(
-        [folder](MessageStore& store, QString accountId) { return store.messagesIn(accountId, folder); });
+    const AccountQuery inFolder = [folder](MessageStore& store, QString accountId) { return store.messagesIn(accountId, folder); };
+    auto messages = co_await fromEveryAccount(inFolder);
     messageOrder::newestFirstByEpoch(messages);
     co_return messages;
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::starredFor()
 {
-    auto messages = co_await fromEveryAccount(
-        [](MessageStore& store, QString accountId) { return store.starredMessages(accountId); });
+    const AccountQuery starred = [](MessageStore& store, QString accountId) { return store.starredMessages(accountId); };
+    auto messages = co_await fromEveryAccount(starred);
     messageOrder::newestFirstByEpoch(messages);
     co_return messages;
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::search(QString query)
 {
-    auto messages = co_await fromEveryAccount(
-        [query](MessageStore& store, QString accountId) { return store.searchMessages(accountId, query); });
+    const AccountQuery matching = [query](MessageStore& store, QString accountId) { return store.searchMessages(accountId, query); };
+    auto messages = co_await fromEveryAccount(matching);
     messageOrder::newestFirst(messages);
     co_return messages;
 }

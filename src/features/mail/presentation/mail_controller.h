@@ -123,8 +123,9 @@ private:
     void publishWithout(const QString& remoteId);
     void ensureScheduler();
     QCoro::Task<> syncAccount(QString accountId);
-    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(
-        std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)> query);
+    // One store query per account, its answers concatenated in account order.
+    using AccountQuery = std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)>;
+    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(AccountQuery query);
 
     Services services_;
     MailState state_;
