@@ -189,17 +189,17 @@ TEST(MailOutbox, AFlushWorkingFromAStaleListDoesNotResendWhatAnotherFlushSent)
 {
     Fixture fixture;
     fixture.restoreWith({Fixture::me});
-    runTask(fixture.controller->sendLater(draft("d1", "first")));
-    runTask(fixture.controller->sendLater(draft("d2", "second")));
-    fixture.clock->advance(11s);  // both due; the timers' flushes send them
-    test::drainEvents();
-    const auto sentBefore = fixture.provider()->sent.size();
+    runTask(fixture.controller->saveEditorDraft(draft("older").copyWith("outbox", fixture.clock->now())));
+    runTask(fixture.controller->saveEditorDraft(draft("newer").copyWith("outbox", fixture.clock->now().addSecs(1))));
+    fixture.provider()->holdNext("send");
 
-    runTask(fixture.controller->flushOutbox());
-    runTask(fixture.controller->flushOutbox());
+    auto first = fixture.controller->flushOutbox();  // read both, waits on sending "newer"
+    runTask(fixture.controller->flushOutbox());      // skips "newer", sends "older"
+    fixture.provider()->releaseHeld();
+    runTask(std::move(first));  // "older" is still on its list, but already sent
 
-    EXPECT_EQ(sentBefore, 2u);
-    EXPECT_EQ(fixture.provider()->sent.size(), 2u);
+    EXPECT_EQ(fixture.provider()->callsOf("send"), (QStringList{"send Plans newer", "send Plans older"}));
+    EXPECT_TRUE(runTask(fixture.controller->allDrafts()).empty());
 }
 
 TEST(MailOutbox, AllDraftsListsEveryAccountNewestChangeFirst)
