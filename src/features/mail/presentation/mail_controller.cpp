@@ -388,7 +388,7 @@ QCoro::Task<> MailController::undoDecision(StoredMessage message, SenderRule rul
 
 // Queries
 
-QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(AccountQuery query)
+QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(AccountQuery query, MessageOrder order)
 {
     auto store = co_await this->store();
     const auto accounts = state_.accounts;
@@ -397,31 +397,30 @@ QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(Account
         const auto part = co_await query(*store, accountId);
         merged.insert(merged.end(), part.begin(), part.end());
     }
+    order(merged);
     co_return merged;
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::folderFor(QString folder)
 {
-    const AccountQuery inFolder = [folder](MessageStore& store, QString accountId) { return store.messagesIn(accountId, folder); };
-    auto messages = co_await fromEveryAccount(inFolder);
-    messageOrder::newestFirstByEpoch(messages);
-    co_return messages;
+    const AccountQuery inFolder = [folder](MessageStore& store, QString accountId) {
+        return store.messagesIn(accountId, folder);
+    };
+    return fromEveryAccount(inFolder, messageOrder::newestFirstByEpoch);
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::starredFor()
 {
     const AccountQuery starred = [](MessageStore& store, QString accountId) { return store.starredMessages(accountId); };
-    auto messages = co_await fromEveryAccount(starred);
-    messageOrder::newestFirstByEpoch(messages);
-    co_return messages;
+    return fromEveryAccount(starred, messageOrder::newestFirstByEpoch);
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::search(QString query)
 {
-    const AccountQuery matching = [query](MessageStore& store, QString accountId) { return store.searchMessages(accountId, query); };
-    auto messages = co_await fromEveryAccount(matching);
-    messageOrder::newestFirst(messages);
-    co_return messages;
+    const AccountQuery matching = [query](MessageStore& store, QString accountId) {
+        return store.searchMessages(accountId, query);
+    };
+    return fromEveryAccount(matching, messageOrder::newestFirst);
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::threadFor(StoredMessage message)

@@ -123,9 +123,10 @@ private:
     void publishWithout(const QString& remoteId);
     void ensureScheduler();
     QCoro::Task<> syncAccount(QString accountId);
-    // One store query per account, its answers concatenated in account order.
+    // One store query per account, the answers merged and put in `order`.
     using AccountQuery = std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)>;
-    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(AccountQuery query);
+    using MessageOrder = void (*)(std::vector<StoredMessage>&);
+    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(AccountQuery query, MessageOrder order);
 
     Services services_;
     MailState state_;
