@@ -233,7 +233,8 @@ QCoro::Task<> MailController::connectImap(ImapConfig config)
     publish({.syncing = true});
     std::exception_ptr failure;
     try {
-        const ConnectedAccount connected = co_await services_.mailAccounts()->connectImap(std::move(config));
+        const std::shared_ptr<MailAccounts> mailAccounts = services_.mailAccounts();
+        const ConnectedAccount connected = co_await mailAccounts->connectImap(std::move(config));
         auto store = co_await this->store();
         co_await store->registerAccount(connected.accountId, connected.providerType);
         const auto& accounts = state_.accounts;
