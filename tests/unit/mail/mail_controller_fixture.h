@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <stdexcept>
 
 namespace fenro::test {
 
@@ -26,10 +27,14 @@ struct MailControllerFixture {
     QTemporaryDir dataFolder;
     QStringList notifications;
     int storeReads = 0;
+    // When set, reading the store fails as a locked database would.
+    bool storeUnavailable = false;
     std::vector<std::pair<QString, SenderRule>> decidedRules;
     std::shared_ptr<MailController> controller = std::make_shared<MailController>(MailController::Services{
         .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
             ++storeReads;
+            if (storeUnavailable)
+                throw std::runtime_error("database is locked");
             co_return std::shared_ptr<MessageStore>(store);
         },
         .pendingQueue = queue,

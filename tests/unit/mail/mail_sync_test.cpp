@@ -189,6 +189,21 @@ TEST(MailSync, RemovedMessagesLeaveTheStore)
     EXPECT_TRUE(fixture.controller->state().messages.empty());
 }
 
+TEST(MailSync, APassThatCannotFinishIsNoLongerShownAsSyncing)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->holdNext("synchronize");
+    auto pass = fixture.controller->sync();
+    ASSERT_TRUE(fixture.controller->state().syncing);
+
+    fixture.storeUnavailable = true;  // the outbox flush after the accounts fails
+    fixture.provider()->releaseHeld();
+
+    EXPECT_THROW(runTask(std::move(pass)), std::runtime_error);
+    EXPECT_FALSE(fixture.controller->state().syncing);
+}
+
 TEST(MailSync, TheSchedulerRunsAPassEveryFiveMinutesAfterRestore)
 {
     Fixture fixture;
