@@ -279,25 +279,26 @@ QCoro::Task<StoredBody> MailController::openMessage(StoredMessage message)
     co_return StoredBody(*body);
 }
 
-QCoro::Task<> MailController::setRead(StoredMessage message, bool read)
+QCoro::Task<> MailController::flagAndReplay(StoredMessage message, MessageFlagChanges changes, OperationType type)
 {
     auto store = co_await this->store();
-    const MessageFlagChanges changes{.isRead = read};
     co_await store->setMessageFlags(message.accountId, message.remoteId, changes);
-    enqueue(read ? OperationType::markRead : OperationType::markUnread, message);
+    enqueue(type, message);
     co_await drain(message.accountId);
     co_await reload();
+}
+
+QCoro::Task<> MailController::setRead(StoredMessage message, bool read)
+{
+    const MessageFlagChanges changes{.isRead = read};
+    return flagAndReplay(std::move(message), changes, read ? OperationType::markRead : OperationType::markUnread);
 }
 
 QCoro::Task<> MailController::toggleStar(StoredMessage message)
 {
     const bool starred = !message.isStarred;
-    auto store = co_await this->store();
     const MessageFlagChanges changes{.isStarred = starred};
-    co_await store->setMessageFlags(message.accountId, message.remoteId, changes);
-    enqueue(starred ? OperationType::star : OperationType::unstar, message);
-    co_await drain(message.accountId);
-    co_await reload();
+    return flagAndReplay(std::move(message), changes, starred ? OperationType::star : OperationType::unstar);
 }
 
 QCoro::Task<> MailController::moveAndReplay(StoredMessage message, QString folder, OperationType type)

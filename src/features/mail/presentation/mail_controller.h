@@ -5,6 +5,7 @@
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/domain/mail_message.h"
 #include "features/mail/domain/mail_state.h"
+#include "features/mail/domain/message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/domain/sender_rule.h"
 
@@ -19,7 +20,6 @@
 namespace fenro {
 
 class MailProvider;
-class MessageStore;
 class OutboxSender;
 class SyncScheduler;
 
@@ -119,6 +119,7 @@ private:
     QCoro::Task<> reload();
     void enqueue(OperationType type, const StoredMessage& message, QVariantMap extraPayload = {});
     QCoro::Task<> drain(QString accountId);
+    QCoro::Task<> flagAndReplay(StoredMessage message, MessageFlagChanges changes, OperationType type);
     QCoro::Task<> moveAndReplay(StoredMessage message, QString folder, OperationType type);
     void publishWithout(const QString& remoteId);
     void ensureScheduler();
