@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/failing_message_store.h"
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/manual_clock.h"
 #include "features/mail/domain/in_memory_message_store.h"
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <stdexcept>
 
 namespace fenro::test {
 
@@ -21,21 +21,19 @@ struct MailControllerFixture {
     static inline const QString other = QStringLiteral("other@y.test");
 
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
+    // What the controller sees: `store`, with operations that can be made to fail.
+    std::shared_ptr<FailingMessageStore> controllerStore = std::make_shared<FailingMessageStore>(store);
     std::shared_ptr<FakeMailAccounts> accounts = std::make_shared<FakeMailAccounts>();
     std::shared_ptr<PendingOperationQueue> queue = std::make_shared<PendingOperationQueue>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QTemporaryDir dataFolder;
     QStringList notifications;
     int storeReads = 0;
-    // When set, reading the store fails as a locked database would.
-    bool storeUnavailable = false;
     std::vector<std::pair<QString, SenderRule>> decidedRules;
     std::shared_ptr<MailController> controller = std::make_shared<MailController>(MailController::Services{
         .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
             ++storeReads;
-            if (storeUnavailable)
-                throw std::runtime_error("database is locked");
-            co_return std::shared_ptr<MessageStore>(store);
+            co_return std::shared_ptr<MessageStore>(controllerStore);
         },
         .pendingQueue = queue,
         .mailAccounts = [this] { return std::shared_ptr<MailAccounts>(accounts); },

@@ -122,6 +122,35 @@ TEST(MailOutbox, AFailedQuickReplyWaitsInTheOutboxAndTheNextPassSendsIt)
     EXPECT_TRUE(fixture.notifications.isEmpty());
 }
 
+// Once the server took the message, a local failure must not lead to a second send.
+TEST(MailOutbox, AFailureAfterSendingNowIsRaisedAndNeverSendsAgain)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.controllerStore->failing.insert("upsertMessage");
+
+    EXPECT_THROW(runTask(fixture.controller->sendEditor(draft("d1"))), std::runtime_error);
+    runTask(fixture.controller->flushOutbox());
+
+    EXPECT_EQ(fixture.provider()->sent.size(), 1u);
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+}
+
+TEST(MailOutbox, AFailureAfterAFlushSentAnEntryNeverSendsItAgain)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.controller->sendLater(draft("d1")));
+    fixture.controllerStore->failing.insert("upsertMessage");
+
+    fixture.clock->advance(10250ms);
+    test::drainEvents();
+    runTask(fixture.controller->flushOutbox());
+
+    EXPECT_EQ(fixture.provider()->sent.size(), 1u);
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+}
+
 TEST(MailOutbox, AttachmentsComeFromExistingFilesAndTheForwardedMessage)
 {
     Fixture fixture;

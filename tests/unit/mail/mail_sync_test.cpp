@@ -193,14 +193,9 @@ TEST(MailSync, APassThatCannotFinishIsNoLongerShownAsSyncing)
 {
     Fixture fixture;
     fixture.restoreWith({Fixture::me});
-    fixture.provider()->holdNext("synchronize");
-    auto pass = fixture.controller->sync();
-    ASSERT_TRUE(fixture.controller->state().syncing);
+    fixture.controllerStore->failing.insert("draftsFor");  // the outbox flush after the accounts fails
 
-    fixture.storeUnavailable = true;  // the outbox flush after the accounts fails
-    fixture.provider()->releaseHeld();
-
-    EXPECT_THROW(runTask(std::move(pass)), std::runtime_error);
+    EXPECT_THROW(runTask(fixture.controller->sync()), std::runtime_error);
     EXPECT_FALSE(fixture.controller->state().syncing);
 }
 
