@@ -52,7 +52,6 @@ write_dovecot_config() {
   local dir=$root/$name owner
   owner=$(mail_owner)
   mkdir -p "$dir/run" "$dir/home"
-  echo "$user:{PLAIN}$password::::::" >"$dir/passwd"
   local users=""
   if [ "$(id -u)" -ne 0 ]; then
     users="default_internal_user = $owner
@@ -84,9 +83,11 @@ ssl_cert = <$root/tls/server.pem
 ssl_key = <$root/tls/server.key
 ssl_dh = </usr/share/dovecot/dh.pem
 auth_mechanisms = plain login
+# Any user name logs in with the one password, so that each test works in a
+# mailbox of its own.
 passdb {
-  driver = passwd-file
-  args = scheme=PLAIN $dir/passwd
+  driver = static
+  args = password=$password
 }
 userdb {
   driver = static

@@ -52,40 +52,48 @@ template <typename Work>
 QCoro::Task<std::invoke_result_t<Work, ImapSession&>> ImapSmtpProvider::withSession(Work work)
 {
     std::shared_ptr<ImapSession> session = co_await sessionFactory_();
-    co_return co_await runBlocking([session, work = std::move(work)]() {
+    // Named, not a temporary of the co_await expression: GCC 12 may destroy
+    // such temporaries twice.
+    auto blocking = [session, work = std::move(work)]() {
         const ClosingAtEnd closing{*session};
         return work(*session);
-    });
+    };
+    co_return co_await runBlocking(std::move(blocking));
 }
 
 QCoro::Task<SyncResult> ImapSmtpProvider::synchronize(SyncCursorData cursor)
 {
-    co_return co_await withSession([cursor](ImapSession& session) { return synchronizeInbox(session, cursor); });
+    auto work = [cursor](ImapSession& session) { return synchronizeInbox(session, cursor); };
+    co_return co_await withSession(std::move(work));
 }
 
 QCoro::Task<MailMessage> ImapSmtpProvider::fetchMessage(QString remoteId)
 {
     const qint64 uid = imapUid(remoteId);
-    MailMessage message = co_await withSession([uid](ImapSession& session) { return session.fetchMessage(uid); });
+    auto work = [uid](ImapSession& session) { return session.fetchMessage(uid); };
+    MailMessage message = co_await withSession(std::move(work));
     message.remoteId = remoteId;
     co_return message;
 }
 
 QCoro::Task<> ImapSmtpProvider::send(DraftMessage draft)
 {
-    co_await withSession([draft, from = accountId_](ImapSession& session) { session.sendMessage(draft, from); });
+    auto work = [draft, from = accountId_](ImapSession& session) { session.sendMessage(draft, from); };
+    co_await withSession(std::move(work));
 }
 
 QCoro::Task<> ImapSmtpProvider::markRead(QString remoteId, bool read)
 {
     const qint64 uid = imapUid(remoteId);
-    co_await withSession([uid, read](ImapSession& session) { session.setSeen(uid, read); });
+    auto work = [uid, read](ImapSession& session) { session.setSeen(uid, read); };
+    co_await withSession(std::move(work));
 }
 
 QCoro::Task<> ImapSmtpProvider::setStarred(QString remoteId, bool starred)
 {
     const qint64 uid = imapUid(remoteId);
-    co_await withSession([uid, starred](ImapSession& session) { session.setFlagged(uid, starred); });
+    auto work = [uid, starred](ImapSession& session) { session.setFlagged(uid, starred); };
+    co_await withSession(std::move(work));
 }
 
 QCoro::Task<> ImapSmtpProvider::move(QString remoteId, QString mailbox)
@@ -94,20 +102,23 @@ QCoro::Task<> ImapSmtpProvider::move(QString remoteId, QString mailbox)
         co_await deleteMessage(std::move(remoteId));
     else if (mailbox == vocabulary::folder::archive) {
         const qint64 uid = imapUid(remoteId);
-        co_await withSession([uid](ImapSession& session) { session.moveToArchive(uid); });
+        auto work = [uid](ImapSession& session) { session.moveToArchive(uid); };
+        co_await withSession(std::move(work));
     }
 }
 
 QCoro::Task<> ImapSmtpProvider::deleteMessage(QString remoteId)
 {
     const qint64 uid = imapUid(remoteId);
-    co_await withSession([uid](ImapSession& session) { session.moveToTrash(uid); });
+    auto work = [uid](ImapSession& session) { session.moveToTrash(uid); };
+    co_await withSession(std::move(work));
 }
 
 QCoro::Task<> ImapSmtpProvider::markSpam(QString remoteId)
 {
     const qint64 uid = imapUid(remoteId);
-    co_await withSession([uid](ImapSession& session) { session.moveToJunk(uid); });
+    auto work = [uid](ImapSession& session) { session.moveToJunk(uid); };
+    co_await withSession(std::move(work));
 }
 
 QCoro::Task<> ImapSmtpProvider::restoreToInbox(QString /*remoteId*/, QString from, std::optional<QString> rfcMessageId)
@@ -115,17 +126,20 @@ QCoro::Task<> ImapSmtpProvider::restoreToInbox(QString /*remoteId*/, QString fro
     if (!rfcMessageId || rfcMessageId->isEmpty())
         co_return;
     const QString id = *rfcMessageId;
-    if (from == vocabulary::folder::archive)
-        co_await withSession([id](ImapSession& session) { session.restoreFromArchive(id); });
-    else
-        co_await withSession([id](ImapSession& session) { session.restoreFromTrash(id); });
+    if (from == vocabulary::folder::archive) {
+        auto work = [id](ImapSession& session) { session.restoreFromArchive(id); };
+        co_await withSession(std::move(work));
+    } else {
+        auto work = [id](ImapSession& session) { session.restoreFromTrash(id); };
+        co_await withSession(std::move(work));
+    }
 }
 
 QCoro::Task<QByteArray> ImapSmtpProvider::downloadAttachment(QString remoteId, QString attachmentId)
 {
     const qint64 uid = imapUid(remoteId);
-    co_return co_await withSession(
-        [uid, attachmentId](ImapSession& session) { return session.downloadAttachment(uid, attachmentId); });
+    auto work = [uid, attachmentId](ImapSession& session) { return session.downloadAttachment(uid, attachmentId); };
+    co_return co_await withSession(std::move(work));
 }
 
 }  // namespace fenro
