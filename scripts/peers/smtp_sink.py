@@ -31,7 +31,8 @@ def authenticator(user, password):
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login.decode() == user
               and auth_data.password.decode() == password)
-        return AuthResult(success=ok)
+        # Not "handled": the server itself answers a failure with 535.
+        return AuthResult(success=ok, handled=False)
     return check
 
 
