@@ -234,6 +234,17 @@ TEST_F(ImapSmtpProviderTest, RefusesAWrongPasswordAndACertificateForAnotherHost)
                  TlsVerificationException);
 }
 
+TEST_F(ImapSmtpProviderTest, RefusesACertificateFromAnUntrustedAuthority)
+{
+    // Only the system's own authorities: the peer's throw-away CA is unknown.
+    const QByteArray trusted = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt");
+    const ImapConfig settings = config();
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+    EXPECT_THROW(test::runTask(provider.synchronize({})), TlsVerificationException);
+    qputenv("SSL_CERT_FILE", trusted);
+}
+
 QByteArray lastReceived(const QString& folder, const QString& suffix)
 {
     const QStringList names = QDir(folder).entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Name);
@@ -314,6 +325,14 @@ TEST_F(ImapSmtpProviderTest, HostileMessagesSynchronizeWithFallbacks)
         EXPECT_EQ(message.remoteId, id);
         EXPECT_FALSE(message.subject.value_or(QString()).contains(QChar(0)));
     }
+    std::vector<QString> askedIds = result.changedIds;
+    std::reverse(askedIds.begin(), askedIds.end());
+    askedIds.push_back(QStringLiteral("999"));
+    std::vector<QString> batchIds;
+    for (const MailMessage& message : test::runTask(provider.fetchMessages(askedIds)))
+        batchIds.push_back(message.remoteId);
+    askedIds.pop_back();
+    EXPECT_EQ(batchIds, askedIds) << "in the order asked, without the message the server does not hold";
     const MailMessage longHeader = test::runTask(provider.fetchMessage(result.changedIds.back()));
     EXPECT_EQ(longHeader.subject->size(), 1024 * 1024);
     EXPECT_EQ(longHeader.plainText, "body\r\n");

@@ -70,6 +70,18 @@ MailMessage ImapSession::fetchMessage(qint64 uid)
     return parseMimeMessage(fetchRaw(uid));
 }
 
+std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const std::vector<qint64>& uids)
+{
+    selectInbox();
+    const std::map<qint64, QByteArray> fetched = fetchRawMessages(client(), uids);
+    std::vector<std::pair<qint64, MailMessage>> messages;
+    for (qint64 uid : uids) {
+        if (const auto found = fetched.find(uid); found != fetched.end())
+            messages.emplace_back(uid, parseMimeMessage(found->second));
+    }
+    return messages;
+}
+
 void ImapSession::setSeen(qint64 uid, bool seen)
 {
     selectInbox();

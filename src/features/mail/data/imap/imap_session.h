@@ -33,6 +33,9 @@ public:
     std::vector<qint64> uidsInRange(qint64 from, qint64 to);
     // The message (remote id left empty); its \Seen flag is left alone.
     MailMessage fetchMessage(qint64 uid);
+    // Several messages with one UID FETCH, in the order asked, each with its
+    // UID; a UID the server no longer holds is left out.
+    std::vector<std::pair<qint64, MailMessage>> fetchMessages(const std::vector<qint64>& uids);
     void setSeen(qint64 uid, bool seen);
     void setFlagged(qint64 uid, bool flagged);
     // Into the \Trash mailbox; without one, flags \Deleted and expunges.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <limits>
+#include <map>
 
 namespace fenro {
 
@@ -74,6 +75,25 @@ QCoro::Task<MailMessage> ImapSmtpProvider::fetchMessage(QString remoteId)
     MailMessage message = co_await withSession(std::move(work));
     message.remoteId = remoteId;
     co_return message;
+}
+
+QCoro::Task<std::vector<MailMessage>> ImapSmtpProvider::fetchMessages(std::vector<QString> remoteIds)
+{
+    std::map<qint64, QString> idsByUid;
+    std::vector<qint64> uids;
+    for (const QString& remoteId : remoteIds) {
+        uids.push_back(imapUid(remoteId));
+        idsByUid.emplace(uids.back(), remoteId);
+    }
+    std::vector<MailMessage> messages;
+    if (uids.empty())
+        co_return messages;
+    auto work = [uids](ImapSession& session) { return session.fetchMessages(uids); };
+    for (auto& [uid, message] : co_await withSession(std::move(work))) {
+        message.remoteId = idsByUid.at(uid);
+        messages.push_back(std::move(message));
+    }
+    co_return messages;
 }
 
 QCoro::Task<> ImapSmtpProvider::send(DraftMessage draft)
