@@ -5,6 +5,8 @@
 #include "support/mail_peers.h"
 #include "support/run_task.h"
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -19,12 +21,7 @@
 namespace fenro {
 namespace {
 
-QByteArray fixture(const QString& name)
-{
-    QFile file(QStringLiteral(FENRO_FIXTURES_DIR "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return file.readAll();
-}
+using test::fixture;
 
 QByteArray simpleMessage(const QString& messageId, const QString& subject)
 {

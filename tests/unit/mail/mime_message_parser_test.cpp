@@ -1,6 +1,8 @@
 #include "features/mail/data/mime/mime_message_builder.h"
 #include "features/mail/data/mime/mime_message_parser.h"
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -10,12 +12,7 @@
 namespace fenro {
 namespace {
 
-QByteArray fixture(const QString& name)
-{
-    QFile file(QStringLiteral(FENRO_FIXTURES_DIR "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return file.readAll();
-}
+using test::fixture;
 
 TEST(MimeMessageParser, ReadsEncodedHeadersCharsetsNestedBodiesAndAttachments)
 {
