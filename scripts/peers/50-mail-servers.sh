@@ -168,7 +168,7 @@ ENV
     ;;
   stop)
     for name in special plain; do
-      [ -f "$root/$name/dovecot.conf" ] && /usr/sbin/doveadm -c "$root/$name/dovecot.conf" stop 2>/dev/null || true
+      [ -f "$root/$name/run/master.pid" ] && kill "$(cat "$root/$name/run/master.pid")" 2>/dev/null || true
     done
     [ -f "$root/smtp/smtp.pid" ] && kill "$(cat "$root/smtp/smtp.pid")" 2>/dev/null || true
     ;;
