@@ -15,6 +15,8 @@ const QString interface = QStringLiteral("org.freedesktop.Notifications");
 const QString applicationName = QStringLiteral("Fenro");
 // Let the notification server choose how long the notification stays.
 constexpr int serverDefaultTimeout = -1;
+// Start-up waits for the answer; a service that does not answer soon is taken as missing.
+constexpr int prepareTimeoutMs = 3000;
 
 QDBusMessage callTo(const QString& method)
 {
@@ -36,7 +38,7 @@ QCoro::Task<> FreedesktopNotifier::prepare()
 {
     if (!bus_.isConnected())
         throw std::runtime_error("The session bus is not available.");
-    QDBusPendingReply<QStringList> reply = bus_.asyncCall(callTo(QStringLiteral("GetCapabilities")));
+    QDBusPendingReply<QStringList> reply = bus_.asyncCall(callTo(QStringLiteral("GetCapabilities")), prepareTimeoutMs);
     co_await reply;
     throwOnError(reply);
 }

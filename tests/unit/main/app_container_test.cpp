@@ -1,4 +1,8 @@
+#include "fakes/fake_mail_accounts.h"
+#include "fakes/manual_clock.h"
 #include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/domain/pending_operation_queue.h"
+#include "features/mail/presentation/mail_controller.h"
 #include "main/app_container.h"
 #include "main/lazy_entry.h"
 #include "support/run_task.h"
@@ -73,6 +77,41 @@ TEST(AppContainer, WithoutADatabaseTheStoreIsInMemory)
     AppContainer container;
     auto store = runTask(container.messageStore());
     EXPECT_NE(dynamic_cast<InMemoryMessageStore*>(store.get()), nullptr);
+}
+
+TEST(AppContainer, TheMailControllerSharesTheQueueAndIsRebuiltFreshAfterADiscard)
+{
+    auto clock = std::make_shared<test::ManualClock>();
+    auto accounts = std::make_shared<test::FakeMailAccounts>();
+    AppContainer container({.mailAccounts = [&] { return std::shared_ptr<MailAccounts>(accounts); },
+                            .clock = clock,
+                            .timers = clock});
+    runTask(runTask(container.messageStore())->registerAccount("me@x.test", "imap_smtp"));
+
+    auto controller = container.mailController();
+    EXPECT_EQ(container.mailController(), controller);
+    EXPECT_EQ(container.pendingQueue(), container.pendingQueue());
+    runTask(controller->ensureRestored());
+    ASSERT_TRUE(controller->schedulerRunning());
+
+    container.discardMailController();
+    EXPECT_FALSE(controller->schedulerRunning());
+    clock->advance(std::chrono::minutes(10));
+    EXPECT_TRUE(accounts->lookups.isEmpty());
+
+    auto fresh = container.mailController();
+    EXPECT_NE(fresh, controller);
+    EXPECT_EQ(fresh->state(), MailState{});
+}
+
+TEST(AppContainer, WithoutAnAccountsServiceServerCallsFailButLocalWorkGoesOn)
+{
+    AppContainer container;
+    EXPECT_THROW(container.mailAccounts(), std::runtime_error);
+
+    auto controller = container.mailController();
+    runTask(controller->connectImap({.email = "me@x.test"}));
+    EXPECT_EQ(controller->state().error, "Could not connect: No mail accounts service is available.");
 }
 
 TEST(AsyncEntry, FailedBuildReachesEveryWaiterAndTheNextReadRetries)

@@ -48,7 +48,12 @@ SyncService::SyncService(std::shared_ptr<MessageStore> store, std::shared_ptr<Ma
 QCoro::Task<> SyncService::syncAccount(QString accountId)
 {
     const QString inbox = vocabulary::folder::inbox;
-    const SyncCursorData cursor = (co_await store_->cursorFor(accountId, inbox)).value_or(SyncCursorData{});
+    // Kept out of the awaited expression: GCC 12 mishandles conditional
+    // temporaries there.
+    const std::optional<SyncCursorData> stored = co_await store_->cursorFor(accountId, inbox);
+    SyncCursorData cursor;
+    if (stored)
+        cursor = *stored;
     const SyncResult result = co_await provider_->synchronize(cursor);
     if (result.reset)
         co_await store_->clearAccount(accountId);

@@ -10,8 +10,8 @@
 namespace fenro {
 namespace {
 
-// Account id + "/" + thread id, or account id + "//" + remote id for a
-// message outside any thread, so that it never meets a real thread's key.
+// Account id + "/" + thread id; a message outside any thread gets account id
+// + "//" + remote id, a conversation of its own.
 QString conversationKey(const StoredMessage& message)
 {
     if (message.threadId)
@@ -19,21 +19,24 @@ QString conversationKey(const StoredMessage& message)
     return message.accountId + QStringLiteral("//") + message.remoteId;
 }
 
-// A row under construction; `latestKey` caches the sort key of `latest`.
+// A row under construction. It points into the input list and copies its
+// newest message only once the rows are in their final order.
 struct Conversation {
-    ThreadSummary summary{};
+    std::size_t latest = 0;
     qint64 latestKey = 0;
+    int count = 0;
+    bool hasUnread = false;
 
     // The newest message leads; among equal dates the first met stays.
-    void add(const StoredMessage& message)
+    void add(std::size_t index, const StoredMessage& message)
     {
         const qint64 key = messageOrder::yearZeroKey(message);
-        if (summary.count == 0 || key > latestKey) {
-            summary.latest = message;
+        if (count == 0 || key > latestKey) {
+            latest = index;
             latestKey = key;
         }
-        ++summary.count;
-        summary.hasUnread = summary.hasUnread || !message.isRead;
+        ++count;
+        hasUnread = hasUnread || !message.isRead;
     }
 };
 
@@ -44,11 +47,11 @@ std::vector<ThreadSummary> groupIntoThreads(const std::vector<StoredMessage>& me
     std::vector<Conversation> conversations;
     std::unordered_map<QString, std::size_t> indexByKey;
     indexByKey.reserve(messages.size());
-    for (const StoredMessage& message : messages) {
-        const auto [slot, isNew] = indexByKey.try_emplace(conversationKey(message), conversations.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const auto [slot, isNew] = indexByKey.try_emplace(conversationKey(messages[i]), conversations.size());
         if (isNew)
             conversations.emplace_back();
-        conversations[slot->second].add(message);
+        conversations[slot->second].add(i, messages[i]);
     }
 
     std::stable_sort(conversations.begin(), conversations.end(),
@@ -56,8 +59,10 @@ std::vector<ThreadSummary> groupIntoThreads(const std::vector<StoredMessage>& me
 
     std::vector<ThreadSummary> summaries;
     summaries.reserve(conversations.size());
-    for (Conversation& conversation : conversations)
-        summaries.push_back(std::move(conversation.summary));
+    for (const Conversation& conversation : conversations)
+        summaries.push_back(ThreadSummary{.latest = messages[conversation.latest],
+                                          .count = conversation.count,
+                                          .hasUnread = conversation.hasUnread});
     return summaries;
 }
 

@@ -90,8 +90,8 @@ QCoro::Task<std::shared_ptr<MessageStore>> MailController::store()
 QCoro::Task<std::shared_ptr<MailProvider>> MailController::providerFor(QString accountId)
 {
     auto store = co_await this->store();
-    const QString type = (co_await store->providerTypeOf(accountId)).value_or(vocabulary::providerType::gmail);
-    co_return services_.mailAccounts()->providerFor(accountId, type);
+    const std::optional<QString> type = co_await store->providerTypeOf(accountId);
+    co_return services_.mailAccounts()->providerFor(accountId, type.value_or(vocabulary::providerType::gmail));
 }
 
 void MailController::publish(MailState::Changes changes)
@@ -175,7 +175,8 @@ QCoro::Task<> MailController::loadMore()
 QCoro::Task<> MailController::syncAccount(QString accountId)
 {
     auto provider = co_await providerFor(accountId);
-    SyncService service(co_await store(), provider, ScreeningEngine{});
+    auto store = co_await this->store();
+    SyncService service(store, provider, ScreeningEngine{});
     co_await service.syncAccount(accountId);
 }
 
@@ -232,7 +233,8 @@ QCoro::Task<> MailController::connectImap(ImapConfig config)
     publish({.syncing = true});
     std::exception_ptr failure;
     try {
-        const ConnectedAccount connected = co_await services_.mailAccounts()->connectImap(std::move(config));
+        const std::shared_ptr<MailAccounts> mailAccounts = services_.mailAccounts();
+        const ConnectedAccount connected = co_await mailAccounts->connectImap(std::move(config));
         auto store = co_await this->store();
         co_await store->registerAccount(connected.accountId, connected.providerType);
         const auto& accounts = state_.accounts;
@@ -257,7 +259,8 @@ QCoro::Task<> MailController::connectImap(ImapConfig config)
 QCoro::Task<StoredBody> MailController::openMessage(StoredMessage message)
 {
     auto store = co_await this->store();
-    co_await store->setMessageFlags(message.accountId, message.remoteId, {.isRead = true});
+    const MessageFlagChanges read{.isRead = true};
+    co_await store->setMessageFlags(message.accountId, message.remoteId, read);
     enqueue(OperationType::markRead, message);
     co_await drain(message.accountId);
 
@@ -276,23 +279,26 @@ QCoro::Task<StoredBody> MailController::openMessage(StoredMessage message)
     co_return StoredBody(*body);
 }
 
-QCoro::Task<> MailController::setRead(StoredMessage message, bool read)
+QCoro::Task<> MailController::flagAndReplay(StoredMessage message, MessageFlagChanges changes, OperationType type)
 {
     auto store = co_await this->store();
-    co_await store->setMessageFlags(message.accountId, message.remoteId, {.isRead = read});
-    enqueue(read ? OperationType::markRead : OperationType::markUnread, message);
+    co_await store->setMessageFlags(message.accountId, message.remoteId, changes);
+    enqueue(type, message);
     co_await drain(message.accountId);
     co_await reload();
+}
+
+QCoro::Task<> MailController::setRead(StoredMessage message, bool read)
+{
+    const MessageFlagChanges changes{.isRead = read};
+    return flagAndReplay(std::move(message), changes, read ? OperationType::markRead : OperationType::markUnread);
 }
 
 QCoro::Task<> MailController::toggleStar(StoredMessage message)
 {
     const bool starred = !message.isStarred;
-    auto store = co_await this->store();
-    co_await store->setMessageFlags(message.accountId, message.remoteId, {.isStarred = starred});
-    enqueue(starred ? OperationType::star : OperationType::unstar, message);
-    co_await drain(message.accountId);
-    co_await reload();
+    const MessageFlagChanges changes{.isStarred = starred};
+    return flagAndReplay(std::move(message), changes, starred ? OperationType::star : OperationType::unstar);
 }
 
 QCoro::Task<> MailController::moveAndReplay(StoredMessage message, QString folder, OperationType type)
@@ -338,10 +344,11 @@ QCoro::Task<> MailController::reportSpam(StoredMessage message)
 QCoro::Task<> MailController::markAllRead()
 {
     auto store = co_await this->store();
+    const MessageFlagChanges read{.isRead = true};
     for (const StoredMessage& message : state_.inbox()) {
         if (message.isRead)
             continue;
-        co_await store->setMessageFlags(message.accountId, message.remoteId, {.isRead = true});
+        co_await store->setMessageFlags(message.accountId, message.remoteId, read);
         enqueue(OperationType::markRead, message);
     }
     const auto accounts = state_.accounts;
@@ -363,9 +370,9 @@ QCoro::Task<SenderRule> MailController::decide(StoredMessage message, bool accep
     };
     auto store = co_await this->store();
     co_await store->saveSenderRule(message.accountId, rule);
-    co_await store->setMessageFlags(
-        message.accountId, message.remoteId,
-        {.screeningState = accept ? vocabulary::screening::accepted : vocabulary::screening::blocked});
+    const MessageFlagChanges decided{.screeningState = accept ? vocabulary::screening::accepted
+                                                              : vocabulary::screening::blocked};
+    co_await store->setMessageFlags(message.accountId, message.remoteId, decided);
     co_await reload();
     if (services_.senderRuleDecided)
         services_.senderRuleDecided(message.accountId, rule);
@@ -376,15 +383,14 @@ QCoro::Task<> MailController::undoDecision(StoredMessage message, SenderRule rul
 {
     auto store = co_await this->store();
     co_await store->deleteSenderRule(message.accountId, rule);
-    co_await store->setMessageFlags(message.accountId, message.remoteId,
-                                    {.screeningState = vocabulary::screening::pending});
+    const MessageFlagChanges pending{.screeningState = vocabulary::screening::pending};
+    co_await store->setMessageFlags(message.accountId, message.remoteId, pending);
     co_await reload();
 }
 
 // Queries
 
-QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(
-    std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)> query)
+QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(AccountQuery query, MessageOrder order)
 {
     auto store = co_await this->store();
     const auto accounts = state_.accounts;
@@ -393,31 +399,30 @@ QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(
         const auto part = co_await query(*store, accountId);
         merged.insert(merged.end(), part.begin(), part.end());
     }
+    order(merged);
     co_return merged;
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::folderFor(QString folder)
 {
-    auto messages = co_await fromEveryAccount(
-        [folder](MessageStore& store, QString accountId) { return store.messagesIn(accountId, folder); });
-    messageOrder::newestFirstByEpoch(messages);
-    co_return messages;
+    const AccountQuery inFolder = [folder](MessageStore& store, QString accountId) {
+        return store.messagesIn(accountId, folder);
+    };
+    return fromEveryAccount(inFolder, messageOrder::newestFirstByEpoch);
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::starredFor()
 {
-    auto messages = co_await fromEveryAccount(
-        [](MessageStore& store, QString accountId) { return store.starredMessages(accountId); });
-    messageOrder::newestFirstByEpoch(messages);
-    co_return messages;
+    const AccountQuery starred = [](MessageStore& store, QString accountId) { return store.starredMessages(accountId); };
+    return fromEveryAccount(starred, messageOrder::newestFirstByEpoch);
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::search(QString query)
 {
-    auto messages = co_await fromEveryAccount(
-        [query](MessageStore& store, QString accountId) { return store.searchMessages(accountId, query); });
-    messageOrder::newestFirst(messages);
-    co_return messages;
+    const AccountQuery matching = [query](MessageStore& store, QString accountId) {
+        return store.searchMessages(accountId, query);
+    };
+    return fromEveryAccount(matching, messageOrder::newestFirst);
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::threadFor(StoredMessage message)

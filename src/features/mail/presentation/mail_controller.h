@@ -5,6 +5,7 @@
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/domain/mail_message.h"
 #include "features/mail/domain/mail_state.h"
+#include "features/mail/domain/message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/domain/sender_rule.h"
 
@@ -19,7 +20,6 @@
 namespace fenro {
 
 class MailProvider;
-class MessageStore;
 class OutboxSender;
 class SyncScheduler;
 
@@ -119,12 +119,15 @@ private:
     QCoro::Task<> reload();
     void enqueue(OperationType type, const StoredMessage& message, QVariantMap extraPayload = {});
     QCoro::Task<> drain(QString accountId);
+    QCoro::Task<> flagAndReplay(StoredMessage message, MessageFlagChanges changes, OperationType type);
     QCoro::Task<> moveAndReplay(StoredMessage message, QString folder, OperationType type);
     void publishWithout(const QString& remoteId);
     void ensureScheduler();
     QCoro::Task<> syncAccount(QString accountId);
-    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(
-        std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)> query);
+    // One store query per account, the answers merged and put in `order`.
+    using AccountQuery = std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)>;
+    using MessageOrder = void (*)(std::vector<StoredMessage>&);
+    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(AccountQuery query, MessageOrder order);
 
     Services services_;
     MailState state_;

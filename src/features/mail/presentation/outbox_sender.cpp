@@ -32,6 +32,25 @@ QStringList toStringList(const std::vector<QString>& values)
     return QStringList(values.begin(), values.end());
 }
 
+// The local copy of a sent draft, as the "SENT" folder shows it.
+StoredMessage sentCopyOf(const LocalDraft& draft, const QDateTime& sentAt)
+{
+    return StoredMessage{
+        .accountId = draft.accountId,
+        .remoteId = sentIdPrefix + draft.id,
+        .threadId = draft.threadRemoteId,
+        .fromAddress = draft.accountId,
+        .fromDisplay = QStringLiteral("To: ") + toStringList(draft.to).join(QStringLiteral(", ")),
+        .subject = draft.subject,
+        .preview = OutboxSender::sentPreview(draft.body),
+        .sentAt = sentAt,
+        .isRead = true,
+        .isStarred = false,
+        .rfcMessageId = std::nullopt,
+        .screeningState = vocabulary::screening::accepted,
+    };
+}
+
 }  // namespace
 
 OutboxSender::OutboxSender(StoreSource store, ProviderSource providers, std::shared_ptr<Clock> clock)
@@ -86,23 +105,10 @@ QCoro::Task<> OutboxSender::send(std::shared_ptr<MessageStore> store, LocalDraft
 
 QCoro::Task<> OutboxSender::recordSent(std::shared_ptr<MessageStore> store, LocalDraft draft)
 {
-    const QString remoteId = sentIdPrefix + draft.id;
-    co_await store->upsertMessage(StoredMessage{
-        .accountId = draft.accountId,
-        .remoteId = remoteId,
-        .threadId = draft.threadRemoteId,
-        .fromAddress = draft.accountId,
-        .fromDisplay = QStringLiteral("To: ") + toStringList(draft.to).join(QStringLiteral(", ")),
-        .subject = draft.subject,
-        .preview = sentPreview(draft.body),
-        .sentAt = clock_->now(),
-        .isRead = true,
-        .isStarred = false,
-        .rfcMessageId = std::nullopt,
-        .screeningState = vocabulary::screening::accepted,
-    });
-    co_await store->setFolder(draft.accountId, remoteId, vocabulary::folder::sent);
-    co_await store->saveBody(draft.accountId, remoteId, draft.body, std::nullopt);
+    const StoredMessage copy = sentCopyOf(draft, clock_->now());
+    co_await store->upsertMessage(copy);
+    co_await store->setFolder(draft.accountId, copy.remoteId, vocabulary::folder::sent);
+    co_await store->saveBody(draft.accountId, copy.remoteId, draft.body, std::nullopt);
 }
 
 QCoro::Task<bool> OutboxSender::sendNow(LocalDraft draft)

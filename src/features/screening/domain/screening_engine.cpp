@@ -1,7 +1,8 @@
 #include "features/screening/domain/screening_engine.h"
 
 #include <QRegularExpression>
-#include <QStringView>
+
+#include <algorithm>
 
 namespace fenro {
 namespace {
@@ -84,6 +85,17 @@ std::optional<QString> embeddedAddress(const QString& displayName)
     return ScreeningEngine::normalizeAddress(match.captured(0));
 }
 
+// Correspondents are usually stored normalized, so a direct hit is tried
+// before normalizing each of them.
+bool isKnown(const QString& normalized, const QSet<QString>& knownCorrespondents)
+{
+    if (knownCorrespondents.contains(normalized))
+        return true;
+    return std::any_of(knownCorrespondents.begin(), knownCorrespondents.end(), [&](const QString& known) {
+        return ScreeningEngine::normalizeAddress(known) == normalized;
+    });
+}
+
 }  // namespace
 
 QString ScreeningEngine::normalizeAddress(const QString& address)
@@ -111,11 +123,7 @@ SenderDecision ScreeningEngine::decide(const QString& address, const QSet<QStrin
         return toDecision(rule->action);
     if (const auto rule = bestMatch(rules, RuleType::domain, domainOf(normalized)))
         return toDecision(rule->action);
-    for (const QString& known : knownCorrespondents) {
-        if (normalizeAddress(known) == normalized)
-            return SenderDecision::accept;
-    }
-    return SenderDecision::screen;
+    return isKnown(normalized, knownCorrespondents) ? SenderDecision::accept : SenderDecision::screen;
 }
 
 DomainBlockGuard ScreeningEngine::domainBlockGuard(const QString& domain) const

@@ -1,0 +1,379 @@
+#include "unit/mail/mail_controller_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using test::runTask;
+using Fixture = test::MailControllerFixture;
+
+TEST(MailControllerRestore, TwoCallsAtOnceReadTheStoreOnce)
+{
+    Fixture fixture;
+    auto first = fixture.controller->ensureRestored();
+    auto second = fixture.controller->ensureRestored();
+    runTask(std::move(first));
+    runTask(std::move(second));
+
+    EXPECT_EQ(fixture.storeReads, 1);
+    EXPECT_FALSE(fixture.controller->schedulerRunning());
+}
+
+TEST(MailControllerRestore, PublishesAccountsAndListAndStartsTheSchedulerWithoutSyncing)
+{
+    Fixture fixture;
+    fixture.put(fixture.message("old", 1));
+    fixture.put(fixture.message("new", 2, Fixture::other));
+
+    fixture.restoreWith({Fixture::me, Fixture::other});
+
+    EXPECT_EQ(fixture.controller->state().accounts, (std::vector<QString>{Fixture::me, Fixture::other}));
+    EXPECT_EQ(fixture.listedIds(), (std::vector<QString>{"new", "old"}));
+    EXPECT_TRUE(fixture.controller->schedulerRunning());
+    EXPECT_TRUE(fixture.provider()->calls.isEmpty());
+}
+
+TEST(MailControllerRestore, HasMoreWhenAnAccountFillsItsPage)
+{
+    for (const auto& [stored, expected] : std::vector<std::pair<int, bool>>{{49, false}, {50, true}, {51, true}}) {
+        Fixture fixture;
+        for (int i = 0; i < stored; ++i)
+            fixture.put(fixture.message(QString::number(i), i));
+        fixture.restoreWith({Fixture::me});
+
+        EXPECT_EQ(fixture.controller->state().hasMore, expected) << stored;
+        EXPECT_EQ(fixture.controller->state().messages.size(), static_cast<size_t>(std::min(stored, 50))) << stored;
+    }
+}
+
+TEST(MailControllerRestore, LoadMoreRaisesThePage)
+{
+    Fixture fixture;
+    for (int i = 0; i < 60; ++i)
+        fixture.put(fixture.message(QString::number(i), i));
+    fixture.restoreWith({Fixture::me});
+
+    runTask(fixture.controller->loadMore());
+
+    EXPECT_EQ(fixture.controller->state().messages.size(), 60u);
+    EXPECT_FALSE(fixture.controller->state().hasMore);
+}
+
+// One user action: what it leaves in the store and what it asks of the server.
+struct ActionCase {
+    const char* name;
+    std::function<QCoro::Task<>(MailController&, StoredMessage)> act;
+    QString expectedFolder;
+    bool expectedRead;
+    bool expectedStarred;
+    QString expectedCall;
+};
+
+void PrintTo(const ActionCase& actionCase, std::ostream* out)
+{
+    *out << actionCase.name;
+}
+
+class MailControllerAction : public testing::TestWithParam<ActionCase> {};
+
+TEST_P(MailControllerAction, ChangesTheStoreFirstThenReplaysAgainstTheServer)
+{
+    Fixture fixture;
+    StoredMessage message = fixture.message("7");
+    message.rfcMessageId = "<m7@z.test>";
+    fixture.put(message);
+    fixture.restoreWith({Fixture::me});
+
+    runTask(GetParam().act(*fixture.controller, message));
+
+    const auto located = fixture.locate("7");
+    ASSERT_TRUE(located);
+    EXPECT_EQ(located->folder, GetParam().expectedFolder);
+    EXPECT_EQ(located->message.isRead, GetParam().expectedRead);
+    EXPECT_EQ(located->message.isStarred, GetParam().expectedStarred);
+    EXPECT_EQ(fixture.provider()->calls, QStringList{GetParam().expectedCall});
+    EXPECT_TRUE(fixture.queue->pending().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, MailControllerAction,
+    testing::Values(
+        ActionCase{"SetRead", [](MailController& c, StoredMessage m) { return c.setRead(m, true); }, "INBOX", true,
+                   false, "markRead 7 true"},
+        ActionCase{"SetUnread",
+                   [](MailController& c, StoredMessage m) {
+                       m.isRead = true;
+                       return c.setRead(m, false);
+                   },
+                   "INBOX", false, false, "markRead 7 false"},
+        ActionCase{"Star", [](MailController& c, StoredMessage m) { return c.toggleStar(m); }, "INBOX", false, true,
+                   "setStarred 7 true"},
+        ActionCase{"Archive", [](MailController& c, StoredMessage m) { return c.archive(m); }, "ARCHIVE", false, false,
+                   "move 7 ARCHIVE"},
+        ActionCase{"Delete", [](MailController& c, StoredMessage m) { return c.deleteMessage(m); }, "TRASH", false,
+                   false, "delete 7"},
+        ActionCase{"RestoreFromTrash", [](MailController& c, StoredMessage m) { return c.restore(m, "TRASH"); },
+                   "INBOX", false, false, "restoreToInbox 7 TRASH <m7@z.test>"},
+        ActionCase{"ReportSpam", [](MailController& c, StoredMessage m) { return c.reportSpam(m); }, "TRASH", false,
+                   false, "markSpam 7"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MailController, UnreachableServerKeepsTheLocalChangeAndTheQueuedOperation)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->failing.insert("move");
+
+    runTask(fixture.controller->archive(message));
+
+    EXPECT_EQ(fixture.locate("7")->folder, "ARCHIVE");
+    ASSERT_EQ(fixture.queue->pending().size(), 1u);
+    EXPECT_EQ(fixture.queue->pending().at(0).attempts, 1);
+    EXPECT_FALSE(fixture.controller->state().error);
+}
+
+TEST(MailController, ActionWithoutAProviderStaysQueued)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.accounts->unavailable.insert(Fixture::me);
+
+    EXPECT_NO_THROW(runTask(fixture.controller->toggleStar(message)));
+
+    EXPECT_TRUE(fixture.locate("7")->message.isStarred);
+    EXPECT_EQ(fixture.queue->pending().size(), 1u);
+}
+
+TEST(MailController, OpeningAMessageWithAStoredBodyOnlyReplaysMarkRead)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    runTask(fixture.store->saveBody(Fixture::me, "7", QString("stored text"), QString("<p>stored</p>")));
+    fixture.restoreWith({Fixture::me});
+
+    const StoredBody body = runTask(fixture.controller->openMessage(message));
+
+    EXPECT_EQ(body, (StoredBody{"stored text", "<p>stored</p>"}));
+    EXPECT_EQ(fixture.provider()->calls, QStringList{"markRead 7 true"});
+    EXPECT_TRUE(fixture.controller->state().messages.at(0).isRead);
+}
+
+TEST(MailController, OpeningAMessageFetchesAndKeepsAMissingBody)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    const MailAttachment attachment{.id = "2", .filename = "a.pdf", .mimeType = "application/pdf", .size = 3};
+    fixture.provider()->messages.insert(
+        "7", MailMessage{.remoteId = "7", .plainText = "full text", .html = "<b>full</b>", .attachments = {attachment}});
+    fixture.restoreWith({Fixture::me});
+
+    const StoredBody body = runTask(fixture.controller->openMessage(message));
+
+    EXPECT_EQ(body, (StoredBody{"full text", "<b>full</b>"}));
+    EXPECT_EQ(runTask(fixture.store->bodyFor(Fixture::me, "7")), body);
+    EXPECT_EQ(runTask(fixture.controller->attachmentsFor(message)), std::vector<MailAttachment>{attachment});
+}
+
+TEST(MailController, OpeningAMessageOfflineShowsThePreviewAndStoresNoBody)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.provider()->failing.insert("fetchMessage");
+    fixture.restoreWith({Fixture::me});
+
+    const StoredBody body = runTask(fixture.controller->openMessage(message));
+
+    EXPECT_EQ(body, (StoredBody{"Preview of 7", std::nullopt}));
+    EXPECT_FALSE(runTask(fixture.store->bodyFor(Fixture::me, "7")));
+}
+
+TEST(MailController, ReportingSpamDropsTheMessageFromTheListWithoutReloading)
+{
+    Fixture fixture;
+    const auto spam = fixture.put(fixture.message("7", 1));
+    fixture.put(fixture.message("8", 2));
+    fixture.restoreWith({Fixture::me});
+    fixture.put(fixture.message("arrived-meanwhile", 3));
+
+    runTask(fixture.controller->reportSpam(spam));
+
+    EXPECT_EQ(fixture.listedIds(), std::vector<QString>{"8"});
+}
+
+TEST(MailController, MarkAllReadReadsEveryUnreadInboxMessageAndDrainsEachAccountOnce)
+{
+    Fixture fixture;
+    fixture.put(fixture.message("1", 1));
+    fixture.put(fixture.message("2", 2, Fixture::other));
+    StoredMessage screened = fixture.message("3", 3);
+    screened.screeningState = vocabulary::screening::pending;
+    fixture.put(screened);
+    fixture.restoreWith({Fixture::me, Fixture::other});
+
+    runTask(fixture.controller->markAllRead());
+
+    EXPECT_EQ(fixture.controller->state().unreadCount(), 0);
+    EXPECT_EQ(fixture.provider(Fixture::me)->calls, QStringList{"markRead 1 true"});
+    EXPECT_EQ(fixture.provider(Fixture::other)->calls, QStringList{"markRead 2 true"});
+    EXPECT_FALSE(fixture.locate("3")->message.isRead);
+}
+
+TEST(MailControllerScreening, AcceptingADomainDecidesOnlyThisMessage)
+{
+    Fixture fixture;
+    StoredMessage first = fixture.message("1", 1);
+    first.fromAddress = "ann@shop.test";
+    first.screeningState = vocabulary::screening::pending;
+    StoredMessage second = first;
+    second.remoteId = "2";
+    second.fromAddress = "bob@shop.test";
+    fixture.put(first);
+    fixture.put(second);
+    fixture.restoreWith({Fixture::me});
+
+    const SenderRule rule = runTask(fixture.controller->decide(first, true, true));
+
+    EXPECT_EQ(rule, (SenderRule{RuleType::domain, "shop.test", SenderAction::accept, 0}));
+    EXPECT_EQ(runTask(fixture.store->senderRules(Fixture::me)), std::vector<SenderRule>{rule});
+    EXPECT_EQ(fixture.controller->state().inbox().size(), 1u);
+    ASSERT_EQ(fixture.controller->state().screening().size(), 1u);
+    EXPECT_EQ(fixture.controller->state().screening().at(0).remoteId, "2");
+    ASSERT_EQ(fixture.decidedRules.size(), 1u);
+    EXPECT_EQ(fixture.decidedRules[0], std::make_pair(Fixture::me, rule));
+}
+
+TEST(MailControllerScreening, BlockingAnAddressAndUndoingIt)
+{
+    Fixture fixture;
+    StoredMessage message = fixture.message("1");
+    message.fromAddress = "  Spammer@Bad.test ";
+    message.screeningState = vocabulary::screening::pending;
+    fixture.put(message);
+    fixture.restoreWith({Fixture::me});
+
+    const SenderRule rule = runTask(fixture.controller->decide(message, false, false));
+    EXPECT_EQ(rule, (SenderRule{RuleType::address, "spammer@bad.test", SenderAction::block, 0}));
+    EXPECT_EQ(fixture.locate("1")->message.screeningState, vocabulary::screening::blocked);
+    EXPECT_TRUE(fixture.controller->state().screening().empty());
+
+    runTask(fixture.controller->undoDecision(message, rule));
+    EXPECT_TRUE(runTask(fixture.store->senderRules(Fixture::me)).empty());
+    EXPECT_EQ(fixture.controller->state().screening().size(), 1u);
+}
+
+TEST(MailControllerQueries, FoldersStarredSearchAndThreadsSpanEveryAccount)
+{
+    Fixture fixture;
+    auto undated = fixture.message("undated");
+    undated.sentAt = std::nullopt;
+    undated.isStarred = true;
+    auto mine = fixture.message("mine", 1);
+    mine.threadId = "t1";
+    auto reply = fixture.message("reply", 2);
+    reply.threadId = "t1";
+    reply.isStarred = true;
+    auto theirs = fixture.message("theirs", 3, Fixture::other);
+    for (const auto& message : {undated, mine, reply, theirs})
+        fixture.put(message);
+    fixture.restoreWith({Fixture::me, Fixture::other});
+    runTask(fixture.store->setFolder(Fixture::me, "undated", "ARCHIVE"));
+    runTask(fixture.store->setFolder(Fixture::other, "theirs", "ARCHIVE"));
+
+    auto ids = [](const std::vector<StoredMessage>& messages) {
+        std::vector<QString> result;
+        for (const auto& message : messages)
+            result.push_back(message.remoteId);
+        return result;
+    };
+    EXPECT_EQ(ids(runTask(fixture.controller->folderFor("ARCHIVE"))), (std::vector<QString>{"theirs", "undated"}));
+    EXPECT_EQ(ids(runTask(fixture.controller->starredFor())), (std::vector<QString>{"reply", "undated"}));
+    EXPECT_EQ(ids(runTask(fixture.controller->search("subject"))),
+              (std::vector<QString>{"theirs", "reply", "mine", "undated"}));
+    EXPECT_EQ(ids(runTask(fixture.controller->threadFor(reply))), (std::vector<QString>{"mine", "reply"}));
+    EXPECT_EQ(ids(runTask(fixture.controller->threadFor(theirs))), std::vector<QString>{"theirs"});
+}
+
+TEST(MailControllerQueries, FetchOriginalIsEmptyWhenTheServerFails)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->failing.insert("fetchMessage");
+
+    EXPECT_FALSE(runTask(fixture.controller->fetchOriginal(message)));
+}
+
+TEST(MailControllerAttachments, ANameThatClimbsDirectoriesIsSavedInsideTheAccountFolder)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->attachments.insert("7/2", "secret plan");
+    const QString root = fixture.dataFolder.filePath("attachments");
+
+    const QString path = runTask(fixture.controller->saveAttachmentToDisk(message, {.id = "2", .filename = "../../x.txt"}));
+
+    EXPECT_EQ(QFileInfo(path).fileName(), "____x.txt");
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QFileInfo(root).absoluteFilePath());
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "secret plan");
+}
+
+TEST(MailControllerAttachments, SavingAgainReplacesTheFileAndAFailedDownloadIsRaised)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->attachments.insert("7/2", "new");
+
+    const MailAttachment attachment{.id = "2", .filename = "."};
+    runTask(fixture.controller->saveAttachmentToDisk(message, attachment));
+    const QString path = runTask(fixture.controller->saveAttachmentToDisk(message, attachment));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "new");
+    EXPECT_EQ(QFileInfo(path).fileName(), "_");
+
+    EXPECT_THROW(runTask(fixture.controller->saveAttachmentToDisk(message, {.id = "9", .filename = "gone.txt"})),
+                 std::runtime_error);
+}
+
+TEST(MailControllerConnect, AFailedConnectionLeavesTheAccountsAndShowsWhy)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.accounts->connectFailure = "Login failed: wrong password";
+
+    runTask(fixture.controller->connectImap({.email = "new@x.test", .imapHost = "imap.x.test"}));
+
+    const MailState& state = fixture.controller->state();
+    EXPECT_EQ(state.accounts, std::vector<QString>{Fixture::me});
+    EXPECT_FALSE(state.syncing);
+    EXPECT_EQ(state.error, "Could not connect: Login failed: wrong password");
+    EXPECT_EQ(runTask(fixture.store->accountIds()), std::vector<QString>{Fixture::me});
+}
+
+TEST(MailControllerConnect, ANewAccountIsRegisteredScheduledAndSynchronisedAtOnce)
+{
+    Fixture fixture;
+
+    runTask(fixture.controller->connectImap({.email = "new@x.test", .imapHost = "imap.x.test"}));
+    runTask(fixture.controller->connectImap({.email = "new@x.test", .imapHost = "imap.x.test"}));
+
+    const MailState& state = fixture.controller->state();
+    EXPECT_EQ(state.accounts, std::vector<QString>{"new@x.test"});
+    EXPECT_FALSE(state.syncing);
+    EXPECT_FALSE(state.error);
+    EXPECT_EQ(runTask(fixture.store->providerTypeOf("new@x.test")), "imap_smtp");
+    EXPECT_EQ(fixture.provider("new@x.test")->callsOf("synchronize").size(), 2);
+    EXPECT_TRUE(fixture.controller->schedulerRunning());
+}
+
+}  // namespace
+}  // namespace fenro

@@ -1,0 +1,259 @@
+#include "unit/mail/mail_controller_fixture.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+using Fixture = test::MailControllerFixture;
+
+LocalDraft draft(const QString& id, const QString& body = "Hello there")
+{
+    return LocalDraft{.id = id,
+                      .accountId = Fixture::me,
+                      .to = {"ann@z.test", "bob@z.test"},
+                      .subject = "Plans " + id,
+                      .body = body,
+                      .includeSignature = false,
+                      .updatedAt = QDateTime(QDate(2026, 3, 14), QTime(8, 0))};
+}
+
+std::optional<LocalDraft> storedDraft(Fixture& fixture, const QString& id)
+{
+    for (const auto& stored : runTask(fixture.store->draftsFor(Fixture::me))) {
+        if (stored.id == id)
+            return stored;
+    }
+    return std::nullopt;
+}
+
+TEST(MailOutbox, UndoWithinTheWindowSendsNothingAndLeavesAPlainDraft)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.controller->sendLater(draft("d1")));
+    fixture.clock->advance(5s);
+
+    runTask(fixture.controller->cancelSend(Fixture::me, "d1"));
+    fixture.clock->advance(10s);
+    test::drainEvents();
+
+    EXPECT_TRUE(fixture.provider()->sent.empty());
+    const auto kept = storedDraft(fixture, "d1");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, "draft");
+    EXPECT_FALSE(kept->sendAfter);
+    EXPECT_EQ(kept->updatedAt, fixture.clock->now().addSecs(-10));
+}
+
+TEST(MailOutbox, CancellingAnIdThatIsNotInTheOutboxChangesNothing)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.controller->saveEditorDraft(draft("plain")));
+
+    runTask(fixture.controller->cancelSend(Fixture::me, "plain"));
+    runTask(fixture.controller->cancelSend(Fixture::me, "unknown"));
+
+    EXPECT_EQ(runTask(fixture.store->draftsFor(Fixture::me)), std::vector<LocalDraft>{draft("plain")});
+}
+
+TEST(MailOutbox, AFlushBeforeTheSendTimeSkipsTheEntryAndTheTimerSendsIt)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.controller->sendLater(draft("d1")));
+    EXPECT_EQ(storedDraft(fixture, "d1")->sendAfter, fixture.clock->now().addSecs(10));
+
+    fixture.clock->advance(9s);
+    runTask(fixture.controller->flushOutbox());
+    EXPECT_TRUE(fixture.provider()->sent.empty());
+
+    fixture.clock->advance(1249ms);
+    test::drainEvents();
+    EXPECT_TRUE(fixture.provider()->sent.empty());
+    fixture.clock->advance(1ms);
+    test::drainEvents();
+    ASSERT_EQ(fixture.provider()->sent.size(), 1u);
+    EXPECT_EQ(fixture.provider()->sent[0].subject, "Plans d1");
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+}
+
+TEST(MailOutbox, ASentMessageIsRecordedInSentWithAShortPreview)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    const QString body = "Line one\n" + QString(300, QLatin1Char('x'));
+
+    EXPECT_TRUE(runTask(fixture.controller->sendEditor(draft("d1", body))));
+
+    const auto sent = fixture.locate("sent-d1");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->folder, "SENT");
+    EXPECT_EQ(sent->message.preview, ("Line one " + QString(300, QLatin1Char('x'))).left(140));
+    EXPECT_EQ(sent->message.fromAddress, Fixture::me);
+    EXPECT_EQ(sent->message.fromDisplay, "To: ann@z.test, bob@z.test");
+    EXPECT_EQ(sent->message.sentAt, fixture.clock->now());
+    EXPECT_TRUE(sent->message.isRead);
+    EXPECT_EQ(sent->message.screeningState, "accepted");
+    EXPECT_EQ(runTask(fixture.store->bodyFor(Fixture::me, "sent-d1")), (StoredBody{body, std::nullopt}));
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+    EXPECT_TRUE(fixture.controller->state().messages.empty());
+}
+
+TEST(MailOutbox, AFailedQuickReplyWaitsInTheOutboxAndTheNextPassSendsIt)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->failing.insert("send");
+
+    EXPECT_FALSE(runTask(fixture.controller->sendEditor(draft("d1"))));
+    EXPECT_EQ(storedDraft(fixture, "d1")->status, "outbox");
+
+    fixture.provider()->failing.clear();
+    runTask(fixture.controller->sync());
+    EXPECT_EQ(fixture.provider()->callsOf("send").size(), 2);
+    EXPECT_EQ(fixture.provider()->sent.size(), 1u);
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+    EXPECT_EQ(fixture.controller->state().newArrivals, 0);
+    EXPECT_TRUE(fixture.notifications.isEmpty());
+}
+
+TEST(MailOutbox, AttachmentsComeFromExistingFilesAndTheForwardedMessage)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    const QString present = fixture.dataFolder.filePath("notes.txt");
+    QFile file(present);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("my notes");
+    file.close();
+    runTask(fixture.store->saveAttachments(Fixture::me, "7", {{.id = "2", .filename = "chart.png"}}));
+    fixture.provider()->attachments.insert("7/2", "png bytes");
+    LocalDraft forward = draft("d1");
+    forward.kind = DraftKind::forward;
+    forward.forwardOf = "7";
+    forward.attachmentPaths = {present, fixture.dataFolder.filePath("missing.txt")};
+
+    EXPECT_TRUE(runTask(fixture.controller->sendEditor(forward)));
+
+    ASSERT_EQ(fixture.provider()->sent.size(), 1u);
+    EXPECT_EQ(fixture.provider()->sent[0].attachments,
+              (std::vector<DraftAttachmentData>{{"notes.txt", "my notes"}, {"chart.png", "png bytes"}}));
+}
+
+TEST(MailOutbox, TheSignatureIsAddedOnlyWhenTheDraftAsksForIt)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.store->setSignature(Fixture::me, QString("<b>Me</b>")));
+    LocalDraft signed_ = draft("signed");
+    signed_.includeSignature = true;
+
+    runTask(fixture.controller->sendEditor(signed_));
+    runTask(fixture.controller->sendEditor(draft("unsigned")));
+
+    ASSERT_EQ(fixture.provider()->sent.size(), 2u);
+    EXPECT_EQ(fixture.provider()->sent[0].text, "Hello there\n\n-- \nMe");
+    EXPECT_EQ(fixture.provider()->sent[1].text, "Hello there");
+    EXPECT_FALSE(fixture.provider()->sent[1].html);
+}
+
+// The undo timer and a synchronisation pass flush at the same moment: the
+// entry one flush is sending must not be sent by the other.
+TEST(MailOutbox, OverlappingFlushesSendAnEntryExactlyOnce)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.controller->sendLater(draft("d1")));
+    fixture.provider()->holdNext("send");
+
+    fixture.clock->advance(10250ms);  // the timer's flush starts sending and waits
+    test::drainEvents();
+    ASSERT_EQ(fixture.provider()->waitingCalls(), 1);
+    auto pass = fixture.controller->sync();  // its flush overlaps
+    test::drainEvents();
+    fixture.provider()->releaseHeld();
+    runTask(std::move(pass));
+    test::drainEvents();
+
+    EXPECT_EQ(fixture.provider()->callsOf("send").size(), 1);
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+    EXPECT_TRUE(fixture.locate("sent-d1"));
+}
+
+TEST(MailOutbox, AFlushWorkingFromAStaleListDoesNotResendWhatAnotherFlushSent)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.controller->saveEditorDraft(draft("older").copyWith("outbox", fixture.clock->now())));
+    runTask(fixture.controller->saveEditorDraft(draft("newer").copyWith("outbox", fixture.clock->now().addSecs(1))));
+    fixture.provider()->holdNext("send");
+
+    auto first = fixture.controller->flushOutbox();  // read both, waits on sending "newer"
+    runTask(fixture.controller->flushOutbox());      // skips "newer", sends "older"
+    fixture.provider()->releaseHeld();
+    runTask(std::move(first));  // "older" is still on its list, but already sent
+
+    EXPECT_EQ(fixture.provider()->callsOf("send"), (QStringList{"send Plans newer", "send Plans older"}));
+    EXPECT_TRUE(runTask(fixture.controller->allDrafts()).empty());
+}
+
+TEST(MailOutbox, AllDraftsListsEveryAccountNewestChangeFirst)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me, Fixture::other});
+    LocalDraft older = draft("older");
+    LocalDraft newer = draft("newer");
+    newer.accountId = Fixture::other;
+    newer.updatedAt = older.updatedAt.addSecs(60);
+    runTask(fixture.controller->saveEditorDraft(older));
+    runTask(fixture.controller->saveEditorDraft(newer));
+
+    EXPECT_EQ(runTask(fixture.controller->allDrafts()), (std::vector<LocalDraft>{newer, older}));
+
+    runTask(fixture.controller->deleteEditorDraft(Fixture::other, "newer"));
+    EXPECT_EQ(runTask(fixture.controller->allDrafts()), std::vector<LocalDraft>{older});
+}
+
+TEST(MailSnooze, SnoozingHidesAtOnceAndADuePassWakesItWithoutCountingItAsNew)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+
+    runTask(fixture.controller->snooze(message, fixture.clock->now().addSecs(3600)));
+    EXPECT_TRUE(fixture.controller->state().messages.empty());
+    EXPECT_EQ(fixture.locate("7")->folder, "SNOOZED");
+
+    fixture.clock->setNow(fixture.clock->now().addSecs(1800));
+    runTask(fixture.controller->sync());
+    EXPECT_TRUE(fixture.controller->state().messages.empty());
+
+    fixture.clock->setNow(fixture.clock->now().addSecs(1800));
+    runTask(fixture.controller->sync());
+    EXPECT_EQ(fixture.listedIds(), std::vector<QString>{"7"});
+    EXPECT_EQ(fixture.controller->state().newArrivals, 0);
+    EXPECT_TRUE(fixture.notifications.isEmpty());
+    EXPECT_TRUE(runTask(fixture.store->dueSnoozes(Fixture::me, fixture.clock->now().addYears(1))).empty());
+    EXPECT_TRUE(fixture.provider()->callsOf("move").isEmpty());
+}
+
+TEST(MailSnooze, UnsnoozeReturnsTheMessageAtOnce)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.controller->snooze(message, fixture.clock->now().addSecs(3600)));
+
+    runTask(fixture.controller->unsnooze(message));
+
+    EXPECT_EQ(fixture.listedIds(), std::vector<QString>{"7"});
+    EXPECT_TRUE(runTask(fixture.store->dueSnoozes(Fixture::me, fixture.clock->now().addYears(1))).empty());
+}
+
+}  // namespace
+}  // namespace fenro

@@ -1,0 +1,234 @@
+#include "unit/mail/mail_controller_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+using Fixture = test::MailControllerFixture;
+
+MailMessage arriving(const QString& remoteId, const QString& from)
+{
+    return MailMessage{.remoteId = remoteId,
+                       .fromAddress = from,
+                       .fromName = "Sender " + remoteId,
+                       .subject = "Hello " + remoteId,
+                       .plainText = "Body of " + remoteId,
+                       .date = QDateTime(QDate(2026, 3, 14), QTime(8, 0)),
+                       .rfcMessageId = "<" + remoteId + "@z.test>"};
+}
+
+SyncCursorData cursorAt(int highestUid)
+{
+    SyncCursorData cursor;
+    cursor.values["uidValidity"] = 1;
+    cursor.values["highestUid"] = highestUid;
+    return cursor;
+}
+
+// Scripts `accountId`'s server to deliver the messages from `friend@z.test`
+// (accepted by a rule) and from `stranger@q.test` (screened).
+void deliver(Fixture& fixture, const QString& accountId, int accepted, int screened)
+{
+    runTask(fixture.store->saveSenderRule(accountId, {RuleType::address, "friend@z.test", SenderAction::accept, 0}));
+    SyncResult result{.cursor = cursorAt(accepted + screened)};
+    auto provider = fixture.provider(accountId);
+    for (int i = 0; i < accepted + screened; ++i) {
+        const QString id = QString::number(i + 1);
+        result.changedIds.push_back(id);
+        provider->messages.insert(id, arriving(id, i < accepted ? " Friend@Z.test " : "stranger@q.test"));
+    }
+    provider->syncResults.push_back(result);
+}
+
+TEST(MailSync, WithoutAccountsAPassChangesNothing)
+{
+    Fixture fixture;
+    std::vector<MailState> published;
+    QObject::connect(fixture.controller.get(), &MailController::stateChanged,
+                     [&](const MailState& state) { published.push_back(state); });
+
+    runTask(fixture.controller->sync());
+
+    EXPECT_TRUE(published.empty());
+    EXPECT_TRUE(fixture.notifications.isEmpty());
+}
+
+struct ArrivalCase {
+    int accepted;
+    int screened;
+    int expectedArrivals;
+    QStringList expectedNotifications;
+};
+
+TEST(MailSync, CountsOnlyNewAcceptedMailAndNotifiesWithTheRightText)
+{
+    const std::vector<ArrivalCase> cases{
+        {0, 0, 0, {}},
+        {0, 1, 0, {}},
+        {1, 0, 1, {"One new message."}},
+        {2, 1, 2, {"2 new messages."}},
+        {3, 0, 3, {"3 new messages."}},
+    };
+    for (const auto& arrival : cases) {
+        Fixture fixture;
+        fixture.restoreWith({Fixture::me});
+        deliver(fixture, Fixture::me, arrival.accepted, arrival.screened);
+
+        runTask(fixture.controller->sync());
+
+        const MailState& state = fixture.controller->state();
+        EXPECT_EQ(state.newArrivals, arrival.expectedArrivals) << arrival.accepted << "+" << arrival.screened;
+        EXPECT_EQ(fixture.notifications, arrival.expectedNotifications) << arrival.accepted << "+" << arrival.screened;
+        EXPECT_EQ(state.inbox().size(), static_cast<size_t>(arrival.accepted));
+        EXPECT_EQ(state.screening().size(), static_cast<size_t>(arrival.screened));
+        EXPECT_FALSE(state.syncing);
+    }
+}
+
+TEST(MailSync, StoresEachFetchedMessageAsItsHeaderAndSavesTheCursor)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    deliver(fixture, Fixture::me, 1, 0);
+
+    runTask(fixture.controller->sync());
+
+    EXPECT_EQ(fixture.locate("1")->message,
+              (StoredMessage{.accountId = Fixture::me,
+                             .remoteId = "1",
+                             .threadId = std::nullopt,
+                             .fromAddress = "friend@z.test",
+                             .fromDisplay = "Sender 1",
+                             .subject = "Hello 1",
+                             .preview = "Body of 1",
+                             .sentAt = QDateTime(QDate(2026, 3, 14), QTime(8, 0)),
+                             .isRead = false,
+                             .isStarred = false,
+                             .rfcMessageId = "<1@z.test>",
+                             .screeningState = "accepted"}));
+    EXPECT_EQ(runTask(fixture.store->cursorFor(Fixture::me, "INBOX")), cursorAt(1));
+    EXPECT_EQ(fixture.provider()->callsOf("synchronize"), QStringList{"synchronize {}"});
+}
+
+TEST(MailSync, SecondAccountStillSyncsWhenTheFirstFailsAndTheErrorNamesTheFirst)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me, Fixture::other});
+    fixture.provider(Fixture::me)->failing.insert("synchronize");
+    deliver(fixture, Fixture::other, 1, 0);
+
+    runTask(fixture.controller->sync());
+
+    const MailState& state = fixture.controller->state();
+    EXPECT_EQ(state.error, "Sync failed for me@x.test: the server is unreachable");
+    EXPECT_EQ(state.inbox().size(), 1u);
+    EXPECT_EQ(fixture.notifications, QStringList{"One new message."});
+}
+
+TEST(MailSync, OnlyTheFirstFailureOfAPassIsShownAndACleanPassClearsIt)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me, Fixture::other});
+    fixture.accounts->unavailable = {Fixture::me, Fixture::other};
+
+    runTask(fixture.controller->sync());
+    EXPECT_EQ(fixture.controller->state().error, "Sync failed for me@x.test: No stored credentials for me@x.test");
+
+    fixture.accounts->unavailable.clear();
+    runTask(fixture.controller->sync());
+    EXPECT_FALSE(fixture.controller->state().error);
+}
+
+TEST(MailSync, AFailedFetchKeepsTheOldCursorSoTheNextPassRepeatsTheStep)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.store->saveCursor(Fixture::me, "INBOX", cursorAt(4)));
+    fixture.provider()->syncResults.push_back({.cursor = cursorAt(6), .changedIds = {"5", "6"}});
+    fixture.provider()->messages.insert("5", arriving("5", "friend@z.test"));
+
+    runTask(fixture.controller->sync());
+
+    EXPECT_TRUE(fixture.controller->state().error);
+    EXPECT_TRUE(fixture.locate("5"));
+    EXPECT_EQ(runTask(fixture.store->cursorFor(Fixture::me, "INBOX")), cursorAt(4));
+}
+
+TEST(MailSync, AResetWipesTheAccountAndStoresTheFreshCursorWithoutFetching)
+{
+    Fixture fixture;
+    fixture.put(fixture.message("old"));
+    fixture.put(fixture.message("kept", 0, Fixture::other));
+    fixture.restoreWith({Fixture::me, Fixture::other});
+    runTask(fixture.store->saveCursor(Fixture::me, "INBOX", cursorAt(9)));
+    SyncCursorData fresh;
+    fresh.values["uidValidity"] = 2;
+    fresh.values["highestUid"] = 0;
+    fixture.provider()->syncResults.push_back({.cursor = fresh, .reset = true});
+
+    runTask(fixture.controller->sync());
+
+    EXPECT_FALSE(fixture.locate("old"));
+    EXPECT_TRUE(fixture.locate("kept", Fixture::other));
+    EXPECT_EQ(runTask(fixture.store->cursorFor(Fixture::me, "INBOX")), fresh);
+    EXPECT_TRUE(fixture.provider()->callsOf("fetchMessage").isEmpty());
+}
+
+TEST(MailSync, RemovedMessagesLeaveTheStore)
+{
+    Fixture fixture;
+    fixture.put(fixture.message("gone"));
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->syncResults.push_back({.cursor = cursorAt(1), .removedIds = {"gone"}});
+
+    runTask(fixture.controller->sync());
+
+    EXPECT_TRUE(fixture.controller->state().messages.empty());
+}
+
+TEST(MailSync, APassThatCannotFinishIsNoLongerShownAsSyncing)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->holdNext("synchronize");
+    auto pass = fixture.controller->sync();
+    ASSERT_TRUE(fixture.controller->state().syncing);
+
+    fixture.storeUnavailable = true;  // the outbox flush after the accounts fails
+    fixture.provider()->releaseHeld();
+
+    EXPECT_THROW(runTask(std::move(pass)), std::runtime_error);
+    EXPECT_FALSE(fixture.controller->state().syncing);
+}
+
+TEST(MailSync, TheSchedulerRunsAPassEveryFiveMinutesAfterRestore)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    deliver(fixture, Fixture::me, 1, 0);
+
+    fixture.clock->advance(299s);
+    test::drainEvents();
+    EXPECT_TRUE(fixture.provider()->calls.isEmpty());
+    fixture.clock->advance(1s);
+    test::drainEvents();
+    EXPECT_EQ(fixture.notifications, QStringList{"One new message."});
+}
+
+TEST(MailSync, ADiscardedControllerIsNeverCalledBackByItsScheduler)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.controller->dispose();
+    EXPECT_FALSE(fixture.controller->schedulerRunning());
+
+    fixture.clock->advance(600s);
+    test::drainEvents();
+    EXPECT_TRUE(fixture.provider()->calls.isEmpty());
+}
+
+}  // namespace
+}  // namespace fenro
