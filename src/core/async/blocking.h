@@ -50,9 +50,10 @@ BlockingOutcome<Result> capture(Function& function)
 template <typename Function, typename Result = std::invoke_result_t<Function>>
 QCoro::Task<Result> runBlocking(QThreadPool* pool, Function function)
 {
-    auto outcome = co_await QtConcurrent::run(pool, [function = std::move(function)]() mutable {
-        return detail::capture(function);
-    });
+    // A named job, not a temporary inside the co_await expression: GCC 12
+    // destroys such temporaries twice, which breaks captures with destructors.
+    auto job = [function = std::move(function)]() mutable { return detail::capture(function); };
+    auto outcome = co_await QtConcurrent::run(pool, std::move(job));
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     if constexpr (!std::is_void_v<Result>)

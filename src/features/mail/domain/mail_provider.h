@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace fenro {
 
@@ -31,6 +32,16 @@ public:
     // The full message with bodies and attachment metadata; leaves the
     // server's read state alone.
     virtual QCoro::Task<MailMessage> fetchMessage(QString remoteId) = 0;
+    // Several messages in the order asked. This default fetches them one by
+    // one; a provider may fetch them together (over one connection) and then
+    // leaves out any message the server no longer holds.
+    virtual QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds)
+    {
+        std::vector<MailMessage> messages;
+        for (const QString& remoteId : remoteIds)
+            messages.push_back(co_await fetchMessage(remoteId));
+        co_return messages;
+    }
     // Sends from the account's own address.
     virtual QCoro::Task<> send(DraftMessage draft) = 0;
     virtual QCoro::Task<> markRead(QString remoteId, bool read) = 0;

@@ -1,0 +1,67 @@
+"""An SMTP server for the tests: implicit TLS, AUTH PLAIN/LOGIN against one
+user, and every accepted message written to a folder as <n>.eml (the message
+as received) plus <n>.json (the envelope sender and recipients)."""
+import argparse
+import asyncio
+import json
+import os
+import pathlib
+import ssl
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+
+class FolderHandler:
+    def __init__(self, folder):
+        self.folder = pathlib.Path(folder)
+        self.count = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        stem = self.folder / f"{self.count:05d}"
+        stem.with_suffix(".eml").write_bytes(envelope.original_content)
+        envelope_data = {"from": envelope.mail_from, "to": envelope.rcpt_tos}
+        stem.with_suffix(".json").write_text(json.dumps(envelope_data))
+        return "250 OK"
+
+
+def authenticator(user, password):
+    def check(server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword)
+              and auth_data.login.decode() == user
+              and auth_data.password.decode() == password)
+        # Not "handled": the server itself answers a failure with 535.
+        return AuthResult(success=ok, handled=False)
+    return check
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--folder", required=True)
+    args = parser.parse_args()
+
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(args.cert, args.key)
+    controller = Controller(
+        FolderHandler(args.folder),
+        hostname="127.0.0.1",
+        port=args.port,
+        ssl_context=context,
+        authenticator=authenticator(os.environ["FENRO_SMTP_USER"], os.environ["FENRO_SMTP_PASSWORD"]),
+        auth_required=True,
+        # The whole connection is TLS from the first byte.
+        auth_require_tls=False,
+    )
+    controller.start()
+    try:
+        asyncio.get_event_loop().run_forever()
+    finally:
+        controller.stop()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,78 @@
+#include "features/mail/data/imap/imap_fetch.h"
+
+#include "features/mail/data/imap/imap_connection.h"
+#include "features/mail/data/imap/imap_uid_set.h"
+
+#include <optional>
+
+namespace fenro {
+
+namespace {
+
+struct FetchedMessage {
+    qint64 uid = 0;
+    std::optional<QByteArray> body{};
+};
+
+FetchedMessage readAnswer(const mailimap_msg_att* answer)
+{
+    FetchedMessage fetched;
+    for (clistiter* it = clist_begin(answer->att_list); it != nullptr; it = clist_next(it)) {
+        const auto* item = static_cast<const mailimap_msg_att_item*>(clist_content(it));
+        if (item->att_type != MAILIMAP_MSG_ATT_ITEM_STATIC)
+            continue;
+        const mailimap_msg_att_static* value = item->att_data.att_static;
+        if (value->att_type == MAILIMAP_MSG_ATT_UID)
+            fetched.uid = value->att_data.att_uid;
+        else if (value->att_type == MAILIMAP_MSG_ATT_BODY_SECTION && value->att_data.att_body_section != nullptr) {
+            const mailimap_msg_att_body_section* section = value->att_data.att_body_section;
+            fetched.body = section->sec_body_part == nullptr
+                ? QByteArray()
+                : QByteArray(section->sec_body_part, static_cast<qsizetype>(section->sec_length));
+        }
+    }
+    return fetched;
+}
+
+std::vector<FetchedMessage> uidFetch(const ImapConnection& connection, mailimap_set* set, mailimap_fetch_type* type)
+{
+    clist* answers = nullptr;
+    const int code = mailimap_uid_fetch(connection.client(), set, type, &answers);
+    mailimap_fetch_type_free(type);
+    connection.check(code, QStringLiteral("UID FETCH"));
+    std::vector<FetchedMessage> fetched;
+    for (clistiter* it = clist_begin(answers); it != nullptr; it = clist_next(it))
+        fetched.push_back(readAnswer(static_cast<const mailimap_msg_att*>(clist_content(it))));
+    mailimap_fetch_list_free(answers);
+    return fetched;
+}
+
+}  // namespace
+
+std::map<qint64, QByteArray> fetchRawMessages(const ImapConnection& connection, const std::vector<qint64>& uids)
+{
+    std::map<qint64, QByteArray> messages;
+    if (uids.empty())
+        return messages;
+    std::vector<uint32_t> wanted(uids.begin(), uids.end());
+    mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
+    for (FetchedMessage& message : uidFetch(connection, uidSet(wanted).get(), type)) {
+        if (message.uid != 0 && message.body)
+            messages[message.uid] = std::move(*message.body);
+    }
+    return messages;
+}
+
+std::vector<qint64> fetchUids(const ImapConnection& connection, qint64 first, qint64 last)
+{
+    ImapUidSet range(mailimap_set_new_interval(static_cast<uint32_t>(first), static_cast<uint32_t>(last)));
+    std::vector<qint64> uids;
+    for (const FetchedMessage& message :
+         uidFetch(connection, range.get(), mailimap_fetch_type_new_fetch_att(mailimap_fetch_att_new_uid())))
+        uids.push_back(message.uid);
+    return uids;
+}
+
+}  // namespace fenro

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/accounts/domain/imap_config.h"
+#include "features/composer/domain/draft_message.h"
+#include "features/mail/data/imap/imap_inbox.h"
+#include "features/mail/data/imap/imap_special_use.h"
+#include "features/mail/domain/mail_message.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace fenro {
+
+class ImapConnection;
+
+// One account's settings plus, once used, one logged-in IMAP connection; it
+// also submits mail over SMTP. Every call blocks: use a session on one worker
+// thread at a time. Each operation on a message selects INBOX first, since
+// the UIDs handed out are INBOX UIDs. Closing (or destroying) the session
+// logs out.
+class ImapSession {
+public:
+    explicit ImapSession(ImapConfig config);
+    ~ImapSession();
+
+    ImapSession(const ImapSession&) = delete;
+    ImapSession& operator=(const ImapSession&) = delete;
+
+    ImapInboxStatus selectInbox();
+    std::vector<qint64> uidsInRange(qint64 from, qint64 to);
+    // The message (remote id left empty); its \Seen flag is left alone.
+    MailMessage fetchMessage(qint64 uid);
+    // Several messages with one UID FETCH, in the order asked, each with its
+    // UID; a UID the server no longer holds is left out.
+    std::vector<std::pair<qint64, MailMessage>> fetchMessages(const std::vector<qint64>& uids);
+    void setSeen(qint64 uid, bool seen);
+    void setFlagged(qint64 uid, bool flagged);
+    // Into the \Trash mailbox; without one, flags \Deleted and expunges.
+    void moveToTrash(qint64 uid);
+    // Into the \Junk or \Spam mailbox; without one, as moveToTrash.
+    void moveToJunk(qint64 uid);
+    // Into the \Archive mailbox, else the one named "Archive", created when
+    // missing.
+    void moveToArchive(qint64 uid);
+    // Moves every message with that Message-ID from the trash back to INBOX.
+    void restoreFromTrash(const QString& rfcMessageId);
+    // The same from the archive mailbox.
+    void restoreFromArchive(const QString& rfcMessageId);
+    QByteArray downloadAttachment(qint64 uid, const QString& partId);
+    void sendMessage(const DraftMessage& draft, const QString& from);
+    // Logs out when logged in; the session forgets its connection either way.
+    void close() noexcept;
+
+private:
+    const ImapConnection& client();
+    QByteArray fetchRaw(qint64 uid);
+    void moveFromInbox(qint64 uid, const QByteArray& target);
+    using MailboxFinder = std::optional<QByteArray> (*)(const std::vector<ImapMailbox>&);
+    void restoreFrom(MailboxFinder findSource, const QString& rfcMessageId);
+
+    ImapConfig config_;
+    std::unique_ptr<ImapConnection> connection_;
+};
+
+}  // namespace fenro

@@ -1,0 +1,165 @@
+#include "features/mail/data/imap/imap_smtp_provider.h"
+
+#include "core/async/blocking.h"
+#include "features/mail/data/imap/imap_inbox_sync.h"
+#include "features/mail/domain/mail_vocabulary.h"
+#include "features/mail/domain/provider_errors.h"
+
+#include <QRegularExpression>
+
+#include <limits>
+#include <map>
+
+namespace fenro {
+
+namespace {
+
+QCoro::Task<std::shared_ptr<ImapSession>> newSession(QString accountId, ImapConfigSource source)
+{
+    std::optional<ImapConfig> config = co_await source(accountId);
+    if (!config)
+        throw GoogleAuthException(QStringLiteral("No stored IMAP settings for %1. Reconnect the account.").arg(accountId));
+    co_return std::make_shared<ImapSession>(std::move(*config));
+}
+
+// Logs the session out when the work is done, whichever way it ends.
+struct ClosingAtEnd {
+    ImapSession& session;
+    ~ClosingAtEnd() { session.close(); }
+};
+
+}  // namespace
+
+ImapSessionFactory imapSessionFactory(QString accountId, ImapConfigSource source)
+{
+    return [accountId = std::move(accountId), source = std::move(source)] { return newSession(accountId, source); };
+}
+
+qint64 imapUid(const QString& remoteId)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    const qint64 uid = digits.match(remoteId).hasMatch() ? remoteId.toLongLong() : 0;
+    if (uid < 1 || uid > std::numeric_limits<uint32_t>::max())
+        throw TextException(QStringLiteral("\"%1\" is not an IMAP message id.").arg(remoteId));
+    return uid;
+}
+
+ImapSmtpProvider::ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory)
+    : accountId_(std::move(accountId)), sessionFactory_(std::move(sessionFactory))
+{
+}
+
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work, ImapSession&>> ImapSmtpProvider::withSession(Work work)
+{
+    std::shared_ptr<ImapSession> session = co_await sessionFactory_();
+    // Named, not a temporary of the co_await expression: GCC 12 may destroy
+    // such temporaries twice.
+    auto blocking = [session, work = std::move(work)]() {
+        const ClosingAtEnd closing{*session};
+        return work(*session);
+    };
+    co_return co_await runBlocking(std::move(blocking));
+}
+
+QCoro::Task<SyncResult> ImapSmtpProvider::synchronize(SyncCursorData cursor)
+{
+    auto work = [cursor](ImapSession& session) { return synchronizeInbox(session, cursor); };
+    co_return co_await withSession(std::move(work));
+}
+
+QCoro::Task<MailMessage> ImapSmtpProvider::fetchMessage(QString remoteId)
+{
+    const qint64 uid = imapUid(remoteId);
+    auto work = [uid](ImapSession& session) { return session.fetchMessage(uid); };
+    MailMessage message = co_await withSession(std::move(work));
+    message.remoteId = remoteId;
+    co_return message;
+}
+
+QCoro::Task<std::vector<MailMessage>> ImapSmtpProvider::fetchMessages(std::vector<QString> remoteIds)
+{
+    std::map<qint64, QString> idsByUid;
+    std::vector<qint64> uids;
+    for (const QString& remoteId : remoteIds) {
+        uids.push_back(imapUid(remoteId));
+        idsByUid.emplace(uids.back(), remoteId);
+    }
+    std::vector<MailMessage> messages;
+    if (uids.empty())
+        co_return messages;
+    auto work = [uids](ImapSession& session) { return session.fetchMessages(uids); };
+    for (auto& [uid, message] : co_await withSession(std::move(work))) {
+        message.remoteId = idsByUid.at(uid);
+        messages.push_back(std::move(message));
+    }
+    co_return messages;
+}
+
+QCoro::Task<> ImapSmtpProvider::send(DraftMessage draft)
+{
+    auto work = [draft, from = accountId_](ImapSession& session) { session.sendMessage(draft, from); };
+    co_await withSession(std::move(work));
+}
+
+QCoro::Task<> ImapSmtpProvider::markRead(QString remoteId, bool read)
+{
+    const qint64 uid = imapUid(remoteId);
+    auto work = [uid, read](ImapSession& session) { session.setSeen(uid, read); };
+    co_await withSession(std::move(work));
+}
+
+QCoro::Task<> ImapSmtpProvider::setStarred(QString remoteId, bool starred)
+{
+    const qint64 uid = imapUid(remoteId);
+    auto work = [uid, starred](ImapSession& session) { session.setFlagged(uid, starred); };
+    co_await withSession(std::move(work));
+}
+
+QCoro::Task<> ImapSmtpProvider::move(QString remoteId, QString mailbox)
+{
+    if (mailbox == vocabulary::folder::trash)
+        co_await deleteMessage(std::move(remoteId));
+    else if (mailbox == vocabulary::folder::archive) {
+        const qint64 uid = imapUid(remoteId);
+        auto work = [uid](ImapSession& session) { session.moveToArchive(uid); };
+        co_await withSession(std::move(work));
+    }
+}
+
+QCoro::Task<> ImapSmtpProvider::deleteMessage(QString remoteId)
+{
+    const qint64 uid = imapUid(remoteId);
+    auto work = [uid](ImapSession& session) { session.moveToTrash(uid); };
+    co_await withSession(std::move(work));
+}
+
+QCoro::Task<> ImapSmtpProvider::markSpam(QString remoteId)
+{
+    const qint64 uid = imapUid(remoteId);
+    auto work = [uid](ImapSession& session) { session.moveToJunk(uid); };
+    co_await withSession(std::move(work));
+}
+
+QCoro::Task<> ImapSmtpProvider::restoreToInbox(QString /*remoteId*/, QString from, std::optional<QString> rfcMessageId)
+{
+    if (!rfcMessageId || rfcMessageId->isEmpty())
+        co_return;
+    const QString id = *rfcMessageId;
+    if (from == vocabulary::folder::archive) {
+        auto work = [id](ImapSession& session) { session.restoreFromArchive(id); };
+        co_await withSession(std::move(work));
+    } else {
+        auto work = [id](ImapSession& session) { session.restoreFromTrash(id); };
+        co_await withSession(std::move(work));
+    }
+}
+
+QCoro::Task<QByteArray> ImapSmtpProvider::downloadAttachment(QString remoteId, QString attachmentId)
+{
+    const qint64 uid = imapUid(remoteId);
+    auto work = [uid, attachmentId](ImapSession& session) { return session.downloadAttachment(uid, attachmentId); };
+    co_return co_await withSession(std::move(work));
+}
+
+}  // namespace fenro

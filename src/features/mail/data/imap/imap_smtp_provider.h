@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/accounts/domain/imap_config.h"
+#include "features/mail/data/imap/imap_session.h"
+#include "features/mail/domain/mail_provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace fenro {
+
+// Reads the stored settings of an account; none when nothing is stored.
+using ImapConfigSource = std::function<QCoro::Task<std::optional<ImapConfig>>(QString accountId)>;
+// A new, unconnected session with the account's settings as stored now.
+using ImapSessionFactory = std::function<QCoro::Task<std::shared_ptr<ImapSession>>()>;
+
+// A factory reading the settings afresh from `source` at every call; fails
+// with GoogleAuthException when none are stored.
+ImapSessionFactory imapSessionFactory(QString accountId, ImapConfigSource source);
+
+// The provider for "imap_smtp" accounts: INBOX over IMAP, sending over SMTP,
+// both with implicit TLS. Every operation opens its own session, runs its
+// protocol work on a worker thread and logs out before completing, also when
+// it failed.
+class ImapSmtpProvider : public MailProvider {
+public:
+    ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory);
+
+    QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
+    QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
+    // All of them over one connection with one UID FETCH.
+    QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds) override;
+    QCoro::Task<> send(DraftMessage draft) override;
+    QCoro::Task<> markRead(QString remoteId, bool read) override;
+    QCoro::Task<> setStarred(QString remoteId, bool starred) override;
+    // "TRASH" moves to the trash, "ARCHIVE" to the archive mailbox; any other
+    // mailbox does nothing.
+    QCoro::Task<> move(QString remoteId, QString mailbox) override;
+    QCoro::Task<> deleteMessage(QString remoteId) override;
+    QCoro::Task<> markSpam(QString remoteId) override;
+    // Finds the message by Message-ID in the archive (from "ARCHIVE") or the
+    // trash (from anything else); does nothing without a Message-ID.
+    QCoro::Task<> restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId) override;
+    QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) override;
+
+private:
+    template <typename Work>
+    QCoro::Task<std::invoke_result_t<Work, ImapSession&>> withSession(Work work);
+
+    QString accountId_;
+    ImapSessionFactory sessionFactory_;
+};
+
+// The INBOX UID a remote id names; throws for anything but decimal digits.
+qint64 imapUid(const QString& remoteId);
+
+}  // namespace fenro

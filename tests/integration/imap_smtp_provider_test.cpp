@@ -1,0 +1,339 @@
+#include "features/mail/data/imap/imap_smtp_provider.h"
+#include "features/mail/data/imap/mail_protocol_exception.h"
+#include "features/mail/data/mime/mime_message_parser.h"
+#include "features/mail/domain/provider_errors.h"
+#include "support/mail_peers.h"
+#include "support/run_task.h"
+
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace fenro {
+namespace {
+
+using test::fixture;
+
+QByteArray simpleMessage(const QString& messageId, const QString& subject)
+{
+    return QStringLiteral("From: sender@example.com\r\nTo: me@fenro.test\r\nSubject: %1\r\nMessage-ID: %2\r\n\r\nhello\r\n")
+        .arg(subject, messageId)
+        .toUtf8();
+}
+
+ImapSessionFactory factoryFor(const ImapConfig& config)
+{
+    return imapSessionFactory(config.email, [config](QString) -> QCoro::Task<std::optional<ImapConfig>> {
+        co_return std::optional<ImapConfig>(config);
+    });
+}
+
+// Each test works in a mailbox of its own on the shared peer.
+class ImapSmtpProviderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        peers_ = test::mailPeers();
+        if (!peers_)
+            GTEST_SKIP() << "The mail test peers are not running (start the tests with scripts/test).";
+    }
+
+    ImapConfig config(bool plain = false) const
+    {
+        const QString test = QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+        return test::mailboxConfig(*peers_, test.toLower() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()), plain);
+    }
+
+    static SyncResult sync(ImapSmtpProvider& provider, SyncCursorData cursor = {})
+    {
+        return test::runTask(provider.synchronize(std::move(cursor)));
+    }
+
+    std::optional<test::MailPeers> peers_;
+};
+
+TEST_F(ImapSmtpProviderTest, SynchronizesNewUidsAndKeepsTheCursor)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    ASSERT_TRUE(probe.append(simpleMessage("<s1@x>", "one")));
+    ASSERT_TRUE(probe.append(simpleMessage("<s2@x>", "two")));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+
+    const SyncResult first = sync(provider);
+    EXPECT_EQ(first.changedIds, (std::vector<QString>{"1", "2"}));
+    EXPECT_FALSE(first.reset);
+    EXPECT_EQ(first.cursor.values["highestUid"], 2);
+    EXPECT_GT(first.cursor.values["uidValidity"].get<qint64>(), 0);
+
+    const SyncResult idle = sync(provider, first.cursor);
+    EXPECT_TRUE(idle.changedIds.empty());
+    EXPECT_EQ(idle.cursor, first.cursor);
+
+    ASSERT_TRUE(probe.append(simpleMessage("<s3@x>", "three")));
+    EXPECT_EQ(sync(provider, first.cursor).changedIds, (std::vector<QString>{"3"}));
+
+    SyncCursorData stale = first.cursor;
+    stale.values["uidValidity"] = first.cursor.values["uidValidity"].get<qint64>() + 1;
+    const SyncResult reset = sync(provider, stale);
+    EXPECT_TRUE(reset.reset);
+    EXPECT_TRUE(reset.changedIds.empty());
+    EXPECT_EQ(reset.cursor.values["highestUid"], 0);
+    EXPECT_EQ(sync(provider, reset.cursor).changedIds, (std::vector<QString>{"1", "2", "3"}));
+}
+
+TEST_F(ImapSmtpProviderTest, FetchesARichMessageWithoutMarkingItReadAndDownloadsItsParts)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    ASSERT_TRUE(probe.append(fixture(QStringLiteral("mail/rich.eml"))));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+
+    const MailMessage message = test::runTask(provider.fetchMessage(QStringLiteral("1")));
+    EXPECT_EQ(message.remoteId, "1");
+    EXPECT_EQ(message.fromAddress, "juergen@example.org");
+    EXPECT_EQ(message.subject, QString::fromUtf8("Grüße aus Köln and more"));
+    EXPECT_EQ(message.plainText, QString::fromUtf8("Schöne Grüße"));
+    EXPECT_EQ(message.html, QString::fromUtf8("<p>Schöne Grüße</p>"));
+    EXPECT_EQ(message.attachments.size(), 2u);
+    EXPECT_TRUE(probe.flags(1).empty());
+
+    EXPECT_EQ(test::runTask(provider.downloadAttachment(QStringLiteral("1"), QStringLiteral("2"))), "hello world");
+    EXPECT_EQ(test::runTask(provider.downloadAttachment(QStringLiteral("1"), QStringLiteral("1.2"))),
+              QByteArray("<p>Sch\xc3\xb6ne Gr\xc3\xbc\xc3\x9f" "e</p>"));
+    try {
+        test::runTask(provider.downloadAttachment(QStringLiteral("1"), QStringLiteral("7")));
+        ADD_FAILURE() << "a missing part was downloaded";
+    } catch (const TextException& error) {
+        EXPECT_EQ(error.text(), "Attachment part 7 was not found.");
+    }
+}
+
+TEST_F(ImapSmtpProviderTest, SetsAndClearsSeenAndFlagged)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    ASSERT_TRUE(probe.append(simpleMessage("<f1@x>", "flags")));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+
+    test::runTask(provider.markRead(QStringLiteral("1"), true));
+    test::runTask(provider.setStarred(QStringLiteral("1"), true));
+    EXPECT_EQ(probe.flags(1), (std::vector<QString>{"\\Flagged", "\\Seen"}));
+    test::runTask(provider.markRead(QStringLiteral("1"), false));
+    EXPECT_EQ(probe.flags(1), (std::vector<QString>{"\\Flagged"}));
+    test::runTask(provider.setStarred(QStringLiteral("1"), false));
+    EXPECT_TRUE(probe.flags(1).empty());
+}
+
+TEST_F(ImapSmtpProviderTest, MovesToSpecialUseMailboxesAndRestoresByMessageId)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(probe.append(simpleMessage(QStringLiteral("<m%1@x>").arg(i), QStringLiteral("move"))));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+
+    test::runTask(provider.deleteMessage(QStringLiteral("1")));
+    test::runTask(provider.move(QStringLiteral("2"), QStringLiteral("TRASH")));
+    test::runTask(provider.markSpam(QStringLiteral("3")));
+    test::runTask(provider.move(QStringLiteral("4"), QStringLiteral("ARCHIVE")));
+    EXPECT_EQ(probe.find("Trash", QStringLiteral("<m1@x>")).size(), 1u);
+    EXPECT_EQ(probe.find("Trash", QStringLiteral("<m2@x>")).size(), 1u);
+    EXPECT_EQ(probe.find("Junk", QStringLiteral("<m3@x>")).size(), 1u);
+    EXPECT_EQ(probe.find("Archive", QStringLiteral("<m4@x>")).size(), 1u);
+    EXPECT_TRUE(probe.find("INBOX", QStringLiteral("<m1@x>")).empty());
+
+    test::runTask(provider.restoreToInbox(QStringLiteral("1"), QStringLiteral("TRASH"), QStringLiteral("<m1@x>")));
+    test::runTask(provider.restoreToInbox(QStringLiteral("4"), QStringLiteral("ARCHIVE"), QStringLiteral("<m4@x>")));
+    test::runTask(provider.restoreToInbox(QStringLiteral("9"), QStringLiteral("TRASH"), QStringLiteral("<absent@x>")));
+    EXPECT_EQ(probe.find("INBOX", QStringLiteral("<m1@x>")).size(), 1u);
+    EXPECT_EQ(probe.find("INBOX", QStringLiteral("<m4@x>")).size(), 1u);
+    EXPECT_TRUE(probe.find("Trash", QStringLiteral("<m1@x>")).empty());
+    EXPECT_EQ(probe.find("Trash", QStringLiteral("<m2@x>")).size(), 1u);
+}
+
+TEST_F(ImapSmtpProviderTest, WithoutTrashOrJunkDeletesByExpungeAndArchivesIntoACreatedMailbox)
+{
+    const ImapConfig settings = config(true);
+    const test::MailboxProbe probe(settings);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(probe.append(simpleMessage(QStringLiteral("<p%1@x>").arg(i), QStringLiteral("plain"))));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+
+    test::runTask(provider.deleteMessage(QStringLiteral("1")));
+    test::runTask(provider.markSpam(QStringLiteral("2")));
+    EXPECT_TRUE(probe.find("INBOX", QStringLiteral("<p1@x>")).empty());
+    EXPECT_TRUE(probe.find("INBOX", QStringLiteral("<p2@x>")).empty());
+
+    test::runTask(provider.move(QStringLiteral("3"), QStringLiteral("ARCHIVE")));
+    const std::vector<QByteArray> mailboxes = probe.mailboxes();
+    EXPECT_NE(std::find(mailboxes.begin(), mailboxes.end(), QByteArray("Archive")), mailboxes.end());
+    EXPECT_EQ(probe.find("Archive", QStringLiteral("<p3@x>")).size(), 1u);
+}
+
+TEST_F(ImapSmtpProviderTest, OperationsThatNeedNoServerOpenNoSession)
+{
+    int sessions = 0;
+    ImapSmtpProvider provider(QStringLiteral("a@fenro.test"), [&sessions]() -> QCoro::Task<std::shared_ptr<ImapSession>> {
+        ++sessions;
+        throw GoogleAuthException(QStringLiteral("no session expected"));
+        co_return std::shared_ptr<ImapSession>();
+    });
+    test::runTask(provider.move(QStringLiteral("1"), QStringLiteral("SPAM")));
+    test::runTask(provider.restoreToInbox(QStringLiteral("1"), QStringLiteral("TRASH"), QString()));
+    test::runTask(provider.restoreToInbox(QStringLiteral("1"), QStringLiteral("TRASH"), std::nullopt));
+    for (const char* badId : {"abc", "-1", "0", "1.5", "", " 7", "99999999999"})
+        EXPECT_THROW(test::runTask(provider.markRead(QString::fromUtf8(badId), true)), TextException) << badId;
+    EXPECT_EQ(sessions, 0);
+}
+
+TEST_F(ImapSmtpProviderTest, MissingSettingsAskToReconnect)
+{
+    ImapSmtpProvider provider(QStringLiteral("gone@fenro.test"),
+                              imapSessionFactory(QStringLiteral("gone@fenro.test"),
+                                                 [](QString) -> QCoro::Task<std::optional<ImapConfig>> { co_return std::nullopt; }));
+    try {
+        test::runTask(provider.synchronize({}));
+        ADD_FAILURE() << "synchronised without settings";
+    } catch (const GoogleAuthException& error) {
+        EXPECT_EQ(error.text(), "GoogleAuthException: No stored IMAP settings for gone@fenro.test. Reconnect the account.");
+    }
+}
+
+TEST_F(ImapSmtpProviderTest, RefusesAWrongPasswordAndACertificateForAnotherHost)
+{
+    ImapConfig wrongPassword = config();
+    wrongPassword.password = QStringLiteral("not-the-password");
+    ImapSmtpProvider refused(wrongPassword.email, factoryFor(wrongPassword));
+    EXPECT_THROW(test::runTask(refused.synchronize({})), MailProtocolException);
+    EXPECT_THROW(test::runTask(refused.send(DraftMessage{.to = {QStringLiteral("x@fenro.test")}, .text = QStringLiteral("x")})),
+                 MailProtocolException);
+
+    ImapConfig otherHost = config();
+    otherHost.imapHost = QStringLiteral("localhost");
+    ImapSmtpProvider mismatched(otherHost.email, factoryFor(otherHost));
+    try {
+        test::runTask(mismatched.synchronize({}));
+        ADD_FAILURE() << "a certificate for another host was accepted";
+    } catch (const TlsVerificationException& error) {
+        EXPECT_TRUE(error.text().startsWith(QStringLiteral("The certificate of localhost was refused"))) << error.what();
+    }
+    EXPECT_THROW(test::runTask(mismatched.send(DraftMessage{.to = {QStringLiteral("x@fenro.test")}, .text = QStringLiteral("x")})),
+                 TlsVerificationException);
+}
+
+TEST_F(ImapSmtpProviderTest, RefusesACertificateFromAnUntrustedAuthority)
+{
+    // Only the system's own authorities: the peer's throw-away CA is unknown.
+    const QByteArray trusted = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt");
+    const ImapConfig settings = config();
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+    EXPECT_THROW(test::runTask(provider.synchronize({})), TlsVerificationException);
+    qputenv("SSL_CERT_FILE", trusted);
+}
+
+QByteArray lastReceived(const QString& folder, const QString& suffix)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        return {};
+    QFile file(folder + QLatin1Char('/') + names.last());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ImapSmtpProviderTest, SendsThroughSmtpWithHeadersAndAttachments)
+{
+    ImapConfig settings = config();
+    settings.username = peers_->smtpUser;
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+    const QString marker = QStringLiteral("sent-%1").arg(QCoreApplication::applicationPid());
+    const DraftMessage draft{
+        .to = {QStringLiteral("to@example.com")},
+        .cc = {QStringLiteral("cc@example.com")},
+        .bcc = {QStringLiteral("hidden@example.com")},
+        .subject = QString::fromUtf8("Grüße %1\r\nX-Injected: yes").arg(marker),
+        .text = QStringLiteral("plain body"),
+        .html = QStringLiteral("<p>html body</p>"),
+        .rfcInReplyTo = QStringLiteral("<parent@example.com>"),
+        .rfcReferences = {QStringLiteral("<root@example.com>"), QStringLiteral("<parent@example.com>")},
+        .attachments = {{.name = QStringLiteral("report"), .bytes = QByteArray("\x00\x01\x02", 3)},
+                        {.name = QString::fromUtf8("Übersicht.PDF"), .bytes = QByteArray("%PDF-1.4")}},
+    };
+    test::runTask(provider.send(draft));
+
+    const QByteArray raw = lastReceived(peers_->smtpFolder, QStringLiteral(".eml"));
+    const QJsonObject envelope = QJsonDocument::fromJson(lastReceived(peers_->smtpFolder, QStringLiteral(".json"))).object();
+    EXPECT_EQ(envelope[QStringLiteral("from")].toString(), settings.email);
+    EXPECT_EQ(envelope[QStringLiteral("to")].toArray().size(), 3);
+    EXPECT_FALSE(raw.contains("\nX-Injected")) << raw.constData();
+    EXPECT_FALSE(raw.contains("hidden@example.com")) << "Bcc written into the message";
+    EXPECT_TRUE(raw.contains("MIME-Version: 1.0"));
+    EXPECT_TRUE(raw.contains("In-Reply-To: <parent@example.com>"));
+
+    const MailMessage received = parseMimeMessage(raw);
+    EXPECT_EQ(received.fromAddress, settings.email);
+    EXPECT_EQ(received.to, (std::vector<QString>{"to@example.com"}));
+    EXPECT_EQ(received.cc, (std::vector<QString>{"cc@example.com"}));
+    EXPECT_TRUE(received.subject.value_or(QString()).contains(marker));
+    EXPECT_EQ(received.plainText, "plain body");
+    EXPECT_EQ(received.html, "<p>html body</p>");
+    EXPECT_EQ(received.rfcReferences, draft.rfcReferences);
+    EXPECT_TRUE(received.rfcMessageId.has_value());
+    ASSERT_EQ(received.attachments.size(), 2u);
+    EXPECT_EQ(received.attachments[0].filename, "report");
+    EXPECT_EQ(received.attachments[0].mimeType, "application/octet-stream");
+    EXPECT_EQ(received.attachments[1].filename, QString::fromUtf8("Übersicht.PDF"));
+    EXPECT_EQ(received.attachments[1].mimeType, "application/pdf");
+    EXPECT_EQ(mimePartContent(raw, received.attachments[0].id), QByteArray("\x00\x01\x02", 3));
+}
+
+// Hostile input appended to INBOX must synchronise without a crash.
+TEST_F(ImapSmtpProviderTest, HostileMessagesSynchronizeWithFallbacks)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    const QStringList names = QDir(QStringLiteral(FENRO_FIXTURES_DIR "/hostile")).entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names)
+        ASSERT_TRUE(probe.append(fixture(QStringLiteral("hostile/") + name))) << name.toStdString();
+    QByteArray deep = "From: deep@example.com\r\nSubject: deep\r\n";
+    for (int level = 0; level < 2000; ++level)
+        deep += "Content-Type: multipart/mixed; boundary=\"b" + QByteArray::number(level) + "\"\r\n\r\n--b"
+            + QByteArray::number(level) + "\r\n";
+    deep += "Content-Type: text/plain\r\n\r\nbottom\r\n";
+    ASSERT_TRUE(probe.append(deep));
+    ASSERT_TRUE(probe.append("From: long@example.com\r\nSubject: " + QByteArray(1024 * 1024, 'x') + "\r\n\r\nbody\r\n"));
+
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+    const SyncResult result = sync(provider);
+    ASSERT_EQ(result.changedIds.size(), static_cast<size_t>(names.size() + 2));
+    for (const QString& id : result.changedIds) {
+        const MailMessage message = test::runTask(provider.fetchMessage(id));
+        EXPECT_EQ(message.remoteId, id);
+        EXPECT_FALSE(message.subject.value_or(QString()).contains(QChar(0)));
+    }
+    std::vector<QString> askedIds = result.changedIds;
+    std::reverse(askedIds.begin(), askedIds.end());
+    askedIds.push_back(QStringLiteral("999"));
+    std::vector<QString> batchIds;
+    for (const MailMessage& message : test::runTask(provider.fetchMessages(askedIds)))
+        batchIds.push_back(message.remoteId);
+    askedIds.pop_back();
+    EXPECT_EQ(batchIds, askedIds) << "in the order asked, without the message the server does not hold";
+    const MailMessage longHeader = test::runTask(provider.fetchMessage(result.changedIds.back()));
+    EXPECT_EQ(longHeader.subject->size(), 1024 * 1024);
+    EXPECT_EQ(longHeader.plainText, "body\r\n");
+}
+
+}  // namespace
+}  // namespace fenro

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/accounts/domain/imap_config.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro::test {
+
+// The Dovecot and SMTP test peers started by scripts/test, as seen through
+// the environment; none when the tests run without them.
+struct MailPeers {
+    QString host{};
+    QString password{};
+    int imapPort = 0;
+    int plainImapPort = 0;
+    int smtpPort = 0;
+    QString smtpUser{};
+    QString smtpFolder{};
+};
+
+std::optional<MailPeers> mailPeers();
+
+// Settings for a mailbox of its own on the peer: any user name logs in with
+// the peer's password. `plain` picks the server without special-use
+// mailboxes.
+ImapConfig mailboxConfig(const MailPeers& peers, const QString& user, bool plain = false);
+
+// What the peer holds, read over a connection of the test's own.
+class MailboxProbe {
+public:
+    explicit MailboxProbe(ImapConfig config) : config_(std::move(config)) {}
+
+    // Appends a raw message to `mailbox`; false when the server refused it.
+    bool append(const QByteArray& raw, const QByteArray& mailbox = "INBOX") const;
+    // The UIDs of `mailbox` whose Message-ID is `messageId`.
+    std::vector<qint64> find(const QByteArray& mailbox, const QString& messageId) const;
+    // The flags of one INBOX message ("\\Flagged", "\\Seen"), sorted.
+    std::vector<QString> flags(qint64 uid) const;
+    // The names of all mailboxes.
+    std::vector<QByteArray> mailboxes() const;
+
+private:
+    ImapConfig config_;
+};
+
+}  // namespace fenro::test
