@@ -50,9 +50,11 @@ BlockingOutcome<Result> capture(Function& function)
 template <typename Function, typename Result = std::invoke_result_t<Function>>
 QCoro::Task<Result> runBlocking(QThreadPool* pool, Function function)
 {
-    auto outcome = co_await QtConcurrent::run(pool, [function = std::move(function)]() mutable {
-        return detail::capture(function);
-    });
+    // The call is a named value: g++ 12 destroys a temporary argument inside a
+    // co_await expression twice, which would free the function's captures twice.
+    auto call = [function = std::move(function)]() mutable { return detail::capture(function); };
+    auto running = QtConcurrent::run(pool, std::move(call));
+    auto outcome = co_await std::move(running);
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     if constexpr (!std::is_void_v<Result>)
