@@ -218,5 +218,29 @@ TEST_F(PlatformServerTest, WritingAssistanceStreamsTheDevelopmentTransform)
     }
 }
 
+TEST_F(PlatformServerTest, AiRequestsSpendCreditsUntilNoneAreLeft)
+{
+    auto api = signedInUser();
+    IntelligenceApi intelligence(qEnvironmentVariable("FENRO_TEST_AI_URL"));
+    const QString token = runTask(api->intelligenceToken()).token;
+    const PersonalProvider ownKey{.provider = "openai", .apiKey = "sk-test-key"};
+    // A request with the user's own key costs nothing.
+    auto personal = runTask(collect(intelligence.improveWriting(token, CancelToken(), ownKey, "text")));
+    EXPECT_EQ(personal[personal.size() - 2], SseEvent(SseUsage{0}));
+    EXPECT_EQ(runTask(api->me()).creditBalance, 100);
+
+    for (int request = 0; request < 100; ++request)
+        runTask(collect(intelligence.improveWriting(token, CancelToken(), std::nullopt, "text")));
+    EXPECT_EQ(runTask(api->me()).creditBalance, 0);
+    try {
+        runTask(collect(intelligence.improveWriting(token, CancelToken(), std::nullopt, "text")));
+        FAIL() << "a request was served without credits";
+    } catch (const ApiException& error) {
+        EXPECT_EQ(error.code(), "insufficient_credits");
+        EXPECT_EQ(error.message(), "You have no AI credits left.");
+    }
+    EXPECT_NO_THROW(runTask(collect(intelligence.improveWriting(token, CancelToken(), ownKey, "text"))));
+}
+
 }  // namespace
 }  // namespace fenro
