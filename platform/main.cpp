@@ -101,7 +101,15 @@ void answerUnknownRoutes(httplib::Server& server)
     server.Post(".*", notFound);
     server.Put(".*", notFound);
     server.Delete(".*", notFound);
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+    server.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr failure) {
+        // The text names the failing step (SQL errors carry no bound values).
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            std::cerr << "fenro-platform: " << request.method << " " << request.path << " failed: " << error.what() << std::endl;
+        } catch (...) {
+            std::cerr << "fenro-platform: " << request.method << " " << request.path << " failed" << std::endl;
+        }
         sendError(response, 500, "internal_error", "Something went wrong.");
     });
     server.set_payload_max_length(maxRequestBytes);

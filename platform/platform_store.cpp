@@ -64,6 +64,21 @@ User userFrom(const Statement& row)
 
 }  // namespace
 
+template <typename Work>
+auto PlatformStore::writeTransaction(Work work)
+{
+    std::lock_guard lock(mutex_);
+    database_.execute("BEGIN IMMEDIATE");
+    try {
+        auto result = work();
+        database_.execute("COMMIT");
+        return result;
+    } catch (...) {
+        database_.execute("ROLLBACK");
+        throw;
+    }
+}
+
 PlatformStore::PlatformStore(const std::string& path)
     : database_(path)
 {
@@ -72,14 +87,18 @@ PlatformStore::PlatformStore(const std::string& path)
 
 bool PlatformStore::addUser(const std::string& email, const std::string& name, const std::string& passwordHash)
 {
-    std::lock_guard lock(mutex_);
-    Statement taken(database_, "SELECT 1 FROM users WHERE email = ?");
-    if (taken.bind(1, email).step())
-        return false;
-    Statement insert(database_,
-                     "INSERT INTO users (public_id, email, name, password_hash, credit_balance) VALUES (?, ?, ?, ?, ?)");
-    insert.bind(1, newPublicId("usr")).bind(2, email).bind(3, name).bind(4, passwordHash).bind(5, startingCredits).run();
-    return true;
+    return writeTransaction([&] {
+        if (Statement(database_, "SELECT 1 FROM users WHERE email = ?").bind(1, email).step())
+            return false;
+        Statement(database_, "INSERT INTO users (public_id, email, name, password_hash, credit_balance) VALUES (?, ?, ?, ?, ?)")
+            .bind(1, newPublicId("usr"))
+            .bind(2, email)
+            .bind(3, name)
+            .bind(4, passwordHash)
+            .bind(5, startingCredits)
+            .run();
+        return true;
+    });
 }
 
 std::optional<std::pair<User, std::string>> PlatformStore::userWithPasswordHash(const std::string& email)
@@ -134,15 +153,20 @@ Json PlatformStore::composeActions(std::int64_t userId)
 std::optional<Json> PlatformStore::addComposeAction(std::int64_t userId, const std::string& name,
                                                     const std::string& instruction)
 {
-    std::lock_guard lock(mutex_);
-    Statement count(database_, "SELECT COUNT(*) FROM compose_actions WHERE user_id = ?");
-    count.bind(1, userId).step();
-    if (count.integer(0) >= maxComposeActions)
-        return std::nullopt;
-    const std::string publicId = newPublicId("act");
-    Statement insert(database_, "INSERT INTO compose_actions (public_id, user_id, name, instruction) VALUES (?, ?, ?, ?)");
-    insert.bind(1, publicId).bind(2, userId).bind(3, name).bind(4, instruction).run();
-    return Json{{"id", publicId}, {"name", name}, {"instruction", instruction}};
+    return writeTransaction([&]() -> std::optional<Json> {
+        Statement count(database_, "SELECT COUNT(*) FROM compose_actions WHERE user_id = ?");
+        count.bind(1, userId).step();
+        if (count.integer(0) >= maxComposeActions)
+            return std::nullopt;
+        const std::string publicId = newPublicId("act");
+        Statement(database_, "INSERT INTO compose_actions (public_id, user_id, name, instruction) VALUES (?, ?, ?, ?)")
+            .bind(1, publicId)
+            .bind(2, userId)
+            .bind(3, name)
+            .bind(4, instruction)
+            .run();
+        return Json{{"id", publicId}, {"name", name}, {"instruction", instruction}};
+    });
 }
 
 void PlatformStore::upsertSenderRule(std::int64_t userId, const Json& rule)
@@ -178,20 +202,15 @@ Json PlatformStore::senderRules(std::int64_t userId)
 
 void PlatformStore::replaceVault(std::int64_t userId, const std::string& kcv, std::int64_t version)
 {
-    std::lock_guard lock(mutex_);
-    database_.execute("BEGIN IMMEDIATE");
-    try {
+    writeTransaction([&] {
         Statement(database_, "DELETE FROM vault_entries WHERE user_id = ?").bind(1, userId).run();
         Statement(database_, "INSERT OR REPLACE INTO vaults (user_id, kcv, version) VALUES (?, ?, ?)")
             .bind(1, userId)
             .bind(2, kcv)
             .bind(3, version)
             .run();
-        database_.execute("COMMIT");
-    } catch (...) {
-        database_.execute("ROLLBACK");
-        throw;
-    }
+        return true;
+    });
 }
 
 Json PlatformStore::vault(std::int64_t userId)
@@ -211,22 +230,27 @@ Json PlatformStore::vault(std::int64_t userId)
 
 void PlatformStore::deleteVault(std::int64_t userId)
 {
-    std::lock_guard lock(mutex_);
-    Statement(database_, "DELETE FROM vault_entries WHERE user_id = ?").bind(1, userId).run();
-    Statement(database_, "DELETE FROM vaults WHERE user_id = ?").bind(1, userId).run();
+    writeTransaction([&] {
+        Statement(database_, "DELETE FROM vault_entries WHERE user_id = ?").bind(1, userId).run();
+        Statement(database_, "DELETE FROM vaults WHERE user_id = ?").bind(1, userId).run();
+        return true;
+    });
 }
 
 bool PlatformStore::putVaultEntry(std::int64_t userId, const std::string& entryId, const std::string& blob)
 {
-    std::lock_guard lock(mutex_);
-    Statement vault(database_, "SELECT 1 FROM vaults WHERE user_id = ?");
-    if (!vault.bind(1, userId).step())
-        return false;
-    Statement upsert(database_,
-                     "INSERT INTO vault_entries (user_id, entry_id, blob) VALUES (?, ?, ?) "
-                     "ON CONFLICT (user_id, entry_id) DO UPDATE SET blob = excluded.blob");
-    upsert.bind(1, userId).bind(2, entryId).bind(3, blob).run();
-    return true;
+    return writeTransaction([&] {
+        if (!Statement(database_, "SELECT 1 FROM vaults WHERE user_id = ?").bind(1, userId).step())
+            return false;
+        Statement(database_,
+                  "INSERT INTO vault_entries (user_id, entry_id, blob) VALUES (?, ?, ?) "
+                  "ON CONFLICT (user_id, entry_id) DO UPDATE SET blob = excluded.blob")
+            .bind(1, userId)
+            .bind(2, entryId)
+            .bind(3, blob)
+            .run();
+        return true;
+    });
 }
 
 void PlatformStore::deleteVaultEntry(std::int64_t userId, const std::string& entryId)

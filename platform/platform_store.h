@@ -63,6 +63,12 @@ public:
     bool spendCredits(std::int64_t userId, std::int64_t credits);
 
 private:
+    // Runs `work` (under the lock) as one write transaction, so that a check
+    // and the write that depends on it see the same data even while another
+    // process (add-user) writes to the file.
+    template <typename Work>
+    auto writeTransaction(Work work);
+
     std::mutex mutex_;
     Database database_;
 };

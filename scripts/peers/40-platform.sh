@@ -31,5 +31,7 @@ case "$action" in
     ;;
   stop)
     [ -f "$state/platform.pid" ] && kill "$(cat "$state/platform.pid")" 2>/dev/null || true
+    # Requests the server failed on (answered 500) are worth seeing.
+    grep ' failed' "$state/platform.log" >&2 2>/dev/null || true
     ;;
 esac
