@@ -55,13 +55,13 @@ void streamAnswer(PlatformStore& store, TextGenerator& generator, const AiJob& j
             return writeEvent(sink, "delta", {{"text", piece}});
         });
     } catch (const std::exception& error) {
+        if (job.managed)
+            store.refundCredits(job.userId, creditsPerRequest);
         writeEvent(sink, "error", {{"code", "provider_error"}, {"message", error.what()}, {"request_id", job.requestId}});
         sink.done();
         return;
     }
     const std::int64_t credits = job.managed ? creditsPerRequest : 0;
-    if (credits > 0)
-        store.spendCredits(job.userId, credits);
     writeEvent(sink, "usage",
                {{"credits_used", credits}, {"input_tokens", wordCount(job.input.content)}, {"output_tokens", wordCount(answer)}});
     writeEvent(sink, "completed", {{"request_id", job.requestId}});
@@ -91,8 +91,9 @@ std::optional<AiJob> acceptJob(PlatformStore& store, const httplib::Request& req
     }
     const auto provider = body->find("provider");
     const bool personal = provider != body->end() && provider->is_object() && hasText(*provider, "api_key", maxContentLength);
-    const auto user = store.user(*userId);
-    if (!personal && (!user || user->creditBalance < creditsPerRequest)) {
+    // The credit is taken before the answer starts (and given back when the
+    // generation fails), so parallel requests cannot overdraw the balance.
+    if (!personal && !store.spendCredits(*userId, creditsPerRequest)) {
         sendError(response, 402, "insufficient_credits", "You have no AI credits left.");
         return std::nullopt;
     }

@@ -287,4 +287,10 @@ bool PlatformStore::spendCredits(std::int64_t userId, std::int64_t credits)
     return update.bind(1, credits).bind(2, userId).bind(3, credits).step();
 }
 
+void PlatformStore::refundCredits(std::int64_t userId, std::int64_t credits)
+{
+    std::lock_guard lock(mutex_);
+    Statement(database_, "UPDATE users SET credit_balance = credit_balance + ? WHERE id = ?").bind(1, credits).bind(2, userId).run();
+}
+
 }  // namespace fenro::platform_server

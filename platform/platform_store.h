@@ -61,6 +61,7 @@ public:
     std::optional<std::int64_t> userOfIntelligenceToken(const std::string& tokenHash, std::int64_t now);
     // Takes `credits` from the balance; false when the balance is smaller.
     bool spendCredits(std::int64_t userId, std::int64_t credits);
+    void refundCredits(std::int64_t userId, std::int64_t credits);
 
 private:
     // Runs `work` (under the lock) as one write transaction, so that a check

@@ -74,10 +74,12 @@ protected:
     {
         const QString password = QStringLiteral("forwarding password");
         const QString email = test::addPlatformUser(binary, directory.filePath("platform.db"), password);
-        PlatformApi api(platformUrl);
-        runTask(api.login("Fenro on linux", email, password));
-        return runTask(api.intelligenceToken()).token;
+        api = std::make_unique<PlatformApi>(platformUrl);
+        runTask(api->login("Fenro on linux", email, password));
+        return runTask(api->intelligenceToken()).token;
     }
+
+    std::unique_ptr<PlatformApi> api;
 
     QString binary, platformUrl, aiUrl;
     QTemporaryDir directory;
@@ -93,6 +95,7 @@ TEST_F(PlatformForwardingTest, StreamsTheModelsPieces)
     IntelligenceApi intelligence(aiUrl);
     const auto events = runTask(collect(intelligence.compose(aiToken(), CancelToken(), "Be brief", std::nullopt, "my draft")));
     EXPECT_EQ(events, (std::vector<SseEvent>{SseStarted{}, SseDelta{"Hi"}, SseDelta{" there"}, SseUsage{1}, SseCompleted{}}));
+    EXPECT_EQ(runTask(api->me()).creditBalance, 99);
     std::lock_guard lock(mutex);
     ASSERT_EQ(generateBodies.size(), 1u);
     EXPECT_EQ(generateBodies[0]["model"], "tiny-model");
@@ -106,6 +109,7 @@ TEST_F(PlatformForwardingTest, AModelFailureBecomesAnErrorEvent)
     IntelligenceApi intelligence(aiUrl);
     const auto events = runTask(collect(intelligence.improveWriting(aiToken(), CancelToken(), std::nullopt, "text")));
     EXPECT_EQ(events, (std::vector<SseEvent>{SseStarted{}, SseError{"The text model answered with status 500."}}));
+    EXPECT_EQ(runTask(api->me()).creditBalance, 100);  // a failed generation costs nothing
 }
 
 }  // namespace
