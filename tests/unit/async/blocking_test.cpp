@@ -4,6 +4,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
@@ -24,6 +25,14 @@ TEST(RunBlocking, RunsOffTheLoopAndResumesOnIt)
     const auto [ranElsewhere, resumedOnLoop] = runTask(observe());
     EXPECT_TRUE(ranElsewhere);
     EXPECT_TRUE(resumedOnLoop);
+}
+
+TEST(RunBlocking, ReleasesTheFunctionsCapturesExactlyOnce)
+{
+    const auto shared = std::make_shared<QString>(QStringLiteral("captured by value"));
+    EXPECT_EQ(runTask(runBlocking([shared] { return shared->size(); })), shared->size());
+    QThreadPool::globalInstance()->waitForDone();  // the pool drops its copy after the result is in
+    EXPECT_EQ(shared.use_count(), 1);
 }
 
 TEST(RunBlocking, RethrowsTheOriginalException)

@@ -1,0 +1,215 @@
+#include "api_routes.h"
+
+#include "credentials.h"
+#include "envelope.h"
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+
+namespace fenro::platform_server {
+
+namespace {
+
+using Handler = std::function<void(std::int64_t userId, const httplib::Request&, httplib::Response&)>;
+
+constexpr size_t maxNameLength = 200;
+constexpr size_t maxTextLength = 4000;
+constexpr size_t maxEntryIdLength = 512;
+constexpr size_t maxBlobLength = 256 * 1024;
+
+std::int64_t secondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string isoTime(std::int64_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// Runs `handler` for the user whose device token the request carries; any
+// other request gets 401 and touches nothing.
+httplib::Server::Handler signedIn(PlatformStore& store, Handler handler)
+{
+    return [&store, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+        const std::string token = bearerToken(request);
+        const auto userId = token.empty() ? std::nullopt : store.userOfDeviceToken(tokenHash(token));
+        if (!userId) {
+            sendError(response, 401, "unauthenticated", "Sign in to continue.");
+            return;
+        }
+        handler(*userId, request, response);
+    };
+}
+
+void login(PlatformStore& store, const httplib::Request& request, httplib::Response& response)
+{
+    const auto body = jsonBody(request, response);
+    if (!body)
+        return;
+    if (!hasText(*body, "email", maxNameLength) || !hasText(*body, "password", maxTextLength)
+        || !hasText(*body, "device_name", maxNameLength) || !hasText(*body, "platform", maxNameLength)) {
+        sendError(response, 400, "invalid_request", "E-mail, password, device name and platform are required.");
+        return;
+    }
+    const std::string password = body->at("password").get<std::string>();
+    const auto account = store.userWithPasswordHash(body->at("email").get<std::string>());
+    if (!account)
+        spendPasswordCheck(password);
+    if (!account || !passwordMatches(account->second, password)) {
+        sendError(response, 401, "invalid_credentials", "The e-mail address or password is not correct.");
+        return;
+    }
+    const std::string token = newToken();
+    const std::string deviceId = store.addDevice(account->first.id, body->at("device_name").get<std::string>(),
+                                                 body->at("platform").get<std::string>(), tokenHash(token));
+    sendData(response, {{"token", token}, {"device", {{"id", deviceId}}}});
+}
+
+void me(PlatformStore& store, std::int64_t userId, httplib::Response& response)
+{
+    const auto user = store.user(userId);
+    if (!user) {
+        sendError(response, 401, "unauthenticated", "Sign in to continue.");
+        return;
+    }
+    sendData(response, {{"user", {{"public_id", user->publicId}, {"name", user->name}, {"email", user->email}}},
+                        {"plan", {{"key", "development"}, {"name", "Development"}}},
+                        {"ai", {{"credit_balance", user->creditBalance}, {"entitlements", {"compose", "rewrite"}}}}});
+}
+
+void createComposeAction(PlatformStore& store, std::int64_t userId, const httplib::Request& request,
+                         httplib::Response& response)
+{
+    const auto body = jsonBody(request, response);
+    if (!body)
+        return;
+    if (!hasText(*body, "name", maxNameLength) || !hasText(*body, "instruction", maxTextLength)) {
+        sendError(response, 400, "invalid_request", "An action needs a name and an instruction.");
+        return;
+    }
+    const auto action = store.addComposeAction(userId, body->at("name").get<std::string>(),
+                                               body->at("instruction").get<std::string>());
+    if (!action) {
+        sendError(response, 409, "limit_reached", "You can keep at most ten writing actions.");
+        return;
+    }
+    sendData(response, *action, 201);
+}
+
+bool validRule(const Json& rule)
+{
+    if (!rule.is_object() || !hasText(rule, "account_ref", maxNameLength) || !hasText(rule, "normalized_value", maxNameLength)
+        || !hasText(rule, "rule_type", maxNameLength) || !hasText(rule, "action", maxNameLength))
+        return false;
+    const auto& type = rule.at("rule_type").get_ref<const std::string&>();
+    const auto& action = rule.at("action").get_ref<const std::string&>();
+    return (type == "address" || type == "domain") && (action == "accept" || action == "block");
+}
+
+void pushSenderRules(PlatformStore& store, std::int64_t userId, const httplib::Request& request, httplib::Response& response)
+{
+    const auto body = jsonBody(request, response);
+    if (!body)
+        return;
+    const auto rules = body->find("rules");
+    if (rules == body->end() || !rules->is_array() || !std::all_of(rules->begin(), rules->end(), validRule)) {
+        sendError(response, 400, "invalid_request",
+                  "Rules need account_ref, rule_type (address or domain), normalized_value and action (accept or block).");
+        return;
+    }
+    for (const Json& rule : *rules)
+        store.upsertSenderRule(userId, rule);
+    sendData(response, {{"saved", rules->size()}});
+}
+
+void createVault(PlatformStore& store, std::int64_t userId, const httplib::Request& request, httplib::Response& response)
+{
+    const auto body = jsonBody(request, response);
+    if (!body)
+        return;
+    const auto version = body->find("version");
+    if (!hasText(*body, "kcv", maxBlobLength) || version == body->end() || *version != 1) {
+        sendError(response, 400, "invalid_request", "A vault needs a kcv and version 1.");
+        return;
+    }
+    store.replaceVault(userId, body->at("kcv").get<std::string>(), 1);
+    sendData(response, store.vault(userId)["vault"]);
+}
+
+void putVaultEntry(PlatformStore& store, std::int64_t userId, const httplib::Request& request, httplib::Response& response)
+{
+    const std::string entryId = request.matches[1];
+    const auto body = jsonBody(request, response);
+    if (!body)
+        return;
+    if (entryId.size() > maxEntryIdLength || !hasText(*body, "blob", maxBlobLength)) {
+        sendError(response, 400, "invalid_request", "An entry needs an id and a blob.");
+        return;
+    }
+    if (!store.putVaultEntry(userId, entryId, body->at("blob").get<std::string>())) {
+        sendError(response, 404, "vault_not_found", "Turn on the vault before adding entries.");
+        return;
+    }
+    sendData(response, {{"id", entryId}});
+}
+
+void issueIntelligenceToken(PlatformStore& store, std::int64_t userId, httplib::Response& response)
+{
+    const std::string token = newToken();
+    const std::int64_t expiresAt = secondsNow() + intelligenceTokenSeconds;
+    store.addIntelligenceToken(userId, tokenHash(token), expiresAt);
+    sendData(response, {{"token", token}, {"expires_at", isoTime(expiresAt)}});
+}
+
+}  // namespace
+
+void addPlatformRoutes(httplib::Server& server, PlatformStore& store)
+{
+    using Request = httplib::Request;
+    using Response = httplib::Response;
+    server.Post("/api/v1/auth/login", [&store](const Request& request, Response& response) { login(store, request, response); });
+    server.Get("/api/v1/me", signedIn(store, [&store](std::int64_t user, const Request&, Response& response) {
+                   me(store, user, response);
+               }));
+    server.Get("/api/v1/compose-actions", signedIn(store, [&store](std::int64_t user, const Request&, Response& response) {
+                   sendData(response, store.composeActions(user));
+               }));
+    server.Post("/api/v1/compose-actions", signedIn(store, [&store](std::int64_t user, const Request& request, Response& response) {
+                    createComposeAction(store, user, request, response);
+                }));
+    server.Get("/api/v1/sender-rules", signedIn(store, [&store](std::int64_t user, const Request&, Response& response) {
+                   sendData(response, store.senderRules(user));
+               }));
+    server.Post("/api/v1/sender-rules", signedIn(store, [&store](std::int64_t user, const Request& request, Response& response) {
+                    pushSenderRules(store, user, request, response);
+                }));
+    server.Get("/api/v1/vault", signedIn(store, [&store](std::int64_t user, const Request&, Response& response) {
+                   sendData(response, store.vault(user));
+               }));
+    server.Put("/api/v1/vault", signedIn(store, [&store](std::int64_t user, const Request& request, Response& response) {
+                   createVault(store, user, request, response);
+               }));
+    server.Delete("/api/v1/vault", signedIn(store, [&store](std::int64_t user, const Request&, Response& response) {
+                      store.deleteVault(user);
+                      sendData(response, Json::object());
+                  }));
+    server.Put(R"(/api/v1/vault/entries/(.+))", signedIn(store, [&store](std::int64_t user, const Request& request, Response& response) {
+                   putVaultEntry(store, user, request, response);
+               }));
+    server.Delete(R"(/api/v1/vault/entries/(.+))", signedIn(store, [&store](std::int64_t user, const Request& request, Response& response) {
+                      store.deleteVaultEntry(user, request.matches[1]);
+                      sendData(response, Json::object());
+                  }));
+    server.Post("/api/v1/intelligence/token", signedIn(store, [&store](std::int64_t user, const Request&, Response& response) {
+                    issueIntelligenceToken(store, user, response);
+                }));
+}
+
+}  // namespace fenro::platform_server

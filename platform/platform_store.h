@@ -1,0 +1,77 @@
+#pragma once
+
+#include "database.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace fenro::platform_server {
+
+using Json = nlohmann::ordered_json;
+
+struct User {
+    std::int64_t id = 0;
+    std::string publicId{};
+    std::string email{};
+    std::string name{};
+    std::int64_t creditBalance = 0;
+};
+
+// Every record of the stand-in platform. Each query about a user's data is
+// scoped to that user's id, so no request reaches another user's records.
+// Safe to call from the server's threads: one connection, one lock.
+class PlatformStore {
+public:
+    static constexpr int maxComposeActions = 10;
+    static constexpr std::int64_t startingCredits = 100;
+
+    explicit PlatformStore(const std::string& path);
+
+    // False when the e-mail address is taken.
+    bool addUser(const std::string& email, const std::string& name, const std::string& passwordHash);
+    std::optional<std::pair<User, std::string>> userWithPasswordHash(const std::string& email);
+    std::optional<User> user(std::int64_t userId);
+
+    // Registers a signed-in device with the hash of its bearer token.
+    std::string addDevice(std::int64_t userId, const std::string& name, const std::string& platform,
+                          const std::string& tokenHash);
+    std::optional<std::int64_t> userOfDeviceToken(const std::string& tokenHash);
+
+    Json composeActions(std::int64_t userId);
+    // None when the user already has the maximum number of actions.
+    std::optional<Json> addComposeAction(std::int64_t userId, const std::string& name, const std::string& instruction);
+
+    void upsertSenderRule(std::int64_t userId, const Json& rule);
+    Json senderRules(std::int64_t userId);
+
+    // Creating a vault replaces an earlier one and its entries, which were
+    // sealed under another key.
+    void replaceVault(std::int64_t userId, const std::string& kcv, std::int64_t version);
+    Json vault(std::int64_t userId);
+    void deleteVault(std::int64_t userId);
+    // False when the user has no vault.
+    bool putVaultEntry(std::int64_t userId, const std::string& entryId, const std::string& blob);
+    void deleteVaultEntry(std::int64_t userId, const std::string& entryId);
+
+    void addIntelligenceToken(std::int64_t userId, const std::string& tokenHash, std::int64_t expiresAt);
+    std::optional<std::int64_t> userOfIntelligenceToken(const std::string& tokenHash, std::int64_t now);
+    // Takes `credits` from the balance; false when the balance is smaller.
+    bool spendCredits(std::int64_t userId, std::int64_t credits);
+    void refundCredits(std::int64_t userId, std::int64_t credits);
+
+private:
+    // Runs `work` (under the lock) as one write transaction, so that a check
+    // and the write that depends on it see the same data even while another
+    // process (add-user) writes to the file.
+    template <typename Work>
+    auto writeTransaction(Work work);
+
+    std::mutex mutex_;
+    Database database_;
+};
+
+}  // namespace fenro::platform_server
