@@ -1,5 +1,7 @@
 #include "main/app_container.h"
 
+#include "core/native/keychain_secure_storage.h"
+#include "core/storage/secure_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 
 namespace fenro {
@@ -7,11 +9,25 @@ namespace fenro {
 AppContainer::AppContainer() : AppContainer(Builders{}) {}
 
 AppContainer::AppContainer(Builders builders)
-    : builders_(std::move(builders)), messageStore_([this] { return openMessageStore(); })
+    : builders_(std::move(builders)),
+      secureStore_([this] { return std::make_shared<SecureStore>(openSecureStorage()); }),
+      messageStore_([this] { return openMessageStore(); })
 {
 }
 
 AppContainer::~AppContainer() = default;
+
+std::shared_ptr<SecureStorage> AppContainer::openSecureStorage() const
+{
+    if (builders_.secureStorage)
+        return builders_.secureStorage();
+    return std::make_shared<KeychainSecureStorage>();
+}
+
+std::shared_ptr<SecureStore> AppContainer::secureStore()
+{
+    return secureStore_.get();
+}
 
 QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::messageStore()
 {
@@ -23,7 +39,7 @@ QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::openMessageStore()
     std::shared_ptr<MessageStore> store;
     if (builders_.openDatabaseStore) {
         try {
-            store = co_await builders_.openDatabaseStore();
+            store = co_await builders_.openDatabaseStore(*secureStore());
         } catch (...) {
             // Without a usable database the application runs on memory alone.
         }

@@ -23,7 +23,7 @@ struct HeldOpener {
     AppContainer::Builders builders()
     {
         release.setSingleShot(true);
-        return {.openDatabaseStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
+        return {.openDatabaseStore = [this](SecureStore&) -> QCoro::Task<std::shared_ptr<MessageStore>> {
             ++calls;
             co_await qCoro(&release, &QTimer::timeout);
             co_return std::shared_ptr<MessageStore>(store);
@@ -55,7 +55,7 @@ TEST(AppContainer, ConcurrentFirstReadsShareOneStoreBuiltOnce)
 TEST(AppContainer, FallsBackToMemoryWhenTheDatabaseCannotBePrepared)
 {
     int calls = 0;
-    AppContainer container({.openDatabaseStore = [&]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
+    AppContainer container({.openDatabaseStore = [&](SecureStore&) -> QCoro::Task<std::shared_ptr<MessageStore>> {
         ++calls;
         throw std::runtime_error("secure storage locked");
         co_return std::shared_ptr<MessageStore>{};
