@@ -1,10 +1,31 @@
 #include "main/app_container.h"
 
+#include "core/async/clock.h"
+#include "core/db/app_database.h"
 #include "core/native/keychain_secure_storage.h"
 #include "core/storage/secure_store.h"
+#include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 
 namespace fenro {
+
+namespace {
+
+// The database store keyed with the secure store's database key. The file is
+// only opened by the store's first operation.
+QCoro::Task<std::shared_ptr<MessageStore>> openSqlMessageStore(SecureStore& secureStore)
+{
+    const QString key = co_await secureStore.databaseKey();
+    co_return std::make_shared<SqlMessageStore>(AppDatabase::open(key), std::make_shared<SystemClock>());
+}
+
+}  // namespace
+
+AppContainer::Builders AppContainer::productionBuilders()
+{
+    return {.secureStorage = [] { return std::make_shared<KeychainSecureStorage>(); },
+            .openDatabaseStore = openSqlMessageStore};
+}
 
 AppContainer::AppContainer() : AppContainer(Builders{}) {}
 

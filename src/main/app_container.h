@@ -26,6 +26,10 @@ public:
         std::function<QCoro::Task<std::shared_ptr<MessageStore>>(SecureStore&)> openDatabaseStore{};
     };
 
+    // The running application's builders: the desktop's credential store and
+    // the encrypted database store keyed from it.
+    static Builders productionBuilders();
+
     AppContainer();
     explicit AppContainer(Builders builders);
     ~AppContainer();

@@ -42,21 +42,31 @@ BlockingOutcome<Result> capture(Function& function)
     return outcome;
 }
 
+// Waits on the loop for a blocking call's outcome and rethrows its failure.
+template <typename Result>
+QCoro::Task<Result> awaitOutcome(QFuture<BlockingOutcome<Result>> future)
+{
+    auto outcome = co_await future;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if constexpr (!std::is_void_v<Result>)
+        co_return std::move(*outcome.value);
+}
+
 }  // namespace detail
 
 // Runs a blocking function on `pool` and resumes the awaiting coroutine on its
 // own thread with the result. An exception thrown by the function is rethrown
 // to the awaiter. A pool limited to one thread runs calls in submission order.
+// (Not a coroutine itself: g++ 12 may destroy a closure handed to a
+// coroutine's by-value parameter twice, so the closure never becomes one.)
 template <typename Function, typename Result = std::invoke_result_t<Function>>
 QCoro::Task<Result> runBlocking(QThreadPool* pool, Function function)
 {
-    auto outcome = co_await QtConcurrent::run(pool, [function = std::move(function)]() mutable {
+    auto future = QtConcurrent::run(pool, [function = std::move(function)]() mutable {
         return detail::capture(function);
     });
-    if (outcome.failure)
-        std::rethrow_exception(outcome.failure);
-    if constexpr (!std::is_void_v<Result>)
-        co_return std::move(*outcome.value);
+    return detail::awaitOutcome<Result>(std::move(future));
 }
 
 // Runs a blocking function on Qt's shared worker pool.

@@ -27,11 +27,13 @@ SecureStore::SecureStore(std::shared_ptr<SecureStorage> storage) : storage_(std:
 
 QCoro::Task<QString> SecureStore::databaseKey()
 {
-    const auto stored = co_await storage_->read(secureKeys::databaseKey);
+    auto reading = storage_->read(secureKeys::databaseKey);
+    const auto stored = co_await std::move(reading);
     if (stored && !stored->isEmpty())
         co_return *stored;
     const QString created = newDatabaseKey();
-    co_await storage_->write(secureKeys::databaseKey, created);
+    auto writing = storage_->write(secureKeys::databaseKey, created);
+    co_await std::move(writing);
     co_return created;
 }
 
