@@ -149,30 +149,30 @@ CREATE TABLE message_search_backlog (
   message_rowid INTEGER NOT NULL PRIMARY KEY,
   never_indexed INTEGER NOT NULL DEFAULT 0
 );
-CREATE TRIGGER message_search_on_insert AFTER INSERT ON messages BEGIN
+CREATE TRIGGER IF NOT EXISTS message_search_on_insert AFTER INSERT ON messages BEGIN
   INSERT INTO message_search_backlog (message_rowid, never_indexed) SELECT new.rowid, 1
   WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid);
 END;
-CREATE TRIGGER message_search_on_update AFTER UPDATE OF from_address, from_display, subject, preview ON messages
+CREATE TRIGGER IF NOT EXISTS message_search_on_update AFTER UPDATE OF from_address, from_display, subject, preview ON messages
 WHEN old.from_address IS NOT new.from_address OR old.from_display IS NOT new.from_display
   OR old.subject IS NOT new.subject OR old.preview IS NOT new.preview BEGIN
   INSERT INTO message_search_backlog (message_rowid) SELECT new.rowid
   WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid);
 END;
-CREATE TRIGGER message_search_on_delete AFTER DELETE ON messages BEGIN
+CREATE TRIGGER IF NOT EXISTS message_search_on_delete AFTER DELETE ON messages BEGIN
   INSERT INTO message_search_backlog (message_rowid) SELECT old.rowid
   WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = old.rowid);
 END;
-CREATE TRIGGER message_search_on_body_insert AFTER INSERT ON message_bodies BEGIN
+CREATE TRIGGER IF NOT EXISTS message_search_on_body_insert AFTER INSERT ON message_bodies BEGIN
   INSERT INTO message_search_backlog (message_rowid) SELECT m.rowid FROM messages m WHERE m.id = new.message_id
   AND NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = m.rowid);
 END;
-CREATE TRIGGER message_search_on_body_update AFTER UPDATE OF plain_text ON message_bodies
+CREATE TRIGGER IF NOT EXISTS message_search_on_body_update AFTER UPDATE OF plain_text ON message_bodies
 WHEN old.plain_text IS NOT new.plain_text BEGIN
   INSERT INTO message_search_backlog (message_rowid) SELECT m.rowid FROM messages m WHERE m.id = new.message_id
   AND NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = m.rowid);
 END;
-CREATE TRIGGER message_search_on_body_delete AFTER DELETE ON message_bodies BEGIN
+CREATE TRIGGER IF NOT EXISTS message_search_on_body_delete AFTER DELETE ON message_bodies BEGIN
   INSERT INTO message_search_backlog (message_rowid) SELECT m.rowid FROM messages m WHERE m.id = old.message_id
   AND NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = m.rowid);
 END;
