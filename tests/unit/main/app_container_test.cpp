@@ -1,9 +1,15 @@
+#include "core/storage/secure_store.h"
+#include "fakes/fake_secure_storage.h"
+#include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "main/app_container.h"
 #include "main/lazy_entry.h"
 #include "support/run_task.h"
 
 #include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -71,6 +77,42 @@ TEST(AppContainer, FallsBackToMemoryWhenTheDatabaseCannotBePrepared)
 TEST(AppContainer, WithoutADatabaseTheStoreIsInMemory)
 {
     AppContainer container;
+    auto store = runTask(container.messageStore());
+    EXPECT_NE(dynamic_cast<InMemoryMessageStore*>(store.get()), nullptr);
+}
+
+// The running application's container, on a fake credential store.
+AppContainer productionContainer(std::shared_ptr<test::FakeSecureStorage> storage)
+{
+    auto builders = AppContainer::productionBuilders();
+    builders.secureStorage = [storage] { return storage; };
+    return AppContainer(builders);
+}
+
+TEST(AppContainer, ProductionStoreIsTheEncryptedDatabaseKeyedFromTheSecureStore)
+{
+    QTemporaryDir dataHome;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    auto storage = std::make_shared<test::FakeSecureStorage>();
+    {
+        AppContainer container = productionContainer(storage);
+        auto store = runTask(container.messageStore());
+        ASSERT_NE(dynamic_cast<SqlMessageStore*>(store.get()), nullptr);
+        EXPECT_EQ(container.secureStore(), container.secureStore());
+        runTask(store->registerAccount(QStringLiteral("me@example.com"), QStringLiteral("gmail")));
+        EXPECT_EQ(storage->entries.value(QStringLiteral("db_encryption_key")).size(), 44);
+        EXPECT_TRUE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                  + QStringLiteral("/mail.db")));
+    }
+    qputenv("XDG_DATA_HOME", previous);
+}
+
+TEST(AppContainer, UnreadableDatabaseKeyMeansTheInMemoryStore)
+{
+    auto storage = std::make_shared<test::FakeSecureStorage>();
+    storage->failReads = true;
+    AppContainer container = productionContainer(storage);
     auto store = runTask(container.messageStore());
     EXPECT_NE(dynamic_cast<InMemoryMessageStore*>(store.get()), nullptr);
 }
