@@ -63,6 +63,7 @@ public:
     // Clears the bindings and rewinds, so the statement can run again.
     void reset();
 
+    int columnCount() const;
     bool isNull(int column) const;
     QString text(int column) const;
     std::optional<QString> optionalText(int column) const;

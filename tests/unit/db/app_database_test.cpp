@@ -171,5 +171,52 @@ TEST(AppDatabase, UndecryptableFilesFailEveryOperationAndStayUntouched)
     }
 }
 
+// Every text stored in any table, decrypted.
+QString everyStoredText(AppDatabase& database)
+{
+    return runTask(database.run([](SqliteConnection& connection) {
+        auto tables = connection.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+        QString all;
+        while (tables.step()) {
+            const QByteArray sql = "SELECT * FROM \"" + tables.text(0).toUtf8() + "\"";
+            auto rows = connection.prepare(sql.constData());
+            while (rows.step()) {
+                for (int column = 0; column < rows.columnCount(); ++column)
+                    all += rows.optionalText(column).value_or(QString()) + QLatin1Char('\n');
+            }
+        }
+        return all;
+    }));
+}
+
+TEST(AppDatabase, NoSecretAndNoPlainTextReachTheFile)
+{
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+    StoredMessage stored = test::message(me, "1", std::nullopt);
+    stored.subject = QStringLiteral("Unmistakable plain subject");
+    runTask(store->upsertMessage(stored));
+    runTask(store->saveBody(me, "1", QStringLiteral("Unmistakable plain body")));
+    runTask(store->saveCursor(me, QStringLiteral("INBOX"), SyncCursorData{nlohmann::ordered_json{{"highestUid", 9}}}));
+    runTask(store->saveDraft(LocalDraft{.id = "d", .accountId = me, .body = "draft", .updatedAt = QDateTime::currentDateTime()}));
+    runTask(store->catchUpSearchIndex());
+
+    const QString decrypted = everyStoredText(*fixture.database);
+    EXPECT_TRUE(decrypted.contains(QStringLiteral("Unmistakable plain body")));
+    EXPECT_FALSE(decrypted.contains(test::testDatabaseKey));
+
+    store.reset();
+    fixture.database.reset();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile file(fixture.path + suffix);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray raw = file.readAll();
+        EXPECT_FALSE(raw.contains("Unmistakable")) << suffix.toStdString();
+        EXPECT_FALSE(raw.contains(test::testDatabaseKey.toLatin1())) << suffix.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace fenro
