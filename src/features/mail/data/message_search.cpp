@@ -29,8 +29,9 @@ const std::string scanSql = std::string("SELECT ") + messageRow::columns
     + " FROM messages m WHERE m.account_id = ?1 AND m.screening_state = 'accepted' AND " + matchesQuery
     + newestFirst;
 
+// CROSS JOIN keeps the backlog as the outer loop, so only its rows are read.
 const std::string backlogScanSql = std::string("SELECT ") + messageRow::columns
-    + " FROM message_search_backlog s JOIN messages m ON m.rowid = s.message_rowid"
+    + " FROM message_search_backlog s CROSS JOIN messages m ON m.rowid = s.message_rowid"
       " WHERE m.account_id = ?1 AND m.screening_state = 'accepted' AND "
     + matchesQuery + newestFirst;
 

@@ -17,19 +17,26 @@ using messageRow::toSeconds;
 namespace {
 
 // How long writing must pause before the search index catches up, and how
-// many messages one catch-up step indexes while holding the connection.
+// many messages one catch-up step indexes while holding the connection
+// (small while the application may be waiting on it, large when asked to
+// catch up at once).
 constexpr std::chrono::milliseconds catchUpIdleDelay{500};
 constexpr int catchUpBatch = 200;
+constexpr int catchUpNowBatch = 5000;
 
 const std::string listing = std::string("SELECT ") + messageRow::columns + " FROM messages m ";
 
-// A folder's mailbox row, recording the account that last used it.
+// A folder's mailbox row, recording the account that last used it. A row
+// that already holds these values is not rewritten, so a synchronisation
+// pass does not dirty its page for every message.
 void ensureMailbox(SqliteConnection& connection, const QString& folder, const QString& accountId)
 {
     connection
         .prepare("INSERT INTO mailboxes (id, account_id, remote_id, name, role) VALUES (?1, ?2, ?1, ?1, ?3)"
                  " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id, remote_id = excluded.remote_id,"
-                 " name = excluded.name, role = excluded.role")
+                 " name = excluded.name, role = excluded.role"
+                 " WHERE (account_id, remote_id, name, role) IS NOT"
+                 " (excluded.account_id, excluded.remote_id, excluded.name, excluded.role)")
         .bind(1, folder)
         .bind(2, accountId)
         .bind(3, folder.toLower())
@@ -40,7 +47,8 @@ void ensureThread(SqliteConnection& connection, const QString& threadId, const Q
 {
     connection
         .prepare("INSERT INTO threads (id, account_id) VALUES (?1, ?2)"
-                 " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id")
+                 " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id"
+                 " WHERE account_id IS NOT excluded.account_id")
         .bind(1, threadId)
         .bind(2, accountId)
         .run();
@@ -309,7 +317,7 @@ QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::searchMessagesBy(messag
 QCoro::Task<> SqlMessageStore::catchUpSearchIndex()
 {
     return database_->run([](SqliteConnection& connection) {
-        while (messageSearch::catchUp(connection, catchUpBatch) == catchUpBatch) {
+        while (messageSearch::catchUp(connection, catchUpNowBatch) == catchUpNowBatch) {
         }
     });
 }
