@@ -10,6 +10,11 @@
 
 namespace fenro::test {
 
+// The accounts and the moment the store tests use.
+inline const QString me = QStringLiteral("me@example.com");
+inline const QString other = QStringLiteral("other@example.com");
+inline const QDateTime day(QDate(2026, 3, 14), QTime(9, 0));
+
 inline const QString testDatabaseKey = QStringLiteral("c2VjcmV0LWtleS1mb3ItdGVzdHMtb25seS0zMmJ5dGU=");
 
 // An encrypted database in a folder of its own that disappears with the

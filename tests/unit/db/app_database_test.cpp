@@ -10,7 +10,7 @@ namespace {
 
 using test::runTask;
 
-const QString me = QStringLiteral("me@example.com");
+using test::me;
 
 std::int64_t integerOf(AppDatabase& database, const char* sql)
 {

@@ -41,7 +41,7 @@ TEST(CrashRecovery, KilledWriterLeavesEveryCommittedMessage)
 
     fixture.reopen();
     auto store = fixture.store();
-    const QString me = QStringLiteral("me@example.com");
+    const QString me = test::me;
     const auto integrity = runTask(fixture.database->run([](SqliteConnection& connection) {
         auto statement = connection.prepare("PRAGMA integrity_check");
         statement.step();

@@ -14,8 +14,8 @@ namespace {
 using messageSearch::SearchPath;
 using test::runTask;
 
-const QString me = QStringLiteral("me@example.com");
-const QString other = QStringLiteral("other@example.com");
+using test::me;
+using test::other;
 
 const QStringList words{
     QStringLiteral("meeting"), QStringLiteral("Ärger"),   QStringLiteral("STRASSE"), QStringLiteral("straße"),

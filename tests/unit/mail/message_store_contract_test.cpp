@@ -11,9 +11,9 @@ namespace {
 using test::message;
 using test::runTask;
 
-const QString me = QStringLiteral("me@example.com");
-const QString other = QStringLiteral("other@example.com");
-const QDateTime day(QDate(2026, 3, 14), QTime(9, 0));
+using test::day;
+using test::me;
+using test::other;
 
 struct StoreMaker {
     const char* name;

@@ -1,6 +1,7 @@
 // Where the database store differs from the in-memory one, and what only it
 // can get wrong.
 #include "core/db/database_error.h"
+#include "fakes/manual_clock.h"
 #include "support/message_store_fixtures.h"
 #include "support/run_task.h"
 
@@ -12,9 +13,9 @@ namespace {
 using test::message;
 using test::runTask;
 
-const QString me = QStringLiteral("me@example.com");
-const QString other = QStringLiteral("other@example.com");
-const QDateTime day(QDate(2026, 3, 14), QTime(9, 0));
+using test::day;
+using test::me;
+using test::other;
 
 struct SqlMessageStoreTest : testing::Test {
     void SetUp() override
@@ -173,6 +174,23 @@ TEST_F(SqlMessageStoreTest, WritesOnlyNoteMessagesForTheSearchIndexUntilItCatche
     runTask(store->upsertMessage(renamed));
     runTask(store->removeMessage(me, "2"));
     EXPECT_EQ(runTask(store->searchBacklog()), 2);
+}
+
+TEST(SqlMessageStoreIndexing, IndexCatchesUpOnceWritingPauses)
+{
+    test::TemporaryDatabase fixture;
+    auto clock = std::make_shared<test::ManualClock>();
+    SqlMessageStore store(fixture.database, clock);
+    runTask(store.registerAccount(me, QStringLiteral("imap_smtp")));
+    runTask(store.upsertMessage(message(me, "1", day)));
+    clock->advance(std::chrono::milliseconds(400));
+    runTask(store.saveBody(me, "1", QStringLiteral("text")));
+    clock->advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(runTask(store.searchBacklog()), 1);  // each write restarts the wait
+
+    clock->advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(runTask(store.searchBacklog()), 0);  // queued behind the catch-up
+    EXPECT_EQ(clock->activeTimerCount(), 0);
 }
 
 }  // namespace
