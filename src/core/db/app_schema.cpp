@@ -144,7 +144,6 @@ CREATE VIRTUAL TABLE message_search USING fts5 (
   tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1,
   detail = 'full'
 );
-CREATE VIRTUAL TABLE message_search_vocab USING fts5vocab (message_search, row);
 CREATE TABLE message_search_backlog (
   message_rowid INTEGER NOT NULL PRIMARY KEY,
   never_indexed INTEGER NOT NULL DEFAULT 0

@@ -97,7 +97,7 @@ TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
     runTask(store->upsertMessage(old));
     // Turn the file into what the previous version wrote.
     execute(*fixture.database,
-            "DROP TABLE message_search; DROP TABLE message_search_vocab; DROP TABLE message_search_backlog;"
+            "DROP TABLE message_search; DROP TABLE message_search_backlog;"
             " DROP TRIGGER message_search_on_insert; DROP TRIGGER message_search_on_update;"
             " DROP TRIGGER message_search_on_delete; DROP TRIGGER message_search_on_body_insert;"
             " DROP TRIGGER message_search_on_body_update; DROP TRIGGER message_search_on_body_delete;"

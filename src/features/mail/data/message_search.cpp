@@ -4,9 +4,8 @@
 #include "core/text_folding.h"
 #include "features/mail/data/message_row.h"
 
-#include <QSet>
-
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -62,21 +61,14 @@ QString phrase(const QString& query)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-std::int64_t rarestTrigramDocuments(SqliteConnection& connection, const QString& query)
+// How many indexed messages hold the query, counting no further than `cap`:
+// the index stops reading once it has found that many.
+std::int64_t indexedHitsUpTo(SqliteConnection& connection, const QString& query, std::int64_t cap)
 {
-    auto statement = connection.prepare("SELECT doc FROM message_search_vocab WHERE term = ?");
-    std::int64_t rarest = std::numeric_limits<std::int64_t>::max();
-    QSet<QString> seen;
-    for (qsizetype start = 0; start + trigram <= query.size() && rarest > 0; ++start) {
-        const QString term = query.mid(start, trigram);
-        if (seen.contains(term))
-            continue;
-        seen.insert(term);
-        statement.reset();
-        statement.bind(1, term);
-        rarest = std::min(rarest, statement.step() ? statement.integer(0) : 0);
-    }
-    return rarest;
+    auto statement = connection.prepare(
+        "SELECT count(*) FROM (SELECT rowid FROM message_search WHERE message_search MATCH ? LIMIT ?)");
+    statement.bind(1, phrase(query)).bind(2, cap);
+    return statement.step() ? statement.integer(0) : 0;
 }
 
 bool newerFirst(const messageRow::Row& a, const messageRow::Row& b)
@@ -113,8 +105,13 @@ SearchPath plannedPath(SqliteConnection& connection, const QString& query)
 {
     if (query.size() < trigram)
         return SearchPath::scan;
-    return choosePath(query.size(), rarestTrigramDocuments(connection, query),
-                      connection.queryInteger("SELECT max(rowid) FROM messages"));
+    // Past sqrt(resultLimit * messages) hits the scan is cheaper, so the
+    // count need not go further.
+    const std::int64_t messages = connection.queryInteger("SELECT max(rowid) FROM messages");
+    const auto cap = static_cast<std::int64_t>(
+                         std::sqrt(static_cast<double>(resultLimit) * static_cast<double>(messages) / scanRowCostInIndexHits))
+        + 1;
+    return choosePath(query.size(), indexedHitsUpTo(connection, query, cap), messages);
 }
 
 }  // namespace
@@ -126,13 +123,13 @@ QString normalizedQuery(const QString& query)
     return text.trimmed();
 }
 
-SearchPath choosePath(qsizetype queryLength, std::int64_t rarestTrigramDocuments, std::int64_t messageCount)
+SearchPath choosePath(qsizetype queryLength, std::int64_t indexedHits, std::int64_t messageCount)
 {
     if (queryLength < trigram)
         return SearchPath::scan;
-    if (rarestTrigramDocuments <= 0)
+    if (indexedHits <= 0)
         return SearchPath::index;
-    const double hits = static_cast<double>(rarestTrigramDocuments);
+    const double hits = static_cast<double>(indexedHits);
     const double scannedRows = static_cast<double>(resultLimit) * static_cast<double>(messageCount) / hits;
     return scannedRows * scanRowCostInIndexHits < hits ? SearchPath::scan : SearchPath::index;
 }

@@ -26,12 +26,12 @@ inline constexpr int resultLimit = 50;
 // it is trimmed again. Empty means there is nothing to search for.
 QString normalizedQuery(const QString& query);
 
-// The way to answer a normalised query. `rarestTrigramDocuments` is the
-// number of indexed messages holding the query's rarest trigram (an upper
-// bound of the hits) and `messageCount` about how many messages there are.
-// Many expected hits: the scan, which then stops early. Few: the index.
-// Queries shorter than a trigram can only be scanned.
-SearchPath choosePath(qsizetype queryLength, std::int64_t rarestTrigramDocuments, std::int64_t messageCount);
+// The way to answer a normalised query. `indexedHits` is how many indexed
+// messages hold the query (counted by the index itself, which may stop once
+// the scan is sure to win) and `messageCount` about how many messages there
+// are. Many hits: the newest-first scan, which then stops early. Few: the
+// index. Queries shorter than a trigram can only be scanned.
+SearchPath choosePath(qsizetype queryLength, std::int64_t indexedHits, std::int64_t messageCount);
 
 // Runs a search for an already normalised, non-empty query.
 std::vector<StoredMessage> search(SqliteConnection& connection, const QString& accountId, const QString& query,
