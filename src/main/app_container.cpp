@@ -1,8 +1,12 @@
 #include "main/app_container.h"
 
 #include "core/async/clock.h"
+#include "core/db/app_database.h"
+#include "core/native/keychain_secure_storage.h"
 #include "core/notifications/notifications.h"
+#include "core/storage/secure_store.h"
 #include "features/accounts/domain/mail_accounts.h"
+#include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/presentation/mail_controller.h"
@@ -26,12 +30,27 @@ void fillInDefaults(AppContainer::Builders& builders)
         builders.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+// The database store keyed with the secure store's database key. The file is
+// only opened by the store's first operation.
+QCoro::Task<std::shared_ptr<MessageStore>> openSqlMessageStore(SecureStore& secureStore)
+{
+    const QString key = co_await secureStore.databaseKey();
+    co_return std::make_shared<SqlMessageStore>(AppDatabase::open(key), std::make_shared<SystemClock>());
+}
+
 }  // namespace
+
+AppContainer::Builders AppContainer::productionBuilders()
+{
+    return {.secureStorage = [] { return std::make_shared<KeychainSecureStorage>(); },
+            .openDatabaseStore = openSqlMessageStore};
+}
 
 AppContainer::AppContainer() : AppContainer(Builders{}) {}
 
 AppContainer::AppContainer(Builders builders)
     : builders_(std::move(builders)),
+      secureStore_([this] { return std::make_shared<SecureStore>(openSecureStorage()); }),
       messageStore_([this] { return openMessageStore(); }),
       mailAccounts_([this]() -> std::shared_ptr<MailAccounts> {
           if (!builders_.mailAccounts)
@@ -45,6 +64,18 @@ AppContainer::AppContainer(Builders builders)
 }
 
 AppContainer::~AppContainer() = default;
+
+std::shared_ptr<SecureStorage> AppContainer::openSecureStorage() const
+{
+    if (builders_.secureStorage)
+        return builders_.secureStorage();
+    return std::make_shared<KeychainSecureStorage>();
+}
+
+std::shared_ptr<SecureStore> AppContainer::secureStore()
+{
+    return secureStore_.get();
+}
 
 QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::messageStore()
 {
@@ -76,7 +107,7 @@ QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::openMessageStore()
     std::shared_ptr<MessageStore> store;
     if (builders_.openDatabaseStore) {
         try {
-            store = co_await builders_.openDatabaseStore();
+            store = co_await builders_.openDatabaseStore(*secureStore());
         } catch (...) {
             // Without a usable database the application runs on memory alone.
         }

@@ -17,17 +17,21 @@ class MailController;
 class MessageStore;
 class PendingOperationQueue;
 class TimerFactory;
+class SecureStorage;
+class SecureStore;
 
 // The root service graph. Every entry is built lazily on first read and then
 // shared for the life of the container; the application makes exactly one.
 class AppContainer {
 public:
-    // Builders and settings that tests may replace. An empty
-    // `openDatabaseStore` means the database store is unavailable and the
-    // in-memory store is used. An empty `mailAccounts` leaves the mail core
-    // without providers: every server call then fails.
+    // Builders and settings that tests may replace. An empty `secureStorage`
+    // means the desktop's credential store. An empty `openDatabaseStore` means
+    // the database store is unavailable and the in-memory store is used. An
+    // empty `mailAccounts` leaves the mail core without providers: every
+    // server call then fails.
     struct Builders {
-        std::function<QCoro::Task<std::shared_ptr<MessageStore>>()> openDatabaseStore{};
+        std::function<std::shared_ptr<SecureStorage>()> secureStorage{};
+        std::function<QCoro::Task<std::shared_ptr<MessageStore>>(SecureStore&)> openDatabaseStore{};
         std::function<std::shared_ptr<MailAccounts>()> mailAccounts{};
         // Wall-clock time and real timers when not given.
         std::shared_ptr<Clock> clock{};
@@ -36,11 +40,18 @@ public:
         QString dataFolder{};
     };
 
+    // The running application's builders: the desktop's credential store and
+    // the encrypted database store keyed from it.
+    static Builders productionBuilders();
+
     AppContainer();
     explicit AppContainer(Builders builders);
     ~AppContainer();
     AppContainer(const AppContainer&) = delete;
     AppContainer& operator=(const AppContainer&) = delete;
+
+    // secureStoreProvider: the secrets of the application.
+    std::shared_ptr<SecureStore> secureStore();
 
     // messageStoreProvider: the database store, or a fresh in-memory store when
     // the database cannot be prepared. Chosen once per container.
@@ -57,10 +68,12 @@ public:
     void discardMailController();
 
 private:
+    std::shared_ptr<SecureStorage> openSecureStorage() const;
     QCoro::Task<std::shared_ptr<MessageStore>> openMessageStore();
     std::shared_ptr<MailController> buildMailController();
 
     Builders builders_;
+    LazyEntry<SecureStore> secureStore_;
     AsyncEntry<MessageStore> messageStore_;
     LazyEntry<MailAccounts> mailAccounts_;
     LazyEntry<PendingOperationQueue> pendingQueue_;

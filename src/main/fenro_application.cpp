@@ -12,7 +12,7 @@ const QUrl frameUrl(QStringLiteral("qrc:/Fenro/qml/app/FenroApp.qml"));
 
 }  // namespace
 
-FenroApplication::FenroApplication()
+FenroApplication::FenroApplication() : container_(AppContainer::productionBuilders())
 {
     engine_.addImportPath(QStringLiteral("qrc:/"));
 }

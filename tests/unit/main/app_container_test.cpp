@@ -1,5 +1,8 @@
+#include "core/storage/secure_store.h"
 #include "fakes/fake_mail_accounts.h"
+#include "fakes/fake_secure_storage.h"
 #include "fakes/manual_clock.h"
+#include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/presentation/mail_controller.h"
@@ -8,6 +11,9 @@
 #include "support/run_task.h"
 
 #include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -27,7 +33,7 @@ struct HeldOpener {
     AppContainer::Builders builders()
     {
         release.setSingleShot(true);
-        return {.openDatabaseStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
+        return {.openDatabaseStore = [this](SecureStore&) -> QCoro::Task<std::shared_ptr<MessageStore>> {
             ++calls;
             co_await qCoro(&release, &QTimer::timeout);
             co_return std::shared_ptr<MessageStore>(store);
@@ -59,7 +65,7 @@ TEST(AppContainer, ConcurrentFirstReadsShareOneStoreBuiltOnce)
 TEST(AppContainer, FallsBackToMemoryWhenTheDatabaseCannotBePrepared)
 {
     int calls = 0;
-    AppContainer container({.openDatabaseStore = [&]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
+    AppContainer container({.openDatabaseStore = [&](SecureStore&) -> QCoro::Task<std::shared_ptr<MessageStore>> {
         ++calls;
         throw std::runtime_error("secure storage locked");
         co_return std::shared_ptr<MessageStore>{};
@@ -112,6 +118,42 @@ TEST(AppContainer, WithoutAnAccountsServiceServerCallsFailButLocalWorkGoesOn)
     auto controller = container.mailController();
     runTask(controller->connectImap({.email = "me@x.test"}));
     EXPECT_EQ(controller->state().error, "Could not connect: No mail accounts service is available.");
+}
+
+// The running application's container, on a fake credential store.
+AppContainer productionContainer(std::shared_ptr<test::FakeSecureStorage> storage)
+{
+    auto builders = AppContainer::productionBuilders();
+    builders.secureStorage = [storage] { return storage; };
+    return AppContainer(builders);
+}
+
+TEST(AppContainer, ProductionStoreIsTheEncryptedDatabaseKeyedFromTheSecureStore)
+{
+    QTemporaryDir dataHome;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    auto storage = std::make_shared<test::FakeSecureStorage>();
+    {
+        AppContainer container = productionContainer(storage);
+        auto store = runTask(container.messageStore());
+        ASSERT_NE(dynamic_cast<SqlMessageStore*>(store.get()), nullptr);
+        EXPECT_EQ(container.secureStore(), container.secureStore());
+        runTask(store->registerAccount(QStringLiteral("me@example.com"), QStringLiteral("gmail")));
+        EXPECT_EQ(storage->entries.value(QStringLiteral("db_encryption_key")).size(), 44);
+        EXPECT_TRUE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                  + QStringLiteral("/mail.db")));
+    }
+    qputenv("XDG_DATA_HOME", previous);
+}
+
+TEST(AppContainer, UnreadableDatabaseKeyMeansTheInMemoryStore)
+{
+    auto storage = std::make_shared<test::FakeSecureStorage>();
+    storage->failReads = true;
+    AppContainer container = productionContainer(storage);
+    auto store = runTask(container.messageStore());
+    EXPECT_NE(dynamic_cast<InMemoryMessageStore*>(store.get()), nullptr);
 }
 
 TEST(AsyncEntry, FailedBuildReachesEveryWaiterAndTheNextReadRetries)

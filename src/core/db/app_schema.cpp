@@ -1,0 +1,217 @@
+#include "core/db/app_schema.h"
+
+#include "core/db/database_error.h"
+#include "core/db/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace fenro::appSchema {
+namespace {
+
+// Every table, in creation order. Date-times are whole Unix seconds.
+constexpr const char* tables = R"sql(
+CREATE TABLE accounts (
+  id TEXT NOT NULL PRIMARY KEY,
+  email TEXT NOT NULL,
+  display_name TEXT,
+  provider_type TEXT NOT NULL,
+  settings_json TEXT NOT NULL DEFAULT '{}',
+  created_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))
+);
+CREATE TABLE mailboxes (
+  id TEXT NOT NULL PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts (id),
+  remote_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  role TEXT,
+  sort_order INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE threads (
+  id TEXT NOT NULL PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts (id),
+  subject TEXT,
+  last_message_at INTEGER,
+  message_count INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE messages (
+  id TEXT NOT NULL PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts (id),
+  mailbox_id TEXT NOT NULL REFERENCES mailboxes (id),
+  thread_id TEXT REFERENCES threads (id),
+  remote_id TEXT NOT NULL,
+  from_address TEXT NOT NULL,
+  from_display TEXT,
+  subject TEXT,
+  preview TEXT,
+  sent_at INTEGER,
+  is_read INTEGER NOT NULL DEFAULT 0 CHECK ("is_read" IN (0, 1)),
+  is_flagged INTEGER NOT NULL DEFAULT 0 CHECK ("is_flagged" IN (0, 1)),
+  has_attachments INTEGER NOT NULL DEFAULT 0 CHECK ("has_attachments" IN (0, 1)),
+  rfc_message_id TEXT,
+  screening_state TEXT
+);
+CREATE TABLE message_bodies (
+  message_id TEXT NOT NULL PRIMARY KEY REFERENCES messages (id),
+  plain_text TEXT,
+  html TEXT,
+  fetched_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))
+);
+CREATE TABLE attachments (
+  id TEXT NOT NULL PRIMARY KEY,
+  message_id TEXT NOT NULL REFERENCES messages (id),
+  filename TEXT NOT NULL,
+  mime_type TEXT,
+  size_bytes INTEGER NOT NULL DEFAULT 0,
+  local_path TEXT
+);
+CREATE TABLE drafts (
+  id TEXT NOT NULL PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts (id),
+  recipients_json TEXT NOT NULL DEFAULT '[]',
+  subject TEXT,
+  body TEXT,
+  in_reply_to TEXT,
+  updated_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))
+);
+CREATE TABLE sync_cursors (
+  account_id TEXT NOT NULL REFERENCES accounts (id),
+  mailbox_id TEXT NOT NULL,
+  cursor_json TEXT NOT NULL,
+  updated_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)),
+  PRIMARY KEY (account_id, mailbox_id)
+);
+CREATE TABLE pending_operations (
+  id TEXT NOT NULL PRIMARY KEY,
+  account_id TEXT NOT NULL,
+  op_type TEXT NOT NULL,
+  target TEXT NOT NULL,
+  payload_json TEXT NOT NULL DEFAULT '{}',
+  attempts INTEGER NOT NULL DEFAULT 0,
+  status TEXT NOT NULL DEFAULT 'pending',
+  created_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))
+);
+CREATE TABLE sender_rules (
+  id TEXT NOT NULL PRIMARY KEY,
+  account_ref TEXT NOT NULL,
+  rule_type TEXT NOT NULL,
+  normalized_value TEXT NOT NULL,
+  action TEXT NOT NULL,
+  priority INTEGER NOT NULL DEFAULT 0,
+  updated_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)),
+  deleted_at INTEGER
+);
+CREATE TABLE ai_results (
+  id TEXT NOT NULL PRIMARY KEY,
+  feature TEXT NOT NULL,
+  subject_ref TEXT,
+  result_text TEXT NOT NULL,
+  billing_source TEXT NOT NULL,
+  created_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))
+);
+CREATE TABLE contacts_cache (
+  address TEXT NOT NULL PRIMARY KEY,
+  display_name TEXT,
+  is_known_correspondent INTEGER NOT NULL DEFAULT 0 CHECK ("is_known_correspondent" IN (0, 1))
+);
+CREATE TABLE app_settings (
+  key TEXT NOT NULL PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)sql";
+
+// Indexes for the store's queries. Listings walk newest first and stop at
+// their limit; the searched columns sort by date with the row id as the tie.
+constexpr const char* queryIndexes = R"sql(
+CREATE INDEX IF NOT EXISTS messages_by_folder ON messages (account_id, mailbox_id, sent_at DESC);
+CREATE INDEX IF NOT EXISTS messages_by_screening ON messages (account_id, screening_state, sent_at DESC);
+CREATE INDEX IF NOT EXISTS messages_by_thread ON messages (account_id, thread_id, sent_at);
+CREATE INDEX IF NOT EXISTS messages_starred ON messages (account_id, sent_at DESC) WHERE is_flagged = 1;
+CREATE INDEX IF NOT EXISTS attachments_by_message ON attachments (message_id);
+CREATE INDEX IF NOT EXISTS drafts_by_account ON drafts (account_id, updated_at DESC);
+CREATE INDEX IF NOT EXISTS sender_rules_by_account ON sender_rules (account_ref);
+)sql";
+
+// The search index: a trigram index over the folded searched columns, without
+// a copy of the text, keyed by the message's row id. Writes only note the
+// row in the backlog; the index catches up later, and searches scan what is
+// still in the backlog. A backlog row marked never_indexed has no entry in
+// the index yet, so catching up need not remove one.
+constexpr const char* searchIndex = R"sql(
+CREATE VIRTUAL TABLE message_search USING fts5 (
+  from_address, from_display, subject, preview, plain_text,
+  tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1,
+  detail = 'full'
+);
+CREATE TABLE message_search_backlog (
+  message_rowid INTEGER NOT NULL PRIMARY KEY,
+  never_indexed INTEGER NOT NULL DEFAULT 0
+);
+CREATE TRIGGER IF NOT EXISTS message_search_on_insert AFTER INSERT ON messages BEGIN
+  INSERT INTO message_search_backlog (message_rowid, never_indexed) SELECT new.rowid, 1
+  WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid);
+END;
+CREATE TRIGGER IF NOT EXISTS message_search_on_update AFTER UPDATE OF from_address, from_display, subject, preview ON messages
+WHEN old.from_address IS NOT new.from_address OR old.from_display IS NOT new.from_display
+  OR old.subject IS NOT new.subject OR old.preview IS NOT new.preview BEGIN
+  INSERT INTO message_search_backlog (message_rowid) SELECT new.rowid
+  WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid);
+END;
+CREATE TRIGGER IF NOT EXISTS message_search_on_delete AFTER DELETE ON messages BEGIN
+  INSERT INTO message_search_backlog (message_rowid) SELECT old.rowid
+  WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = old.rowid);
+END;
+CREATE TRIGGER IF NOT EXISTS message_search_on_body_insert AFTER INSERT ON message_bodies BEGIN
+  INSERT INTO message_search_backlog (message_rowid) SELECT m.rowid FROM messages m WHERE m.id = new.message_id
+  AND NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = m.rowid);
+END;
+CREATE TRIGGER IF NOT EXISTS message_search_on_body_update AFTER UPDATE OF plain_text ON message_bodies
+WHEN old.plain_text IS NOT new.plain_text BEGIN
+  INSERT INTO message_search_backlog (message_rowid) SELECT m.rowid FROM messages m WHERE m.id = new.message_id
+  AND NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = m.rowid);
+END;
+CREATE TRIGGER IF NOT EXISTS message_search_on_body_delete AFTER DELETE ON message_bodies BEGIN
+  INSERT INTO message_search_backlog (message_rowid) SELECT m.rowid FROM messages m WHERE m.id = old.message_id
+  AND NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = m.rowid);
+END;
+INSERT INTO message_search_backlog (message_rowid, never_indexed) SELECT rowid, 1 FROM messages;
+INSERT INTO message_search (message_search, rank) VALUES ('automerge', 8);
+INSERT INTO message_search (message_search, rank) VALUES ('crisismerge', 32);
+)sql";
+
+bool hasTable(SqliteConnection& connection, const char* name)
+{
+    auto statement = connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    statement.bind(1, QString::fromLatin1(name));
+    return statement.step();
+}
+
+void setVersion(SqliteConnection& connection)
+{
+    connection.execute(("PRAGMA user_version = " + std::to_string(schemaVersion)).c_str());
+}
+
+}  // namespace
+
+void migrate(SqliteConnection& connection)
+{
+    const auto version = connection.queryInteger("PRAGMA user_version");
+    if (version == schemaVersion && hasTable(connection, "message_search"))
+        return;
+    if (version < 0 || version > schemaVersion)
+        throw DatabaseError("unsupported schema version " + std::to_string(version), SQLITE_ERROR);
+
+    SqliteTransaction transaction(connection);
+    if (version == 0)
+        connection.execute(tables);
+    if (version == 1)
+        connection.execute("ALTER TABLE messages ADD COLUMN rfc_message_id TEXT");
+    connection.execute(queryIndexes);
+    if (!hasTable(connection, "message_search"))
+        connection.execute(searchIndex);
+    setVersion(connection);
+    transaction.commit();
+}
+
+}  // namespace fenro::appSchema

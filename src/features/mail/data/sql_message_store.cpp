@@ -1,0 +1,599 @@
+#include "features/mail/data/sql_message_store.h"
+
+#include "core/async/clock.h"
+#include "core/db/app_database.h"
+#include "features/mail/data/account_settings.h"
+#include "features/mail/data/draft_record_codec.h"
+#include "features/mail/data/message_row.h"
+
+#include <QStringList>
+
+#include <string>
+
+namespace fenro {
+
+using messageRow::toSeconds;
+
+namespace {
+
+// How long writing must pause before the search index catches up, and how
+// many messages one catch-up step indexes while holding the connection
+// (small while the application may be waiting on it, large when asked to
+// catch up at once).
+constexpr std::chrono::milliseconds catchUpIdleDelay{500};
+constexpr int catchUpBatch = 200;
+constexpr int catchUpNowBatch = 5000;
+
+const std::string listing = std::string("SELECT ") + messageRow::columns + " FROM messages m ";
+
+// A folder's mailbox row, recording the account that last used it. A row
+// that already holds these values is not rewritten, so a synchronisation
+// pass does not dirty its page for every message.
+void ensureMailbox(SqliteConnection& connection, const QString& folder, const QString& accountId)
+{
+    connection
+        .prepare("INSERT INTO mailboxes (id, account_id, remote_id, name, role) VALUES (?1, ?2, ?1, ?1, ?3)"
+                 " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id, remote_id = excluded.remote_id,"
+                 " name = excluded.name, role = excluded.role"
+                 " WHERE (account_id, remote_id, name, role) IS NOT"
+                 " (excluded.account_id, excluded.remote_id, excluded.name, excluded.role)")
+        .bind(1, folder)
+        .bind(2, accountId)
+        .bind(3, folder.toLower())
+        .run();
+}
+
+void ensureThread(SqliteConnection& connection, const QString& threadId, const QString& accountId)
+{
+    connection
+        .prepare("INSERT INTO threads (id, account_id) VALUES (?1, ?2)"
+                 " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id"
+                 " WHERE account_id IS NOT excluded.account_id")
+        .bind(1, threadId)
+        .bind(2, accountId)
+        .run();
+}
+
+void writeMessage(SqliteConnection& connection, const StoredMessage& message)
+{
+    connection
+        .prepare("INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
+                 " from_display, subject, preview, sent_at, is_read, rfc_message_id, screening_state)"
+                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
+                 " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id, mailbox_id = excluded.mailbox_id,"
+                 " thread_id = excluded.thread_id, remote_id = excluded.remote_id,"
+                 " from_address = excluded.from_address, from_display = excluded.from_display,"
+                 " subject = excluded.subject, preview = excluded.preview, sent_at = excluded.sent_at,"
+                 " is_read = excluded.is_read, rfc_message_id = excluded.rfc_message_id,"
+                 " screening_state = excluded.screening_state")
+        .bind(1, message.key())
+        .bind(2, message.accountId)
+        .bind(3, vocabulary::folder::inbox)
+        .bind(4, message.threadId)
+        .bind(5, message.remoteId)
+        .bind(6, message.fromAddress)
+        .bind(7, message.fromDisplay)
+        .bind(8, message.subject)
+        .bind(9, message.preview)
+        .bind(10, toSeconds(message.sentAt))
+        .bind(11, message.isRead)
+        .bind(12, message.rfcMessageId)
+        .bind(13, message.screeningState)
+        .run();
+}
+
+// Removes the messages a condition selects, children first so that no
+// foreign key is left dangling. `condition` is fixed SQL over `id` with one
+// parameter.
+void deleteMessagesWhere(SqliteConnection& connection, const std::string& condition, const QString& argument)
+{
+    SqliteTransaction transaction(connection);
+    const std::string selected = "(SELECT id FROM messages WHERE " + condition + ")";
+    for (const std::string& sql : {"DELETE FROM attachments WHERE message_id IN " + selected,
+                                   "DELETE FROM message_bodies WHERE message_id IN " + selected,
+                                   "DELETE FROM messages WHERE " + condition})
+        connection.prepare(sql.c_str()).bind(1, argument).run();
+    transaction.commit();
+}
+
+std::vector<StoredMessage> listMessages(SqliteConnection& connection, const std::string& whereAndOrder,
+                                        const QString& accountId, const std::optional<QString>& argument = {},
+                                        std::optional<std::int64_t> limit = {})
+{
+    auto statement = connection.prepare((listing + whereAndOrder).c_str());
+    statement.bind(1, accountId);
+    if (argument)
+        statement.bind(2, *argument);
+    if (limit)
+        statement.bind(3, *limit);
+    return messageRow::readAll(statement);
+}
+
+std::optional<QString> settingsOf(SqliteConnection& connection, const QString& accountId)
+{
+    auto statement = connection.prepare("SELECT settings_json FROM accounts WHERE id = ?");
+    statement.bind(1, accountId);
+    return statement.step() ? std::optional<QString>(statement.text(0)) : std::nullopt;
+}
+
+// Rewrites the account's settings with `edit`; an account without a row is
+// left alone.
+template <typename Edit>
+void editSettings(SqliteConnection& connection, const QString& accountId, Edit edit)
+{
+    SqliteTransaction transaction(connection);
+    const auto settings = settingsOf(connection, accountId);
+    if (!settings)
+        return;
+    connection.prepare("UPDATE accounts SET settings_json = ? WHERE id = ?")
+        .bind(1, edit(*settings))
+        .bind(2, accountId)
+        .run();
+    transaction.commit();
+}
+
+QString senderRuleId(const QString& accountId, const SenderRule& rule)
+{
+    return accountId + QLatin1Char('/') + enumName(ruleTypeNames, rule.type) + QLatin1Char('/') + rule.normalizedValue;
+}
+
+LocalDraft readDraft(const SqliteStatement& row)
+{
+    LocalDraft draft{
+        .id = row.text(0),
+        .accountId = row.text(1),
+        .subject = row.optionalText(3),
+        .body = row.optionalText(4).value_or(QString()),
+        .inReplyTo = row.optionalText(5),
+        .updatedAt = messageRow::fromSeconds(row.integer(6)),
+    };
+    draftRecordCodec::decodeExtras(row.text(2), draft);
+    return draft;
+}
+
+}  // namespace
+
+struct SqlMessageStore::CatchUpState {
+    quint64 writes = 0;
+    bool running = false;
+    bool wanted = false;
+};
+
+// Catches the index up in batches, stopping early when writing resumes: the
+// write that resumed it arms the next catch-up. Failures wait for that too.
+QCoro::Task<> SqlMessageStore::catchUpWhileIdle(std::shared_ptr<AppDatabase> database,
+                                                std::shared_ptr<CatchUpState> state)
+{
+    state->wanted = true;
+    if (state->running)
+        co_return;
+    state->running = true;
+    while (std::exchange(state->wanted, false)) {
+        const quint64 writesAtStart = state->writes;
+        try {
+            while (state->writes == writesAtStart) {
+                auto batch = database->run(
+                    [](SqliteConnection& connection) { return messageSearch::catchUp(connection, catchUpBatch); });
+                const int taken = co_await std::move(batch);
+                if (taken < catchUpBatch)
+                    break;
+            }
+        } catch (...) {
+            // The index stays behind; searches scan what it has not caught up with.
+        }
+    }
+    state->running = false;
+}
+
+SqlMessageStore::SqlMessageStore(std::shared_ptr<AppDatabase> database, std::shared_ptr<TimerFactory> timers)
+    : database_(std::move(database)), timers_(std::move(timers)), catchUp_(std::make_shared<CatchUpState>())
+{
+}
+
+SqlMessageStore::~SqlMessageStore() = default;
+
+void SqlMessageStore::noteSearchedWrite()
+{
+    ++catchUp_->writes;
+    if (!timers_)
+        return;
+    catchUpTimer_ = timers_->singleShot(catchUpIdleDelay, [database = database_, state = catchUp_] {
+        catchUpWhileIdle(database, state);
+    });
+}
+
+QCoro::Task<> SqlMessageStore::registerAccount(QString accountId, QString providerType)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        connection
+            .prepare("INSERT INTO accounts (id, email, provider_type) VALUES (?1, ?1, ?2)"
+                     " ON CONFLICT (id) DO UPDATE SET email = excluded.email, provider_type = excluded.provider_type")
+            .bind(1, accountId)
+            .bind(2, providerType)
+            .run();
+    });
+}
+
+QCoro::Task<std::vector<QString>> SqlMessageStore::accountIds()
+{
+    return database_->run([](SqliteConnection& connection) {
+        auto statement = connection.prepare("SELECT id FROM accounts ORDER BY rowid");
+        std::vector<QString> ids;
+        while (statement.step())
+            ids.push_back(statement.text(0));
+        return ids;
+    });
+}
+
+QCoro::Task<std::optional<QString>> SqlMessageStore::providerTypeOf(QString accountId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        auto statement = connection.prepare("SELECT provider_type FROM accounts WHERE id = ?");
+        statement.bind(1, accountId);
+        return statement.step() ? std::optional<QString>(statement.text(0)) : std::nullopt;
+    });
+}
+
+QCoro::Task<> SqlMessageStore::clearAccount(QString accountId)
+{
+    noteSearchedWrite();
+    return database_->run(
+        [=](SqliteConnection& connection) { deleteMessagesWhere(connection, "account_id = ?1", accountId); });
+}
+
+QCoro::Task<> SqlMessageStore::upsertMessage(StoredMessage message)
+{
+    noteSearchedWrite();
+    return database_->run([message = std::move(message)](SqliteConnection& connection) {
+        SqliteTransaction transaction(connection);
+        ensureMailbox(connection, vocabulary::folder::inbox, message.accountId);
+        if (message.threadId)
+            ensureThread(connection, *message.threadId, message.accountId);
+        writeMessage(connection, message);
+        transaction.commit();
+    });
+}
+
+QCoro::Task<> SqlMessageStore::removeMessage(QString accountId, QString remoteId)
+{
+    noteSearchedWrite();
+    return database_->run([key = vocabulary::messageKey(accountId, remoteId)](SqliteConnection& connection) {
+        deleteMessagesWhere(connection, "id = ?1", key);
+    });
+}
+
+QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::messagesFor(QString accountId, int limit)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        return listMessages(connection,
+                            "WHERE m.account_id = ?1 AND m.mailbox_id = ?2 ORDER BY m.sent_at DESC, m.rowid LIMIT ?3",
+                            accountId, vocabulary::folder::inbox, std::max(limit, 0));
+    });
+}
+
+QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::messagesIn(QString accountId, QString folder)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        return listMessages(connection, "WHERE m.account_id = ?1 AND m.mailbox_id = ?2 ORDER BY m.sent_at DESC, m.rowid",
+                            accountId, folder);
+    });
+}
+
+QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::starredMessages(QString accountId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        return listMessages(connection, "WHERE m.account_id = ?1 AND m.is_flagged = 1 ORDER BY m.sent_at DESC, m.rowid",
+                            accountId);
+    });
+}
+
+QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::messagesInThread(QString accountId, QString threadId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        return listMessages(connection, "WHERE m.account_id = ?1 AND m.thread_id = ?2 ORDER BY m.sent_at, m.rowid",
+                            accountId, threadId);
+    });
+}
+
+QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::searchMessages(QString accountId, QString query)
+{
+    return searchMessagesBy(messageSearch::SearchPath::planned, std::move(accountId), std::move(query));
+}
+
+QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::searchMessagesBy(messageSearch::SearchPath path,
+                                                                           QString accountId, QString query)
+{
+    const QString normalized = messageSearch::normalizedQuery(query);
+    if (normalized.isEmpty())
+        co_return std::vector<StoredMessage>{};
+    // The search is started before it is awaited: g++ 12 destroys a closure
+    // that is a temporary of a co_await expression twice.
+    auto search = database_->run([=](SqliteConnection& connection) {
+        return messageSearch::search(connection, accountId, normalized, path);
+    });
+    co_return co_await std::move(search);
+}
+
+QCoro::Task<> SqlMessageStore::catchUpSearchIndex()
+{
+    return database_->run([](SqliteConnection& connection) {
+        while (messageSearch::catchUp(connection, catchUpNowBatch) == catchUpNowBatch) {
+        }
+    });
+}
+
+QCoro::Task<std::int64_t> SqlMessageStore::searchBacklog()
+{
+    return database_->run([](SqliteConnection& connection) { return messageSearch::backlogSize(connection); });
+}
+
+QCoro::Task<> SqlMessageStore::setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        QStringList assignments;
+        if (changes.isRead)
+            assignments << QStringLiteral("is_read = ?1");
+        if (changes.isStarred)
+            assignments << QStringLiteral("is_flagged = ?2");
+        if (changes.screeningState)
+            assignments << QStringLiteral("screening_state = ?3");
+        if (assignments.isEmpty())
+            return;
+        const QString sql = QStringLiteral("UPDATE messages SET ") + assignments.join(QStringLiteral(", "))
+            + QStringLiteral(" WHERE id = ?4");
+        auto statement = connection.prepare(sql.toUtf8().constData());
+        if (changes.isRead)
+            statement.bind(1, *changes.isRead);
+        if (changes.isStarred)
+            statement.bind(2, *changes.isStarred);
+        if (changes.screeningState)
+            statement.bind(3, *changes.screeningState);
+        statement.bind(4, vocabulary::messageKey(accountId, remoteId)).run();
+    });
+}
+
+QCoro::Task<> SqlMessageStore::setFolder(QString accountId, QString remoteId, QString folder)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        SqliteTransaction transaction(connection);
+        ensureMailbox(connection, folder, accountId);
+        connection.prepare("UPDATE messages SET mailbox_id = ? WHERE id = ?")
+            .bind(1, folder)
+            .bind(2, vocabulary::messageKey(accountId, remoteId))
+            .run();
+        transaction.commit();
+    });
+}
+
+QCoro::Task<std::optional<StoredBody>> SqlMessageStore::bodyFor(QString accountId, QString remoteId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        auto statement = connection.prepare("SELECT plain_text, html FROM message_bodies WHERE message_id = ?");
+        statement.bind(1, vocabulary::messageKey(accountId, remoteId));
+        if (!statement.step())
+            return std::optional<StoredBody>();
+        return std::optional<StoredBody>(StoredBody{statement.optionalText(0), statement.optionalText(1)});
+    });
+}
+
+QCoro::Task<> SqlMessageStore::saveBody(QString accountId, QString remoteId, std::optional<QString> plainText,
+                                        std::optional<QString> html)
+{
+    noteSearchedWrite();
+    return database_->run([=](SqliteConnection& connection) {
+        connection
+            .prepare("INSERT INTO message_bodies (message_id, plain_text, html) VALUES (?1, ?2, ?3)"
+                     " ON CONFLICT (message_id) DO UPDATE SET plain_text = excluded.plain_text, html = excluded.html")
+            .bind(1, vocabulary::messageKey(accountId, remoteId))
+            .bind(2, plainText)
+            .bind(3, html)
+            .run();
+    });
+}
+
+QCoro::Task<std::vector<MailAttachment>> SqlMessageStore::attachmentsFor(QString accountId, QString remoteId)
+{
+    return database_->run([key = vocabulary::messageKey(accountId, remoteId)](SqliteConnection& connection) {
+        auto statement = connection.prepare(
+            "SELECT id, filename, mime_type, size_bytes FROM attachments WHERE message_id = ? ORDER BY rowid");
+        statement.bind(1, key);
+        std::vector<MailAttachment> attachments;
+        while (statement.step()) {
+            attachments.push_back(MailAttachment{.id = statement.text(0).mid(key.size() + 1),
+                                                 .filename = statement.text(1),
+                                                 .mimeType = statement.optionalText(2),
+                                                 .size = statement.integer(3)});
+        }
+        return attachments;
+    });
+}
+
+QCoro::Task<> SqlMessageStore::saveAttachments(QString accountId, QString remoteId,
+                                               std::vector<MailAttachment> attachments)
+{
+    return database_->run([key = vocabulary::messageKey(accountId, remoteId),
+                           attachments = std::move(attachments)](SqliteConnection& connection) {
+        SqliteTransaction transaction(connection);
+        connection.prepare("DELETE FROM attachments WHERE message_id = ?").bind(1, key).run();
+        auto insert = connection.prepare(
+            "INSERT INTO attachments (id, message_id, filename, mime_type, size_bytes) VALUES (?, ?, ?, ?, ?)");
+        for (const MailAttachment& attachment : attachments) {
+            insert.reset();
+            insert.bind(1, key + QLatin1Char('/') + attachment.id)
+                .bind(2, key)
+                .bind(3, attachment.filename)
+                .bind(4, attachment.mimeType)
+                .bind(5, std::int64_t{attachment.size})
+                .run();
+        }
+        transaction.commit();
+    });
+}
+
+QCoro::Task<std::optional<SyncCursorData>> SqlMessageStore::cursorFor(QString accountId, QString)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        auto statement =
+            connection.prepare("SELECT cursor_json FROM sync_cursors WHERE account_id = ? AND mailbox_id = ?");
+        statement.bind(1, accountId).bind(2, vocabulary::folder::inbox);
+        if (!statement.step())
+            return std::optional<SyncCursorData>();
+        return std::optional<SyncCursorData>(
+            SyncCursorData{nlohmann::ordered_json::parse(statement.text(0).toStdString())});
+    });
+}
+
+QCoro::Task<> SqlMessageStore::saveCursor(QString accountId, QString, SyncCursorData cursor)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        connection
+            .prepare("INSERT INTO sync_cursors (account_id, mailbox_id, cursor_json) VALUES (?1, ?2, ?3)"
+                     " ON CONFLICT (account_id, mailbox_id) DO UPDATE SET cursor_json = excluded.cursor_json")
+            .bind(1, accountId)
+            .bind(2, vocabulary::folder::inbox)
+            .bind(3, QString::fromStdString(cursor.values.dump()))
+            .run();
+    });
+}
+
+QCoro::Task<> SqlMessageStore::setSnooze(QString accountId, QString remoteId, QDateTime until)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        editSettings(connection, accountId, [&](const QString& settings) {
+            return accountSettings::withSnooze(settings, remoteId, until);
+        });
+    });
+}
+
+QCoro::Task<std::vector<QString>> SqlMessageStore::dueSnoozes(QString accountId, QDateTime now)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        return accountSettings::dueSnoozes(settingsOf(connection, accountId).value_or(QString()), now);
+    });
+}
+
+QCoro::Task<> SqlMessageStore::clearSnooze(QString accountId, QString remoteId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        editSettings(connection, accountId,
+                     [&](const QString& settings) { return accountSettings::withoutSnooze(settings, remoteId); });
+    });
+}
+
+QCoro::Task<std::vector<LocalDraft>> SqlMessageStore::draftsFor(QString accountId, std::optional<QString> status)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        auto statement = connection.prepare(
+            "SELECT id, account_id, recipients_json, subject, body, in_reply_to, updated_at FROM drafts"
+            " WHERE account_id = ? ORDER BY updated_at DESC, rowid");
+        statement.bind(1, accountId);
+        std::vector<LocalDraft> drafts;
+        while (statement.step()) {
+            LocalDraft draft = readDraft(statement);
+            if (!status || draft.status == *status)
+                drafts.push_back(std::move(draft));
+        }
+        return drafts;
+    });
+}
+
+QCoro::Task<> SqlMessageStore::saveDraft(LocalDraft draft)
+{
+    return database_->run([draft = std::move(draft)](SqliteConnection& connection) {
+        connection
+            .prepare("INSERT INTO drafts (id, account_id, recipients_json, subject, body, in_reply_to, updated_at)"
+                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+                     " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id,"
+                     " recipients_json = excluded.recipients_json, subject = excluded.subject, body = excluded.body,"
+                     " in_reply_to = excluded.in_reply_to, updated_at = excluded.updated_at")
+            .bind(1, draft.id)
+            .bind(2, draft.accountId)
+            .bind(3, draftRecordCodec::encodeExtras(draft))
+            .bind(4, draft.subject)
+            .bind(5, draft.body)
+            .bind(6, draft.inReplyTo)
+            .bind(7, std::int64_t{draft.updatedAt.toSecsSinceEpoch()})
+            .run();
+    });
+}
+
+QCoro::Task<> SqlMessageStore::deleteDraft(QString accountId, QString draftId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        connection.prepare("DELETE FROM drafts WHERE id = ? AND account_id = ?").bind(1, draftId).bind(2, accountId).run();
+    });
+}
+
+QCoro::Task<std::vector<SenderRule>> SqlMessageStore::senderRules(QString accountId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        auto statement = connection.prepare(
+            "SELECT rule_type, normalized_value, action, priority FROM sender_rules"
+            " WHERE account_ref = ? AND deleted_at IS NULL ORDER BY rowid");
+        statement.bind(1, accountId);
+        std::vector<SenderRule> rules;
+        while (statement.step()) {
+            rules.push_back(SenderRule{
+                .type = statement.text(0) == QLatin1String("domain") ? RuleType::domain : RuleType::address,
+                .normalizedValue = statement.text(1),
+                .action = enumFromName(senderActionNames, statement.text(2)).value_or(SenderAction::screen),
+                .priority = static_cast<int>(statement.integer(3))});
+        }
+        return rules;
+    });
+}
+
+QCoro::Task<> SqlMessageStore::saveSenderRule(QString accountId, SenderRule rule)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        connection
+            .prepare("INSERT INTO sender_rules (id, account_ref, rule_type, normalized_value, action, priority)"
+                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+                     " ON CONFLICT (id) DO UPDATE SET account_ref = excluded.account_ref,"
+                     " rule_type = excluded.rule_type, normalized_value = excluded.normalized_value,"
+                     " action = excluded.action, priority = excluded.priority")
+            .bind(1, senderRuleId(accountId, rule))
+            .bind(2, accountId)
+            .bind(3, enumName(ruleTypeNames, rule.type))
+            .bind(4, rule.normalizedValue)
+            .bind(5, enumName(senderActionNames, rule.action))
+            .bind(6, std::int64_t{rule.priority})
+            .run();
+    });
+}
+
+QCoro::Task<> SqlMessageStore::deleteSenderRule(QString accountId, SenderRule rule)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        connection.prepare("DELETE FROM sender_rules WHERE id = ?").bind(1, senderRuleId(accountId, rule)).run();
+    });
+}
+
+QCoro::Task<QSet<QString>> SqlMessageStore::knownCorrespondents(QString)
+{
+    return database_->run([](SqliteConnection& connection) {
+        auto statement = connection.prepare("SELECT address FROM contacts_cache WHERE is_known_correspondent = 1");
+        QSet<QString> addresses;
+        while (statement.step())
+            addresses.insert(statement.text(0));
+        return addresses;
+    });
+}
+
+QCoro::Task<std::optional<QString>> SqlMessageStore::signatureOf(QString accountId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        const auto settings = settingsOf(connection, accountId);
+        return settings ? accountSettings::signature(*settings) : std::nullopt;
+    });
+}
+
+QCoro::Task<> SqlMessageStore::setSignature(QString accountId, std::optional<QString> html)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        editSettings(connection, accountId,
+                     [&](const QString& settings) { return accountSettings::withSignature(settings, html); });
+    });
+}
+
+}  // namespace fenro

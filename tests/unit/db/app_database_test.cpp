@@ -1,0 +1,222 @@
+#include "core/db/database_error.h"
+#include "support/message_store_fixtures.h"
+#include "support/run_task.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using test::runTask;
+
+using test::me;
+
+std::int64_t integerOf(AppDatabase& database, const char* sql)
+{
+    return runTask(database.run([sql](SqliteConnection& connection) { return connection.queryInteger(sql); }));
+}
+
+void execute(AppDatabase& database, const char* sql)
+{
+    runTask(database.run([sql](SqliteConnection& connection) { connection.execute(sql); }));
+}
+
+std::vector<QString> tableNames(AppDatabase& database)
+{
+    return runTask(database.run([](SqliteConnection& connection) {
+        auto statement = connection.prepare(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'message_search%'"
+            " AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+        std::vector<QString> names;
+        while (statement.step())
+            names.push_back(statement.text(0));
+        return names;
+    }));
+}
+
+TEST(AppDatabase, CreatingTheObjectTouchesNoFile)
+{
+    test::TemporaryDatabase fixture;
+    EXPECT_FALSE(QFile::exists(fixture.path));
+}
+
+TEST(AppDatabase, NewFileHasVersionTwoAndAllThirteenTablesAndIsEncrypted)
+{
+    test::TemporaryDatabase fixture;
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 2);
+    EXPECT_EQ(tableNames(*fixture.database),
+              (std::vector<QString>{"accounts", "mailboxes", "threads", "messages", "message_bodies", "attachments",
+                                    "drafts", "sync_cursors", "pending_operations", "sender_rules", "ai_results",
+                                    "contacts_cache", "app_settings"}));
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA foreign_keys"), 1);
+
+    QFile file(fixture.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
+}
+
+TEST(AppDatabase, ForeignKeysAreEnforced)
+{
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+    runTask(store->upsertMessage(test::message(me, "1", std::nullopt)));
+    runTask(store->saveBody(me, "1", QStringLiteral("text")));
+
+    EXPECT_THROW(execute(*fixture.database,
+                         "INSERT INTO messages (id, account_id, mailbox_id, remote_id, from_address)"
+                         " VALUES ('me@example.com/2', 'me@example.com', 'NOWHERE', '2', 'a@b')"),
+                 DatabaseError);
+    EXPECT_THROW(execute(*fixture.database, "DELETE FROM messages WHERE id = 'me@example.com/1'"), DatabaseError);
+    // The first message made the inbox's mailbox row.
+    EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM mailboxes WHERE id = 'INBOX' AND role = 'inbox'"
+                                           " AND account_id = 'me@example.com'"),
+              1);
+}
+
+TEST(AppDatabase, DateTimesAreStoredAsWholeSeconds)
+{
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+    const QDateTime sent(QDate(2026, 3, 14), QTime(9, 0, 5, 789));
+    runTask(store->upsertMessage(test::message(me, "1", sent)));
+
+    EXPECT_EQ(runTask(store->messagesFor(me, 1)).at(0).sentAt, QDateTime(QDate(2026, 3, 14), QTime(9, 0, 5)));
+    EXPECT_EQ(integerOf(*fixture.database, "SELECT sent_at FROM messages"), sent.toSecsSinceEpoch());
+}
+
+TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
+{
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+    StoredMessage old = test::message(me, "1", QDateTime(QDate(2025, 1, 2), QTime(3, 4)));
+    old.subject = QStringLiteral("Quarterly numbers");
+    runTask(store->upsertMessage(old));
+    // Turn the file into what the previous version wrote.
+    execute(*fixture.database,
+            "DROP TABLE message_search; DROP TABLE message_search_backlog;"
+            " DROP TRIGGER message_search_on_insert; DROP TRIGGER message_search_on_update;"
+            " DROP TRIGGER message_search_on_delete; DROP TRIGGER message_search_on_body_insert;"
+            " DROP TRIGGER message_search_on_body_update; DROP TRIGGER message_search_on_body_delete;"
+            " DROP INDEX messages_by_folder; DROP INDEX messages_by_screening; DROP INDEX messages_by_thread;"
+            " DROP INDEX messages_starred;"
+            " ALTER TABLE messages DROP COLUMN rfc_message_id; PRAGMA user_version = 1;");
+    store.reset();
+    fixture.reopen();
+    store = fixture.store();
+
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 2);
+    EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM messages WHERE rfc_message_id IS NULL"), 1);
+    EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{old});
+    EXPECT_EQ(runTask(store->searchMessages(me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
+    runTask(store->catchUpSearchIndex());
+    EXPECT_EQ(runTask(store->searchMessagesBy(messageSearch::SearchPath::index, me, QStringLiteral("quarterly"))),
+              std::vector<StoredMessage>{old});
+}
+
+TEST(AppDatabase, NewerSchemaVersionIsRefusedAndLeftAlone)
+{
+    test::TemporaryDatabase fixture;
+    execute(*fixture.database, "PRAGMA user_version = 3");
+    fixture.reopen();
+    EXPECT_THROW(integerOf(*fixture.database, "SELECT count(*) FROM messages"), DatabaseError);
+}
+
+// A file that cannot be decrypted makes every operation fail with SQLite's
+// error, and the file is never rewritten.
+TEST(AppDatabase, UndecryptableFilesFailEveryOperationAndStayUntouched)
+{
+    struct Case {
+        const char* name;
+        std::function<void(test::TemporaryDatabase&)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"wrong key",
+         [](test::TemporaryDatabase& fixture) {
+             runTask(fixture.store()->registerAccount(me, QStringLiteral("gmail")));
+             fixture.reopen(QStringLiteral("another-key-another-key-another-key-another="));
+         }},
+        {"garbage file",
+         [](test::TemporaryDatabase& fixture) {
+             QFile file(fixture.path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(8192, 'x'));
+         }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
+        test::TemporaryDatabase fixture;
+        spoil(fixture);
+        QFile::remove(fixture.path + QStringLiteral("-wal"));
+        QFile file(fixture.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        auto store = fixture.store();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                runTask(store->accountIds());
+                FAIL() << "opening must fail";
+            } catch (const DatabaseError& error) {
+                EXPECT_STREQ(error.what(), "file is not a database");
+            }
+        }
+        EXPECT_THROW(runTask(store->upsertMessage(test::message(me, "1", std::nullopt))), DatabaseError);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+}
+
+// Every text stored in any table, decrypted.
+QString everyStoredText(AppDatabase& database)
+{
+    return runTask(database.run([](SqliteConnection& connection) {
+        auto tables = connection.prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+        QString all;
+        while (tables.step()) {
+            const QByteArray sql = "SELECT * FROM \"" + tables.text(0).toUtf8() + "\"";
+            auto rows = connection.prepare(sql.constData());
+            while (rows.step()) {
+                for (int column = 0; column < rows.columnCount(); ++column)
+                    all += rows.optionalText(column).value_or(QString()) + QLatin1Char('\n');
+            }
+        }
+        return all;
+    }));
+}
+
+TEST(AppDatabase, NoSecretAndNoPlainTextReachTheFile)
+{
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+    StoredMessage stored = test::message(me, "1", std::nullopt);
+    stored.subject = QStringLiteral("Unmistakable plain subject");
+    runTask(store->upsertMessage(stored));
+    runTask(store->saveBody(me, "1", QStringLiteral("Unmistakable plain body")));
+    runTask(store->saveCursor(me, QStringLiteral("INBOX"), SyncCursorData{nlohmann::ordered_json{{"highestUid", 9}}}));
+    runTask(store->saveDraft(LocalDraft{.id = "d", .accountId = me, .body = "draft", .updatedAt = QDateTime::currentDateTime()}));
+    runTask(store->catchUpSearchIndex());
+
+    const QString decrypted = everyStoredText(*fixture.database);
+    EXPECT_TRUE(decrypted.contains(QStringLiteral("Unmistakable plain body")));
+    EXPECT_FALSE(decrypted.contains(test::testDatabaseKey));
+
+    store.reset();
+    fixture.database.reset();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile file(fixture.path + suffix);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray raw = file.readAll();
+        EXPECT_FALSE(raw.contains("Unmistakable")) << suffix.toStdString();
+        EXPECT_FALSE(raw.contains(test::testDatabaseKey.toLatin1())) << suffix.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace fenro

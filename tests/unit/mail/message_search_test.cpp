@@ -1,0 +1,171 @@
+// Every way of answering a search must find exactly what the in-memory store
+// finds: the newest-first scan, the trigram index with and without a backlog
+// of messages it has not caught up with, and the planned choice between them.
+#include "support/message_store_fixtures.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace fenro {
+namespace {
+
+using messageSearch::SearchPath;
+using test::runTask;
+
+using test::me;
+using test::other;
+
+const QStringList words{
+    QStringLiteral("meeting"), QStringLiteral("Ärger"),   QStringLiteral("STRASSE"), QStringLiteral("straße"),
+    QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("invoice"), QStringLiteral("50%"),     QStringLiteral("snake_case"),
+    QStringLiteral("zephyr"),  QStringLiteral("日本語"),   QStringLiteral("café"),    QStringLiteral("\"quoted\""),
+    QStringLiteral("the"),     QStringLiteral("🙂 smile")};
+
+struct Corpus {
+    std::vector<StoredMessage> messages;
+    std::vector<std::pair<QString, QString>> bodies;  // remote id, plain text
+};
+
+// A fixed, varied mailbox: common words in most messages, rare ones in few,
+// some words only in bodies, every screening state, undated messages and a
+// second account.
+Corpus makeCorpus()
+{
+    std::mt19937 random(20260314);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto phrase = [&](int length) {
+        QStringList parts;
+        for (int i = 0; i < length; ++i)
+            parts << words[pick(words.size())];
+        return parts.join(QLatin1Char(' '));
+    };
+    const QStringList states{QStringLiteral("accepted"), QStringLiteral("accepted"), QStringLiteral("pending"),
+                             QStringLiteral("blocked")};
+    Corpus corpus;
+    const QDateTime start(QDate(2025, 6, 1), QTime(8, 0));
+    for (int i = 0; i < 160; ++i) {
+        const QString id = QString::number(i);
+        StoredMessage stored{.accountId = i % 10 == 9 ? other : me,
+                             .remoteId = id,
+                             .fromAddress = QStringLiteral("Sender%1@Example.ORG").arg(pick(12)),
+                             .fromDisplay = pick(3) == 0 ? std::nullopt : std::optional<QString>(phrase(1)),
+                             .subject = QStringLiteral("Re: ") + phrase(2) + QStringLiteral(" the plan"),
+                             .preview = pick(4) == 0 ? std::nullopt : std::optional<QString>(phrase(3)),
+                             .sentAt = i % 17 == 0 ? std::nullopt
+                                                   : std::optional<QDateTime>(start.addSecs(pick(100000) * 60)),
+                             .screeningState = states[pick(states.size())]};
+        corpus.messages.push_back(stored);
+        if (pick(3) != 0)
+            corpus.bodies.emplace_back(id, QStringLiteral("Hello,\n") + phrase(6) + (i % 23 == 0 ? QStringLiteral(" bodyonlyword") : QString()));
+    }
+    return corpus;
+}
+
+template <typename Store>
+void fill(Store& store, const Corpus& corpus)
+{
+    for (const auto& account : {me, other})
+        runTask(store.registerAccount(account, QStringLiteral("imap_smtp")));
+    for (const auto& stored : corpus.messages)
+        runTask(store.upsertMessage(stored));
+    for (const auto& [id, text] : corpus.bodies) {
+        const int index = id.toInt();
+        runTask(store.saveBody(corpus.messages[static_cast<std::size_t>(index)].accountId, id, text));
+    }
+}
+
+const QStringList queries{
+    QStringLiteral("the"),          QStringLiteral("THE PLAN"),     QStringLiteral("meeting"),
+    QStringLiteral("ärger"),        QStringLiteral("ÄRGER"),        QStringLiteral("straße"),
+    QStringLiteral("strasse"),      QStringLiteral("σίσυφος"),      QStringLiteral("zephyr"),
+    QStringLiteral("日本"),          QStringLiteral("CAFÉ"),         QStringLiteral("\"quoted"),
+    QStringLiteral("bodyonlyword"), QStringLiteral("sender3@"),     QStringLiteral("example.org"),
+    QStringLiteral("re"),           QStringLiteral("🙂"),           QStringLiteral("hello,\n"),
+    QStringLiteral("nowhere"),      QStringLiteral("  Invoice  "),  QStringLiteral("50%"),
+    QStringLiteral("snake_case"),   QStringLiteral("_"),            QStringLiteral("e % c")};
+
+std::vector<QString> ids(const std::vector<StoredMessage>& messages)
+{
+    std::vector<QString> found;
+    for (const auto& m : messages)
+        found.push_back(m.remoteId);
+    return found;
+}
+
+TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
+{
+    const Corpus corpus = makeCorpus();
+    InMemoryMessageStore memory;
+    fill(memory, corpus);
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    fill(*store, corpus);
+
+    auto check = [&](const char* stage) {
+        for (const QString& query : queries) {
+            SCOPED_TRACE(std::string(stage) + ": " + query.toStdString());
+            const auto scanned = runTask(store->searchMessagesBy(SearchPath::scan, me, query));
+            EXPECT_EQ(runTask(store->searchMessagesBy(SearchPath::index, me, query)), scanned);
+            EXPECT_EQ(runTask(store->searchMessages(me, query)), scanned);
+            // The in-memory store searches "%" and "_" literally; the database
+            // store reads them as spaces.
+            if (!query.contains(QLatin1Char('%')) && !query.contains(QLatin1Char('_'))) {
+                EXPECT_EQ(ids(runTask(memory.searchMessages(me, query))), ids(scanned));
+            }
+        }
+    };
+
+    check("nothing indexed yet");
+    runTask(store->catchUpSearchIndex());
+    check("fully indexed");
+
+    // Changes after the catch-up are found through the backlog.
+    for (int i = 0; i < 160; i += 7) {
+        const auto& original = corpus.messages[static_cast<std::size_t>(i)];
+        StoredMessage changed = original;
+        changed.subject = QStringLiteral("zephyr moved ") + QString::number(i);
+        changed.screeningState = QStringLiteral("accepted");
+        runTask(store->upsertMessage(changed));
+        runTask(memory.upsertMessage(changed));
+    }
+    runTask(store->removeMessage(me, "3"));
+    runTask(memory.removeMessage(me, "3"));
+    ASSERT_GT(runTask(store->searchBacklog()), 0);
+    check("partly indexed");
+    const auto moved = runTask(store->searchMessages(me, QStringLiteral("zephyr moved")));
+    EXPECT_FALSE(moved.empty());
+}
+
+TEST(MessageSearch, PlanFollowsTheExpectedNumberOfHits)
+{
+    struct Case {
+        qsizetype length;
+        std::int64_t rarest;
+        std::int64_t messages;
+        SearchPath expected;
+    };
+    const std::vector<Case> cases{
+        {2, 0, 100000, SearchPath::scan},           // shorter than a trigram
+        {5, 0, 100000, SearchPath::index},          // a trigram nobody has
+        {5, 30, 100000, SearchPath::index},         // rare word
+        {5, 50000, 100000, SearchPath::scan},       // common word: 50 hits within ~100 rows
+        {5, 5000, 100000, SearchPath::scan},        // medium word: ~1,000 rows beat 5,000 hits
+        {5, 800, 100000, SearchPath::index},        // ~6,000 rows lose to 800 hits
+        {5, 58, 60, SearchPath::scan},              // nearly every message matches
+    };
+    for (const auto& [length, rarest, messages, expected] : cases) {
+        SCOPED_TRACE(testing::Message() << length << " " << rarest << " " << messages);
+        EXPECT_EQ(messageSearch::choosePath(length, rarest, messages), expected);
+    }
+}
+
+TEST(MessageSearch, QueriesAreTrimmedFoldedAndFreedOfWildcards)
+{
+    EXPECT_EQ(messageSearch::normalizedQuery(QStringLiteral("  ÄrGER_50%  ")), QStringLiteral("ärger 50"));
+    EXPECT_EQ(messageSearch::normalizedQuery(QStringLiteral(" %_ ")), QString());
+}
+
+}  // namespace
+}  // namespace fenro

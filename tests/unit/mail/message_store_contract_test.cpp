@@ -1,0 +1,286 @@
+// Behaviour both message stores share. Each test runs once on the in-memory
+// store and once on the database store.
+#include "support/message_store_fixtures.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using test::message;
+using test::runTask;
+
+using test::day;
+using test::me;
+using test::other;
+
+struct StoreMaker {
+    const char* name;
+    std::function<std::shared_ptr<MessageStore>(test::TemporaryDatabase&)> make;
+};
+
+std::vector<std::string> remoteIds(const std::vector<StoredMessage>& messages)
+{
+    std::vector<std::string> ids;
+    for (const auto& m : messages)
+        ids.push_back(m.remoteId.toStdString());
+    return ids;
+}
+
+class MessageStoreContract : public testing::TestWithParam<StoreMaker> {
+protected:
+    void SetUp() override
+    {
+        store = GetParam().make(database);
+        runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+        runTask(store->registerAccount(other, QStringLiteral("gmail")));
+    }
+
+    void put(const StoredMessage& stored) { runTask(store->upsertMessage(stored)); }
+
+    test::TemporaryDatabase database;
+    std::shared_ptr<MessageStore> store;
+};
+
+TEST_P(MessageStoreContract, AccountsKeepRegistrationOrderAndTheLatestProviderType)
+{
+    runTask(store->registerAccount(me, QStringLiteral("gmail")));
+    EXPECT_EQ(runTask(store->accountIds()), (std::vector<QString>{me, other}));
+    EXPECT_EQ(runTask(store->providerTypeOf(me)), QStringLiteral("gmail"));
+    EXPECT_EQ(runTask(store->providerTypeOf(QStringLiteral("nobody@example.com"))), std::nullopt);
+}
+
+TEST_P(MessageStoreContract, InboxIsNewestFirstWithUndatedLastAndLimited)
+{
+    put(message(me, "old", day.addDays(-2)));
+    put(message(me, "undated", std::nullopt, QStringLiteral("pending")));
+    put(message(me, "new", day, QStringLiteral("blocked")));
+    put(message(me, "archived", day.addDays(1)));
+    put(message(other, "elsewhere", day));
+    runTask(store->setFolder(me, "archived", QStringLiteral("ARCHIVE")));
+
+    EXPECT_EQ(remoteIds(runTask(store->messagesFor(me, 50))), (std::vector<std::string>{"new", "old", "undated"}));
+    EXPECT_EQ(remoteIds(runTask(store->messagesFor(me, 1))), (std::vector<std::string>{"new"}));
+    EXPECT_TRUE(runTask(store->messagesFor(me, 0)).empty());
+    EXPECT_TRUE(runTask(store->messagesFor(me, -1)).empty());
+    EXPECT_EQ(remoteIds(runTask(store->messagesIn(me, QStringLiteral("ARCHIVE")))),
+              (std::vector<std::string>{"archived"}));
+}
+
+TEST_P(MessageStoreContract, ListedMessagesKeepEveryField)
+{
+    const StoredMessage full{.accountId = me,
+                             .remoteId = QStringLiteral("42"),
+                             .threadId = QStringLiteral("t-1"),
+                             .fromAddress = QStringLiteral("ana@example.org"),
+                             .fromDisplay = QStringLiteral("Ana Núñez"),
+                             .subject = QStringLiteral("Plans"),
+                             .preview = QStringLiteral("See you at 5"),
+                             .sentAt = day,
+                             .isRead = true,
+                             .rfcMessageId = QStringLiteral("<abc@example.org>"),
+                             .screeningState = QStringLiteral("accepted")};
+    put(full);
+    runTask(store->setMessageFlags(me, "42", {.isStarred = true}));
+    StoredMessage starred = full;
+    starred.isStarred = true;
+
+    EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{starred});
+    EXPECT_EQ(runTask(store->starredMessages(me)), std::vector<StoredMessage>{starred});
+    EXPECT_EQ(runTask(store->messagesInThread(me, "t-1")), std::vector<StoredMessage>{starred});
+    EXPECT_EQ(runTask(store->searchMessages(me, "PLANS")), std::vector<StoredMessage>{starred});
+}
+
+TEST_P(MessageStoreContract, FlagChangesTouchOnlyTheGivenFields)
+{
+    StoredMessage stored = message(me, "1", day);
+    stored.rfcMessageId = QStringLiteral("<id@x>");
+    put(stored);
+
+    runTask(store->setMessageFlags(me, "1", {.isRead = true}));
+    runTask(store->setMessageFlags(me, "1", {.screeningState = QStringLiteral("blocked")}));
+    runTask(store->setMessageFlags(me, "missing", {.isRead = true}));
+
+    const auto listed = runTask(store->messagesFor(me, 50));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0].isRead);
+    EXPECT_FALSE(listed[0].isStarred);
+    EXPECT_EQ(listed[0].screeningState, QStringLiteral("blocked"));
+    EXPECT_EQ(listed[0].rfcMessageId, QStringLiteral("<id@x>"));
+}
+
+TEST_P(MessageStoreContract, StarredAcrossFoldersAndThreadsOldestFirst)
+{
+    for (const auto& [id, offset] : std::vector<std::pair<QString, int>>{{"a", 0}, {"b", 2}, {"c", 1}}) {
+        StoredMessage stored = message(me, id, day.addSecs(offset * 3600));
+        stored.threadId = QStringLiteral("t");
+        put(stored);
+    }
+    runTask(store->setFolder(me, "b", QStringLiteral("TRASH")));
+    runTask(store->setMessageFlags(me, "b", {.isStarred = true}));
+    runTask(store->setMessageFlags(me, "a", {.isStarred = true}));
+
+    EXPECT_EQ(remoteIds(runTask(store->starredMessages(me))), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(remoteIds(runTask(store->messagesInThread(me, "t"))), (std::vector<std::string>{"a", "c", "b"}));
+}
+
+TEST_P(MessageStoreContract, RemovedMessagesAreGone)
+{
+    put(message(me, "1", day));
+    put(message(me, "2", day));
+    runTask(store->removeMessage(me, "1"));
+    EXPECT_EQ(remoteIds(runTask(store->messagesFor(me, 50))), (std::vector<std::string>{"2"}));
+}
+
+TEST_P(MessageStoreContract, BodiesAndAttachmentsAreReplacedWhole)
+{
+    put(message(me, "1", day));
+    runTask(store->saveBody(me, "1", QStringLiteral("first")));
+    runTask(store->saveBody(me, "1", QStringLiteral("plain"), QStringLiteral("<p>html</p>")));
+    EXPECT_EQ(runTask(store->bodyFor(me, "1")), (StoredBody{QStringLiteral("plain"), QStringLiteral("<p>html</p>")}));
+    EXPECT_EQ(runTask(store->bodyFor(me, "2")), std::nullopt);
+
+    const MailAttachment pdf{.id = "a/1", .filename = "report.pdf", .mimeType = "application/pdf", .size = 1200};
+    const MailAttachment png{.id = "2", .filename = "photo.png", .size = 5};
+    runTask(store->saveAttachments(me, "1", {pdf, png}));
+    EXPECT_EQ(runTask(store->attachmentsFor(me, "1")), (std::vector<MailAttachment>{pdf, png}));
+    runTask(store->saveAttachments(me, "1", {png}));
+    EXPECT_EQ(runTask(store->attachmentsFor(me, "1")), std::vector<MailAttachment>{png});
+}
+
+TEST_P(MessageStoreContract, CursorRoundTripsAndIsReplaced)
+{
+    EXPECT_EQ(runTask(store->cursorFor(me, "INBOX")), std::nullopt);
+    SyncCursorData cursor{nlohmann::ordered_json{{"uidValidity", 7}, {"highestUid", 120}, {"note", "ü"}}};
+    runTask(store->saveCursor(me, "INBOX", cursor));
+    cursor.values["highestUid"] = 130;
+    runTask(store->saveCursor(me, "INBOX", cursor));
+    EXPECT_EQ(runTask(store->cursorFor(me, "INBOX")), cursor);
+    EXPECT_EQ(runTask(store->cursorFor(other, "INBOX")), std::nullopt);
+}
+
+TEST_P(MessageStoreContract, SnoozesFallDueAtTheirWakeTimeInInsertionOrder)
+{
+    runTask(store->setSnooze(me, "late", day.addDays(1)));
+    runTask(store->setSnooze(me, "exact", day));
+    runTask(store->setSnooze(me, "early", day.addSecs(-60)));
+    runTask(store->setSnooze(me, "cleared", day.addSecs(-60)));
+    runTask(store->clearSnooze(me, "cleared"));
+
+    EXPECT_EQ(runTask(store->dueSnoozes(me, day)), (std::vector<QString>{"exact", "early"}));
+    EXPECT_TRUE(runTask(store->dueSnoozes(other, day)).empty());
+    runTask(store->setSnooze(me, "late", day.addSecs(-1)));
+    EXPECT_EQ(runTask(store->dueSnoozes(me, day)), (std::vector<QString>{"late", "exact", "early"}));
+}
+
+TEST_P(MessageStoreContract, DraftsRoundTripNewestChangeFirstAndFilterByStatus)
+{
+    const LocalDraft reply{.id = "d1",
+                           .accountId = me,
+                           .to = {"a@x.org", "b@x.org"},
+                           .cc = {"c@x.org"},
+                           .bcc = {"d@x.org"},
+                           .subject = QStringLiteral("Re: Plans"),
+                           .body = QStringLiteral("Sounds good"),
+                           .status = QStringLiteral("outbox"),
+                           .kind = DraftKind::replyAll,
+                           .inReplyTo = QStringLiteral("42"),
+                           .threadRemoteId = QStringLiteral("t-1"),
+                           .rfcInReplyTo = QStringLiteral("<abc@x.org>"),
+                           .rfcReferences = {"<root@x.org>", "<abc@x.org>"},
+                           .includeSignature = false,
+                           .attachmentPaths = {"/tmp/a.pdf"},
+                           .forwardOf = QStringLiteral("41"),
+                           .sendAfter = day.addSecs(10),
+                           .updatedAt = day};
+    const LocalDraft fresh{.id = "d2", .accountId = me, .updatedAt = day.addSecs(60)};
+    const LocalDraft otherAccount{.id = "d3", .accountId = other, .updatedAt = day};
+    for (const auto& draft : {reply, fresh, otherAccount})
+        runTask(store->saveDraft(draft));
+
+    EXPECT_EQ(runTask(store->draftsFor(me)), (std::vector<LocalDraft>{fresh, reply}));
+    EXPECT_EQ(runTask(store->draftsFor(me, QStringLiteral("outbox"))), std::vector<LocalDraft>{reply});
+
+    runTask(store->saveDraft(reply.copyWith(QStringLiteral("draft"), day.addSecs(120), std::nullopt)));
+    runTask(store->deleteDraft(me, "d2"));
+    EXPECT_EQ(runTask(store->draftsFor(me)),
+              std::vector<LocalDraft>{reply.copyWith(QStringLiteral("draft"), day.addSecs(120), std::nullopt)});
+}
+
+TEST_P(MessageStoreContract, SenderRulesAreKeptPerAccountAndDeleted)
+{
+    const SenderRule blockAddress{.type = RuleType::address, .normalizedValue = "spam@x.org", .action = SenderAction::block};
+    const SenderRule acceptDomain{
+        .type = RuleType::domain, .normalizedValue = "friends.org", .action = SenderAction::accept, .priority = 3};
+    runTask(store->saveSenderRule(me, blockAddress));
+    runTask(store->saveSenderRule(me, acceptDomain));
+    EXPECT_EQ(runTask(store->senderRules(me)), (std::vector<SenderRule>{blockAddress, acceptDomain}));
+    EXPECT_TRUE(runTask(store->senderRules(other)).empty());
+
+    runTask(store->deleteSenderRule(me, blockAddress));
+    EXPECT_EQ(runTask(store->senderRules(me)), std::vector<SenderRule>{acceptDomain});
+}
+
+TEST_P(MessageStoreContract, BlankSignatureRemovesTheStoredOne)
+{
+    EXPECT_EQ(runTask(store->signatureOf(me)), std::nullopt);
+    runTask(store->setSignature(me, QStringLiteral("<b>Me</b>")));
+    EXPECT_EQ(runTask(store->signatureOf(me)), QStringLiteral("<b>Me</b>"));
+    runTask(store->setSignature(me, QStringLiteral("  \n ")));
+    EXPECT_EQ(runTask(store->signatureOf(me)), std::nullopt);
+    runTask(store->setSignature(me, QStringLiteral("x")));
+    runTask(store->setSignature(me, std::nullopt));
+    EXPECT_EQ(runTask(store->signatureOf(me)), std::nullopt);
+}
+
+TEST_P(MessageStoreContract, SearchFindsAcceptedMailBySenderSubjectPreviewOrBody)
+{
+    StoredMessage bySender = message(me, "sender", day);
+    bySender.fromAddress = QStringLiteral("invoices@shop.test");
+    StoredMessage byDisplay = message(me, "display", day.addSecs(1));
+    byDisplay.fromDisplay = QStringLiteral("Invoice Desk");
+    StoredMessage byPreview = message(me, "preview", day.addSecs(2));
+    byPreview.preview = QStringLiteral("your invoice is ready");
+    StoredMessage byBody = message(me, "body", day.addSecs(3));
+    StoredMessage pending = message(me, "pending", day.addSecs(4), QStringLiteral("pending"));
+    pending.subject = QStringLiteral("Invoice");
+    StoredMessage otherAccount = message(other, "other", day);
+    otherAccount.subject = QStringLiteral("Invoice");
+    for (const auto& stored : {bySender, byDisplay, byPreview, byBody, pending, otherAccount})
+        put(stored);
+    runTask(store->saveBody(me, "body", QStringLiteral("Attached: INVOICE 7")));
+    runTask(store->setFolder(me, "preview", QStringLiteral("ARCHIVE")));
+
+    EXPECT_EQ(remoteIds(runTask(store->searchMessages(me, QStringLiteral("  InVoIcE  ")))),
+              (std::vector<std::string>{"body", "preview", "display", "sender"}));
+    EXPECT_TRUE(runTask(store->searchMessages(me, QStringLiteral("   "))).empty());
+    EXPECT_TRUE(runTask(store->searchMessages(me, QStringLiteral("receipt"))).empty());
+}
+
+TEST_P(MessageStoreContract, SearchReturnsTheNewestFifty)
+{
+    for (int i = 0; i < 60; ++i) {
+        StoredMessage stored = message(me, QString::number(i), day.addSecs(i));
+        stored.subject = QStringLiteral("Weekly report");
+        put(stored);
+    }
+    const auto found = runTask(store->searchMessages(me, QStringLiteral("weekly")));
+    ASSERT_EQ(found.size(), 50u);
+    EXPECT_EQ(found.front().remoteId, QStringLiteral("59"));
+    EXPECT_EQ(found.back().remoteId, QStringLiteral("10"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, MessageStoreContract,
+                         testing::Values(StoreMaker{"InMemory",
+                                                    [](test::TemporaryDatabase&) -> std::shared_ptr<MessageStore> {
+                                                        return std::make_shared<InMemoryMessageStore>();
+                                                    }},
+                                         StoreMaker{"Sql",
+                                                    [](test::TemporaryDatabase& database) -> std::shared_ptr<MessageStore> {
+                                                        return database.store();
+                                                    }}),
+                         [](const testing::TestParamInfo<StoreMaker>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace fenro
