@@ -13,12 +13,12 @@
 
 namespace {
 
-std::vector<fenro::StoredMessage> inboxOf(int count, Qt::TimeSpec spec)
+std::vector<fenro::StoredMessage> inboxOf(int count, Qt::TimeSpec timeSpec)
 {
     std::mt19937 random(20240305);
     std::uniform_int_distribution<int> threadSize(1, 8);
     std::uniform_int_distribution<int> percent(0, 99);
-    const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), spec);
+    const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), timeSpec);
 
     std::vector<fenro::StoredMessage> messages;
     messages.reserve(static_cast<std::size_t>(count));
@@ -47,9 +47,9 @@ std::vector<fenro::StoredMessage> inboxOf(int count, Qt::TimeSpec spec)
     return messages;
 }
 
-void group(benchmark::State& state, Qt::TimeSpec spec)
+void group(benchmark::State& state, Qt::TimeSpec timeSpec)
 {
-    const auto messages = inboxOf(static_cast<int>(state.range(0)), spec);
+    const auto messages = inboxOf(static_cast<int>(state.range(0)), timeSpec);
     std::size_t rows = 0;
     for (auto _ : state) {
         const auto summaries = fenro::groupIntoThreads(messages);
