@@ -13,7 +13,6 @@ if(NOT EXISTS "${FENRO_SQLCIPHER_DIR}/lib/libsqlcipher.a")
   message(FATAL_ERROR "SQLCipher is not built in ${FENRO_SQLCIPHER_DIR}; run scripts/setup first")
 endif()
 
-find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 add_library(Fenro::sqlcipher STATIC IMPORTED)
 set_target_properties(Fenro::sqlcipher PROPERTIES
   IMPORTED_LOCATION "${FENRO_SQLCIPHER_DIR}/lib/libsqlcipher.a"

@@ -1,0 +1,9 @@
+# The system libraries found through pkg-config, looked up once for the whole
+# tree: IMAP and SMTP (libetpan), MIME (GMime), libsodium and cpp-httplib.
+find_package(PkgConfig REQUIRED)
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+find_package(nlohmann_json REQUIRED)
+pkg_check_modules(LIBETPAN REQUIRED IMPORTED_TARGET libetpan)
+pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
