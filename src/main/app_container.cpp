@@ -8,6 +8,7 @@
 #include "features/accounts/data/platform_api.h"
 #include "features/accounts/domain/mail_accounts.h"
 #include "features/accounts/presentation/session_controller.h"
+#include "features/ai/data/intelligence_api.h"
 #include "features/ai/presentation/ai_settings_controller.h"
 #include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
@@ -62,6 +63,10 @@ AppContainer::AppContainer(Builders builders)
                                                  : std::make_shared<PlatformApi>(builders_.platformUrl);
       }),
       session_([this] { return buildSession(); }),
+      intelligenceApi_([this] {
+          return builders_.aiUrl.isEmpty() ? std::make_shared<IntelligenceApi>()
+                                           : std::make_shared<IntelligenceApi>(builders_.aiUrl);
+      }),
       vaultApi_([this] { return std::make_shared<PlatformVaultApi>(platformApi()); }),
       vaultService_([this] { return std::make_shared<VaultService>(vaultApi(), secretVault()); }),
       vaultSync_([this] { return buildVaultSync(); }),
@@ -116,6 +121,11 @@ std::shared_ptr<SessionController> AppContainer::buildSession()
     });
     controller->start();
     return controller;
+}
+
+std::shared_ptr<IntelligenceApi> AppContainer::intelligenceApi()
+{
+    return intelligenceApi_.get();
 }
 
 std::shared_ptr<VaultApi> AppContainer::vaultApi()

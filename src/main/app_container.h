@@ -16,6 +16,7 @@ class MailAccounts;
 class MailController;
 class MessageStore;
 class AiSettingsController;
+class IntelligenceApi;
 class PendingOperationQueue;
 class PlatformApi;
 class SessionController;
@@ -45,8 +46,9 @@ public:
         std::shared_ptr<TimerFactory> timers{};
         // The application's data folder when not given.
         QString dataFolder{};
-        // The build-time platform address when not given.
+        // The build-time platform and AI service addresses when not given.
         QString platformUrl{};
+        QString aiUrl{};
     };
 
     // The running application's builders: the desktop's credential store and
@@ -70,6 +72,8 @@ public:
     // when first read.
     std::shared_ptr<SessionController> session();
 
+    // intelligenceApiProvider: the client of the platform's AI service.
+    std::shared_ptr<IntelligenceApi> intelligenceApi();
     // vaultApiProvider: the vault transport over the platform client.
     std::shared_ptr<VaultApi> vaultApi();
     // vaultServiceProvider: sealing, backup and restore of credentials.
@@ -107,6 +111,7 @@ private:
     LazyEntry<SecureStore> secureStore_;
     LazyEntry<PlatformApi> platformApi_;
     LazyEntry<SessionController> session_;
+    LazyEntry<IntelligenceApi> intelligenceApi_;
     LazyEntry<VaultApi> vaultApi_;
     LazyEntry<VaultService> vaultService_;
     LazyEntry<VaultSyncController> vaultSync_;

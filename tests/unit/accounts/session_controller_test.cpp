@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace fenro {
 namespace {
@@ -31,6 +32,7 @@ public:
     {
         const std::string expiresAt = test::ManualClock().now().addSecs(300).toUTC().toString(Qt::ISODate).toStdString();
         server_.routes().Get("/api/v1/me", [this](const httplib::Request& request, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(meDelayMs));
             if (request.get_header_value("Authorization") != "Bearer good-token") {
                 response.status = 401;
                 response.set_content(R"({"error":{"code":"unauthorized","message":"Token expired."}})", "application/json");
@@ -49,6 +51,7 @@ public:
     QString url() const { return server_.url(); }
 
     std::atomic<int> tokensIssued = 0;
+    std::atomic<int> meDelayMs = 0;
 
 private:
     test::LocalHttpServer server_;
@@ -134,6 +137,20 @@ TEST(SessionController, SignOutForgetsTokenEvenWhenAlreadySignedOut)
         EXPECT_FALSE(fixture.storage->entries.contains(secureKeys::platformToken));
         EXPECT_EQ(fixture.api->token(), std::nullopt);
     }
+}
+
+TEST(SessionController, SignOutDuringASlowRestoreStaysSignedOut)
+{
+    SessionPlatform platform;
+    platform.meDelayMs = 300;
+    SessionFixture fixture(platform.url());
+    fixture.storage->entries.insert(secureKeys::platformToken, "good-token");
+
+    auto restoring = fixture.controller.build();
+    runTask(fixture.controller.signOut());
+    runTask(std::move(restoring));
+
+    EXPECT_EQ(fixture.controller.status(), SessionController::Status::signedOut);
 }
 
 TEST(SessionController, IntelligenceTokenIsCachedUntilThirtySecondsBeforeExpiry)

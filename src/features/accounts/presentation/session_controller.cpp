@@ -94,6 +94,16 @@ void SessionController::fail(std::exception_ptr failure)
     emit changed();
 }
 
+void SessionController::finish(quint64 generation, std::optional<Session> outcome, std::exception_ptr failure)
+{
+    if (generation != generation_)
+        return;
+    if (outcome)
+        publish(std::move(*outcome));
+    else
+        fail(failure);
+}
+
 QCoro::Task<> SessionController::build()
 {
     setLoading();
@@ -103,6 +113,8 @@ QCoro::Task<> SessionController::build()
     std::exception_ptr failure;
     try {
         const std::optional<QString> token = co_await services_.secureStore->platformToken();
+        if (generation != generation_)
+            co_return;  // signed in or out meanwhile: the stored token is not ours to use
         if (token) {
             services_.platformApi->setToken(*token);
             AccountOverview overview = co_await services_.platformApi->me();
@@ -115,7 +127,8 @@ QCoro::Task<> SessionController::build()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (tokenRefused) {
+    // A sign-in or sign-out since then owns the stored token now.
+    if (tokenRefused && generation == generation_) {
         try {
             co_await services_.secureStore->clearPlatformToken();
             outcome = Session::signedOut();
@@ -124,12 +137,7 @@ QCoro::Task<> SessionController::build()
         }
         services_.platformApi->setToken(std::nullopt);
     }
-    if (generation != generation_)
-        co_return;
-    if (outcome)
-        publish(*outcome);
-    else
-        fail(failure);
+    finish(generation, std::move(outcome), failure);
 }
 
 void SessionController::start()
@@ -151,12 +159,7 @@ QCoro::Task<> SessionController::signIn(QString deviceName, QString email, QStri
     } catch (...) {
         failure = std::current_exception();
     }
-    if (generation != generation_)
-        co_return;
-    if (outcome)
-        publish(*outcome);
-    else
-        fail(failure);
+    finish(generation, std::move(outcome), failure);
 }
 
 QCoro::Task<> SessionController::signOut()

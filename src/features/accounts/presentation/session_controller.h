@@ -99,6 +99,9 @@ private:
     void setLoading();
     void publish(Session session);
     void fail(std::exception_ptr failure);
+    // Publishes the outcome of the operation that started `generation`,
+    // unless a newer operation has changed the state since.
+    void finish(quint64 generation, std::optional<Session> outcome, std::exception_ptr failure);
 
     Services services_;
     bool loading_ = false;
