@@ -183,6 +183,21 @@ TEST(VaultSyncController, DisableDeletesServerVaultAndLocalKey)
     EXPECT_FALSE(device.controller.enabled());
 }
 
+TEST(VaultSyncController, CardTextsFollowSyncAndSignIn)
+{
+    auto server = std::make_shared<test::FakeVaultApi>();
+    Device device(server);
+    EXPECT_EQ(device.controller.title(), "Multi-device sync is off");
+    EXPECT_TRUE(device.controller.subtitle(false).startsWith("Sign in first"));
+    EXPECT_TRUE(device.controller.subtitle(true).startsWith("Back up your mailbox connections"));
+
+    runTask(device.controller.enable());
+
+    EXPECT_EQ(device.controller.title(), "Multi-device sync is on");
+    EXPECT_EQ(device.controller.subtitle(false), device.controller.subtitle(true));
+    EXPECT_TRUE(device.controller.subtitle(false).startsWith("Mailbox connections and AI keys are backed up"));
+}
+
 TEST(VaultSyncController, RestoredMessageCountsCredentials)
 {
     EXPECT_EQ(VaultSyncController::restoredMessage(0), "0 credentials restored.");

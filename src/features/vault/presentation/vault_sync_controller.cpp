@@ -158,6 +158,22 @@ QCoro::Task<> VaultSyncController::putRestoredSecrets(std::vector<VaultSecret> s
     }
 }
 
+QString VaultSyncController::title() const
+{
+    return state_.enabled ? QStringLiteral("Multi-device sync is on") : QStringLiteral("Multi-device sync is off");
+}
+
+QString VaultSyncController::subtitle(bool signedIn) const
+{
+    if (state_.enabled)
+        return QStringLiteral("Mailbox connections and AI keys are backed up end-to-end encrypted. Only your recovery "
+                              "phrase can read them; we cannot.");
+    if (signedIn)
+        return QStringLiteral("Back up your mailbox connections, encrypted with a recovery phrase only you hold, so new "
+                              "devices set up in seconds.");
+    return QStringLiteral("Sign in first, then back up your mailbox connections for your other devices.");
+}
+
 QString VaultSyncController::restoredMessage(int count)
 {
     if (count == 1)

@@ -26,6 +26,7 @@ class VaultSyncController final : public QObject {
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
 
 public:
     struct Services {
@@ -47,6 +48,9 @@ public:
     bool enabled() const { return state_.enabled; }
     bool busy() const { return state_.busy; }
     QString errorText() const { return state_.error.value_or(QString()); }
+    // The vault card's heading and the line under it.
+    QString title() const;
+    Q_INVOKABLE QString subtitle(bool signedIn) const;
 
     // Reads whether the vault key is stored; failures are ignored.
     QCoro::Task<> load();
