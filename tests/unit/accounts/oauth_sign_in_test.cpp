@@ -228,6 +228,8 @@ TEST(OAuthSignIn, WithoutAClientIdNothingIsOpened)
 {
     SignInFixture fixture("");
 
+    EXPECT_FALSE(fixture.signIn->canConnect("gmail"));
+    EXPECT_TRUE(fixture.signIn->canConnect("microsoft"));
     EXPECT_THROW(runTask(fixture.signIn->connect("gmail")), OAuthSignInException);
     EXPECT_TRUE(fixture.browser->opened.empty());
 }

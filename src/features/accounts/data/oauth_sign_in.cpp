@@ -74,10 +74,15 @@ const OAuthClient& OAuthSignIn::clientFor(const QString& providerType) const
     return providerType == vocabulary::providerType::microsoft ? services_.microsoft : services_.google;
 }
 
+bool OAuthSignIn::canConnect(const QString& providerType) const
+{
+    return !clientFor(providerType).clientId.isEmpty();
+}
+
 QCoro::Task<ConnectedAccount> OAuthSignIn::connect(QString providerType)
 {
     const OAuthClient& client = clientFor(providerType);
-    if (client.clientId.isEmpty())
+    if (!canConnect(providerType))
         throw OAuthSignInException(QStringLiteral("This build of Fenro cannot connect such accounts."));
 
     const QString state = randomToken();

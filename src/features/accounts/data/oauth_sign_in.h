@@ -50,6 +50,9 @@ public:
 
     explicit OAuthSignIn(Services services);
 
+    // False when this build has no client id for the provider: its connect
+    // action then stays disabled.
+    bool canConnect(const QString& providerType) const;
     // `providerType` is "gmail" or "microsoft".
     QCoro::Task<ConnectedAccount> connect(QString providerType);
 
