@@ -93,6 +93,7 @@ TEST(GoogleAuth, AnythingButA200WithTokensIsAFailedExchange)
         {201, R"({"access_token":"ya29.a","expires_in":3599})"},
         {400, R"({"error":"invalid_grant","error_description":"Token has been expired or revoked."})"},
         {200, ""},
+        {200, R"({"token_type":"Bearer","expires_in":3599})"},
         {500, ""},
     };
     for (const auto& test : cases) {

@@ -65,7 +65,7 @@ GoogleTokens OAuthTokenEndpoint::tokensOf(int status, const QByteArray& body) co
     if (status != 200 || body.trimmed().isEmpty())
         exchangeFailed(status);
     const auto parsed = json::tryParse(body.toStdString());
-    if (!parsed || !parsed->is_object())
+    if (!parsed || !parsed->is_object() || !parsed->contains("access_token") || !parsed->at("access_token").is_string())
         exchangeFailed(status);
     const double lifetime = json::optionalNumber(*parsed, "expires_in").value_or(defaultLifetimeSeconds);
     return GoogleTokens{
