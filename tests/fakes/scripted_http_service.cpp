@@ -26,6 +26,7 @@ CannedResponse ScriptedHttpService::answer(const httplib::Request& request)
     requests_.push_back(RecordedRequest{
         .method = request.method,
         .path = request.path,
+        .target = request.target,
         .params = {request.params.begin(), request.params.end()},
         .authorization = request.get_header_value("Authorization"),
         .contentType = request.get_header_value("Content-Type"),

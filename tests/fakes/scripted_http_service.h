@@ -16,6 +16,8 @@ namespace fenro::test {
 struct RecordedRequest {
     std::string method{};
     std::string path{};
+    // The request target as sent: path and query, still encoded.
+    std::string target{};
     std::multimap<std::string, std::string> params{};
     std::string authorization{};
     std::string contentType{};

@@ -66,7 +66,8 @@ QUrl BearerJsonClient::resolve(const QString& path, const Query& query) const
     if (!query.empty()) {
         QUrlQuery pairs;
         for (const auto& [key, value] : query)
-            pairs.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+            // OData's system options keep their "$" as the services document them.
+            pairs.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key, "$")),
                                QString::fromLatin1(QUrl::toPercentEncoding(value)));
         url.setQuery(pairs);
     }

@@ -154,6 +154,7 @@ TEST(GraphProvider, FetchesAttachmentsOnlyWhenTheMessageHasSome)
             continue;
         }
         EXPECT_EQ(fixture.graph.requests()[1].param("$select"), "id,name,contentType,size");
+        EXPECT_NE(fixture.graph.requests()[1].target.find("?$select="), std::string::npos);
         EXPECT_EQ(message.attachments, (std::vector<MailAttachment>{{"a1", "n.pdf", QString("application/pdf"), 9}}));
     }
 }
