@@ -9,6 +9,7 @@
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/presentation/mail_controller.h"
 #include "support/run_task.h"
+#include "unit/accounts/oauth_peers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -72,25 +73,14 @@ Json graphMessage(const std::string& id, const std::string& from)
 
 // A mail controller whose Gmail and Microsoft accounts reach scripted
 // services through the real providers, token cache and token endpoints.
-struct OAuthMailFixture {
-    test::ScriptedHttpService google, microsoft, gmail, graph;
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    std::shared_ptr<test::FakeSecureStorage> storage = std::make_shared<test::FakeSecureStorage>();
+struct OAuthMailFixture : test::OAuthPeers {
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
-    std::shared_ptr<OAuthAccountProviders> oauth = std::make_shared<OAuthAccountProviders>(OAuthAccountProviders::Services{
-        .secrets = std::make_shared<SecureStore>(storage),
-        .googleAuth = std::make_shared<GoogleAuth>(google.url(), "g-client", "", clock),
-        .microsoftAuth = std::make_shared<MicrosoftAuth>(microsoft.url(), "m-client", clock),
-        .clock = clock,
-        .gmailUrl = gmail.url(),
-        .graphUrl = graph.url(),
-    });
     QTemporaryDir dataFolder;
     std::function<QCoro::Task<ConnectedAccount>(QString)> signIn;
     std::shared_ptr<MailController> controller = std::make_shared<MailController>(MailController::Services{
         .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> { co_return std::shared_ptr<MessageStore>(store); },
         .pendingQueue = std::make_shared<PendingOperationQueue>(),
-        .mailAccounts = [this] { return std::make_shared<OAuthOnlyAccounts>(oauth); },
+        .mailAccounts = [this] { return std::make_shared<OAuthOnlyAccounts>(accounts); },
         .clock = clock,
         .timers = clock,
         .showNewMail = [](QString) {},

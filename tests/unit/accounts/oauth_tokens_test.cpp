@@ -8,6 +8,7 @@
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/provider_errors.h"
 #include "support/run_task.h"
+#include "unit/accounts/oauth_peers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@ using test::runTask;
 
 const std::string googleTokenPath = "/token";
 const std::string microsoftTokenPath = "/common/oauth2/v2.0/token";
-
-struct TokenFixture {
-    test::ScriptedHttpService google;
-    test::ScriptedHttpService microsoft;
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-};
 
 TEST(GoogleTokens, CountAsExpiredWithinAMinuteOfTheirEnd)
 {
@@ -56,7 +51,7 @@ TEST(GoogleAuth, PostsTheRefreshFormAndReadsTheTokens)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        TokenFixture fixture;
+        test::OAuthPeers fixture;
         fixture.google.on("POST", googleTokenPath, {200, test.response});
         GoogleAuth auth(fixture.google.url(), "cid.apps", test.secret, fixture.clock);
 
@@ -72,7 +67,7 @@ TEST(GoogleAuth, PostsTheRefreshFormAndReadsTheTokens)
 
 TEST(MicrosoftAuth, AsksForTheMailScopesAtTheCommonTenant)
 {
-    TokenFixture fixture;
+    test::OAuthPeers fixture;
     fixture.microsoft.on("POST", microsoftTokenPath, {200, R"({"token_type":"Bearer","access_token":"eyJ0","expires_in":4000})"});
     MicrosoftAuth auth(fixture.microsoft.url(), "ms-client", fixture.clock);
 
@@ -98,7 +93,7 @@ TEST(GoogleAuth, AnythingButA200WithTokensIsAFailedExchange)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.status);
-        TokenFixture fixture;
+        test::OAuthPeers fixture;
         fixture.google.on("POST", googleTokenPath, {test.status, test.body});
         GoogleAuth auth(fixture.google.url(), "cid", "", fixture.clock);
         try {
@@ -110,20 +105,8 @@ TEST(GoogleAuth, AnythingButA200WithTokensIsAFailedExchange)
     }
 }
 
-// The token cache and token source over scripted token endpoints and a
-// scripted Gmail service.
-struct AccountsFixture : TokenFixture {
-    test::ScriptedHttpService gmail;
-    std::shared_ptr<test::FakeSecureStorage> storage = std::make_shared<test::FakeSecureStorage>();
-    std::shared_ptr<OAuthAccountProviders> accounts = std::make_shared<OAuthAccountProviders>(OAuthAccountProviders::Services{
-        .secrets = std::make_shared<SecureStore>(storage),
-        .googleAuth = std::make_shared<GoogleAuth>(google.url(), "g-client", "", clock),
-        .microsoftAuth = std::make_shared<MicrosoftAuth>(microsoft.url(), "m-client", clock),
-        .clock = clock,
-        .gmailUrl = gmail.url(),
-        .graphUrl = microsoft.url(),
-    });
-
+// The token cache and token source over scripted token endpoints.
+struct AccountsFixture : test::OAuthPeers {
     AccountsFixture()
     {
         google.on("POST", googleTokenPath, {200, R"({"access_token":"g-1","expires_in":3600})"});
@@ -187,14 +170,14 @@ TEST(OAuthAccountProviders, BuildsProvidersThatSendTheFreshToken)
 {
     AccountsFixture fixture;
     fixture.gmail.on("POST", "/gmail/v1/users/me/messages/m1/trash", {200, R"({"id":"m1"})"});
-    fixture.microsoft.on("POST", "/v1.0/me/messages/m2/move", {201, R"({"id":"m2"})"});
+    fixture.graph.on("POST", "/v1.0/me/messages/m2/move", {201, R"({"id":"m2"})"});
 
     runTask(fixture.accounts->providerFor("me@gmail.test", "gmail")->move("m1", "TRASH"));
     runTask(fixture.accounts->providerFor("me@outlook.test", "microsoft")->markSpam("m2"));
 
     EXPECT_EQ(fixture.gmail.requests().at(0).authorization, "Bearer g-1");
-    EXPECT_EQ(fixture.microsoft.requests().at(1).path, "/v1.0/me/messages/m2/move");
-    EXPECT_EQ(fixture.microsoft.requests().at(1).authorization, "Bearer m-1");
+    EXPECT_EQ(fixture.graph.requests().at(0).path, "/v1.0/me/messages/m2/move");
+    EXPECT_EQ(fixture.graph.requests().at(0).authorization, "Bearer m-1");
 }
 
 }  // namespace
