@@ -230,11 +230,27 @@ QCoro::Task<> MailController::sync()
 
 QCoro::Task<> MailController::connectImap(ImapConfig config)
 {
+    return connectAccount([this, config]() -> QCoro::Task<ConnectedAccount> {
+        const std::shared_ptr<MailAccounts> mailAccounts = services_.mailAccounts();
+        co_return co_await mailAccounts->connectImap(config);
+    });
+}
+
+QCoro::Task<> MailController::connectOAuth(QString providerType)
+{
+    return connectAccount([this, providerType]() -> QCoro::Task<ConnectedAccount> {
+        if (!services_.oauthSignIn)
+            throw std::runtime_error("No sign-in is available for this kind of account.");
+        co_return co_await services_.oauthSignIn(providerType);
+    });
+}
+
+QCoro::Task<> MailController::connectAccount(std::function<QCoro::Task<ConnectedAccount>()> connector)
+{
     publish({.syncing = true});
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<MailAccounts> mailAccounts = services_.mailAccounts();
-        const ConnectedAccount connected = co_await mailAccounts->connectImap(std::move(config));
+        const ConnectedAccount connected = co_await connector();
         auto store = co_await this->store();
         co_await store->registerAccount(connected.accountId, connected.providerType);
         const auto& accounts = state_.accounts;

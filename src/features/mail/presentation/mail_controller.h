@@ -51,6 +51,8 @@ public:
         std::function<void(QString accountId, SenderRule rule)> senderRuleDecided{};
         // Optional: told, without waiting, of every newly connected account.
         std::function<void(ConnectedAccount account)> accountConnected{};
+        // Optional: the browser sign-in of a "gmail" or "microsoft" account.
+        std::function<QCoro::Task<ConnectedAccount>(QString providerType)> oauthSignIn{};
     };
 
     static constexpr int pageSize = 50;
@@ -69,6 +71,9 @@ public:
     QCoro::Task<> loadMore();
     QCoro::Task<> sync();
     QCoro::Task<> connectImap(ImapConfig config);
+    // Signs in to a Gmail ("gmail") or Microsoft ("microsoft") account in the
+    // browser and registers it like an IMAP connection.
+    QCoro::Task<> connectOAuth(QString providerType);
 
     // Actions on one message
     QCoro::Task<StoredBody> openMessage(StoredMessage message);
@@ -115,6 +120,9 @@ signals:
 private:
     QCoro::Task<std::shared_ptr<MessageStore>> store();
     QCoro::Task<std::shared_ptr<MailProvider>> providerFor(QString accountId);
+    // Registers the account `connector` yields, then synchronises; a failure
+    // is published as "Could not connect: " and its text.
+    QCoro::Task<> connectAccount(std::function<QCoro::Task<ConnectedAccount>()> connector);
     void publish(MailState::Changes changes);
     QCoro::Task<> reload();
     void enqueue(OperationType type, const StoredMessage& message, QVariantMap extraPayload = {});

@@ -1,0 +1,115 @@
+#include "core/http/bearer_json_client.h"
+
+#include "core/format_exception.h"
+#include "core/http/network_exception.h"
+#include "core/http/reply_lines.h"
+#include "core/json/json_fields.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+
+namespace fenro {
+
+namespace {
+
+bool isAbsolute(const QString& path)
+{
+    return path.startsWith(QLatin1String("https://")) || path.startsWith(QLatin1String("http://"));
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
+}
+
+BearerJsonClient::Response responseOf(int status, const QByteArray& bytes)
+{
+    BearerJsonClient::Response response{.status = status};
+    if (bytes.trimmed().isEmpty())
+        return response;
+    response.body = json::tryParse(bytes.toStdString());
+    response.unreadable = !response.body.has_value();
+    return response;
+}
+
+}  // namespace
+
+namespace detail {
+void raiseUnreadableBody()
+{
+    throw FormatException(QStringLiteral("The server's answer is not JSON."));
+}
+}  // namespace detail
+
+BearerJsonClient::BearerJsonClient(QString baseUrl, TokenSource tokenSource)
+    : base_(baseUrl, QUrl::StrictMode)
+    , basePath_(std::move(baseUrl))
+    , tokenSource_(std::move(tokenSource))
+    , network_(std::make_unique<QNetworkAccessManager>())
+{
+    if (basePath_.endsWith(QLatin1Char('/')))
+        basePath_.chop(1);
+}
+
+BearerJsonClient::~BearerJsonClient() = default;
+
+QUrl BearerJsonClient::resolve(const QString& path, const Query& query) const
+{
+    if (isAbsolute(path)) {
+        QUrl link(path, QUrl::TolerantMode);
+        if (!link.isValid() || !sameOrigin(link, base_))
+            throw FormatException(QStringLiteral("The server pointed to a link outside its own service."));
+        return link;
+    }
+    QUrl url(basePath_ + path, QUrl::StrictMode);
+    if (!query.empty()) {
+        QUrlQuery pairs;
+        for (const auto& [key, value] : query)
+            // OData's system options keep their "$" as the services document them.
+            pairs.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key, "$")),
+                               QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        url.setQuery(pairs);
+    }
+    return url;
+}
+
+QCoro::Task<BearerJsonClient::Response> BearerJsonClient::send(Request request)
+{
+    const QUrl url = resolve(request.path, request.query);
+    const QString token = co_await tokenSource_();
+    QNetworkRequest outgoing(url);
+    outgoing.setRawHeader("Accept", "application/json");
+    outgoing.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QByteArray payload;
+    if (request.body) {
+        outgoing.setRawHeader("Content-Type", "application/json");
+        payload = QByteArray::fromStdString(request.body->dump());
+    }
+    const ReplyPtr reply(network_->sendCustomRequest(outgoing, request.method, payload));
+    co_await replyFinished(reply.get());
+    const auto status = httpStatus(*reply);
+    if (!status)
+        throw NetworkException::of(*reply);
+    co_return responseOf(*status, reply->readAll());
+}
+
+QString errorMessageOf(const std::optional<BearerJsonClient::Json>& body, const QString& fallback)
+{
+    if (!body || !body->is_object())
+        return fallback;
+    const auto error = body->find("error");
+    if (error == body->end() || !error->is_object())
+        return fallback;
+    const auto message = error->find("message");
+    if (message == error->end() || !message->is_string())
+        return fallback;
+    return QString::fromStdString(message->get<std::string>());
+}
+
+QString pathSegment(const QString& id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id, "=+@"));
+}
+
+}  // namespace fenro

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace fenro {
+
+// A JSON client of one REST service that authorises every request with a
+// bearer token fetched from its token source just before the request goes
+// out. Every HTTP status comes back as an ordinary response; judging it is
+// the caller's work. A failing token source fails the request before anything
+// is sent; transport failures raise NetworkException.
+class BearerJsonClient {
+public:
+    using Json = nlohmann::ordered_json;
+    using TokenSource = std::function<QCoro::Task<QString>()>;
+    using Query = std::vector<std::pair<QString, QString>>;
+
+    struct Request {
+        const char* method = "GET";
+        // Relative to the base URL, or an absolute URL on the same service
+        // (a paging link the service returned), requested unchanged.
+        QString path{};
+        std::optional<Json> body{};
+        Query query{};
+    };
+
+    struct Response {
+        int status = 0;
+        // The decoded body; none when the body was empty or not JSON.
+        std::optional<Json> body{};
+        // The body held bytes that are not JSON.
+        bool unreadable = false;
+    };
+
+    BearerJsonClient(QString baseUrl, TokenSource tokenSource);
+    ~BearerJsonClient();
+
+    QCoro::Task<Response> send(Request request);
+
+    // The URL a request path stands for. An absolute URL must lie on the
+    // service's own scheme, host and port, so that the token never travels to
+    // another server; any other raises FormatException.
+    QUrl resolve(const QString& path, const Query& query) const;
+
+private:
+    QUrl base_;
+    QString basePath_;
+    TokenSource tokenSource_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+};
+
+// The text at "error" -> "message" of an error body, or `fallback`.
+QString errorMessageOf(const std::optional<BearerJsonClient::Json>& body, const QString& fallback);
+
+namespace detail {
+[[noreturn]] void raiseUnreadableBody();
+}
+
+// The body of a successful response (200-299), an empty object when it had
+// none. Any other status raises `Exception(status, message)` with the
+// body's error message or `fallback`; an unreadable successful body raises
+// FormatException.
+template <typename Exception>
+BearerJsonClient::Json successBody(const BearerJsonClient::Response& response, const QString& fallback)
+{
+    if (response.status < 200 || response.status > 299)
+        throw Exception(response.status, errorMessageOf(response.body, fallback));
+    if (response.unreadable)
+        detail::raiseUnreadableBody();
+    return response.body.value_or(BearerJsonClient::Json::object());
+}
+
+// Percent-encodes a server-given id for use as one path segment, so that it
+// can never add segments or a query of its own.
+QString pathSegment(const QString& id);
+
+}  // namespace fenro

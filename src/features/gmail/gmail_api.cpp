@@ -1,0 +1,119 @@
+#include "features/gmail/gmail_api.h"
+
+#include "core/json/json_fields.h"
+#include "features/mail/domain/provider_errors.h"
+
+namespace fenro {
+
+namespace {
+
+constexpr int historyExpiredStatus = 404;
+
+const QString failedRequest = QStringLiteral("Gmail request failed");
+
+QString messagePath(const QString& id)
+{
+    return QStringLiteral("/messages/") + pathSegment(id);
+}
+
+nlohmann::ordered_json labelList(const std::vector<QString>& labels)
+{
+    auto list = nlohmann::ordered_json::array();
+    for (const QString& label : labels)
+        list.push_back(json::text(label));
+    return list;
+}
+
+}  // namespace
+
+GmailApi::GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource)
+    : client_(serviceUrl + QStringLiteral("/gmail/v1/users/me"), std::move(tokenSource))
+{
+}
+
+QCoro::Task<GmailApi::Json> GmailApi::ensured(BearerJsonClient::Request request)
+{
+    const auto response = co_await client_.send(std::move(request));
+    co_return successBody<GmailApiException>(response, failedRequest);
+}
+
+QCoro::Task<> GmailApi::post(QString path, std::optional<Json> body)
+{
+    BearerJsonClient::Request request{.method = "POST", .path = std::move(path), .body = std::move(body)};
+    co_await ensured(std::move(request));
+}
+
+QCoro::Task<GmailApi::Json> GmailApi::getProfile()
+{
+    return ensured({.path = QStringLiteral("/profile")});
+}
+
+QCoro::Task<GmailIdPage> GmailApi::listMessageIds()
+{
+    BearerJsonClient::Request request{
+        .path = QStringLiteral("/messages"),
+        .query = {{QStringLiteral("maxResults"), QStringLiteral("50")}, {QStringLiteral("labelIds"), QStringLiteral("INBOX")}}};
+    const Json page = co_await ensured(std::move(request));
+    GmailIdPage ids;
+    const auto messages = page.find("messages");
+    if (messages != page.end() && messages->is_array()) {
+        for (const Json& entry : *messages)
+            ids.ids.push_back(json::requiredText(entry, "id"));
+    }
+    co_return ids;
+}
+
+QCoro::Task<GmailApi::Json> GmailApi::getMessageFull(QString id)
+{
+    return ensured({.path = messagePath(id), .query = {{QStringLiteral("format"), QStringLiteral("full")}}});
+}
+
+QCoro::Task<GmailApi::Json> GmailApi::getAttachment(QString id, QString attachmentId)
+{
+    return ensured({.path = messagePath(id) + QStringLiteral("/attachments/") + pathSegment(attachmentId)});
+}
+
+QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId)
+{
+    BearerJsonClient::Request request{.path = QStringLiteral("/history"),
+                                      .query = {{QStringLiteral("startHistoryId"), startHistoryId}}};
+    const auto response = co_await client_.send(std::move(request));
+    if (response.status == historyExpiredStatus)
+        throw GmailHistoryExpired();
+    const Json page = successBody<GmailApiException>(response, failedRequest);
+    GmailHistoryPage history{.historyId = json::optionalText(page, "historyId").value_or(startHistoryId)};
+    const auto records = page.find("history");
+    if (records != page.end() && records->is_array())
+        history.history.assign(records->begin(), records->end());
+    co_return history;
+}
+
+QCoro::Task<> GmailApi::modifyLabels(QString id, std::vector<QString> add, std::vector<QString> remove)
+{
+    Json body = Json::object();
+    if (!add.empty())
+        body["addLabelIds"] = labelList(add);
+    if (!remove.empty())
+        body["removeLabelIds"] = labelList(remove);
+    return post(messagePath(id) + QStringLiteral("/modify"), std::move(body));
+}
+
+QCoro::Task<> GmailApi::trash(QString id)
+{
+    return post(messagePath(id) + QStringLiteral("/trash"), std::nullopt);
+}
+
+QCoro::Task<> GmailApi::untrash(QString id)
+{
+    return post(messagePath(id) + QStringLiteral("/untrash"), std::nullopt);
+}
+
+QCoro::Task<> GmailApi::sendRaw(QString raw, std::optional<QString> threadId)
+{
+    Json body{{"raw", json::text(raw)}};
+    if (threadId)
+        body["threadId"] = json::text(*threadId);
+    return post(QStringLiteral("/messages/send"), std::move(body));
+}
+
+}  // namespace fenro

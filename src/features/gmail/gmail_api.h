@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/http/bearer_json_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <vector>
+
+namespace fenro {
+
+// One page of the mailbox history.
+struct GmailHistoryPage {
+    std::vector<nlohmann::ordered_json> history{};
+    QString historyId{};
+};
+
+// Message ids of one listing, in the server's order.
+struct GmailIdPage {
+    std::vector<QString> ids{};
+};
+
+// Client of the Gmail REST API (v1) for one signed-in mailbox, under
+// "<service>/gmail/v1/users/me". Answers outside 200-299 raise
+// GmailApiException; a 404 on the history listing raises GmailHistoryExpired.
+class GmailApi {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // `serviceUrl` is the root of the Gmail service.
+    GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource);
+
+    QCoro::Task<Json> getProfile();
+    QCoro::Task<GmailIdPage> listMessageIds();
+    QCoro::Task<Json> getMessageFull(QString id);
+    QCoro::Task<Json> getAttachment(QString id, QString attachmentId);
+    QCoro::Task<GmailHistoryPage> listHistory(QString startHistoryId);
+    QCoro::Task<> modifyLabels(QString id, std::vector<QString> add = {}, std::vector<QString> remove = {});
+    QCoro::Task<> trash(QString id);
+    QCoro::Task<> untrash(QString id);
+    QCoro::Task<> sendRaw(QString raw, std::optional<QString> threadId);
+
+private:
+    QCoro::Task<Json> ensured(BearerJsonClient::Request request);
+    QCoro::Task<> post(QString path, std::optional<Json> body);
+
+    BearerJsonClient client_;
+};
+
+}  // namespace fenro

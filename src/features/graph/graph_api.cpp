@@ -1,0 +1,150 @@
+#include "features/graph/graph_api.h"
+
+#include "core/json/json_fields.h"
+#include "features/mail/domain/provider_errors.h"
+
+namespace fenro {
+
+namespace {
+
+constexpr int deltaExpiredStatus = 410;
+
+const QString failedRequest = QStringLiteral("Graph request failed");
+
+QString messagePath(const QString& id)
+{
+    return QStringLiteral("/me/messages/") + pathSegment(id);
+}
+
+void addDeltaEntries(const nlohmann::ordered_json& page, GraphDeltaPage& pass)
+{
+    const auto entries = page.find("value");
+    if (entries == page.end() || !entries->is_array())
+        return;
+    for (const auto& entry : *entries) {
+        if (entry.contains("@removed"))
+            pass.removedIds.push_back(json::requiredText(entry, "id"));
+        else
+            pass.upserts.push_back(entry);
+    }
+}
+
+}  // namespace
+
+GraphApi::GraphApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource)
+    : client_(serviceUrl + QStringLiteral("/v1.0"), std::move(tokenSource))
+{
+}
+
+QCoro::Task<GraphApi::Json> GraphApi::ensured(BearerJsonClient::Request request)
+{
+    const auto response = co_await client_.send(std::move(request));
+    co_return successBody<GraphApiException>(response, failedRequest);
+}
+
+QCoro::Task<> GraphApi::perform(const char* method, QString path, std::optional<Json> body)
+{
+    BearerJsonClient::Request request{.method = method, .path = std::move(path), .body = std::move(body)};
+    co_await ensured(std::move(request));
+}
+
+QCoro::Task<std::vector<GraphApi::Json>> GraphApi::valueList(BearerJsonClient::Request request)
+{
+    const Json answer = co_await ensured(std::move(request));
+    std::vector<Json> values;
+    const auto list = answer.find("value");
+    if (list != answer.end() && list->is_array())
+        values.assign(list->begin(), list->end());
+    co_return values;
+}
+
+QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
+{
+    GraphDeltaPage pass;
+    QString url = deltaLink.value_or(QStringLiteral("/me/mailFolders/inbox/messages/delta"));
+    for (;;) {
+        BearerJsonClient::Request request{.path = url};
+        const auto response = co_await client_.send(std::move(request));
+        if (response.status == deltaExpiredStatus)
+            throw GraphDeltaExpired();
+        const Json page = successBody<GraphApiException>(response, failedRequest);
+        addDeltaEntries(page, pass);
+        const auto nextLink = json::optionalText(page, "@odata.nextLink");
+        if (!nextLink) {
+            pass.deltaLink = json::optionalText(page, "@odata.deltaLink").value_or(url);
+            co_return pass;
+        }
+        url = *nextLink;
+    }
+}
+
+QCoro::Task<GraphApi::Json> GraphApi::getMessage(QString id)
+{
+    return ensured({.path = messagePath(id)});
+}
+
+QCoro::Task<std::vector<GraphApi::Json>> GraphApi::listAttachments(QString id)
+{
+    return valueList({.path = messagePath(id) + QStringLiteral("/attachments"),
+                      .query = {{QStringLiteral("$select"), QStringLiteral("id,name,contentType,size")}}});
+}
+
+QCoro::Task<GraphApi::Json> GraphApi::getAttachment(QString id, QString attachmentId)
+{
+    return ensured({.path = messagePath(id) + QStringLiteral("/attachments/") + pathSegment(attachmentId)});
+}
+
+QCoro::Task<std::vector<GraphApi::Json>> GraphApi::listMailFolders()
+{
+    return valueList({.path = QStringLiteral("/me/mailFolders"), .query = {{QStringLiteral("$top"), QStringLiteral("50")}}});
+}
+
+QCoro::Task<> GraphApi::move(QString id, QString destinationId)
+{
+    return perform("POST", messagePath(id) + QStringLiteral("/move"), Json{{"destinationId", json::text(destinationId)}});
+}
+
+QCoro::Task<> GraphApi::updateIsRead(QString id, bool isRead)
+{
+    return perform("PATCH", messagePath(id), Json{{"isRead", isRead}});
+}
+
+QCoro::Task<> GraphApi::updateFlag(QString id, bool flagged)
+{
+    const char* status = flagged ? "flagged" : "notFlagged";
+    return perform("PATCH", messagePath(id), Json{{"flag", {{"flagStatus", status}}}});
+}
+
+QCoro::Task<QString> GraphApi::createAnswerDraft(QString id, QString action)
+{
+    BearerJsonClient::Request request{.method = "POST", .path = messagePath(id) + QLatin1Char('/') + action};
+    const Json draft = co_await ensured(std::move(request));
+    co_return json::requiredText(draft, "id");
+}
+
+QCoro::Task<> GraphApi::updateDraft(QString draftId, Json patch)
+{
+    return perform("PATCH", messagePath(draftId), std::move(patch));
+}
+
+QCoro::Task<> GraphApi::addDraftAttachment(QString draftId, Json attachment)
+{
+    return perform("POST", messagePath(draftId) + QStringLiteral("/attachments"), std::move(attachment));
+}
+
+QCoro::Task<> GraphApi::sendDraft(QString draftId)
+{
+    return perform("POST", messagePath(draftId) + QStringLiteral("/send"), std::nullopt);
+}
+
+QCoro::Task<> GraphApi::sendMail(Json payload)
+{
+    return perform("POST", QStringLiteral("/me/sendMail"), std::move(payload));
+}
+
+QCoro::Task<GraphApi::Json> GraphApi::me()
+{
+    return ensured({.path = QStringLiteral("/me")});
+}
+
+}  // namespace fenro

@@ -1,0 +1,210 @@
+#include "core/format_exception.h"
+#include "features/gmail/gmail_codec.h"
+
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using Json = GmailCodec::Json;
+
+std::string base64Url(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+}
+
+// A message resource as users.messages.get (format=full) returns it: a
+// multipart/alternative block nested in multipart/mixed, with an attachment.
+Json mixedMessage()
+{
+    return Json::parse(R"({
+      "id": "18c1f0a2b3", "threadId": "18c1f0a2b3", "labelIds": ["INBOX", "UNREAD"],
+      "snippet": "Hello there", "historyId": "4242", "internalDate": "1710406800000", "sizeEstimate": 2048,
+      "payload": {
+        "partId": "", "mimeType": "multipart/mixed", "filename": "",
+        "headers": [
+          {"name": "From", "value": "\"Ada Lovelace\" <Ada@Example.COM>"},
+          {"name": "To", "value": "bob@x.test, \"Carol, C.\" <Carol@Y.test>, undisclosed-recipients:;"},
+          {"name": "Cc", "value": "dave@z.test"},
+          {"name": "Subject", "value": "First subject"},
+          {"name": "subject", "value": "Quarterly numbers"},
+          {"name": "Message-ID", "value": "  <m1@example.com> "},
+          {"name": "References", "value": "<a@x>\r\n  <b@x>   <c@x>"}
+        ],
+        "body": {"size": 0},
+        "parts": [
+          {"partId": "0", "mimeType": "multipart/alternative", "filename": "", "headers": [], "body": {"size": 0},
+           "parts": [
+             {"partId": "0.0", "mimeType": "text/plain", "filename": "", "headers": [], "body": {"size": 11, "data": ")"
+               + base64Url("Hello there") + R"("}},
+             {"partId": "0.1", "mimeType": "text/html", "filename": "", "headers": [], "body": {"size": 18, "data": ")"
+               + base64Url("<p>Hello there</p>") + R"("}}
+           ]},
+          {"partId": "1", "mimeType": "text/plain", "filename": "", "headers": [], "body": {"size": 6, "data": ")"
+               + base64Url("second") + R"("}},
+          {"partId": "2", "mimeType": "application/pdf", "filename": "report.pdf", "headers": [],
+           "body": {"attachmentId": "ANGjdJ8", "size": 52341}},
+          {"partId": "3", "mimeType": "image/png", "filename": "inline.png", "headers": [],
+           "body": {"size": 4, "data": "iVBO"}}
+        ]
+      }
+    })");
+}
+
+TEST(GmailCodec, ReadsTheFirstBodiesTheSenderAndTheAttachmentsOfANestedMessage)
+{
+    const Json message = mixedMessage();
+
+    const GmailMessageMeta meta = GmailCodec::parseMetadata(message);
+    EXPECT_EQ(meta.id, "18c1f0a2b3");
+    EXPECT_EQ(meta.fromAddress, "ada@example.com");
+    EXPECT_EQ(meta.fromName, "Ada Lovelace");
+    EXPECT_EQ(meta.subject, "Quarterly numbers");
+    EXPECT_EQ(meta.date, QDateTime::fromMSecsSinceEpoch(1710406800000));
+
+    const GmailBody body = GmailCodec::parseBody(message);
+    EXPECT_EQ(body.plainText, "Hello there");
+    EXPECT_EQ(body.html, "<p>Hello there</p>");
+
+    const GmailThreading threading = GmailCodec::parseThreading(message);
+    EXPECT_EQ(threading.rfcMessageId, "<m1@example.com>");
+    EXPECT_EQ(threading.rfcReferences, (std::vector<QString>{"<a@x>", "<b@x>", "<c@x>"}));
+    // "Carol, C." splits at its comma; neither piece before the bracket is an address.
+    EXPECT_EQ(threading.to, (std::vector<QString>{"bob@x.test", "carol@y.test"}));
+    EXPECT_EQ(threading.cc, (std::vector<QString>{"dave@z.test"}));
+
+    const auto attachments = GmailCodec::parseAttachments(message);
+    ASSERT_EQ(attachments.size(), 1u);
+    EXPECT_EQ(attachments[0], (MailAttachment{"ANGjdJ8", "report.pdf", QString("application/pdf"), 52341}));
+}
+
+TEST(GmailCodec, ParsesFromHeaders)
+{
+    const struct {
+        QString header;
+        QString address;
+        std::optional<QString> name;
+    } cases[] = {
+        {"Ada Lovelace <Ada@Example.COM>", "ada@example.com", QString("Ada Lovelace")},
+        {"\"\" <Quiet@X.test>", "quiet@x.test", std::nullopt},
+        {"  Plain@Example.com ", "plain@example.com", std::nullopt},
+        {"", "", std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.header.toStdString());
+        const auto [address, name] = GmailCodec::parseFromHeader(test.header);
+        EXPECT_EQ(address, test.address);
+        EXPECT_EQ(name, test.name);
+    }
+}
+
+TEST(GmailCodec, DecodesBodiesThatAreNotValidUtf8AndMissesNothingWithoutAPayload)
+{
+    const Json message{{"id", "x"},
+                       {"payload",
+                        {{"mimeType", "text/plain"},
+                         {"body", {{"data", base64Url(QByteArray("caf\xe9 ok"))}}}}}};
+    const GmailBody body = GmailCodec::parseBody(message);
+    ASSERT_TRUE(body.plainText.has_value());
+    EXPECT_TRUE(body.plainText->endsWith(" ok"));
+    EXPECT_EQ(body.html, std::nullopt);
+
+    const Json bare{{"id", "y"}};
+    EXPECT_EQ(GmailCodec::parseBody(bare), GmailBody{});
+    EXPECT_EQ(GmailCodec::parseMetadata(bare).date, std::nullopt);
+    EXPECT_EQ(GmailCodec::parseMetadata(bare).fromAddress, "");
+}
+
+TEST(GmailCodec, RejectsMalformedMessages)
+{
+    EXPECT_THROW(GmailCodec::parseMetadata(Json{{"internalDate", "1"}}), FormatException);
+    EXPECT_THROW(GmailCodec::parseMetadata(Json{{"id", "x"}, {"internalDate", "soon"}}), FormatException);
+}
+
+QString decodedRaw(const QString& raw)
+{
+    return QString::fromUtf8(QByteArray::fromBase64(raw.toLatin1(), QByteArray::Base64UrlEncoding));
+}
+
+TEST(GmailCodec, BuildsAPlainMessageByteForByte)
+{
+    const DraftMessage draft{.to = {"bob@x.test", "carol@y.test"},
+                             .subject = QString("Grüße"),
+                             .text = "Hi Bob,\nsee you.",
+                             .rfcInReplyTo = QString("<m1@x>"),
+                             .rfcReferences = {"<m0@x>", "<m1@x>"}};
+
+    const QString raw = GmailCodec::buildRawMessage(draft, "me@gmail.test");
+
+    EXPECT_EQ(decodedRaw(raw), "From: me@gmail.test\r\n"
+                               "To: bob@x.test, carol@y.test\r\n"
+                               "Subject: Grüße\r\n"
+                               "In-Reply-To: <m1@x>\r\n"
+                               "References: <m0@x> <m1@x>\r\n"
+                               "MIME-Version: 1.0\r\n"
+                               "Content-Type: text/plain; charset=\"UTF-8\"\r\n"
+                               "Content-Transfer-Encoding: 8bit\r\n"
+                               "\r\n"
+                               "Hi Bob,\nsee you.");
+    // base64url with padding
+    EXPECT_EQ(raw, QString::fromLatin1(decodedRaw(raw).toUtf8().toBase64(QByteArray::Base64UrlEncoding)));
+}
+
+TEST(GmailCodec, NestsTheAlternativeBlockInsideTheMixedBlock)
+{
+    const DraftMessage draft{.cc = {"cc@x.test"},
+                             .bcc = {"bcc@x.test"},
+                             .text = "plain",
+                             .html = QString("<b>rich</b>"),
+                             .attachments = {{"a.bin", QByteArray("\x00\x01\xff", 3)}}};
+
+    EXPECT_EQ(decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test")),
+              "From: me@gmail.test\r\n"
+              "To: \r\n"
+              "Cc: cc@x.test\r\n"
+              "Bcc: bcc@x.test\r\n"
+              "MIME-Version: 1.0\r\n"
+              "Content-Type: multipart/mixed; boundary=\"=_fenro_mix_3d47e0\"\r\n"
+              "\r\n"
+              "--=_fenro_mix_3d47e0\r\n"
+              "Content-Type: multipart/alternative; boundary=\"=_fenro_alt_8f2c1a\"\r\n"
+              "\r\n"
+              "--=_fenro_alt_8f2c1a\r\n"
+              "Content-Type: text/plain; charset=\"UTF-8\"\r\n"
+              "Content-Transfer-Encoding: 8bit\r\n"
+              "\r\n"
+              "plain\r\n"
+              "--=_fenro_alt_8f2c1a\r\n"
+              "Content-Type: text/html; charset=\"UTF-8\"\r\n"
+              "Content-Transfer-Encoding: 8bit\r\n"
+              "\r\n"
+              "<b>rich</b>\r\n"
+              "--=_fenro_alt_8f2c1a--\r\n"
+              "--=_fenro_mix_3d47e0\r\n"
+              "Content-Type: application/octet-stream; name=\"a.bin\"\r\n"
+              "Content-Disposition: attachment; filename=\"a.bin\"\r\n"
+              "Content-Transfer-Encoding: base64\r\n"
+              "\r\n"
+              "AAH/\r\n"
+              "--=_fenro_mix_3d47e0--");
+}
+
+TEST(GmailCodec, KeepsLineBreaksInHeaderValuesFromStartingNewHeaders)
+{
+    const DraftMessage draft{.to = {"bob@x.test\r\nBcc: spy@evil.test"},
+                             .subject = QString("Hello\r\nBcc: spy@evil.test\nX: y"),
+                             .text = "line one\r\nline two",
+                             .attachments = {{"a\r\nContent-Type: text/html.txt", QByteArray("x")}}};
+
+    const QString message = decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"));
+
+    EXPECT_TRUE(message.contains("To: bob@x.test Bcc: spy@evil.test\r\n"));
+    EXPECT_TRUE(message.contains("Subject: Hello Bcc: spy@evil.test X: y\r\n"));
+    EXPECT_TRUE(message.contains("name=\"a Content-Type: text/html.txt\"\r\n"));
+    EXPECT_FALSE(message.contains("\nBcc:"));
+    // The body keeps its own line breaks.
+    EXPECT_TRUE(message.contains("\r\n\r\nline one\r\nline two\r\n--=_fenro_mix_3d47e0\r\n"));
+}
+
+}  // namespace
+}  // namespace fenro
