@@ -17,7 +17,8 @@ namespace {
 // The account's IMAP settings as stored now; none when nothing is stored.
 QCoro::Task<std::optional<ImapConfig>> readImapConfig(std::shared_ptr<SecureStore> secureStore, QString accountId)
 {
-    const std::optional<QString> stored = co_await secureStore->read(secureKeys::imapConfig(accountId));
+    const QString key = secureKeys::imapConfig(accountId);
+    const std::optional<QString> stored = co_await secureStore->read(key);
     if (!stored)
         co_return std::nullopt;
     const std::optional<json::Json> parsed = json::tryParse(stored->toStdString());
@@ -55,9 +56,13 @@ std::shared_ptr<MailProvider> MailAccountsService::providerFor(QString accountId
 
 QCoro::Task<ConnectedAccount> MailAccountsService::connectImap(ImapConfig config)
 {
-    co_await runBlocking([config] { proveImapSettings(config); });
-    const std::string settings = config.toJson().dump();
-    co_await secureStore_->write(secureKeys::imapConfig(config.email), QString::fromStdString(settings));
+    // Named, not temporaries of the awaited expressions: g++ 12 may destroy
+    // those twice.
+    auto prove = [config] { proveImapSettings(config); };
+    co_await runBlocking(std::move(prove));
+    const QString key = secureKeys::imapConfig(config.email);
+    const QString settings = QString::fromStdString(config.toJson().dump());
+    co_await secureStore_->write(key, settings);
     co_return ConnectedAccount{.accountId = config.email, .providerType = vocabulary::providerType::imapSmtp};
 }
 
