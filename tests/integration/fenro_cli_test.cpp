@@ -156,5 +156,20 @@ TEST_F(FenroCliTest, AWrongPasswordConnectsNothingAndBadCommandLinesAreRefused)
     }
 }
 
+TEST_F(FenroCliTest, AMessageThatCannotBeSentStaysInTheOutboxAndTheExitSaysSo)
+{
+    QStringList arguments = connectArguments();
+    arguments[arguments.indexOf("--email") + 1] = "outbox-" + email_;
+    // Nothing listens on the discard port of the loopback address.
+    arguments[arguments.indexOf("--smtp-port") + 1] = "9";
+    ASSERT_EQ(cli(arguments, {}, peers_->password).exitCode, 0);
+
+    const CliRun refused = cli({"send", "--to", "friend@example.com", "--subject", "stuck"}, "body\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "fenro-cli: The message could not be sent. It waits in the outbox and goes with the next sync.\n");
+    EXPECT_EQ(cli({"list", "--folder", "SENT", "--json"}).json(), Json::array());
+}
+
 }  // namespace
 }  // namespace fenro
