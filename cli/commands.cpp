@@ -11,7 +11,11 @@
 #include <QProcessEnvironment>
 #include <QUuid>
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace fenro::cli {
@@ -26,14 +30,34 @@ QString standardInput()
     return in.readAll();
 }
 
+// One line of standard input; typed at a terminal, it is asked for and not
+// echoed.
+QString secretLine(const char* prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+        std::fputs(prompt, stderr);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    return line;
+}
+
 // From FENRO_IMAP_PASSWORD, else the first line of standard input.
 QString imapPassword()
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (environment.contains(QStringLiteral("FENRO_IMAP_PASSWORD")))
         return environment.value(QStringLiteral("FENRO_IMAP_PASSWORD"));
-    QTextStream in(stdin);
-    return in.readLine();
+    return secretLine("IMAP password: ");
 }
 
 void printJson(QTextStream& out, const Json& value)
