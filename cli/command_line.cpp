@@ -88,13 +88,10 @@ ImapConfig imapSettings(const QCommandLineParser& parser)
 
 QString folderName(const QString& value)
 {
-    namespace folder = vocabulary::folder;
     const QString name = value.toUpper();
-    for (const QString& known : {folder::inbox, folder::archive, folder::trash, folder::sent, folder::snoozed}) {
-        if (name == known)
-            return name;
-    }
-    throw UsageError(QStringLiteral("There is no folder \"%1\".").arg(value));
+    if (!localFolders().contains(name))
+        throw UsageError(QStringLiteral("There is no folder \"%1\".").arg(value));
+    return name;
 }
 
 void checkWords(const CommandLine& line)
@@ -118,8 +115,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (!parser.parse(QStringList{QStringLiteral("fenro-cli")} + arguments))
         throw UsageError(parser.errorText());
     QStringList words = parser.positionalArguments();
-    if (parser.isSet("help") || words.isEmpty())
-        throw UsageError(parser.isSet("help") ? QString() : QStringLiteral("Name a command."));
+    if (parser.isSet("help"))
+        return CommandLine{.help = true};
+    if (words.isEmpty())
+        throw UsageError(QStringLiteral("Name a command."));
 
     CommandLine line{.command = words.takeFirst(), .words = words};
     if (!commandOptions().contains(line.command))
@@ -142,6 +141,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (line.command == "connect-imap")
         line.imap = imapSettings(parser);
     return line;
+}
+
+QStringList localFolders()
+{
+    namespace folder = vocabulary::folder;
+    return {folder::inbox, folder::archive, folder::trash, folder::sent, folder::snoozed};
 }
 
 QString usageText()

@@ -18,6 +18,8 @@ public:
 
 // One parsed invocation of fenro-cli.
 struct CommandLine {
+    // Only the help text was asked for.
+    bool help = false;
     QString command{};
     // The words after the command: the query of `search`, the message of
     // `show`, `accept` and `block`.
@@ -40,6 +42,9 @@ struct CommandLine {
 
 // Parses the arguments after the program name; raises UsageError.
 CommandLine parseCommandLine(const QStringList& arguments);
+
+// The local folders a message can be in, "INBOX" first.
+QStringList localFolders();
 
 // The help text printed on a usage error and for --help.
 QString usageText();

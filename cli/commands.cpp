@@ -166,8 +166,7 @@ QCoro::Task<StoredMessage> storedMessage(AppContainer& container, QString key)
     const QString accountId = key.section('/', 0, 0);
     const QString remoteId = key.section('/', 1);
     auto store = co_await container.messageStore();
-    namespace folder = vocabulary::folder;
-    for (const QString& name : {folder::inbox, folder::archive, folder::trash, folder::sent, folder::snoozed}) {
+    for (const QString& name : localFolders()) {
         std::vector<StoredMessage> messages = co_await store->messagesIn(accountId, name);
         for (StoredMessage& message : messages) {
             if (message.remoteId == remoteId)

@@ -39,12 +39,12 @@ int main(int argc, char* argv[])
     try {
         line = fenro::cli::parseCommandLine(QCoreApplication::arguments().mid(1));
     } catch (const fenro::cli::UsageError& error) {
-        const bool askedForHelp = *error.what() == '\0';
-        QTextStream stream(askedForHelp ? stdout : stderr);
-        if (!askedForHelp)
-            stream << "fenro-cli: " << QString::fromUtf8(error.what()) << "\n\n";
-        stream << fenro::cli::usageText();
-        return askedForHelp ? 0 : misused;
+        QTextStream(stderr) << "fenro-cli: " << QString::fromUtf8(error.what()) << "\n\n" << fenro::cli::usageText();
+        return misused;
+    }
+    if (line.help) {
+        QTextStream(stdout) << fenro::cli::usageText();
+        return 0;
     }
 
     fenro::AppContainer container(fenro::AppContainer::productionBuilders(line.dataDir));
