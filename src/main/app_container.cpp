@@ -6,6 +6,7 @@
 #include "core/notifications/notifications.h"
 #include "core/storage/secure_store.h"
 #include "features/accounts/data/platform_api.h"
+#include "features/accounts/data/mail_accounts_service.h"
 #include "features/accounts/domain/mail_accounts.h"
 #include "features/accounts/presentation/session_controller.h"
 #include "features/ai/data/intelligence_api.h"
@@ -39,18 +40,27 @@ void fillInDefaults(AppContainer::Builders& builders)
 
 // The database store keyed with the secure store's database key. The file is
 // only opened by the store's first operation.
-QCoro::Task<std::shared_ptr<MessageStore>> openSqlMessageStore(SecureStore& secureStore)
+QCoro::Task<std::shared_ptr<MessageStore>> openSqlMessageStore(SecureStore& secureStore, QString path)
 {
     const QString key = co_await secureStore.databaseKey();
-    co_return std::make_shared<SqlMessageStore>(AppDatabase::open(key), std::make_shared<SystemClock>());
+    co_return std::make_shared<SqlMessageStore>(AppDatabase::openFile(path, key), std::make_shared<SystemClock>());
 }
 
 }  // namespace
 
-AppContainer::Builders AppContainer::productionBuilders()
+AppContainer::Builders AppContainer::productionBuilders(QString dataFolder)
 {
+    if (dataFolder.isEmpty())
+        dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString databasePath = QDir(dataFolder).filePath(QStringLiteral("mail.db"));
     return {.secureStorage = [] { return std::make_shared<KeychainSecureStorage>(); },
-            .openDatabaseStore = openSqlMessageStore};
+            .openDatabaseStore = [databasePath](SecureStore& secureStore) { return openSqlMessageStore(secureStore, databasePath); },
+            .mailAccounts = [](std::shared_ptr<SecureStore> secureStore) -> std::shared_ptr<MailAccounts> {
+                return std::make_shared<MailAccountsService>(std::move(secureStore));
+            },
+            .clock = {},
+            .timers = {},
+            .dataFolder = dataFolder};
 }
 
 AppContainer::AppContainer() : AppContainer(Builders{}) {}
@@ -75,7 +85,7 @@ AppContainer::AppContainer(Builders builders)
       mailAccounts_([this]() -> std::shared_ptr<MailAccounts> {
           if (!builders_.mailAccounts)
               throw std::runtime_error("No mail accounts service is available.");
-          return builders_.mailAccounts();
+          return builders_.mailAccounts(secureStore());
       }),
       pendingQueue_([] { return std::make_shared<PendingOperationQueue>(); }),
       mailController_([this] { return buildMailController(); }, [](MailController& controller) { controller.dispose(); })

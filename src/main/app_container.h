@@ -40,7 +40,7 @@ public:
     struct Builders {
         std::function<std::shared_ptr<SecureStorage>()> secureStorage{};
         std::function<QCoro::Task<std::shared_ptr<MessageStore>>(SecureStore&)> openDatabaseStore{};
-        std::function<std::shared_ptr<MailAccounts>()> mailAccounts{};
+        std::function<std::shared_ptr<MailAccounts>(std::shared_ptr<SecureStore>)> mailAccounts{};
         // Wall-clock time and real timers when not given.
         std::shared_ptr<Clock> clock{};
         std::shared_ptr<TimerFactory> timers{};
@@ -51,9 +51,12 @@ public:
         QString aiUrl{};
     };
 
-    // The running application's builders: the desktop's credential store and
-    // the encrypted database store keyed from it.
-    static Builders productionBuilders();
+    // The running application's builders: the desktop's credential store, the
+    // encrypted database store keyed from it, and the accounts service over
+    // that credential store. The database lives in `dataFolder` (the
+    // application's data folder when empty), so another folder is another
+    // profile.
+    static Builders productionBuilders(QString dataFolder = {});
 
     AppContainer();
     explicit AppContainer(Builders builders);

@@ -2,6 +2,7 @@
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/fake_secure_storage.h"
 #include "fakes/manual_clock.h"
+#include "features/accounts/data/mail_accounts_service.h"
 #include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
@@ -89,7 +90,7 @@ TEST(AppContainer, TheMailControllerSharesTheQueueAndIsRebuiltFreshAfterADiscard
 {
     auto clock = std::make_shared<test::ManualClock>();
     auto accounts = std::make_shared<test::FakeMailAccounts>();
-    AppContainer container({.mailAccounts = [&] { return std::shared_ptr<MailAccounts>(accounts); },
+    AppContainer container({.mailAccounts = [&](std::shared_ptr<SecureStore>) { return std::shared_ptr<MailAccounts>(accounts); },
                             .clock = clock,
                             .timers = clock});
     runTask(runTask(container.messageStore())->registerAccount("me@x.test", "imap_smtp"));
@@ -145,6 +146,20 @@ TEST(AppContainer, ProductionStoreIsTheEncryptedDatabaseKeyedFromTheSecureStore)
                                   + QStringLiteral("/mail.db")));
     }
     qputenv("XDG_DATA_HOME", previous);
+}
+
+TEST(AppContainer, AnotherDataFolderIsAnotherProfileServedByTheAccountsService)
+{
+    QTemporaryDir profile;
+    auto storage = std::make_shared<test::FakeSecureStorage>();
+    auto builders = AppContainer::productionBuilders(profile.path());
+    builders.secureStorage = [storage] { return storage; };
+    AppContainer container(builders);
+
+    runTask(runTask(container.messageStore())->registerAccount(QStringLiteral("me@example.com"), QStringLiteral("imap_smtp")));
+    EXPECT_TRUE(QFile::exists(profile.filePath(QStringLiteral("mail.db"))));
+    EXPECT_NE(dynamic_cast<MailAccountsService*>(container.mailAccounts().get()), nullptr);
+    EXPECT_EQ(container.mailAccounts(), container.mailAccounts());
 }
 
 TEST(AppContainer, UnreadableDatabaseKeyMeansTheInMemoryStore)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -16,6 +17,13 @@ struct ImapConfig {
     QString password{};
     std::optional<QString> smtpHost{};
     int smtpPort = 465;
+
+    // All seven keys in field order; "smtpHost" is null when absent.
+    nlohmann::ordered_json toJson() const;
+    // "email", "imapHost", "username" and "password" are required (a missing
+    // one raises FormatException); the ports default to 993 and 465 and a
+    // missing or null "smtpHost" to none.
+    static ImapConfig fromJson(const nlohmann::ordered_json& map);
 
     bool operator==(const ImapConfig&) const = default;
 };

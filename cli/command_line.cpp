@@ -1,0 +1,178 @@
+#include "cli/command_line.h"
+
+#include "features/mail/domain/mail_vocabulary.h"
+
+#include <QCommandLineParser>
+
+#include <map>
+#include <set>
+
+namespace fenro::cli {
+
+namespace {
+
+// The options each command accepts besides --json and --data-dir.
+const std::map<QString, std::set<QString>>& commandOptions()
+{
+    static const std::map<QString, std::set<QString>> options{
+        {QStringLiteral("connect-imap"),
+         {"email", "imap-host", "imap-port", "username", "smtp-host", "smtp-port"}},
+        {QStringLiteral("accounts"), {}},
+        {QStringLiteral("sync"), {}},
+        {QStringLiteral("list"), {"folder", "limit"}},
+        {QStringLiteral("search"), {}},
+        {QStringLiteral("show"), {}},
+        {QStringLiteral("accept"), {"domain"}},
+        {QStringLiteral("block"), {"domain"}},
+        {QStringLiteral("send"), {"account", "to", "cc", "subject"}},
+    };
+    return options;
+}
+
+void declareOptions(QCommandLineParser& parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOptions({
+        {"json", "Print listings as JSON."},
+        {"data-dir", "Use the profile in DIR.", "DIR"},
+        {"help", "Show this help."},
+        {"email", "Address of the account.", "ADDRESS"},
+        {"imap-host", "IMAP server (implicit TLS).", "HOST"},
+        {"imap-port", "IMAP port (993).", "PORT"},
+        {"username", "Login name (the address).", "NAME"},
+        {"smtp-host", "SMTP server (the IMAP server).", "HOST"},
+        {"smtp-port", "SMTP port (465).", "PORT"},
+        {"folder", "INBOX, ARCHIVE, TRASH, SENT or SNOOZED.", "FOLDER"},
+        {"limit", "At most N messages (50).", "N"},
+        {"account", "The sending account.", "ADDRESS"},
+        {"to", "Recipients, separated by commas.", "ADDRESSES"},
+        {"cc", "Copy recipients, separated by commas.", "ADDRESSES"},
+        {"subject", "Subject line.", "TEXT"},
+        {"domain", "Decide for the sender's whole domain."},
+    });
+}
+
+int positiveNumber(const QString& option, const QString& value, int maximum)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < 1 || number > maximum)
+        throw UsageError(QStringLiteral("--%1 needs a whole number from 1 to %2, not \"%3\".").arg(option).arg(maximum).arg(value));
+    return number;
+}
+
+void refuseForeignOptions(const QCommandLineParser& parser, const QString& command)
+{
+    const std::set<QString>& allowed = commandOptions().at(command);
+    for (const QString& name : parser.optionNames()) {
+        if (name != "json" && name != "data-dir" && !allowed.contains(name))
+            throw UsageError(QStringLiteral("%1 does not take --%2.").arg(command, name));
+    }
+}
+
+ImapConfig imapSettings(const QCommandLineParser& parser)
+{
+    if (!parser.isSet("email") || !parser.isSet("imap-host"))
+        throw UsageError(QStringLiteral("connect-imap needs --email and --imap-host."));
+    ImapConfig config{.email = parser.value("email").trimmed(), .imapHost = parser.value("imap-host").trimmed()};
+    config.username = parser.isSet("username") ? parser.value("username") : config.email;
+    if (parser.isSet("imap-port"))
+        config.imapPort = positiveNumber("imap-port", parser.value("imap-port"), 65535);
+    if (parser.isSet("smtp-host"))
+        config.smtpHost = parser.value("smtp-host").trimmed();
+    if (parser.isSet("smtp-port"))
+        config.smtpPort = positiveNumber("smtp-port", parser.value("smtp-port"), 65535);
+    return config;
+}
+
+QString folderName(const QString& value)
+{
+    const QString name = value.toUpper();
+    if (!localFolders().contains(name))
+        throw UsageError(QStringLiteral("There is no folder \"%1\".").arg(value));
+    return name;
+}
+
+void checkWords(const CommandLine& line)
+{
+    const bool wantsOneWord = line.command == "show" || line.command == "accept" || line.command == "block";
+    const bool wantsWords = line.command == "search" || wantsOneWord;
+    if (!wantsWords && !line.words.isEmpty())
+        throw UsageError(QStringLiteral("%1 takes no arguments, not \"%2\".").arg(line.command, line.words.join(' ')));
+    if (wantsWords && line.words.isEmpty())
+        throw UsageError(wantsOneWord ? line.command + QStringLiteral(" needs ACCOUNT/REMOTE_ID.") : QStringLiteral("search needs a query."));
+    if (wantsOneWord && (line.words.size() != 1 || !line.words.first().contains('/')))
+        throw UsageError(line.command + QStringLiteral(" needs one ACCOUNT/REMOTE_ID."));
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    declareOptions(parser);
+    if (!parser.parse(QStringList{QStringLiteral("fenro-cli")} + arguments))
+        throw UsageError(parser.errorText());
+    QStringList words = parser.positionalArguments();
+    if (parser.isSet("help"))
+        return CommandLine{.help = true};
+    if (words.isEmpty())
+        throw UsageError(QStringLiteral("Name a command."));
+
+    CommandLine line{.command = words.takeFirst(), .words = words};
+    if (!commandOptions().contains(line.command))
+        throw UsageError(QStringLiteral("There is no command \"%1\".").arg(line.command));
+    refuseForeignOptions(parser, line.command);
+    checkWords(line);
+    line.json = parser.isSet("json");
+    line.dataDir = parser.value("data-dir");
+    if (parser.isSet("folder"))
+        line.folder = folderName(parser.value("folder"));
+    if (parser.isSet("limit"))
+        line.limit = positiveNumber("limit", parser.value("limit"), 100000);
+    line.account = parser.value("account");
+    line.to = parser.value("to");
+    line.cc = parser.value("cc");
+    line.subject = parser.value("subject");
+    line.wholeDomain = parser.isSet("domain");
+    if (line.command == "send" && line.to.trimmed().isEmpty())
+        throw UsageError(QStringLiteral("send needs --to."));
+    if (line.command == "connect-imap")
+        line.imap = imapSettings(parser);
+    return line;
+}
+
+QStringList localFolders()
+{
+    namespace folder = vocabulary::folder;
+    return {folder::inbox, folder::archive, folder::trash, folder::sent, folder::snoozed};
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage: fenro-cli [--data-dir DIR] [--json] COMMAND ...\n"
+        "\n"
+        "  connect-imap --email ADDRESS --imap-host HOST [--imap-port 993] [--username NAME]\n"
+        "               [--smtp-host HOST] [--smtp-port 465]\n"
+        "      Connects an IMAP/SMTP account. The password is read from the environment\n"
+        "      variable FENRO_IMAP_PASSWORD, else from the first line of standard input.\n"
+        "  accounts                      The connected accounts.\n"
+        "  sync                          Synchronises every account and sends the outbox.\n"
+        "  list [--folder F] [--limit N] Messages of a folder (INBOX, ARCHIVE, TRASH, SENT,\n"
+        "                                SNOOZED), newest first.\n"
+        "  search QUERY                  Messages matching QUERY.\n"
+        "  show ACCOUNT/REMOTE_ID        One message with its body and attachments; marks\n"
+        "                                it read.\n"
+        "  accept ACCOUNT/REMOTE_ID [--domain]\n"
+        "  block ACCOUNT/REMOTE_ID [--domain]\n"
+        "      Decides a screened message's sender (or its whole domain) for later mail.\n"
+        "  send --to ADDRESSES [--cc ADDRESSES] [--subject TEXT] [--account ADDRESS]\n"
+        "      Sends standard input as the body; a message that cannot be sent stays in\n"
+        "      the outbox and goes with the next sync.\n"
+        "\n"
+        "--json prints listings as JSON. --data-dir DIR uses the profile kept in DIR.\n");
+}
+
+}  // namespace fenro::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "features/accounts/domain/imap_config.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace fenro::cli {
+
+// A command line that names no known command, misses what the command needs
+// or carries an option the command does not take.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// One parsed invocation of fenro-cli.
+struct CommandLine {
+    // Only the help text was asked for.
+    bool help = false;
+    QString command{};
+    // The words after the command: the query of `search`, the message of
+    // `show`, `accept` and `block`.
+    QStringList words{};
+    bool json = false;
+    // Another profile's data folder; empty for the application's own.
+    QString dataDir{};
+    QString folder = QStringLiteral("INBOX");
+    int limit = 50;
+    // The sending account; may be left out when there is only one.
+    QString account{};
+    QString to{};
+    QString cc{};
+    QString subject{};
+    // `accept` and `block` decide for the sender's whole domain.
+    bool wholeDomain = false;
+    // The settings of `connect-imap`; the password is never taken from here.
+    ImapConfig imap{};
+};
+
+// Parses the arguments after the program name; raises UsageError.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// The local folders a message can be in, "INBOX" first.
+QStringList localFolders();
+
+// The help text printed on a usage error and for --help.
+QString usageText();
+
+}  // namespace fenro::cli

@@ -1,0 +1,272 @@
+#include "cli/commands.h"
+
+#include "cli/message_output.h"
+#include "core/enum_names.h"
+#include "core/json/json_fields.h"
+#include "features/composer/domain/draft_composer.h"
+#include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/presentation/mail_controller.h"
+#include "main/app_container.h"
+
+#include <QProcessEnvironment>
+#include <QUuid>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace fenro::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QString standardInput()
+{
+    QTextStream in(stdin);
+    return in.readAll();
+}
+
+// One line of standard input; typed at a terminal, it is asked for and not
+// echoed.
+QString secretLine(const char* prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+        std::fputs(prompt, stderr);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    return line;
+}
+
+// From FENRO_IMAP_PASSWORD, else the first line of standard input.
+QString imapPassword()
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(QStringLiteral("FENRO_IMAP_PASSWORD")))
+        return environment.value(QStringLiteral("FENRO_IMAP_PASSWORD"));
+    return secretLine("IMAP password: ");
+}
+
+void printJson(QTextStream& out, const Json& value)
+{
+    out << QString::fromStdString(value.dump(2)) << '\n';
+}
+
+void printMessages(QTextStream& out, const std::vector<StoredMessage>& messages, bool json)
+{
+    if (!json) {
+        out << messageLines(messages);
+        return;
+    }
+    Json list = Json::array();
+    for (const StoredMessage& message : messages)
+        list.push_back(messageJson(message));
+    printJson(out, list);
+}
+
+// The controller with the profile's accounts restored. A profile whose
+// database could not be opened would keep nothing, so it is refused.
+QCoro::Task<std::shared_ptr<MailController>> restoredController(AppContainer& container)
+{
+    const std::shared_ptr<MessageStore> store = co_await container.messageStore();
+    if (dynamic_cast<InMemoryMessageStore*>(store.get()) != nullptr)
+        throw CommandFailure(QStringLiteral("The mail database cannot be opened: its key in the desktop's secure storage is unavailable."));
+    std::shared_ptr<MailController> controller = container.mailController();
+    co_await controller->ensureRestored();
+    co_return controller;
+}
+
+void failOnError(const MailController& controller)
+{
+    if (controller.state().error)
+        throw CommandFailure(*controller.state().error);
+}
+
+QCoro::Task<> connectImap(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    ImapConfig config = line.imap;
+    config.password = imapPassword();
+    if (config.password.isEmpty())
+        throw CommandFailure(QStringLiteral("No password: set FENRO_IMAP_PASSWORD or write it on standard input."));
+    auto controller = co_await restoredController(container);
+    co_await controller->connectImap(config);
+    failOnError(*controller);
+    if (line.json)
+        printJson(out, {{"account", json::text(config.email)}, {"providerType", "imap_smtp"}});
+    else
+        out << "Connected " << config.email << ".\n";
+}
+
+QCoro::Task<> listAccounts(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    auto store = co_await container.messageStore();
+    Json list = Json::array();
+    for (const QString& accountId : controller->state().accounts) {
+        const std::optional<QString> stored = co_await store->providerTypeOf(accountId);
+        const QString type = stored.value_or(vocabulary::providerType::gmail);
+        if (line.json)
+            list.push_back({{"account", json::text(accountId)}, {"providerType", json::text(type)}});
+        else
+            out << accountId << '\t' << type << '\n';
+    }
+    if (line.json)
+        printJson(out, list);
+}
+
+QCoro::Task<> synchronize(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    if (controller->state().accounts.empty())
+        throw CommandFailure(QStringLiteral("No account is connected."));
+    co_await controller->sync();
+    failOnError(*controller);
+    const auto accounts = static_cast<int>(controller->state().accounts.size());
+    const int arrivals = controller->state().newArrivals;
+    if (line.json)
+        printJson(out, {{"accounts", accounts}, {"newArrivals", arrivals}});
+    else
+        out << "Synchronised " << accounts << (accounts == 1 ? " account" : " accounts") << "; " << arrivals
+            << " new in the inbox.\n";
+}
+
+QCoro::Task<> listFolder(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    std::vector<StoredMessage> messages = co_await controller->folderFor(line.folder);
+    if (messages.size() > static_cast<std::size_t>(line.limit))
+        messages.resize(static_cast<std::size_t>(line.limit));
+    printMessages(out, messages, line.json);
+}
+
+QCoro::Task<> searchMessages(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    const QString query = line.words.join(' ');
+    const std::vector<StoredMessage> found = co_await controller->search(query);
+    printMessages(out, found, line.json);
+}
+
+// The stored message with that key, looked up in every folder of its account.
+QCoro::Task<StoredMessage> storedMessage(AppContainer& container, QString key)
+{
+    const QString accountId = key.section('/', 0, 0);
+    const QString remoteId = key.section('/', 1);
+    auto store = co_await container.messageStore();
+    for (const QString& name : localFolders()) {
+        std::vector<StoredMessage> messages = co_await store->messagesIn(accountId, name);
+        for (StoredMessage& message : messages) {
+            if (message.remoteId == remoteId)
+                co_return std::move(message);
+        }
+    }
+    throw CommandFailure(QStringLiteral("There is no message %1.").arg(key));
+}
+
+QCoro::Task<> showMessage(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    const QString key = line.words.first();
+    ShownMessage shown;
+    shown.message = co_await storedMessage(container, key);
+    shown.body = co_await controller->openMessage(shown.message);
+    shown.attachments = co_await controller->attachmentsFor(shown.message);
+    if (line.json)
+        printJson(out, shownMessageJson(shown));
+    else
+        out << shownMessageText(shown);
+}
+
+QCoro::Task<> decideSender(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    const QString key = line.words.first();
+    const StoredMessage message = co_await storedMessage(container, key);
+    const bool accept = line.command == "accept";
+    const SenderRule rule = co_await controller->decide(message, accept, line.wholeDomain);
+    if (line.json)
+        printJson(out, {{"type", json::text(enumName(ruleTypeNames, rule.type))},
+                        {"value", json::text(rule.normalizedValue)},
+                        {"action", json::text(enumName(senderActionNames, rule.action))}});
+    else
+        out << (accept ? "Accepted " : "Blocked ") << rule.normalizedValue << ".\n";
+}
+
+QString sendingAccount(const CommandLine& line, const std::vector<QString>& accounts)
+{
+    if (accounts.empty())
+        throw CommandFailure(QStringLiteral("No account is connected."));
+    if (line.account.isEmpty() && accounts.size() > 1)
+        throw CommandFailure(QStringLiteral("Several accounts are connected: name the sender with --account."));
+    const QString account = line.account.isEmpty() ? accounts.front() : line.account;
+    if (std::find(accounts.begin(), accounts.end(), account) == accounts.end())
+        throw CommandFailure(QStringLiteral("%1 is not a connected account.").arg(account));
+    return account;
+}
+
+QCoro::Task<bool> inOutbox(MailController& controller, QString draftId)
+{
+    const std::vector<LocalDraft> drafts = co_await controller.allDrafts();
+    for (const LocalDraft& draft : drafts) {
+        if (draft.id == draftId && draft.status == vocabulary::draftStatus::outbox)
+            co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<> sendMessage(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    const LocalDraft draft{
+        .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .accountId = sendingAccount(line, controller->state().accounts),
+        .to = parseAddresses(line.to),
+        .cc = parseAddresses(line.cc),
+        .subject = line.subject.isEmpty() ? std::nullopt : std::optional<QString>(line.subject),
+        .body = standardInput(),
+        .updatedAt = QDateTime::currentDateTime(),
+    };
+    // Sent at once; a failure leaves it in the outbox, which is flushed next.
+    const bool sent = co_await controller->sendEditor(draft);
+    co_await controller->flushOutbox();
+    bool waiting = false;
+    if (!sent)
+        waiting = co_await inOutbox(*controller, draft.id);
+    if (waiting)
+        throw CommandFailure(QStringLiteral("The message could not be sent. It waits in the outbox and goes with the next sync."));
+    if (line.json)
+        printJson(out, {{"sent", true}, {"draftId", json::text(draft.id)}});
+    else
+        out << "Sent from " << draft.accountId << ".\n";
+}
+
+}  // namespace
+
+QCoro::Task<> runCommand(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    using Command = QCoro::Task<> (*)(CommandLine, AppContainer&, QTextStream&);
+    static const std::map<QString, Command> commands{
+        {QStringLiteral("connect-imap"), connectImap}, {QStringLiteral("accounts"), listAccounts},
+        {QStringLiteral("sync"), synchronize},         {QStringLiteral("list"), listFolder},
+        {QStringLiteral("search"), searchMessages},    {QStringLiteral("show"), showMessage},
+        {QStringLiteral("send"), sendMessage},         {QStringLiteral("accept"), decideSender},
+        {QStringLiteral("block"), decideSender},
+    };
+    const Command command = commands.at(line.command);
+    co_await command(std::move(line), container, out);
+}
+
+}  // namespace fenro::cli

@@ -1,0 +1,53 @@
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "main/app_container.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+// Exit codes: the command's work failed, or the command line was wrong.
+constexpr int failed = 1;
+constexpr int misused = 2;
+
+QCoro::Task<> runAndExit(fenro::cli::CommandLine line, fenro::AppContainer& container)
+{
+    QTextStream out(stdout);
+    int code = 0;
+    try {
+        co_await fenro::cli::runCommand(std::move(line), container, out);
+    } catch (const std::exception& error) {
+        QTextStream(stderr) << "fenro-cli: " << QString::fromUtf8(error.what()) << '\n';
+        code = failed;
+    }
+    out.flush();
+    QCoreApplication::exit(code);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Fenro"));
+
+    fenro::cli::CommandLine line;
+    try {
+        line = fenro::cli::parseCommandLine(QCoreApplication::arguments().mid(1));
+    } catch (const fenro::cli::UsageError& error) {
+        QTextStream(stderr) << "fenro-cli: " << QString::fromUtf8(error.what()) << "\n\n" << fenro::cli::usageText();
+        return misused;
+    }
+    if (line.help) {
+        QTextStream(stdout) << fenro::cli::usageText();
+        return 0;
+    }
+
+    fenro::AppContainer container(fenro::AppContainer::productionBuilders(line.dataDir));
+    QTimer::singleShot(0, &app, [&] { runAndExit(line, container); });
+    return QCoreApplication::exec();
+}

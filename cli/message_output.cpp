@@ -1,0 +1,126 @@
+#include "cli/message_output.h"
+
+#include "core/json/json_fields.h"
+#include "features/composer/domain/draft_composer.h"
+
+#include <QRegularExpression>
+
+namespace fenro::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json optionalText(const std::optional<QString>& value)
+{
+    return value ? Json(json::text(*value)) : Json(nullptr);
+}
+
+QString isoDate(const std::optional<QDateTime>& date)
+{
+    return date && date->isValid() ? date->toOffsetFromUtc(date->offsetFromUtc()).toString(Qt::ISODate) : QString();
+}
+
+// A value on one line of a tab-separated listing.
+QString oneLine(const QString& value)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n]+"));
+    return QString(value).replace(breaks, QStringLiteral(" "));
+}
+
+QString flags(const StoredMessage& message)
+{
+    QStringList marks;
+    if (!message.isRead)
+        marks << QStringLiteral("unread");
+    if (message.isStarred)
+        marks << QStringLiteral("starred");
+    if (message.screeningState != vocabulary::screening::accepted)
+        marks << message.screeningState;
+    return marks.join(',');
+}
+
+QString sender(const StoredMessage& message)
+{
+    if (message.fromDisplay && !message.fromDisplay->isEmpty())
+        return *message.fromDisplay + QStringLiteral(" <") + message.fromAddress + QLatin1Char('>');
+    return message.fromAddress;
+}
+
+QString readableBody(const StoredBody& body)
+{
+    if (body.plainText && !body.plainText->isEmpty())
+        return *body.plainText;
+    return body.html ? stripHtml(*body.html) : QString();
+}
+
+}  // namespace
+
+Json messageJson(const StoredMessage& message)
+{
+    const QString date = isoDate(message.sentAt);
+    return {
+        {"key", json::text(message.key())},
+        {"account", json::text(message.accountId)},
+        {"remoteId", json::text(message.remoteId)},
+        {"threadId", optionalText(message.threadId)},
+        {"from", json::text(message.fromAddress)},
+        {"fromName", optionalText(message.fromDisplay)},
+        {"subject", optionalText(message.subject)},
+        {"preview", optionalText(message.preview)},
+        {"sentAt", date.isEmpty() ? Json(nullptr) : Json(json::text(date))},
+        {"isRead", message.isRead},
+        {"isStarred", message.isStarred},
+        {"screening", json::text(message.screeningState)},
+    };
+}
+
+QString messageLines(const std::vector<StoredMessage>& messages)
+{
+    QString lines;
+    for (const StoredMessage& message : messages) {
+        const QStringList columns{message.key(), isoDate(message.sentAt), sender(message),
+                                  message.subject.value_or(QString()), flags(message)};
+        for (const QString& column : columns)
+            lines += oneLine(column) + QLatin1Char('\t');
+        lines.chop(1);
+        lines += QLatin1Char('\n');
+    }
+    return lines;
+}
+
+Json shownMessageJson(const ShownMessage& shown)
+{
+    Json result = messageJson(shown.message);
+    result["plainText"] = optionalText(shown.body.plainText);
+    result["html"] = optionalText(shown.body.html);
+    Json attachments = Json::array();
+    for (const MailAttachment& attachment : shown.attachments) {
+        attachments.push_back({{"id", json::text(attachment.id)},
+                               {"filename", json::text(attachment.filename)},
+                               {"mimeType", optionalText(attachment.mimeType)},
+                               {"size", attachment.size}});
+    }
+    result["attachments"] = std::move(attachments);
+    return result;
+}
+
+QString shownMessageText(const ShownMessage& shown)
+{
+    const StoredMessage& message = shown.message;
+    QString text = QStringLiteral("From: %1\nSubject: %2\nDate: %3\nKey: %4\n\n")
+                       .arg(oneLine(sender(message)), oneLine(message.subject.value_or(QString())),
+                            isoDate(message.sentAt), message.key());
+    text += readableBody(shown.body);
+    if (!text.endsWith('\n'))
+        text += QLatin1Char('\n');
+    for (const MailAttachment& attachment : shown.attachments) {
+        text += QStringLiteral("Attachment %1: %2 (%3, %4 bytes)\n")
+                    .arg(attachment.id, oneLine(attachment.filename),
+                         attachment.mimeType.value_or(QStringLiteral("unknown type")))
+                    .arg(attachment.size);
+    }
+    return text;
+}
+
+}  // namespace fenro::cli

@@ -1,0 +1,52 @@
+#include "features/accounts/domain/imap_config.h"
+
+#include "core/format_exception.h"
+#include "core/json/json_fields.h"
+
+#include <limits>
+
+namespace fenro {
+
+namespace {
+
+// A TCP port number; anything else in the stored settings is a format fault.
+int portOr(const nlohmann::ordered_json& map, const char* key, int fallback)
+{
+    const std::optional<double> number = json::optionalNumber(map, key);
+    if (!number)
+        return fallback;
+    const qint64 port = json::truncatedInteger(*number);
+    if (port < 1 || port > std::numeric_limits<quint16>::max())
+        throw FormatException(QStringLiteral("JSON member \"%1\" is not a port number.").arg(QLatin1String(key)));
+    return static_cast<int>(port);
+}
+
+}  // namespace
+
+nlohmann::ordered_json ImapConfig::toJson() const
+{
+    return {
+        {"email", json::text(email)},
+        {"imapHost", json::text(imapHost)},
+        {"imapPort", imapPort},
+        {"username", json::text(username)},
+        {"password", json::text(password)},
+        {"smtpHost", smtpHost ? nlohmann::ordered_json(json::text(*smtpHost)) : nlohmann::ordered_json(nullptr)},
+        {"smtpPort", smtpPort},
+    };
+}
+
+ImapConfig ImapConfig::fromJson(const nlohmann::ordered_json& map)
+{
+    return {
+        .email = json::requiredText(map, "email"),
+        .imapHost = json::requiredText(map, "imapHost"),
+        .imapPort = portOr(map, "imapPort", 993),
+        .username = json::requiredText(map, "username"),
+        .password = json::requiredText(map, "password"),
+        .smtpHost = json::optionalText(map, "smtpHost"),
+        .smtpPort = portOr(map, "smtpPort", 465),
+    };
+}
+
+}  // namespace fenro

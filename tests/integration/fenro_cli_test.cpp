@@ -1,0 +1,175 @@
+#include "support/fixtures.h"
+#include "support/mail_peers.h"
+#include "support/qt_printers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fenro {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct CliRun {
+    int exitCode = -1;
+    QString out{};
+    QString err{};
+
+    Json json() const { return Json::parse(out.toStdString()); }
+};
+
+// fenro-cli driven as a user would, on a profile of its own, against the
+// test Dovecot, the SMTP sink and the test keyring.
+class FenroCliTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        peers_ = test::mailPeers();
+        if (!peers_ || !qEnvironmentVariableIsSet("FENRO_TEST_KEYRING"))
+            GTEST_SKIP() << "The mail and keyring test peers are not running (start the tests with scripts/test).";
+        ASSERT_TRUE(profile_.isValid());
+        // The SMTP sink knows one user; any user name logs in to IMAP, so the
+        // address alone is unique to this run.
+        email_ = QStringLiteral("cli-%1@fenro.test").arg(QCoreApplication::applicationPid());
+    }
+
+    CliRun cli(QStringList arguments, const QByteArray& input = {}, const QString& password = {}) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("FENRO_IMAP_PASSWORD"));
+        if (!password.isEmpty())
+            environment.insert(QStringLiteral("FENRO_IMAP_PASSWORD"), password);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(FENRO_CLI), QStringList{"--data-dir", profile_.path()} + arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(60000))
+            process.kill();
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QStringList connectArguments() const
+    {
+        return {"connect-imap", "--email", email_, "--imap-host", peers_->host,
+                "--imap-port", QString::number(peers_->imapPort), "--username", peers_->smtpUser,
+                "--smtp-port", QString::number(peers_->smtpPort)};
+    }
+
+    std::optional<test::MailPeers> peers_;
+    QTemporaryDir profile_;
+    QString email_;
+};
+
+TEST_F(FenroCliTest, ConnectsSynchronisesListsSearchesShowsAndSends)
+{
+    ImapConfig mailbox = test::mailboxConfig(*peers_, peers_->smtpUser);
+    ASSERT_TRUE(test::MailboxProbe(mailbox).append(test::fixture(QStringLiteral("mail/rich.eml"))));
+
+    const CliRun connected = cli(connectArguments(), {}, peers_->password);
+    ASSERT_EQ(connected.exitCode, 0) << connected.err.toStdString();
+    EXPECT_EQ(connected.out, "Connected " + email_ + ".\n");
+
+    const CliRun accounts = cli({"accounts", "--json"});
+    EXPECT_EQ(accounts.json(), Json::parse(R"([{"account":")" + email_.toStdString() + R"(","providerType":"imap_smtp"}])"));
+
+    const CliRun synced = cli({"sync"});
+    EXPECT_EQ(synced.exitCode, 0) << synced.err.toStdString();
+
+    const CliRun limited = cli({"list", "--json", "--limit", "1"});
+    ASSERT_EQ(limited.exitCode, 0) << limited.err.toStdString();
+    EXPECT_EQ(limited.json().size(), 1u);
+
+    // A new sender waits in Screening, where search does not look.
+    const CliRun listed = cli({"list", "--json"});
+    ASSERT_FALSE(listed.json().empty());
+    const Json message = listed.json()[0];
+    EXPECT_EQ(message["account"], email_.toStdString());
+    EXPECT_EQ(message["from"], "juergen@example.org");
+    EXPECT_EQ(message["subject"], "Grüße aus Köln and more");
+    EXPECT_EQ(message["screening"], "pending");
+    EXPECT_EQ(message["isRead"], false);
+    const QString key = QString::fromStdString(message["key"].get<std::string>());
+    auto search = [&] { return cli({"search", QString::fromUtf8("Köln"), "--json"}); };
+    EXPECT_EQ(search().json(), Json::array());
+
+    EXPECT_EQ(cli({"accept", key, "--domain", "--json"}).json(),
+              Json::parse(R"({"type":"domain","value":"example.org","action":"accept"})"));
+    const CliRun found = search();
+    ASSERT_EQ(found.exitCode, 0) << found.err.toStdString();
+    ASSERT_EQ(found.json().size(), 1u);
+    EXPECT_EQ(found.json()[0]["key"], key.toStdString());
+    EXPECT_EQ(found.json()[0]["screening"], "accepted");
+
+    const CliRun shown = cli({"show", key, "--json"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    EXPECT_EQ(shown.json()["plainText"], "Schöne Grüße");
+    EXPECT_EQ(shown.json()["attachments"].size(), 2u);
+    EXPECT_EQ(search().json()[0]["isRead"], true);
+    EXPECT_TRUE(cli({"show", key}).out.contains(QString::fromUtf8("Schöne Grüße")));
+
+    const QString subject = QStringLiteral("from the command line %1").arg(QCoreApplication::applicationPid());
+    const CliRun sent = cli({"send", "--to", "friend@example.com", "--subject", subject}, "Hello from the CLI.\n");
+    ASSERT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+    const CliRun sentFolder = cli({"list", "--folder", "sent", "--json"});
+    ASSERT_EQ(sentFolder.json().size(), 1u);
+    EXPECT_EQ(sentFolder.json()[0]["subject"], subject.toStdString());
+    bool arrived = false;
+    for (const QString& name : QDir(peers_->smtpFolder).entryList({"*.eml"}, QDir::Files)) {
+        QFile file(QDir(peers_->smtpFolder).filePath(name));
+        arrived = arrived || (file.open(QIODevice::ReadOnly) && file.readAll().contains(subject.toUtf8()));
+    }
+    EXPECT_TRUE(arrived) << "the SMTP sink never received the message";
+}
+
+TEST_F(FenroCliTest, AWrongPasswordConnectsNothingAndBadCommandLinesAreRefused)
+{
+    const CliRun refused = cli(connectArguments(), "wrong-password\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith("fenro-cli: Could not connect: ")) << refused.err.toStdString();
+    EXPECT_EQ(cli({"accounts", "--json"}).json(), Json::array());
+
+    const CliRun missing = cli({"show", email_ + "/999"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "fenro-cli: There is no message " + email_ + "/999.\n");
+    EXPECT_EQ(cli({"sync"}).exitCode, 1);
+
+    const QList<QStringList> misuses = {
+        {"connect-imap", "--email", "a@b.c", "--imap-host", "h", "--password", "secret"},
+        {"list", "--folder", "Drafts"},
+        {"list", "--limit", "0"},
+        {"send", "--subject", "no recipient"},
+        {"search"},
+        {"frobnicate"},
+    };
+    for (const QStringList& arguments : misuses) {
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("Usage: fenro-cli")) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(run.err.contains("secret"));
+    }
+}
+
+TEST_F(FenroCliTest, AMessageThatCannotBeSentStaysInTheOutboxAndTheExitSaysSo)
+{
+    QStringList arguments = connectArguments();
+    arguments[arguments.indexOf("--email") + 1] = "outbox-" + email_;
+    // Nothing listens on the discard port of the loopback address.
+    arguments[arguments.indexOf("--smtp-port") + 1] = "9";
+    ASSERT_EQ(cli(arguments, {}, peers_->password).exitCode, 0);
+
+    const CliRun refused = cli({"send", "--to", "friend@example.com", "--subject", "stuck"}, "body\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "fenro-cli: The message could not be sent. It waits in the outbox and goes with the next sync.\n");
+    EXPECT_EQ(cli({"list", "--folder", "SENT", "--json"}).json(), Json::array());
+}
+
+}  // namespace
+}  // namespace fenro
