@@ -45,7 +45,7 @@ bool waitUntil(const std::function<bool()>& done)
 struct Profile {
     explicit Profile(const QString& platformUrl)
         : container({.secureStorage = [this] { return storage; },
-                     .mailAccounts = [this] { return accounts; },
+                     .mailAccounts = [this](std::shared_ptr<SecureStore>) { return accounts; },
                      .dataFolder = dataFolder.path(),
                      .platformUrl = platformUrl})
     {
