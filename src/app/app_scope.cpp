@@ -46,6 +46,14 @@ AppScope* AppScope::installed()
     return installedScope().data();
 }
 
+void AppScope::setSignedInAccountSource(SignedInAccountSource* source)
+{
+    if (source == signedInAccountSource_)
+        return;
+    signedInAccountSource_ = source;
+    emit signedInAccountSourceChanged();
+}
+
 AppScope* AppScope::create(QQmlEngine*, QJSEngine*)
 {
     AppScope* scope = installed();

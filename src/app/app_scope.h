@@ -2,9 +2,11 @@
 
 #include "app/app_router.h"
 #include "app/notice_center.h"
+#include "features/shell/presentation/signed_in_account_source.h"
 #include "core/theme/theme_state.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -17,7 +19,9 @@ class AppContainer;
 // What the screens reach from QML as the singleton `App`: the router, the
 // theme, the floating notices and, for the C++ view-models, the service
 // container. The application (or a UI test) makes one, installs it, and then
-// loads QML; view-models are given it as their `scope`.
+// loads QML; view-models are given it as their `scope`. Singletons that hand
+// out an object of the scope through `create` must have no default
+// constructor: Qt 6.4 prefers one to `create`.
 class AppScope : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(App)
@@ -43,8 +47,14 @@ public:
     NoticeCenter* notices() const { return notices_; }
     bool memoryOnly() const { return memoryOnly_; }
 
+    // Who is signed in to the platform, once the platform session offers it;
+    // null until then.
+    SignedInAccountSource* signedInAccountSource() const { return signedInAccountSource_; }
+    void setSignedInAccountSource(SignedInAccountSource* source);
+
 signals:
     void memoryOnlyChanged();
+    void signedInAccountSourceChanged();
 
 private:
     AppContainer& container_;
@@ -52,6 +62,7 @@ private:
     ThemeState* theme_;
     NoticeCenter* notices_;
     bool memoryOnly_ = false;
+    QPointer<SignedInAccountSource> signedInAccountSource_;
 };
 
 }  // namespace fenro

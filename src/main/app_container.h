@@ -19,6 +19,8 @@ class MailController;
 class MessageStore;
 class PendingOperationQueue;
 class TimerFactory;
+class FilePicker;
+class UrlLauncher;
 class SecureStorage;
 class SecureStore;
 
@@ -40,6 +42,9 @@ public:
         std::shared_ptr<TimerFactory> timers{};
         // The application's data folder when not given.
         QString dataFolder{};
+        // The host's desktop services; absent where the host gives none (tests).
+        std::shared_ptr<UrlLauncher> urlLauncher{};
+        std::shared_ptr<FilePicker> filePicker{};
     };
 
     // The running application's builders: the desktop's credential store and
@@ -71,6 +76,9 @@ public:
     std::shared_ptr<PendingOperationQueue> pendingQueue();
     // mailProvider: the mail controller.
     std::shared_ptr<MailController> mailController();
+    // The host's URL launcher and file picker, or null when there is none.
+    std::shared_ptr<UrlLauncher> urlLauncher() const { return builders_.urlLauncher; }
+    std::shared_ptr<FilePicker> filePicker() const { return builders_.filePicker; }
     // The timers every service of this container arms.
     std::shared_ptr<TimerFactory> timers() const { return builders_.timers; }
     // Stops the current mail controller's scheduler and forgets it; the next

@@ -2,6 +2,7 @@
 
 #include "app/app_router.h"
 #include "app/app_scope.h"
+#include "core/native/native_services.h"
 #include "main/app_container.h"
 
 #include <QCoro/QCoroTask>
@@ -15,8 +16,10 @@ namespace fenro {
 // engine that draws the frame. The host creates it after the toolkit is up.
 class FenroApplication {
 public:
-    // `builders` replace the production services (tests give their own).
-    explicit FenroApplication(AppContainer::Builders builders = AppContainer::productionBuilders());
+    // `builders` replace the production services (tests give their own); the
+    // host's `natives`, where given, take the place of the matching defaults.
+    explicit FenroApplication(AppContainer::Builders builders = AppContainer::productionBuilders(),
+                              NativeServices natives = {});
     ~FenroApplication();
     FenroApplication(const FenroApplication&) = delete;
     FenroApplication& operator=(const FenroApplication&) = delete;
@@ -33,6 +36,7 @@ public:
 private:
     void mountFrame();
 
+    std::shared_ptr<Notifier> notifier_;
     AppContainer container_;
     AppRouter router_;
     AppScope scope_;

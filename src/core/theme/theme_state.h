@@ -40,9 +40,10 @@ class ThemeState : public QObject {
 public:
     static constexpr int changeDurationMs = 200;
 
-    // `systemIsDark` answers whether the desktop uses a dark appearance; by
-    // default it is read from the application palette.
-    explicit ThemeState(std::function<bool()> systemIsDark = {}, QObject* parent = nullptr);
+    // `systemIsDark` answers whether the desktop uses a dark appearance; when
+    // empty it is read from the application palette. (No default constructor:
+    // QML would prefer it to `create` and make a second, unconnected theme.)
+    explicit ThemeState(std::function<bool()> systemIsDark, QObject* parent = nullptr);
 
     // The application's theme when one is installed, otherwise a theme of
     // the engine's own.

@@ -19,7 +19,6 @@ ApplicationWindow {
     AdaptiveShell {
         objectName: "adaptiveShell"
         anchors.fill: parent
-        router: App.router
     }
 
     FloatingNotice {
