@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 #include "main/app_container.h"
 #include "support/quick_items.h"
+#include "support/run_task.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -116,6 +117,16 @@ TEST_F(SharedPiecesTest, MenuClickedOutsideIsDismissedWithoutAValue)
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(900, 40));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("wasDismissed").toBool(); }, 1000));
     EXPECT_EQ(window->property("chosenValue").toString(), "");
+}
+
+TEST_F(SharedPiecesTest, AppTellsWhenMailLivesOnlyInMemory)
+{
+    // This container has no database store: its first read falls back to memory.
+    QSignalSpy changed(&scope, &AppScope::memoryOnlyChanged);
+    EXPECT_FALSE(scope.memoryOnly());
+    test::runTask(container.messageStore());
+    EXPECT_TRUE(scope.memoryOnly());
+    EXPECT_EQ(changed.count(), 1);
 }
 
 }  // namespace

@@ -171,6 +171,9 @@ TEST_F(ShellTest, HelpOpensAMailToSupportOrSaysItCouldNot)
     chooseFromAccountMenu(QStringLiteral("help"));
     EXPECT_TRUE(fixture.application.scope().notices()->visible());
     EXPECT_TRUE(fixture.application.scope().notices()->text().contains(build_config::supportEmail));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("floatingNotice")); }, 1000));
+    EXPECT_EQ(item(QStringLiteral("noticeText"))->property("text").toString(),
+              fixture.application.scope().notices()->text());
 }
 
 TEST_F(ShellTest, ThemeButtonsSwitchThePaletteAndEachLayoutIsCaptured)

@@ -27,6 +27,7 @@ FenroBackground {
                 required property var modelData
                 required property int index
                 readonly property bool selected: bar.model.compactIndex === index
+                readonly property string badge: bar.model.compactBadges[modelData.path] || ""
 
                 objectName: "bottom:" + modelData.path
                 width: bar.width / 4
@@ -52,7 +53,7 @@ FenroBackground {
 
                     Rectangle {
                         objectName: "badge"
-                        visible: destination.modelData.badge !== ""
+                        visible: destination.badge !== ""
                         x: parent.width / 2 + 4
                         y: -2
                         height: 16
@@ -64,7 +65,7 @@ FenroBackground {
                             id: badgeText
                             objectName: "badgeText"
                             anchors.centerIn: parent
-                            text: destination.modelData.badge
+                            text: destination.badge
                             color: Theme.onPrimary
                             font.family: Theme.fontFamily
                             font.pixelSize: 10

@@ -65,9 +65,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: modelData.gapBefore ? 6 : 0
                 label: modelData.label
-                icon: modelData.icon
-                selected: modelData.selected
-                count: modelData.count
+                selected: sidebar.model.selectedSidebarPath === modelData.path
+                icon: selected ? modelData.selectedIcon : modelData.icon
+                count: sidebar.model.sidebarCounts[modelData.path] || ""
                 onActivated: sidebar.model.navigate(modelData.path)
             }
         }

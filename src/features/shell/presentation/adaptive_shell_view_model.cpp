@@ -117,16 +117,13 @@ QString AdaptiveShellViewModel::location() const
 
 QVariantList AdaptiveShellViewModel::sidebarItems() const
 {
-    const QString here = location();
     QVariantList items;
     for (const NavDestination& item : sidebarDestinations()) {
-        const bool selected = isSelected(item, here);
         items.append(QVariantMap{
             {QStringLiteral("label"), item.label},
             {QStringLiteral("path"), item.path},
-            {QStringLiteral("icon"), selected ? item.selectedIcon : item.icon},
-            {QStringLiteral("selected"), selected},
-            {QStringLiteral("count"), shownText(countFor(item.count, unread_, screening_))},
+            {QStringLiteral("icon"), item.icon},
+            {QStringLiteral("selectedIcon"), item.selectedIcon},
             {QStringLiteral("gapBefore"), item.gapBefore},
         });
     }
@@ -141,10 +138,40 @@ QVariantList AdaptiveShellViewModel::compactItems() const
             {QStringLiteral("label"), item.label},
             {QStringLiteral("path"), item.path},
             {QStringLiteral("icon"), item.icon},
-            {QStringLiteral("badge"), shownText(countFor(item.count, unread_, screening_))},
         });
     }
     return items;
+}
+
+QString AdaptiveShellViewModel::selectedSidebarPath() const
+{
+    const QString here = location();
+    for (const NavDestination& item : sidebarDestinations()) {
+        if (isSelected(item, here))
+            return item.path;
+    }
+    return {};
+}
+
+QVariantMap AdaptiveShellViewModel::countsOf(const std::vector<NavDestination>& destinations) const
+{
+    QVariantMap counts;
+    for (const NavDestination& item : destinations) {
+        const QString text = shownText(countFor(item.count, unread_, screening_));
+        if (!text.isEmpty())
+            counts.insert(item.path, text);
+    }
+    return counts;
+}
+
+QVariantMap AdaptiveShellViewModel::sidebarCounts() const
+{
+    return countsOf(sidebarDestinations());
+}
+
+QVariantMap AdaptiveShellViewModel::compactBadges() const
+{
+    return countsOf(compactDestinations());
 }
 
 int AdaptiveShellViewModel::compactIndex() const

@@ -3,11 +3,13 @@
 #include "app/app_scope.h"
 #include "features/mail/domain/mail_state.h"
 #include "features/shell/domain/account_row.h"
+#include "features/shell/domain/shell_navigation.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,8 +26,13 @@ class AdaptiveShellViewModel : public QObject {
     Q_PROPERTY(qreal availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool desktop READ desktop NOTIFY layoutChanged)
     Q_PROPERTY(QString location READ location NOTIFY navigationChanged)
-    Q_PROPERTY(QVariantList sidebarItems READ sidebarItems NOTIFY navigationChanged)
-    Q_PROPERTY(QVariantList compactItems READ compactItems NOTIFY navigationChanged)
+    // The destinations stay the same objects for the whole run; what changes
+    // (selection, counts) is published beside them, keyed by path.
+    Q_PROPERTY(QVariantList sidebarItems READ sidebarItems CONSTANT)
+    Q_PROPERTY(QVariantList compactItems READ compactItems CONSTANT)
+    Q_PROPERTY(QString selectedSidebarPath READ selectedSidebarPath NOTIFY navigationChanged)
+    Q_PROPERTY(QVariantMap sidebarCounts READ sidebarCounts NOTIFY navigationChanged)
+    Q_PROPERTY(QVariantMap compactBadges READ compactBadges NOTIFY navigationChanged)
     Q_PROPERTY(int compactIndex READ compactIndex NOTIFY navigationChanged)
     Q_PROPERTY(bool hasAccount READ hasAccount NOTIFY accountChanged)
     Q_PROPERTY(QString accountAddress READ accountAddress NOTIFY accountChanged)
@@ -43,10 +50,15 @@ public:
 
     bool desktop() const;
     QString location() const;
-    // Each: {label, path, icon, selected, count ("" when none is shown), gapBefore}.
+    // Each: {label, path, icon, selectedIcon, gapBefore}.
     QVariantList sidebarItems() const;
-    // Each: {label, path, icon, badge ("" when none is shown)}.
+    // Each: {label, path, icon}.
     QVariantList compactItems() const;
+    // The path of the selected sidebar item; empty when none is (Settings).
+    QString selectedSidebarPath() const;
+    // Path to count text, for the items whose count is shown.
+    QVariantMap sidebarCounts() const;
+    QVariantMap compactBadges() const;
     int compactIndex() const;
 
     bool hasAccount() const { return account_.has_value(); }
@@ -72,6 +84,7 @@ private:
     void watchSession();
     void showMailState(const MailState& state);
     void refreshAccount();
+    QVariantMap countsOf(const std::vector<NavDestination>& destinations) const;
 
     QPointer<AppScope> scope_;
     qreal width_ = 0;
