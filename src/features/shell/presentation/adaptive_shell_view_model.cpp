@@ -34,6 +34,21 @@ QString shownText(int count)
     return shown ? QString::number(*shown) : QString();
 }
 
+QVariantList describe(const std::vector<NavDestination>& destinations)
+{
+    QVariantList items;
+    for (const NavDestination& item : destinations) {
+        items.append(QVariantMap{
+            {QStringLiteral("label"), item.label},
+            {QStringLiteral("path"), item.path},
+            {QStringLiteral("icon"), item.icon},
+            {QStringLiteral("selectedIcon"), item.selectedIcon},
+            {QStringLiteral("gapBefore"), item.gapBefore},
+        });
+    }
+    return items;
+}
+
 }  // namespace
 
 AdaptiveShellViewModel::AdaptiveShellViewModel(QObject* parent) : QObject(parent) {}
@@ -117,30 +132,12 @@ QString AdaptiveShellViewModel::location() const
 
 QVariantList AdaptiveShellViewModel::sidebarItems() const
 {
-    QVariantList items;
-    for (const NavDestination& item : sidebarDestinations()) {
-        items.append(QVariantMap{
-            {QStringLiteral("label"), item.label},
-            {QStringLiteral("path"), item.path},
-            {QStringLiteral("icon"), item.icon},
-            {QStringLiteral("selectedIcon"), item.selectedIcon},
-            {QStringLiteral("gapBefore"), item.gapBefore},
-        });
-    }
-    return items;
+    return describe(sidebarDestinations());
 }
 
 QVariantList AdaptiveShellViewModel::compactItems() const
 {
-    QVariantList items;
-    for (const NavDestination& item : compactDestinations()) {
-        items.append(QVariantMap{
-            {QStringLiteral("label"), item.label},
-            {QStringLiteral("path"), item.path},
-            {QStringLiteral("icon"), item.icon},
-        });
-    }
-    return items;
+    return describe(compactDestinations());
 }
 
 QString AdaptiveShellViewModel::selectedSidebarPath() const

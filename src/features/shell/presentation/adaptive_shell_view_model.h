@@ -52,7 +52,6 @@ public:
     QString location() const;
     // Each: {label, path, icon, selectedIcon, gapBefore}.
     QVariantList sidebarItems() const;
-    // Each: {label, path, icon}.
     QVariantList compactItems() const;
     // The path of the selected sidebar item; empty when none is (Settings).
     QString selectedSidebarPath() const;
