@@ -1,6 +1,7 @@
 #include "main/fenro_application.h"
+#include "native_services_registration.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,11 +24,14 @@ QCoro::Task<> startApplication(fenro::FenroApplication& application)
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Fenro"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("fenro"));
+    // A widgets application, because the file chooser is Qt's file dialog.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Fenro"));
+    QApplication::setDesktopFileName(QStringLiteral("fenro"));
+    // One window for the whole run: closing it ends the process.
+    QApplication::setQuitOnLastWindowClosed(true);
 
-    fenro::FenroApplication application;
+    fenro::FenroApplication application(fenro::AppContainer::productionBuilders(), fenro::registerNativeServices());
     QTimer::singleShot(0, &app, [&application] { startApplication(application); });
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

@@ -10,10 +10,25 @@ namespace {
 
 const QUrl frameUrl(QStringLiteral("qrc:/Fenro/qml/app/FenroApp.qml"));
 
+AppContainer::Builders withNativeServices(AppContainer::Builders builders, const NativeServices& natives)
+{
+    if (natives.secureStorage)
+        builders.secureStorage = [storage = natives.secureStorage] { return storage; };
+    if (natives.urlLauncher)
+        builders.urlLauncher = natives.urlLauncher;
+    if (natives.filePicker)
+        builders.filePicker = natives.filePicker;
+    return builders;
+}
+
 }  // namespace
 
-FenroApplication::FenroApplication() : container_(AppContainer::productionBuilders())
+FenroApplication::FenroApplication(AppContainer::Builders builders, NativeServices natives)
+    : notifier_(natives.notifier),
+      container_(withNativeServices(std::move(builders), natives)),
+      scope_(container_, router_)
 {
+    AppScope::install(&scope_);
     engine_.addImportPath(QStringLiteral("qrc:/"));
 }
 
@@ -21,13 +36,15 @@ FenroApplication::~FenroApplication() = default;
 
 QCoro::Task<> FenroApplication::start()
 {
-    co_await initNotifications();
+    if (notifier_)
+        co_await initNotifications(notifier_);
+    else
+        co_await initNotifications();
     mountFrame();
 }
 
 void FenroApplication::mountFrame()
 {
-    engine_.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue(&router_)}});
     engine_.load(frameUrl);
     if (!window())
         throw std::runtime_error("The application frame could not be loaded.");

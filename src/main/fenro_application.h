@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/app_router.h"
+#include "app/app_scope.h"
+#include "core/native/native_services.h"
 #include "main/app_container.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +16,10 @@ namespace fenro {
 // engine that draws the frame. The host creates it after the toolkit is up.
 class FenroApplication {
 public:
-    FenroApplication();
+    // `builders` replace the production services (tests give their own); the
+    // host's `natives`, where given, take the place of the matching defaults.
+    explicit FenroApplication(AppContainer::Builders builders = AppContainer::productionBuilders(),
+                              NativeServices natives = {});
     ~FenroApplication();
     FenroApplication(const FenroApplication&) = delete;
     FenroApplication& operator=(const FenroApplication&) = delete;
@@ -26,12 +31,15 @@ public:
     QQuickWindow* window() const;
     AppContainer& container() { return container_; }
     AppRouter& router() { return router_; }
+    AppScope& scope() { return scope_; }
 
 private:
     void mountFrame();
 
+    std::shared_ptr<Notifier> notifier_;
     AppContainer container_;
     AppRouter router_;
+    AppScope scope_;
     QQmlApplicationEngine engine_;
 };
 

@@ -4,13 +4,13 @@
 
 namespace fenro {
 
-// Opens a web address in the user's default browser. The host registers the
-// platform's implementation.
+// Opens a URL (a web page, a mailto link, a local file) with the desktop's
+// default application for it.
 class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
 
-    // False when no browser could be asked to open the address.
+    // Answers whether an application took the URL.
     virtual bool open(const QUrl& url) = 0;
 };
 

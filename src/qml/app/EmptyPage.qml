@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import Fenro
 
-// A page whose screen is not built yet: its title on the canvas.
+// A page whose screen is not built yet: its title on a transparent page.
 Item {
     id: page
 
@@ -15,6 +16,6 @@ Item {
         text: page.title
         font.pixelSize: 22
         font.weight: Font.DemiBold
-        color: "#23272E"
+        color: Theme.onSurface
     }
 }

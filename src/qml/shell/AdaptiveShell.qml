@@ -1,51 +1,62 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Fenro
 
-// The shell that stays on screen across every location: navigation on the
-// left, the routed page beside it.
-Item {
+// The frame around every page. From 1000 wide: the sidebar, a hairline and
+// the page. Narrower: the page above a bottom bar of four destinations. The
+// page keeps its place (and its state) when the layout switches.
+FenroBackground {
     id: shell
 
-    required property AppRouter router
+    AdaptiveShellViewModel {
+        id: shellModel
+        scope: App
+        availableWidth: shell.width
+    }
 
-    RowLayout {
-        anchors.fill: parent
-        spacing: 0
+    Sidebar {
+        id: sidebar
+        objectName: "sidebar"
+        visible: shellModel.desktop
+        width: 236
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        model: shellModel
+    }
 
-        Rectangle {
-            objectName: "sidebar"
-            Layout.fillHeight: true
-            Layout.preferredWidth: 220
-            color: "#FFFFFF"
-            border.color: "#E8E9EC"
+    Rectangle {
+        id: divider
+        visible: shellModel.desktop
+        width: 1
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: sidebar.right
+        color: Theme.outline
+    }
 
-            Column {
-                anchors.fill: parent
-                anchors.margins: 12
-                spacing: 2
-
-                Repeater {
-                    model: shell.router.routes
-                    delegate: ItemDelegate {
-                        required property var modelData
-                        objectName: "nav:" + modelData.path
-                        width: parent ? parent.width : 0
-                        text: modelData.title
-                        highlighted: shell.router.location === modelData.path
-                        onClicked: shell.router.go(modelData.path)
-                    }
-                }
-            }
+    Loader {
+        id: page
+        objectName: "page"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: shellModel.desktop ? sidebar.width + divider.width : 0
+        anchors.bottomMargin: shellModel.desktop ? 0 : compactBar.height
+        source: App.router.page
+        onLoaded: {
+            if (item.hasOwnProperty("title"))
+                item.title = Qt.binding(() => App.router.title)
         }
+    }
 
-        Loader {
-            objectName: "page"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            source: shell.router.page
-            onLoaded: item.title = Qt.binding(() => shell.router.title)
-        }
+    CompactBar {
+        id: compactBar
+        objectName: "compactBar"
+        visible: !shellModel.desktop
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        model: shellModel
     }
 }

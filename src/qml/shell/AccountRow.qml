@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// The account at the foot of the sidebar, with its small menu.
+Item {
+    id: row
+
+    required property AdaptiveShellViewModel model
+
+    implicitHeight: 40
+
+    GradientAvatar {
+        id: avatar
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        diameter: 34
+        seed: row.model.accountAddress
+        initials: row.model.accountInitials
+    }
+
+    Column {
+        anchors.left: avatar.right
+        anchors.leftMargin: 10
+        anchors.right: menuButton.left
+        anchors.rightMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 1
+
+        Text {
+            objectName: "accountName"
+            width: parent.width
+            text: row.model.accountName
+            elide: Text.ElideRight
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+
+        Text {
+            objectName: "accountAddress"
+            width: parent.width
+            text: row.model.accountAddress
+            elide: Text.ElideRight
+            color: Theme.secondary
+            font.family: Theme.fontFamily
+            font.pixelSize: 11
+        }
+    }
+
+    AbstractButton {
+        id: menuButton
+        objectName: "accountMenuButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: 28
+        height: 28
+        ToolTip.visible: hovered
+        ToolTip.text: "Account menu"
+        contentItem: Icon { name: "more_horiz"; size: 18; color: Theme.secondary }
+        onClicked: {
+            const corner = mapToItem(null, 0, height)
+            accountMenu.openAt(corner.x, corner.y, [
+                {value: "settings", label: "Settings", icon: "settings", keys: []},
+                {value: "help", label: "Help & feedback", icon: "help_outline", keys: []},
+            ])
+        }
+    }
+
+    FenroContextMenu {
+        id: accountMenu
+        onChosen: value => {
+            if (value === "settings")
+                row.model.navigate("/settings")
+            else if (value === "help")
+                row.model.openHelp()
+        }
+    }
+}

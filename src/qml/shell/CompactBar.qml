@@ -1,0 +1,95 @@
+import QtQuick
+import Fenro
+
+// The bottom bar of the narrow layout: four destinations, the Inbox with a
+// badge of unread mail.
+FenroBackground {
+    id: bar
+
+    required property AdaptiveShellViewModel model
+
+    implicitHeight: 64
+
+    Rectangle {
+        anchors.top: parent.top
+        width: parent.width
+        height: 1
+        color: Theme.outline
+    }
+
+    Row {
+        anchors.fill: parent
+
+        Repeater {
+            model: bar.model.compactItems
+            delegate: Item {
+                id: destination
+                required property var modelData
+                required property int index
+                readonly property bool selected: bar.model.compactIndex === index
+                readonly property string badge: bar.model.compactBadges[modelData.path] || ""
+
+                objectName: "bottom:" + modelData.path
+                width: bar.width / 4
+                height: bar.height
+
+                Rectangle {
+                    id: pill
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: parent.top
+                    anchors.topMargin: 8
+                    width: 56
+                    height: 28
+                    radius: 14
+                    color: destination.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
+                                                : "transparent"
+
+                    Icon {
+                        anchors.centerIn: parent
+                        name: destination.modelData.icon
+                        size: 20
+                        color: destination.selected ? Theme.primary : Theme.secondary
+                    }
+
+                    Rectangle {
+                        objectName: "badge"
+                        visible: destination.badge !== ""
+                        x: parent.width / 2 + 4
+                        y: -2
+                        height: 16
+                        width: Math.max(16, badgeText.implicitWidth + 8)
+                        radius: 8
+                        color: Theme.primary
+
+                        Text {
+                            id: badgeText
+                            objectName: "badgeText"
+                            anchors.centerIn: parent
+                            text: destination.badge
+                            color: Theme.onPrimary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 10
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: pill.bottom
+                    anchors.topMargin: 4
+                    text: destination.modelData.label
+                    color: destination.selected ? Theme.onSurface : Theme.secondary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    font.weight: destination.selected ? Font.DemiBold : Font.Medium
+                }
+
+                TapHandler {
+                    onTapped: bar.model.navigate(destination.modelData.path)
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import Fenro
+
+// One sidebar destination: icon, label and, when given, a count at the right.
+Rectangle {
+    id: item
+
+    property string label
+    property string icon
+    property bool selected: false
+    property string count
+    signal activated()
+
+    readonly property color tint: selected ? Theme.primary : Theme.secondary
+
+    implicitHeight: 38
+    radius: 9
+    color: selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.09)
+                    : hover.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.04)
+                                    : "transparent"
+
+    Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
+
+    Icon {
+        id: glyph
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        name: item.icon
+        size: 17
+        color: item.tint
+    }
+
+    Text {
+        anchors.left: glyph.right
+        anchors.leftMargin: 11
+        anchors.right: countLabel.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: item.label
+        elide: Text.ElideRight
+        color: item.tint
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: item.selected ? Font.DemiBold : Font.Medium
+    }
+
+    Text {
+        id: countLabel
+        objectName: "count"
+        visible: item.count !== ""
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        text: item.count
+        color: item.selected ? Theme.primary : Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 0.85)
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+    }
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    TapHandler {
+        onTapped: item.activated()
+    }
+}

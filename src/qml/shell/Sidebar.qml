@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// The desktop sidebar: brand and compose, the mail folders with their counts,
+// the theme switch and the account row.
+Item {
+    id: sidebar
+
+    required property AdaptiveShellViewModel model
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.topMargin: 16
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 12
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 14
+            spacing: 10
+
+            Image {
+                Layout.preferredWidth: 30
+                Layout.preferredHeight: 30
+                source: "qrc:/assets/branding/fenro-mark.png"
+                sourceSize: Qt.size(60, 60)
+                smooth: true
+                mipmap: true
+            }
+
+            Text {
+                text: "fenro"
+                color: Theme.onSurface
+                font.family: Theme.fontFamily
+                font.pixelSize: 21
+                font.weight: Font.Normal
+                font.letterSpacing: 0.4
+            }
+
+            Item { Layout.fillWidth: true }
+
+            AbstractButton {
+                objectName: "composeButton"
+                Layout.preferredWidth: 34
+                Layout.preferredHeight: 34
+                ToolTip.visible: hovered
+                ToolTip.text: "Compose"
+                background: Rectangle { radius: 10; color: Theme.primary }
+                contentItem: Icon { name: "edit"; size: 18; color: Theme.onPrimary }
+                // The composer registers itself as the `Composer` singleton.
+                onClicked: if (typeof Composer !== "undefined") Composer.openNew()
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+
+        Repeater {
+            model: sidebar.model.sidebarItems
+            delegate: NavItem {
+                required property var modelData
+                objectName: "nav:" + modelData.path
+                Layout.fillWidth: true
+                Layout.topMargin: modelData.gapBefore ? 6 : 0
+                label: modelData.label
+                selected: sidebar.model.selectedSidebarPath === modelData.path
+                icon: selected ? modelData.selectedIcon : modelData.icon
+                count: sidebar.model.sidebarCounts[modelData.path] || ""
+                onActivated: sidebar.model.navigate(modelData.path)
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        Row {
+            Layout.bottomMargin: 8
+            spacing: 4
+
+            Repeater {
+                model: [
+                    {mode: "light", icon: "light_mode", tip: "Light theme"},
+                    {mode: "dark", icon: "dark_mode", tip: "Dark theme"},
+                ]
+                delegate: AbstractButton {
+                    required property var modelData
+                    objectName: "theme:" + modelData.mode
+                    width: 30
+                    height: 30
+                    ToolTip.visible: hovered
+                    ToolTip.text: modelData.tip
+                    background: Rectangle {
+                        radius: 8
+                        color: parent.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)
+                                              : "transparent"
+                    }
+                    contentItem: Icon {
+                        name: modelData.icon
+                        size: 17
+                        color: Theme.mode === modelData.mode ? Theme.primary : Theme.secondary
+                    }
+                    onClicked: sidebar.model.chooseTheme(modelData.mode)
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Theme.outline
+        }
+
+        AccountRow {
+            objectName: "accountRow"
+            visible: sidebar.model.hasAccount
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            model: sidebar.model
+        }
+    }
+}
