@@ -25,7 +25,7 @@ public:
 
     bool signedInFlag = true;
     std::optional<qint64> balance{};
-    AssistanceSettings aiSettings{};
+    AiSettings aiSettings{};
     std::optional<PersonalProvider> personal{};
 
     std::vector<SseEvent> remoteEvents{};
@@ -51,7 +51,7 @@ public:
     QCoro::Task<> refreshAccount() override;
     QCoro::Task<std::vector<Json>> composeActions() override;
     QCoro::Task<Json> createComposeAction(QString instruction, QString name) override;
-    AssistanceSettings settings() const override { return aiSettings; }
+    AiSettings settings() const override { return aiSettings; }
     QCoro::Task<std::optional<PersonalProvider>> personalProviderForRequest() override;
     QCoro::AsyncGenerator<SseEvent> compose(QString accessToken, CancelToken cancel, QString instruction,
                                             std::optional<PersonalProvider> provider, QString content) override;

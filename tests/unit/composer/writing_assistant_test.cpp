@@ -72,7 +72,7 @@ TEST_F(WritingAssistantTest, ABlankBodyStartsNothingAtAll)
 TEST_F(WritingAssistantTest, ThePlatformModesNeedASignIn)
 {
     services->signedInFlag = false;
-    for (const AssistanceMode mode : {AssistanceMode::managed, AssistanceMode::personal}) {
+    for (const AiProviderMode mode : {AiProviderMode::managed, AiProviderMode::personal}) {
         error.reset();
         services->aiSettings.mode = mode;
         runTask(assistant.improveWriting());
@@ -120,7 +120,7 @@ TEST_F(WritingAssistantTest, ImprovingStreamsTheSuggestionAndFollowsTheCredits)
 
 TEST_F(WritingAssistantTest, AnActionSendsItsInstructionAndThePersonalKey)
 {
-    services->aiSettings.mode = AssistanceMode::personal;
+    services->aiSettings.mode = AiProviderMode::personal;
     services->personal = PersonalProvider{.provider = "openai", .apiKey = "sk-mine"};
     streamDeltas({"Shorter."});
     const ComposeActionSpec shorter = builtInComposeActions()[2];
@@ -205,7 +205,7 @@ TEST_F(WritingAssistantTest, ANewRunClearsThePreviousSuggestionErrorAndCredits)
 TEST_F(WritingAssistantTest, LocalRunsNeedNoSignInButAModel)
 {
     services->signedInFlag = false;
-    services->aiSettings = {.mode = AssistanceMode::local, .localUrl = "http://127.0.0.1:1", .localModel = {}};
+    services->aiSettings = {.mode = AiProviderMode::local, .localUrl = "http://127.0.0.1:1", .localModel = std::nullopt};
     runTask(assistant.improveWriting());
     EXPECT_EQ(error, QStringLiteral("Set a local model in Settings first."));
     EXPECT_TRUE(services->localCalls.empty());
@@ -231,7 +231,7 @@ TEST_F(WritingAssistantTest, LocalRunsNeedNoSignInButAModel)
 
 TEST_F(WritingAssistantTest, LocalFailuresShowTheirTexts)
 {
-    services->aiSettings = {.mode = AssistanceMode::local, .localUrl = "http://x", .localModel = "m"};
+    services->aiSettings = {.mode = AiProviderMode::local, .localUrl = "http://x", .localModel = "m"};
     struct Case {
         std::vector<LocalGenerationEvent> events;
         Ending ending;
@@ -255,7 +255,7 @@ TEST_F(WritingAssistantTest, LocalFailuresShowTheirTexts)
 
 TEST_F(WritingAssistantTest, CancellingALocalRunIgnoresWhatItStillSends)
 {
-    services->aiSettings = {.mode = AssistanceMode::local, .localUrl = "http://x", .localModel = "m"};
+    services->aiSettings = {.mode = AiProviderMode::local, .localUrl = "http://x", .localModel = "m"};
     services->localEvents = {LocalDelta{QStringLiteral("Kept")}};
     services->localEnding = Ending::waitForCancel;
     auto run = assistant.improveWriting();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/http/cancel_token.h"
+#include "features/ai/domain/ai_settings.h"
 #include "features/ai/domain/local_generation.h"
 #include "features/ai/domain/personal_provider.h"
 #include "features/ai/domain/sse_event.h"
@@ -15,16 +16,6 @@
 #include <vector>
 
 namespace fenro {
-
-// The engine that serves the writing assistance, as chosen in the AI settings.
-enum class AssistanceMode { managed, personal, local };
-
-// The part of the AI settings that a run reads before it starts.
-struct AssistanceSettings {
-    AssistanceMode mode = AssistanceMode::managed;
-    QString localUrl{};
-    std::optional<QString> localModel{};
-};
 
 // What the composer's writing assistance needs from the platform sign-in,
 // the AI settings and the AI clients. The application wires it to the
@@ -45,7 +36,7 @@ public:
     virtual QCoro::Task<Json> createComposeAction(QString instruction, QString name) = 0;
 
     // AI settings
-    virtual AssistanceSettings settings() const = 0;
+    virtual AiSettings settings() const = 0;
     // The user's own key, in the personal mode only; read per request.
     virtual QCoro::Task<std::optional<PersonalProvider>> personalProviderForRequest() = 0;
 

@@ -130,8 +130,8 @@ QCoro::Task<> WritingAssistant::start(Run run)
     const QString content = sheet_.body().trimmed();
     if (content.isEmpty() || busy_)
         co_return;
-    const AssistanceSettings settings = services_ ? services_->settings() : AssistanceSettings{};
-    if (settings.mode == AssistanceMode::local) {
+    const AiSettings settings = services_ ? services_->settings() : AiSettings{};
+    if (settings.mode == AiProviderMode::local) {
         co_await runLocally(std::move(run), content, settings);
         co_return;
     }
@@ -222,9 +222,9 @@ QCoro::Task<> WritingAssistant::runRemotely(Run run, QString content)
         finishRun(number);
 }
 
-QCoro::Task<> WritingAssistant::runLocally(Run run, QString content, AssistanceSettings settings)
+QCoro::Task<> WritingAssistant::runLocally(Run run, QString content, AiSettings settings)
 {
-    if (!settings.localModel || settings.localModel->isEmpty()) {
+    if (!settings.hasLocalEndpoint()) {
         sheet_.setError(noLocalModelText);
         co_return;
     }

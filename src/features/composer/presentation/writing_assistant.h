@@ -96,7 +96,7 @@ private:
 
     QCoro::Task<> start(Run run);
     QCoro::Task<> runRemotely(Run run, QString content);
-    QCoro::Task<> runLocally(Run run, QString content, AssistanceSettings settings);
+    QCoro::Task<> runLocally(Run run, QString content, AiSettings settings);
     QCoro::AsyncGenerator<SseEvent> remoteStream(const Run& run, QString token, std::optional<PersonalProvider> provider,
                                                  QString content);
     // Enters the busy state for a new run and returns the run's number.
