@@ -14,6 +14,7 @@
 namespace fenro {
 
 class Clock;
+class FilePicker;
 class MailAccounts;
 class MailController;
 class MessageStore;
@@ -49,6 +50,10 @@ public:
         QString dataFolder{};
         // The build-time platform address when not given.
         QString platformUrl{};
+        // The build-time AI service address when not given.
+        QString aiUrl{};
+        // The host's file chooser; none means attaching files is unavailable.
+        std::shared_ptr<FilePicker> filePicker{};
     };
 
     // The running application's builders: the desktop's credential store and
@@ -101,6 +106,11 @@ public:
     std::shared_ptr<MailController> mailController();
     // The timers every service of this container arms.
     std::shared_ptr<TimerFactory> timers() const { return builders_.timers; }
+    // The clock every service of this container reads.
+    std::shared_ptr<Clock> clock() const { return builders_.clock; }
+    std::shared_ptr<FilePicker> filePicker() const { return builders_.filePicker; }
+    // The AI service address; empty means the build-time one.
+    QString aiUrl() const { return builders_.aiUrl; }
     // Stops the current mail controller's scheduler and forgets it; the next
     // read builds a fresh controller.
     void discardMailController();

@@ -22,6 +22,8 @@ ApplicationWindow {
         router: App.router
     }
 
+    ComposerHost {}
+
     FloatingNotice {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

@@ -100,44 +100,37 @@ QString ComposerSheetViewModel::title() const
     return seed_->kind == DraftKind::forward ? QStringLiteral("Forward") : QStringLiteral("Reply");
 }
 
+void ComposerSheetViewModel::setField(QString& field, const QString& text)
+{
+    if (text == field)
+        return;
+    field = text;
+    emit fieldsChanged();
+}
+
 void ComposerSheetViewModel::setTo(const QString& text)
 {
-    if (text == to_)
-        return;
-    to_ = text;
-    emit fieldsChanged();
+    setField(to_, text);
 }
 
 void ComposerSheetViewModel::setCc(const QString& text)
 {
-    if (text == cc_)
-        return;
-    cc_ = text;
-    emit fieldsChanged();
+    setField(cc_, text);
 }
 
 void ComposerSheetViewModel::setBcc(const QString& text)
 {
-    if (text == bcc_)
-        return;
-    bcc_ = text;
-    emit fieldsChanged();
+    setField(bcc_, text);
 }
 
 void ComposerSheetViewModel::setSubject(const QString& text)
 {
-    if (text == subject_)
-        return;
-    subject_ = text;
-    emit fieldsChanged();
+    setField(subject_, text);
 }
 
 void ComposerSheetViewModel::setBody(const QString& text)
 {
-    if (text == body_)
-        return;
-    body_ = text;
-    emit fieldsChanged();
+    setField(body_, text);
 }
 
 void ComposerSheetViewModel::setIncludeSignature(bool include)

@@ -138,6 +138,7 @@ signals:
     void finished();
 
 private:
+    void setField(QString& field, const QString& text);
     bool editorEmpty() const;
     void setError(std::optional<QString> text);
     void setSending(bool sending);
