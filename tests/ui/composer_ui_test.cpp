@@ -110,6 +110,7 @@ protected:
         if (!peers)
             GTEST_SKIP() << "needs the mail peers of scripts/test";
         config = test::mailboxConfig(*peers, QStringLiteral("composer-ui-") + QString::number(QCoreApplication::applicationPid()));
+        config.username = peers->smtpUser;  // the SMTP server takes this login only
     }
 
     void startApplication(QString aiUrl = {})
