@@ -16,7 +16,8 @@ FenroPanel {
 
     ColumnLayout {
         id: content
-        width: parent ? parent.width : 0
+        anchors.left: parent.left
+        anchors.right: parent.right
         spacing: 8
 
         Label {
@@ -29,6 +30,7 @@ FenroPanel {
 
         RowLayout {
             Layout.fillWidth: true
+            spacing: 8
             Button {
                 objectName: "useSuggestion"
                 highlighted: true
