@@ -89,6 +89,7 @@ Item {
             contentItem: RowLayout {
                 spacing: 12
                 Icon {
+                    Layout.preferredWidth: size
                     name: row.outbox ? "schedule_send" : "draft"
                     color: row.outbox ? Theme.primary : Theme.secondary
                 }
