@@ -86,13 +86,21 @@ void screenshot(FenroApplication& application, const QString& name)
     folder.mkpath(QStringLiteral("."));
     ThemeState* theme = application.scope().theme();
     const QString previous = theme->mode();
+    const auto settle = [&] {
+        // The colours animate; the window's frames drive the animation.
+        waitFor([&] {
+            application.window()->requestUpdate();
+            return theme->surface() == theme->targetPalette().surface;
+        });
+        QTest::qWait(50);
+    };
     for (const QString& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
         theme->setMode(mode);
-        QTest::qWait(260);  // the colours animate over 200 ms
+        settle();
         application.window()->grabWindow().save(folder.filePath(name + QLatin1Char('-') + mode + ".png"));
     }
     theme->setMode(previous);
-    QTest::qWait(260);
+    settle();
 }
 
 QString noticeText(FenroApplication& application)
