@@ -20,7 +20,7 @@ const std::vector<AppRoute>& AppRouter::table()
     static const std::vector<AppRoute> routes{
         {QStringLiteral("/inbox"), QStringLiteral("Inbox"), pageUrl("EmptyPage.qml")},
         {QStringLiteral("/screening"), QStringLiteral("Screening"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/drafts"), QStringLiteral("Drafts"), pageUrl("EmptyPage.qml")},
+        {QStringLiteral("/drafts"), QStringLiteral("Drafts"), QUrl(QStringLiteral("qrc:/Fenro/qml/composer/DraftsScreen.qml"))},
         {QStringLiteral("/starred"), QStringLiteral("Starred"), pageUrl("EmptyPage.qml")},
         {QStringLiteral("/snoozed"), QStringLiteral("Snoozed"), pageUrl("EmptyPage.qml")},
         {QStringLiteral("/sent"), QStringLiteral("Sent"), pageUrl("EmptyPage.qml")},

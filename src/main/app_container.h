@@ -14,6 +14,7 @@
 namespace fenro {
 
 class Clock;
+class FilePicker;
 class MailAccounts;
 class MailController;
 class MessageStore;
@@ -116,6 +117,10 @@ public:
     std::shared_ptr<FilePicker> filePicker() const { return builders_.filePicker; }
     // The timers every service of this container arms.
     std::shared_ptr<TimerFactory> timers() const { return builders_.timers; }
+    // The clock every service of this container reads.
+    std::shared_ptr<Clock> clock() const { return builders_.clock; }
+    // The AI service address; empty means the build-time one.
+    QString aiUrl() const { return builders_.aiUrl; }
     // Stops the current mail controller's scheduler and forgets it; the next
     // read builds a fresh controller.
     void discardMailController();

@@ -1,6 +1,7 @@
 #include "main/fenro_application.h"
 
 #include "core/notifications/notifications.h"
+#include "main/composer_wiring.h"
 
 #include <QQuickWindow>
 #include <stdexcept>
@@ -29,6 +30,8 @@ FenroApplication::FenroApplication(AppContainer::Builders builders, NativeServic
       scope_(container_, router_)
 {
     AppScope::install(&scope_);
+    composer_ = makeComposerLauncher(container_, *scope_.notices());
+    ComposerLauncher::install(composer_.get());
     engine_.addImportPath(QStringLiteral("qrc:/"));
 }
 

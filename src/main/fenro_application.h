@@ -3,6 +3,7 @@
 #include "app/app_router.h"
 #include "app/app_scope.h"
 #include "core/native/native_services.h"
+#include "features/composer/presentation/composer_launcher.h"
 #include "main/app_container.h"
 
 #include <QCoro/QCoroTask>
@@ -32,6 +33,7 @@ public:
     AppContainer& container() { return container_; }
     AppRouter& router() { return router_; }
     AppScope& scope() { return scope_; }
+    ComposerLauncher& composer() { return *composer_; }
 
 private:
     void mountFrame();
@@ -40,6 +42,7 @@ private:
     AppContainer container_;
     AppRouter router_;
     AppScope scope_;
+    std::unique_ptr<ComposerLauncher> composer_;
     QQmlApplicationEngine engine_;
 };
 

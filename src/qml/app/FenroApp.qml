@@ -21,6 +21,8 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    ComposerHost {}
+
     FloatingNotice {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

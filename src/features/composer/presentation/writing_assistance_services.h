@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/http/cancel_token.h"
+#include "features/ai/domain/ai_settings.h"
+#include "features/ai/domain/local_generation.h"
+#include "features/ai/domain/personal_provider.h"
+#include "features/ai/domain/sse_event.h"
+
+#include <QCoro/QCoroAsyncGenerator>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// What the composer's writing assistance needs from the platform sign-in,
+// the AI settings and the AI clients. The application wires it to the
+// session, the settings controller and the real clients; tests give fakes.
+class WritingAssistanceServices : public QObject {
+    Q_OBJECT
+
+public:
+    using Json = nlohmann::ordered_json;
+
+    // Platform sign-in
+    virtual bool signedIn() const = 0;
+    // The signed-in account's AI credits, when its overview is known.
+    virtual std::optional<qint64> creditBalance() const = 0;
+    virtual QCoro::Task<QString> intelligenceAccessToken() = 0;
+    virtual QCoro::Task<> refreshAccount() = 0;
+    virtual QCoro::Task<std::vector<Json>> composeActions() = 0;
+    virtual QCoro::Task<Json> createComposeAction(QString instruction, QString name) = 0;
+
+    // AI settings
+    virtual AiSettings settings() const = 0;
+    // The user's own key, in the personal mode only; read per request.
+    virtual QCoro::Task<std::optional<PersonalProvider>> personalProviderForRequest() = 0;
+
+    // AI clients
+    virtual QCoro::AsyncGenerator<SseEvent> compose(QString accessToken, CancelToken cancel, QString instruction,
+                                                    std::optional<PersonalProvider> provider, QString content) = 0;
+    virtual QCoro::AsyncGenerator<SseEvent> improveWriting(QString accessToken, CancelToken cancel,
+                                                           std::optional<PersonalProvider> provider,
+                                                           QString content) = 0;
+    virtual QCoro::AsyncGenerator<LocalGenerationEvent> generateLocally(QString localUrl,
+                                                                        LocalGenerationRequest request) = 0;
+
+signals:
+    // The sign-in or its account overview changed.
+    void sessionChanged();
+};
+
+}  // namespace fenro

@@ -1,0 +1,58 @@
+#include "main/composer_wiring.h"
+
+#include "app/notice_center.h"
+#include "core/native/file_picker.h"
+#include "features/ai/data/intelligence_api.h"
+#include "features/composer/presentation/composer_launcher.h"
+#include "features/composer/presentation/session_writing_assistance.h"
+#include "main/app_container.h"
+
+#include <QPointer>
+
+namespace fenro {
+
+namespace {
+
+std::shared_ptr<IntelligenceApi> intelligenceApiFor(const AppContainer& container)
+{
+    return container.aiUrl().isEmpty() ? std::make_shared<IntelligenceApi>()
+                                       : std::make_shared<IntelligenceApi>(container.aiUrl());
+}
+
+}  // namespace
+
+std::unique_ptr<ComposerLauncher> makeComposerLauncher(AppContainer& container, NoticeCenter& notices)
+{
+    // Built on first use and shared by every sheet.
+    auto assistance = std::make_shared<std::shared_ptr<WritingAssistanceServices>>();
+    QPointer<NoticeCenter> noticeCenter(&notices);
+    return std::make_unique<ComposerLauncher>(ComposerLauncher::Services{
+        .mail = [&container] { return container.mailController(); },
+        .messageStore = [&container] { return container.messageStore(); },
+        .pickFiles = [picker = container.filePicker()]() -> QCoro::Task<std::vector<QString>> {
+            if (!picker)
+                co_return std::vector<QString>{};
+            const QStringList paths = co_await picker->pickFiles(QStringLiteral("Attach a file"));
+            co_return std::vector<QString>(paths.begin(), paths.end());
+        },
+        .showNotice =
+            [noticeCenter](QString text, int seconds, QString actionLabel, std::function<void()> action) {
+                if (noticeCenter)
+                    noticeCenter->show(text, actionLabel, std::move(action), seconds * 1000);
+            },
+        .assistance =
+            [&container, assistance] {
+                if (!*assistance)
+                    *assistance = std::make_shared<SessionWritingAssistance>(SessionWritingAssistance::Services{
+                        .session = container.session(),
+                        .aiSettings = container.aiSettings(),
+                        .platformApi = container.platformApi(),
+                        .intelligenceApi = intelligenceApiFor(container),
+                    });
+                return *assistance;
+            },
+        .clock = container.clock(),
+    });
+}
+
+}  // namespace fenro

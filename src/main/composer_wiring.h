@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+namespace fenro {
+
+class AppContainer;
+class ComposerLauncher;
+class NoticeCenter;
+
+// The composer launcher of the running application: its sheets read the
+// container's mail controller, message store, file picker, clock and writing
+// assistance, and show their notices in `notices`.
+std::unique_ptr<ComposerLauncher> makeComposerLauncher(AppContainer& container, NoticeCenter& notices);
+
+}  // namespace fenro

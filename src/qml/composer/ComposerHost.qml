@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// Hosts the composer sheet of the root frame: a modal sheet that rises from
+// the bottom of the window whenever the Composer singleton opens one.
+// Dismissing it (escape, a click outside) lets the sheet settle its draft.
+Popup {
+    id: host
+
+    readonly property ComposerSheetViewModel sheetModel: Composer.sheet
+
+    objectName: "composerHost"
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    padding: 0
+    width: Math.min(720, parent ? parent.width - 32 : 720)
+    height: Math.min(sheetLoader.implicitHeight, parent ? parent.height - 32 : 600)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height - 16 : 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: host.parent ? host.parent.height : 0; duration: 220; easing.type: Easing.OutCubic }
+    }
+
+    onSheetModelChanged: sheetModel ? open() : close()
+    onClosed: if (sheetModel) sheetModel.close()
+
+    background: FenroPanel { raised: true }
+
+    contentItem: Loader {
+        id: sheetLoader
+        active: host.sheetModel !== null
+        sourceComponent: ComposerSheet { sheet: host.sheetModel }
+    }
+}

@@ -1,0 +1,267 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// The composer sheet: sender, recipients, subject, body, attachments, the
+// signature choice, sending with undo, and the writing assistance.
+Item {
+    id: root
+
+    required property ComposerSheetViewModel sheet
+    readonly property WritingAssistant assistant: sheet.assistant
+
+    objectName: "composerSheet"
+    implicitHeight: column.implicitHeight + 40
+    implicitWidth: 680
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "composerTitle"
+                text: root.sheet.title
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: Theme.onSurface
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "composerCredits"
+                visible: text !== ""
+                text: root.sheet.creditsText
+                font.pixelSize: 12
+                color: Theme.secondary
+            }
+        }
+
+        RowLayout {
+            visible: root.sheet.fromMenuVisible
+            Layout.fillWidth: true
+            Label { text: "From"; color: Theme.secondary }
+            ComboBox {
+                objectName: "composerFrom"
+                Layout.fillWidth: true
+                model: root.sheet.accounts
+                currentIndex: root.sheet.accounts.indexOf(root.sheet.fromAccount)
+                onActivated: index => root.sheet.chooseAccount(root.sheet.accounts[index])
+            }
+        }
+
+        TextField {
+            id: toField
+            objectName: "composerTo"
+            Layout.fillWidth: true
+            placeholderText: "To"
+            inputMethodHints: Qt.ImhEmailCharactersOnly
+            text: root.sheet.to
+            onTextEdited: root.sheet.to = text
+            rightPadding: ccBccButtons.width + 8
+
+            Row {
+                id: ccBccButtons
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.rightMargin: 4
+                ToolButton {
+                    objectName: "composerShowCc"
+                    visible: !root.sheet.ccVisible
+                    text: "Cc"
+                    onClicked: root.sheet.showCc()
+                }
+                ToolButton {
+                    objectName: "composerShowBcc"
+                    visible: !root.sheet.bccVisible
+                    text: "Bcc"
+                    onClicked: root.sheet.showBcc()
+                }
+            }
+        }
+
+        TextField {
+            objectName: "composerCc"
+            visible: root.sheet.ccVisible
+            Layout.fillWidth: true
+            placeholderText: "Cc"
+            inputMethodHints: Qt.ImhEmailCharactersOnly
+            text: root.sheet.cc
+            onTextEdited: root.sheet.cc = text
+        }
+
+        TextField {
+            objectName: "composerBcc"
+            visible: root.sheet.bccVisible
+            Layout.fillWidth: true
+            placeholderText: "Bcc"
+            inputMethodHints: Qt.ImhEmailCharactersOnly
+            text: root.sheet.bcc
+            onTextEdited: root.sheet.bcc = text
+        }
+
+        TextField {
+            objectName: "composerSubject"
+            Layout.fillWidth: true
+            placeholderText: "Subject"
+            text: root.sheet.subject
+            onTextEdited: root.sheet.subject = text
+        }
+
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.max(6, Math.min(12, body.lineCount)) * body.font.pixelSize * 1.5 + 16
+            TextArea {
+                id: body
+                objectName: "composerBody"
+                placeholderText: "Write your message…"
+                wrapMode: TextEdit.Wrap
+                text: root.sheet.body
+                onTextChanged: if (text !== root.sheet.body) root.sheet.body = text
+                Component.onCompleted: if (root.sheet.caretAtStart) cursorPosition = 0
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            Button {
+                objectName: "composerImprove"
+                flat: true
+                enabled: !root.assistant.busy
+                text: root.assistant.improveLabel
+                icon.name: "auto_fix_high"
+                onClicked: root.assistant.improve()
+                background: Rectangle {
+                    radius: 8
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.outline
+                }
+            }
+            BusyIndicator {
+                visible: root.assistant.busy
+                running: visible
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+            }
+            ToolButton {
+                id: actionsButton
+                objectName: "composerActions"
+                enabled: !root.assistant.busy
+                ToolTip.visible: hovered
+                ToolTip.text: "More writing actions"
+                contentItem: Icon { name: "expand_more"; color: Theme.onSurface }
+                onClicked: {
+                    const place = mapToItem(null, 0, height)
+                    actionsMenu.openAt(place.x, place.y, root.assistant.menuEntries)
+                }
+            }
+            Button {
+                objectName: "composerCancelAssist"
+                visible: root.assistant.busy
+                flat: true
+                text: "Cancel"
+                onClicked: root.assistant.cancel()
+            }
+            Button {
+                objectName: "composerAttach"
+                flat: true
+                enabled: !root.sheet.sending
+                text: "Attach a file"
+                onClicked: root.sheet.attach()
+            }
+            Item { Layout.fillWidth: true }
+            BusyIndicator {
+                visible: root.sheet.sending
+                running: visible
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+            }
+            Button {
+                objectName: "composerSend"
+                highlighted: true
+                enabled: root.sheet.canSend
+                text: root.sheet.sending ? "Sending…" : "Send"
+                icon.name: "send"
+                onClicked: root.sheet.send()
+            }
+        }
+
+        Flow {
+            visible: root.sheet.attachmentNames.length > 0
+            Layout.fillWidth: true
+            spacing: 6
+            Repeater {
+                model: root.sheet.attachmentNames
+                delegate: Rectangle {
+                    required property string modelData
+                    required property int index
+                    objectName: "attachmentChip:" + index
+                    radius: 14
+                    height: 28
+                    width: chipRow.implicitWidth + 16
+                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Icon { name: "attach_file"; size: 16; color: Theme.secondary }
+                        Label { text: modelData; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+                        ToolButton {
+                            objectName: "removeAttachment:" + index
+                            width: 22
+                            height: 22
+                            contentItem: Icon { name: "close"; size: 14; color: Theme.secondary }
+                            onClicked: root.sheet.removeAttachment(index)
+                        }
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            visible: root.sheet.hasSignature
+            Layout.fillWidth: true
+            CheckBox {
+                objectName: "composerIncludeSignature"
+                checked: root.sheet.includeSignature
+                onToggled: root.sheet.includeSignature = checked
+            }
+            Label {
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                text: "Include signature · " + root.sheet.signatureLine
+                color: Theme.secondary
+            }
+        }
+
+        Label {
+            objectName: "composerError"
+            visible: text !== ""
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: root.sheet.errorText
+            color: Theme.error
+        }
+
+        SuggestionPanel {
+            visible: root.assistant.suggestion !== ""
+            Layout.fillWidth: true
+            sheet: root.sheet
+        }
+    }
+
+    FenroContextMenu {
+        id: actionsMenu
+        onChosen: value => root.assistant.choose(value)
+    }
+
+    NewActionDialog {
+        assistant: root.assistant
+    }
+}

@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// The drafts page: the outbox (messages waiting to go) and the drafts proper.
+// A row opens its draft in the composer; the list reloads when it closes.
+Item {
+    id: page
+
+    property string title: "Drafts"
+
+    DraftsViewModel {
+        id: drafts
+        composer: Composer
+    }
+
+    Label {
+        id: heading
+        objectName: "pageTitle"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 24
+        text: page.title
+        font.pixelSize: 22
+        font.weight: Font.DemiBold
+        color: Theme.onSurface
+    }
+
+    BusyIndicator {
+        objectName: "draftsLoading"
+        anchors.centerIn: parent
+        visible: drafts.loading && drafts.count === 0
+        running: visible
+    }
+
+    Label {
+        objectName: "draftsEmpty"
+        anchors.centerIn: parent
+        width: Math.min(420, parent.width - 48)
+        visible: !drafts.loading && drafts.count === 0
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        font.pixelSize: 13
+        color: Theme.secondary
+        text: "Nothing here. Anything you write and set aside lands in Drafts; anything sent without a connection waits in the Outbox and goes automatically."
+    }
+
+    ListView {
+        id: list
+        objectName: "draftsList"
+        anchors.top: heading.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        clip: true
+        visible: drafts.count > 0
+        model: drafts
+        section.property: "section"
+        section.delegate: Item {
+            required property string section
+            readonly property bool outbox: section !== "Drafts"
+            width: ListView.view.width
+            height: label.implicitHeight + (outbox || drafts.count === 0 ? 12 : 28)
+            Label {
+                id: label
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 6
+                anchors.leftMargin: 8
+                text: parent.section.toUpperCase()
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.1
+                color: parent.outbox ? Theme.primary : Theme.secondary
+            }
+        }
+        delegate: ItemDelegate {
+            id: row
+            required property int index
+            required property string title
+            required property string subtitle
+            required property bool outbox
+            objectName: "draftRow:" + index
+            width: ListView.view.width
+            height: 56
+            onClicked: drafts.openDraft(index)
+            contentItem: RowLayout {
+                spacing: 12
+                Icon {
+                    Layout.preferredWidth: size
+                    name: row.outbox ? "schedule_send" : "draft"
+                    color: row.outbox ? Theme.primary : Theme.secondary
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.title
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Theme.onSurface
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.subtitle
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Theme.secondary
+                    }
+                }
+                ToolButton {
+                    objectName: "deleteDraft:" + row.index
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Delete draft"
+                    contentItem: Icon { name: "delete"; color: Theme.secondary }
+                    onClicked: drafts.remove(row.index)
+                }
+            }
+        }
+    }
+}

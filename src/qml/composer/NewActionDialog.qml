@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// "New writing action": a name and an instruction, checked and saved to the
+// user's platform account.
+Dialog {
+    id: dialog
+
+    required property WritingAssistant assistant
+    readonly property int instructionLimit: 500
+
+    objectName: "newActionDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 420
+    modal: true
+    title: "New writing action"
+    visible: assistant.dialogOpen
+    closePolicy: Popup.CloseOnEscape
+    onRejected: assistant.closeNewActionDialog()
+    onOpened: {
+        nameField.text = ""
+        instructionField.text = ""
+        nameField.forceActiveFocus()
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 10
+
+        TextField {
+            id: nameField
+            objectName: "newActionName"
+            Layout.fillWidth: true
+            placeholderText: "Name, e.g. Bullet points"
+            maximumLength: 40
+        }
+
+        TextArea {
+            id: instructionField
+            objectName: "newActionInstruction"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.max(2, Math.min(4, lineCount)) * font.pixelSize * 1.5 + 16
+            placeholderText: "What should it do to your draft? e.g. Turn this into a short bulleted list."
+            wrapMode: TextEdit.Wrap
+            onTextChanged: if (length > dialog.instructionLimit) remove(dialog.instructionLimit, length)
+        }
+
+        Label {
+            objectName: "newActionError"
+            visible: text !== ""
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: dialog.assistant.dialogError
+            color: Theme.error
+        }
+    }
+
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "newActionCancel"
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.reject()
+        }
+        Button {
+            objectName: "newActionSave"
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 12
+            text: "Save"
+            highlighted: true
+            enabled: !dialog.assistant.savingAction
+            onClicked: dialog.assistant.saveNewAction(nameField.text, instructionField.text)
+        }
+    }
+}

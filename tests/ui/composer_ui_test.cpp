@@ -1,0 +1,271 @@
+#include "app/app_scope.h"
+#include "app/notice_center.h"
+#include "core/theme/theme_state.h"
+#include "fakes/fake_secure_storage.h"
+#include "features/accounts/presentation/session_controller.h"
+#include "features/mail/data/imap/imap_smtp_provider.h"
+#include "features/mail/domain/message_store.h"
+#include "features/mail/presentation/mail_controller.h"
+#include "integration/platform_users.h"
+#include "main/fenro_application.h"
+#include "support/local_http_server.h"
+#include "support/mail_peers.h"
+#include "support/quick_items.h"
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace fenro {
+namespace {
+
+using namespace std::chrono_literals;
+using test::findItem;
+using test::runTask;
+
+// Providers for the mailboxes of the test peer.
+class PeerAccounts final : public MailAccounts {
+public:
+    explicit PeerAccounts(ImapConfig config) : config_(std::move(config)) {}
+
+    std::shared_ptr<MailProvider> providerFor(QString accountId, QString) override
+    {
+        return std::make_shared<ImapSmtpProvider>(
+            accountId, imapSessionFactory(accountId, [config = config_](QString) -> QCoro::Task<std::optional<ImapConfig>> {
+                co_return std::optional<ImapConfig>(config);
+            }));
+    }
+
+    QCoro::Task<ConnectedAccount> connectImap(ImapConfig config) override
+    {
+        co_return ConnectedAccount{.accountId = config.email, .providerType = vocabulary::providerType::imapSmtp};
+    }
+
+private:
+    ImapConfig config_;
+};
+
+// Waits, letting the event loop run, until `done` holds or `limit` passes.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s)
+{
+    QDeadlineTimer deadline(limit);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+void click(QQuickWindow* window, QQuickItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+void typeInto(QQuickWindow* window, const QString& name, const QString& text)
+{
+    QQuickItem* field = findItem(window, name);
+    ASSERT_NE(field, nullptr) << name.toStdString();
+    click(window, field);
+    for (const QChar character : text)
+        QTest::keyClick(window, character.toLatin1());
+}
+
+// Saves the window in both themes under the build tree's screenshot folder.
+void screenshot(FenroApplication& application, const QString& name)
+{
+    const QDir folder(QStringLiteral(FENRO_SCREENSHOTS_DIR));
+    folder.mkpath(QStringLiteral("."));
+    ThemeState* theme = application.scope().theme();
+    const QString previous = theme->mode();
+    const auto settle = [&] {
+        // The colours animate; the window's frames drive the animation.
+        waitFor([&] {
+            application.window()->requestUpdate();
+            return theme->surface() == theme->targetPalette().surface;
+        });
+        QTest::qWait(50);
+    };
+    for (const QString& mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        theme->setMode(mode);
+        settle();
+        application.window()->grabWindow().save(folder.filePath(name + QLatin1Char('-') + mode + ".png"));
+    }
+    theme->setMode(previous);
+    settle();
+}
+
+QString noticeText(FenroApplication& application)
+{
+    return application.scope().notices()->text();
+}
+
+// The application against the mail peers, over an in-memory store, with a
+// private secure store and the AI service and platform at the given addresses.
+class ComposerUiTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        peers = test::mailPeers();
+        if (!peers)
+            GTEST_SKIP() << "needs the mail peers of scripts/test";
+        config = test::mailboxConfig(*peers, QStringLiteral("composer-ui-") + QString::number(QCoreApplication::applicationPid()));
+        config.username = peers->smtpUser;  // the SMTP server takes this login only
+    }
+
+    void startApplication(QString aiUrl = {})
+    {
+        const QString platformUrl = qEnvironmentVariable("FENRO_TEST_PLATFORM_URL");
+        application = std::make_unique<FenroApplication>(AppContainer::Builders{
+            .secureStorage = [] { return std::make_shared<test::FakeSecureStorage>(); },
+            .mailAccounts = [this] { return std::make_shared<PeerAccounts>(config); },
+            .dataFolder = dataFolder.path(),
+            .platformUrl = platformUrl,
+            .aiUrl = aiUrl,
+        });
+        auto store = runTask(application->container().messageStore());
+        runTask(store->registerAccount(config.email, vocabulary::providerType::imapSmtp));
+        runTask(application->container().mailController()->ensureRestored());
+        runTask(application->start());
+        window = application->window();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    void openComposer()
+    {
+        application->composer().openNew();
+        ASSERT_TRUE(waitFor([this] {
+            QQuickItem* sheet = findItem(window, QStringLiteral("composerSheet"));
+            return sheet && sheet->isVisible() && application->composer().sheet()
+                && !application->composer().sheet()->fromAccount().isEmpty();
+        }));
+    }
+
+    std::vector<LocalDraft> drafts(const QString& status)
+    {
+        auto store = runTask(application->container().messageStore());
+        return runTask(store->draftsFor(config.email, status));
+    }
+
+    std::optional<test::MailPeers> peers;
+    ImapConfig config;
+    QTemporaryDir dataFolder;
+    std::unique_ptr<FenroApplication> application;
+    QQuickWindow* window = nullptr;
+};
+
+TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
+{
+    startApplication();
+    openComposer();
+    const QString subject = QStringLiteral("Composer check ") + QString::number(QCoreApplication::applicationPid());
+    typeInto(window, QStringLiteral("composerTo"), QStringLiteral("ann@example.test"));
+    typeInto(window, QStringLiteral("composerSubject"), subject);
+    typeInto(window, QStringLiteral("composerBody"), QStringLiteral("See you at noon."));
+    screenshot(*application, QStringLiteral("composer"));
+
+    click(window, findItem(window, QStringLiteral("composerSend")));
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; }));
+    EXPECT_EQ(noticeText(*application), QStringLiteral("Sending in 10 seconds…"));
+    ASSERT_EQ(drafts(vocabulary::draftStatus::outbox).size(), 1u);
+
+    QQuickItem* undo = findItem(window, QStringLiteral("noticeAction"));
+    ASSERT_TRUE(waitFor([undo] { return undo && undo->isVisible() && undo->opacity() > 0.9; }));
+    click(window, undo);
+    ASSERT_TRUE(waitFor([this] { return drafts(vocabulary::draftStatus::draft).size() == 1; }));
+    EXPECT_TRUE(drafts(vocabulary::draftStatus::outbox).empty());
+    EXPECT_EQ(drafts(vocabulary::draftStatus::draft)[0].subject, subject);
+
+    // The drafts page lists it; opening it and sending sends it for real.
+    ASSERT_TRUE(application->router().go(QStringLiteral("/drafts")));
+    ASSERT_TRUE(waitFor([this] { return findItem(window, QStringLiteral("draftRow:0")) != nullptr; }));
+    screenshot(*application, QStringLiteral("drafts"));
+    click(window, findItem(window, QStringLiteral("draftRow:0")));
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() && application->composer().sheet()->canSend(); }));
+    EXPECT_EQ(application->composer().sheet()->subject(), subject);
+    click(window, findItem(window, QStringLiteral("composerSend")));
+
+    auto store = runTask(application->container().messageStore());
+    const auto sentCopy = [&] {
+        for (const StoredMessage& message : runTask(store->messagesIn(config.email, vocabulary::folder::sent))) {
+            if (message.subject == subject)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(sentCopy, 25s)) << "no copy in Sent";
+    EXPECT_TRUE(drafts(vocabulary::draftStatus::outbox).empty());
+
+    bool delivered = false;
+    for (const QFileInfo& file : QDir(peers->smtpFolder).entryInfoList({QStringLiteral("*.eml")}, QDir::Files)) {
+        QFile raw(file.filePath());
+        if (raw.open(QIODevice::ReadOnly) && raw.readAll().contains(subject.toUtf8()))
+            delivered = true;
+    }
+    EXPECT_TRUE(delivered) << "the SMTP server got no message with the subject";
+}
+
+TEST_F(ComposerUiTest, ImprovesTheWritingFromTheStreamAndTakesTheSuggestion)
+{
+    const QString platformBinary = qEnvironmentVariable("FENRO_TEST_PLATFORM_BIN");
+    if (platformBinary.isEmpty())
+        GTEST_SKIP() << "needs the platform peer of scripts/test";
+    const QString password = QStringLiteral("correct horse battery");
+    const QString email = test::addPlatformUser(platformBinary, qEnvironmentVariable("FENRO_TEST_PLATFORM_DB"), password);
+
+    test::LocalHttpServer ai;
+    ai.routes().Post("/v1/ai/rewrite", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/event-stream", [](size_t, httplib::DataSink& sink) {
+            const std::string events = "event: started\ndata: {\"request_id\":\"r1\"}\n\n"
+                                       "event: delta\ndata: {\"text\":\"See you at noon, \"}\n\n"
+                                       "event: delta\ndata: {\"text\":\"Ann!\"}\n\n"
+                                       "event: usage\ndata: {\"credits_used\":2}\n\n"
+                                       "event: completed\ndata: {}\n\n";
+            sink.write(events.data(), events.size());
+            sink.done();
+            return true;
+        });
+    });
+    ai.start();
+    startApplication(ai.url());
+    auto session = application->container().session();
+    runTask(session->signIn(SessionController::deviceName, email, password));
+    ASSERT_TRUE(session->isSignedIn()) << session->errorMessage().toStdString();
+
+    openComposer();
+    typeInto(window, QStringLiteral("composerBody"), QStringLiteral("see u at noon ann"));
+    click(window, findItem(window, QStringLiteral("composerImprove")));
+    QQuickItem* use = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        use = findItem(window, QStringLiteral("useSuggestion"));
+        return use && use->isVisible() && use->isEnabled();
+    }));
+    EXPECT_EQ(application->composer().sheet()->assistant()->suggestion(), QStringLiteral("See you at noon, Ann!"));
+    EXPECT_EQ(application->composer().sheet()->assistant()->creditsUsedText(), QStringLiteral("2 credits used"));
+    screenshot(*application, QStringLiteral("composer-suggestion"));
+
+    click(window, use);
+    EXPECT_EQ(application->composer().sheet()->body(), QStringLiteral("See you at noon, Ann!"));
+    QQuickItem* body = findItem(window, QStringLiteral("composerBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->property("text").toString(), QStringLiteral("See you at noon, Ann!"));
+
+    application->composer().sheet()->assistant()->openNewActionDialog();
+    ASSERT_TRUE(waitFor([this] {
+        QQuickItem* dialogName = findItem(window, QStringLiteral("newActionName"));
+        return dialogName && dialogName->isVisible();
+    }));
+    screenshot(*application, QStringLiteral("new-action-dialog"));
+}
+
+}  // namespace
+}  // namespace fenro

@@ -1,0 +1,395 @@
+#include "fakes/fake_writing_assistance.h"
+#include "features/composer/domain/attachment_chip_name.h"
+#include "features/composer/presentation/composer_sheet_view_model.h"
+#include "support/qt_printers.h"
+#include "support/run_task.h"
+#include "unit/mail/mail_controller_fixture.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fenro {
+namespace {
+
+using test::runTask;
+using namespace std::chrono_literals;
+
+struct Notice {
+    QString text;
+    int seconds = 0;
+    QString actionLabel;
+    std::function<void()> action;
+};
+
+class ComposerSheetTest : public testing::Test {
+protected:
+    test::MailControllerFixture mail;
+    std::shared_ptr<test::FakeWritingAssistance> assistance = std::make_shared<test::FakeWritingAssistance>();
+    std::vector<QString> picked;
+    std::vector<Notice> notices;
+
+    std::unique_ptr<ComposerSheetViewModel> open(std::optional<ReplySeed> seed = {},
+                                                 std::optional<LocalDraft> draft = {})
+    {
+        auto sheet = std::make_unique<ComposerSheetViewModel>(
+            ComposerSheetServices{
+                .mail = mail.controller,
+                .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
+                    co_return std::shared_ptr<MessageStore>(mail.controllerStore);
+                },
+                .pickFiles = [this]() -> QCoro::Task<std::vector<QString>> { co_return std::vector<QString>(picked); },
+                .showNotice =
+                    [this](QString text, int seconds, QString label, std::function<void()> action) {
+                        notices.push_back({text, seconds, label, std::move(action)});
+                    },
+                .assistance = assistance,
+                .clock = mail.clock,
+            },
+            std::move(seed), std::move(draft));
+        runTask(sheet->selectInitialAccount());
+        return sheet;
+    }
+
+    std::vector<LocalDraft> draftsOf(const QString& accountId)
+    {
+        return runTask(mail.store->draftsFor(accountId));
+    }
+
+    LocalDraft storedDraft(const QString& accountId, const QString& status = vocabulary::draftStatus::draft)
+    {
+        LocalDraft draft{
+            .id = QStringLiteral("d-1"),
+            .accountId = accountId,
+            .to = {QStringLiteral("ann@z.test"), QStringLiteral("bo@z.test")},
+            .cc = {QStringLiteral("cy@z.test")},
+            .subject = QStringLiteral("Plans"),
+            .body = QStringLiteral("Saturday?"),
+            .status = status,
+            .kind = DraftKind::reply,
+            .inReplyTo = QStringLiteral("r-9"),
+            .rfcReferences = {QStringLiteral("<a@z>")},
+            .includeSignature = false,
+            .attachmentPaths = {QStringLiteral("/tmp/map.pdf")},
+            .updatedAt = mail.clock->now().addSecs(-600),
+        };
+        runTask(mail.store->saveDraft(draft));
+        return draft;
+    }
+
+    static ReplySeed seedOf(DraftKind kind, std::vector<QString> cc = {})
+    {
+        return ReplySeed{
+            .kind = kind,
+            .to = {QStringLiteral("ann@z.test")},
+            .cc = std::move(cc),
+            .subject = QStringLiteral("Re: Lunch"),
+            .body = QStringLiteral("On an earlier date, ann@z.test wrote:\n> Lunch?"),
+            .inReplyTo = QStringLiteral("r-1"),
+            .threadRemoteId = QStringLiteral("t-1"),
+            .rfcInReplyTo = QStringLiteral("<m1@z>"),
+            .rfcReferences = {QStringLiteral("<m0@z>"), QStringLiteral("<m1@z>")},
+        };
+    }
+};
+
+TEST_F(ComposerSheetTest, OpensWithTheFieldsAndTitleOfItsKind)
+{
+    mail.restoreWith({mail.me});
+    struct Case {
+        std::optional<ReplySeed> seed;
+        bool fromDraft = false;
+        QString title, to, cc, subject;
+        bool ccVisible = false;
+        bool caretAtStart = false;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, "New message", "", "", "", false, false},
+        {seedOf(DraftKind::reply), false, "Reply", "ann@z.test", "", "Re: Lunch", false, true},
+        {seedOf(DraftKind::replyAll, {"bo@z.test", "cy@z.test"}), false, "Reply", "ann@z.test",
+         "bo@z.test, cy@z.test", "Re: Lunch", true, true},
+        {seedOf(DraftKind::forward), false, "Forward", "ann@z.test", "", "Re: Lunch", false, true},
+        {std::nullopt, true, "New message", "ann@z.test, bo@z.test", "cy@z.test", "Plans", true, false},
+    };
+    for (const Case& c : cases) {
+        const auto sheet = open(c.seed, c.fromDraft ? std::optional(storedDraft(mail.me)) : std::nullopt);
+        SCOPED_TRACE(c.title.toStdString() + " " + c.to.toStdString());
+        EXPECT_EQ(sheet->title(), c.title);
+        EXPECT_EQ(sheet->to(), c.to);
+        EXPECT_EQ(sheet->cc(), c.cc);
+        EXPECT_EQ(sheet->subject(), c.subject);
+        EXPECT_EQ(sheet->ccVisible(), c.ccVisible);
+        EXPECT_FALSE(sheet->bccVisible());
+        EXPECT_EQ(sheet->caretAtStart(), c.caretAtStart);
+    }
+}
+
+TEST_F(ComposerSheetTest, ASeedPutsTheQuoteBelowTwoEmptyLines)
+{
+    mail.restoreWith({mail.me});
+    const auto sheet = open(seedOf(DraftKind::reply));
+    EXPECT_EQ(sheet->body(), QStringLiteral("\n\nOn an earlier date, ann@z.test wrote:\n> Lunch?"));
+    EXPECT_TRUE(sheet->includeSignature());
+    EXPECT_TRUE(sheet->attachmentPaths().empty());
+}
+
+TEST_F(ComposerSheetTest, OneAccountNeedsNoFromMenu)
+{
+    mail.restoreWith({mail.me});
+    const auto sheet = open();
+    EXPECT_FALSE(sheet->fromMenuVisible());
+    EXPECT_EQ(sheet->fromAccount(), mail.me);
+    EXPECT_TRUE(sheet->canSend());
+}
+
+TEST_F(ComposerSheetTest, SeveralAccountsOfferTheFromMenuWithTheFirstChosen)
+{
+    mail.restoreWith({mail.me, mail.other});
+    const auto sheet = open();
+    EXPECT_TRUE(sheet->fromMenuVisible());
+    EXPECT_EQ(sheet->accounts(), (QStringList{mail.me, mail.other}));
+    EXPECT_EQ(sheet->fromAccount(), mail.me);
+}
+
+TEST_F(ComposerSheetTest, SelectingAnAccountLoadsItsSignature)
+{
+    mail.restoreWith({mail.me, mail.other});
+    runTask(mail.store->setSignature(mail.other, QStringLiteral("<p><b>Ann</b> Lee</p><p>Acme</p>")));
+    const auto sheet = open();
+    EXPECT_EQ(sheet->fromAccount(), mail.me);
+    EXPECT_FALSE(sheet->hasSignature());
+
+    runTask(sheet->selectAccount(mail.other));
+    EXPECT_EQ(sheet->fromAccount(), mail.other);
+    EXPECT_TRUE(sheet->hasSignature());
+    EXPECT_EQ(sheet->signatureLine(), QStringLiteral("Ann Lee"));
+}
+
+TEST_F(ComposerSheetTest, ASignatureThatCannotBeReadLeavesNoSender)
+{
+    mail.restoreWith({mail.me});
+    mail.controllerStore->failing.insert(QStringLiteral("signatureOf"));
+    const auto sheet = open();
+    EXPECT_EQ(sheet->fromAccount(), QString());
+    EXPECT_FALSE(sheet->canSend());
+}
+
+TEST_F(ComposerSheetTest, ClosingSavesDeletesOrDropsTheDraft)
+{
+    mail.restoreWith({mail.me});
+    // A new message with only blanks is not saved.
+    auto blank = open();
+    blank->setSubject(QStringLiteral("   "));
+    blank->setBody(QStringLiteral("\n\n"));
+    runTask(blank->dismiss());
+    EXPECT_TRUE(draftsOf(mail.me).empty());
+
+    // A draft reopened unchanged is saved again under its id with a new time.
+    const LocalDraft original = storedDraft(mail.me);
+    runTask(open(std::nullopt, original)->dismiss());
+    auto drafts = draftsOf(mail.me);
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].id, original.id);
+    EXPECT_EQ(drafts[0].updatedAt, mail.clock->now());
+    EXPECT_EQ(drafts[0].to, original.to);
+    EXPECT_EQ(drafts[0].kind, DraftKind::reply);
+    EXPECT_EQ(drafts[0].inReplyTo, original.inReplyTo);
+    EXPECT_EQ(drafts[0].rfcReferences, original.rfcReferences);
+    EXPECT_EQ(drafts[0].attachmentPaths, original.attachmentPaths);
+    EXPECT_FALSE(drafts[0].includeSignature);
+
+    // The same draft emptied is deleted.
+    auto emptied = open(std::nullopt, original);
+    for (auto setter : {&ComposerSheetViewModel::setTo, &ComposerSheetViewModel::setCc,
+                        &ComposerSheetViewModel::setSubject, &ComposerSheetViewModel::setBody})
+        (emptied.get()->*setter)(QStringLiteral(" "));
+    runTask(emptied->dismiss());
+    EXPECT_TRUE(draftsOf(mail.me).empty());
+}
+
+TEST_F(ComposerSheetTest, AReopenedOutboxEntryStaysInTheOutbox)
+{
+    mail.restoreWith({mail.me});
+    const LocalDraft entry = storedDraft(mail.me, vocabulary::draftStatus::outbox);
+    auto sheet = open(std::nullopt, entry);
+    sheet->setBody(QStringLiteral("Sunday instead?"));
+    runTask(sheet->dismiss());
+    const auto drafts = draftsOf(mail.me);
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].status, vocabulary::draftStatus::outbox);
+    EXPECT_EQ(drafts[0].body, QStringLiteral("Sunday instead?"));
+}
+
+TEST_F(ComposerSheetTest, WithoutAnAccountNothingIsSentOrSavedAndNoDraftIsLost)
+{
+    mail.restoreWith({});
+    auto fresh = open();
+    fresh->setTo(QStringLiteral("ann@z.test"));
+    fresh->setBody(QStringLiteral("Hello"));
+    EXPECT_FALSE(fresh->canSend());
+    runTask(fresh->sendMessage());
+    runTask(fresh->dismiss());
+    EXPECT_TRUE(draftsOf(mail.me).empty());
+
+    const LocalDraft kept = storedDraft(mail.me);
+    runTask(open(std::nullopt, kept)->dismiss());
+    EXPECT_EQ(draftsOf(mail.me), std::vector<LocalDraft>{kept});
+}
+
+TEST_F(ComposerSheetTest, ADraftOfTheSecondAccountIsSavedUnderTheFirst)
+{
+    mail.restoreWith({mail.me, mail.other});
+    auto sheet = open(std::nullopt, storedDraft(mail.other));
+    EXPECT_EQ(sheet->fromAccount(), mail.me);
+    runTask(sheet->dismiss());
+    EXPECT_TRUE(draftsOf(mail.other).empty());
+    const auto mine = draftsOf(mail.me);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].id, QStringLiteral("d-1"));
+}
+
+TEST_F(ComposerSheetTest, SendingNeedsARecipient)
+{
+    mail.restoreWith({mail.me});
+    auto sheet = open();
+    sheet->setTo(QStringLiteral(" , ;"));
+    sheet->setBody(QStringLiteral("Hello"));
+    runTask(sheet->sendMessage());
+    EXPECT_EQ(sheet->errorText(), QStringLiteral("Add at least one recipient."));
+    EXPECT_TRUE(sheet->isOpen());
+    EXPECT_FALSE(sheet->sending());
+    EXPECT_TRUE(runTask(mail.store->draftsFor(mail.me)).empty());
+}
+
+TEST_F(ComposerSheetTest, SendingQueuesTheMessageAndUndoBringsItBackIntact)
+{
+    mail.restoreWith({mail.me});
+    auto sheet = open(seedOf(DraftKind::replyAll, {QStringLiteral("bo@z.test")}));
+    sheet->setBcc(QStringLiteral("boss@z.test"));
+    sheet->setBody(QStringLiteral("Yes!") + sheet->body());
+    QSignalSpy closed(sheet.get(), &ComposerSheetViewModel::closed);
+    QSignalSpy finished(sheet.get(), &ComposerSheetViewModel::finished);
+
+    runTask(sheet->sendMessage());
+
+    EXPECT_FALSE(sheet->isOpen());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+    const auto outbox = runTask(mail.store->draftsFor(mail.me, vocabulary::draftStatus::outbox));
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0].id, sheet->draftId());
+    EXPECT_EQ(outbox[0].bcc, std::vector<QString>{QStringLiteral("boss@z.test")});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, QStringLiteral("Sending in 10 seconds…"));
+    EXPECT_EQ(notices[0].seconds, 10);
+    EXPECT_EQ(notices[0].actionLabel, QStringLiteral("Undo"));
+
+    // Dismissing after the send saves nothing over the outbox entry.
+    runTask(sheet->dismiss());
+    mail.clock->advance(5s);
+    notices[0].action();
+    test::drainEvents();
+
+    const auto drafts = runTask(mail.store->draftsFor(mail.me));
+    ASSERT_EQ(drafts.size(), 1u);
+    const LocalDraft& back = drafts[0];
+    EXPECT_EQ(back.status, vocabulary::draftStatus::draft);
+    EXPECT_EQ(back.to, (std::vector<QString>{QStringLiteral("ann@z.test")}));
+    EXPECT_EQ(back.cc, (std::vector<QString>{QStringLiteral("bo@z.test")}));
+    EXPECT_EQ(back.subject, QStringLiteral("Re: Lunch"));
+    EXPECT_TRUE(back.body.startsWith(QStringLiteral("Yes!\n\nOn an earlier date")));
+    EXPECT_EQ(back.kind, DraftKind::replyAll);
+    EXPECT_EQ(back.inReplyTo, QStringLiteral("r-1"));
+    EXPECT_EQ(back.threadRemoteId, QStringLiteral("t-1"));
+    EXPECT_EQ(back.rfcInReplyTo, QStringLiteral("<m1@z>"));
+    EXPECT_EQ(back.rfcReferences, (std::vector<QString>{QStringLiteral("<m0@z>"), QStringLiteral("<m1@z>")}));
+
+    mail.clock->advance(10s);
+    EXPECT_TRUE(mail.provider()->sent.empty());
+}
+
+TEST_F(ComposerSheetTest, AFailedQueueKeepsTheSheetOpenWithTheReason)
+{
+    mail.restoreWith({mail.me});
+    mail.controllerStore->failing.insert(QStringLiteral("saveDraft"));
+    auto sheet = open();
+    sheet->setTo(QStringLiteral("ann@z.test"));
+    sheet->setBody(QStringLiteral("Hello"));
+    runTask(sheet->sendMessage());
+    EXPECT_TRUE(sheet->isOpen());
+    EXPECT_FALSE(sheet->sending());
+    EXPECT_TRUE(sheet->canSend());
+    EXPECT_TRUE(sheet->errorText().startsWith(QStringLiteral("Could not send: ")));
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(ComposerSheetTest, PickedFilesAreAppendedAndShownByTheirNames)
+{
+    mail.restoreWith({mail.me});
+    auto sheet = open();
+    runTask(sheet->attachFiles());
+    EXPECT_TRUE(sheet->attachmentPaths().empty());
+
+    runTask(sheet->sendMessage());  // leaves an error for the pick to clear
+    picked = {QStringLiteral("/home/ann/notes.txt"), QString(), QStringLiteral("C:\\Users\\ann/odd\\plan.pdf")};
+    runTask(sheet->attachFiles());
+    EXPECT_EQ(sheet->errorText(), QString());
+    EXPECT_EQ(sheet->attachmentNames(), (QStringList{"notes.txt", "plan.pdf"}));
+
+    sheet->removeAttachment(0);
+    EXPECT_EQ(sheet->attachmentPaths(), std::vector<QString>{QStringLiteral("C:\\Users\\ann/odd\\plan.pdf")});
+}
+
+TEST(AttachmentChipNameTest, TakesTheTextAfterTheLastSeparatorOfEitherKind)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"/a/b/c.txt", "c.txt"},
+        {"C:\\a\\b.doc", "b.doc"},
+        {"/a\\b/c\\d.png", "d.png"},
+        {"C:\\a\\b/e.png", "e.png"},
+        {"plain.txt", "plain.txt"},
+        {"/dir/", ""},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(attachmentChipName(path), name) << path.toStdString();
+}
+
+TEST_F(ComposerSheetTest, TakingTheSuggestionReplacesOnlyTheBody)
+{
+    mail.restoreWith({mail.me});
+    const LocalDraft draft = storedDraft(mail.me);
+    auto sheet = open(std::nullopt, draft);
+    assistance->remoteEvents = {SseDelta{QStringLiteral("Would Saturday suit you?")}};
+    runTask(sheet->assistant()->improveWriting());
+    sheet->useSuggestion();
+    EXPECT_EQ(sheet->body(), QStringLiteral("Would Saturday suit you?"));
+    EXPECT_EQ(sheet->assistant()->suggestion(), QString());
+    EXPECT_EQ(sheet->attachmentPaths(), draft.attachmentPaths);
+    EXPECT_FALSE(sheet->includeSignature());
+}
+
+TEST_F(ComposerSheetTest, AssistanceErrorsShareTheSheetsErrorLine)
+{
+    mail.restoreWith({mail.me});
+    assistance->signedInFlag = false;
+    auto sheet = open();
+    sheet->setBody(QStringLiteral("Draft"));
+    runTask(sheet->assistant()->improveWriting());
+    EXPECT_EQ(sheet->errorText(), QStringLiteral("Sign in from Settings to use Included AI."));
+}
+
+TEST_F(ComposerSheetTest, TheCreditBalanceFollowsTheSession)
+{
+    mail.restoreWith({mail.me});
+    auto sheet = open();
+    EXPECT_EQ(sheet->creditsText(), QString());
+    QSignalSpy changed(sheet.get(), &ComposerSheetViewModel::creditsChanged);
+    assistance->balance = 120;
+    assistance->changeSession();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(sheet->creditsText(), QStringLiteral("120 credits"));
+}
+
+}  // namespace
+}  // namespace fenro
