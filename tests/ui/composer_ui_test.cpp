@@ -126,7 +126,7 @@ protected:
         const QString platformUrl = qEnvironmentVariable("FENRO_TEST_PLATFORM_URL");
         application = std::make_unique<FenroApplication>(AppContainer::Builders{
             .secureStorage = [] { return std::make_shared<test::FakeSecureStorage>(); },
-            .mailAccounts = [this] { return std::make_shared<PeerAccounts>(config); },
+            .mailAccounts = [this](std::shared_ptr<SecureStore>) { return std::make_shared<PeerAccounts>(config); },
             .dataFolder = dataFolder.path(),
             .platformUrl = platformUrl,
             .aiUrl = aiUrl,
