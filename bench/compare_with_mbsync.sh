@@ -31,7 +31,7 @@ export FENRO_BENCH_IMAP_PASSWORD=$FENRO_TEST_MAIL_PASSWORD
 
 owner=$(if [ "$(id -u)" -eq 0 ]; then echo dovecot; else id -un; fi)
 now() { date +%s.%N; }
-elapsed() { echo "$2 - $1" | bc; }
+elapsed() { printf "%.3f" "$(echo "$2 - $1" | bc)"; }
 
 # mbsync's configuration: the password comes from the environment through
 # PassCmd, never from the file; the CA file is the peer's own.
