@@ -84,23 +84,43 @@ bool containsFoldedText(sqlite3_value* value, const QString& needle, const QByte
     return foldCase(QString::fromUtf8(reinterpret_cast<const char*>(bytes), size)).contains(needle);
 }
 
+// The folded needle, and its bytes when it is ASCII (a non-ASCII needle can
+// only occur in folded text that is not ASCII).
+struct Needle {
+    QString folded;
+    QByteArray ascii;
+};
+
+// The needle of this call, prepared once per statement: SQLite keeps it with
+// the constant argument for every row of the query.
+const Needle* needleOf(sqlite3_context* context, sqlite3_value* argument)
+{
+    if (const auto* kept = static_cast<const Needle*>(sqlite3_get_auxdata(context, 0)))
+        return kept;
+    const auto* bytes = sqlite3_value_text(argument);
+    const int size = sqlite3_value_bytes(argument);
+    const QString folded = foldCase(QString::fromUtf8(reinterpret_cast<const char*>(bytes), size));
+    auto* needle = new Needle{folded, isAscii(bytes, size) ? folded.toLatin1() : QByteArray()};
+    sqlite3_set_auxdata(context, 0, needle, [](void* kept) { delete static_cast<Needle*>(kept); });
+    return static_cast<const Needle*>(sqlite3_get_auxdata(context, 0));
+}
+
 void containsFolded(sqlite3_context* context, int count, sqlite3_value** arguments)
 {
-    const QString needle = foldCase(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(arguments[0])),
-                                                      sqlite3_value_bytes(arguments[0])));
-    // A non-ASCII needle can only occur in folded text that is not ASCII.
-    const QByteArray asciiNeedle = isAscii(sqlite3_value_text(arguments[0]), sqlite3_value_bytes(arguments[0]))
-        ? needle.toLatin1()
-        : QByteArray();
+    const Needle* needle = needleOf(context, arguments[0]);
+    if (needle == nullptr) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
     for (int i = 1; i < count; ++i) {
         if (sqlite3_value_type(arguments[i]) == SQLITE_NULL)
             continue;
-        if (containsFoldedText(arguments[i], needle, asciiNeedle)) {
+        if (containsFoldedText(arguments[i], needle->folded, needle->ascii)) {
             sqlite3_result_int(context, 1);
             return;
         }
     }
-    sqlite3_result_int(context, needle.isEmpty() ? 1 : 0);
+    sqlite3_result_int(context, needle->folded.isEmpty() ? 1 : 0);
 }
 
 void define(SqliteConnection& connection, const char* name, int arguments, int encoding,

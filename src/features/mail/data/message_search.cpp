@@ -14,13 +14,9 @@ namespace {
 
 constexpr qsizetype trigram = 3;
 
-// A scanned row costs a fraction of an index hit: the scan reads rows in
-// date order and stops early, while every hit of the index is matched
-// through the position lists of all the query's trigrams, then read and
-// sorted. Measured on 20,000 messages a scanned row cost about a tenth of a
-// hit; a quarter keeps rare queries on the index. The scan walks about
-// resultLimit * messages / hits rows.
-constexpr double scanRowCostInIndexHits = 0.25;
+// A scanned row costs about as much as an index hit (both read and decrypt a
+// row); the scan walks about resultLimit * messages / hits rows.
+constexpr double scanRowCostInIndexHits = 1.0;
 
 const std::string matchesQuery =
     "(contains_folded(?2, m.from_address, m.from_display, m.subject, m.preview)"
