@@ -28,6 +28,7 @@ using fenro::messageSearch::SearchPath;
 const QString account = QStringLiteral("me@example.com");
 const QString key = QStringLiteral("YmVuY2htYXJrLWtleS1ub3QtYS1yZWFsLXNlY3JldC0=");
 int messageCount = 100000;
+constexpr std::size_t syncChunkSize = 200;
 
 // Words with known shares of the mailbox, so that each kind of query has the
 // number of hits it stands for.
@@ -132,10 +133,13 @@ Mailbox& mailbox()
             generated.push_back(generator.message(i));
         QElapsedTimer timer;
         timer.start();
-        // What a synchronisation pass does for each new message.
-        for (const auto& [stored, body] : generated) {
-            runTask(box->store->upsertMessage(stored), std::chrono::minutes(5));
-            runTask(box->store->saveBody(account, stored.remoteId, body), std::chrono::minutes(5));
+        // What a synchronisation pass does: chunks of fetched messages, each
+        // stored with its body in one transaction.
+        for (std::size_t start = 0; start < generated.size(); start += syncChunkSize) {
+            std::vector<fenro::SyncedMessage> chunk;
+            for (std::size_t i = start; i < std::min(generated.size(), start + syncChunkSize); ++i)
+                chunk.push_back({.message = generated[i].first, .body = {generated[i].second, std::nullopt}});
+            runTask(box->store->storeSyncedMessages(std::move(chunk)), std::chrono::minutes(5));
         }
         box->writeSeconds = timer.elapsed() / 1000.0;
         timer.restart();

@@ -46,6 +46,12 @@ QCoro::Task<> FailingMessageStore::removeMessage(QString accountId, QString remo
     co_await inner_->removeMessage(std::move(accountId), std::move(remoteId));
 }
 
+QCoro::Task<> FailingMessageStore::storeSyncedMessages(std::vector<SyncedMessage> messages)
+{
+    failIfAsked("storeSyncedMessages");
+    co_await inner_->storeSyncedMessages(std::move(messages));
+}
+
 QCoro::Task<std::vector<StoredMessage>> FailingMessageStore::messagesFor(QString accountId, int limit)
 {
     failIfAsked("messagesFor");

@@ -21,6 +21,9 @@ class FakeMailProvider final : public MailProvider {
 public:
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
+    // Like a server fetching several messages at once: the ids it does not
+    // know are left out of the answer.
+    QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds) override;
     QCoro::Task<> send(DraftMessage draft) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
     QCoro::Task<> setStarred(QString remoteId, bool starred) override;
@@ -36,6 +39,9 @@ public:
     std::deque<SyncResult> syncResults;
     // Messages `fetchMessage` knows; others fail.
     QHash<QString, MailMessage> messages;
+    // Remote ids whose fetch fails as if the connection dropped, also when
+    // fetched together with others.
+    QSet<QString> unreachable;
     // Attachment bytes by remote id + "/" + attachment id.
     QHash<QString, QByteArray> attachments;
     // Operations (by name, such as "markRead") that fail until removed.

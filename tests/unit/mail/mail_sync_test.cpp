@@ -142,19 +142,75 @@ TEST(MailSync, OnlyTheFirstFailureOfAPassIsShownAndACleanPassClearsIt)
     EXPECT_FALSE(fixture.controller->state().error);
 }
 
+// Scripts a listing of the UIDs first..last, each fetchable and from an
+// accepted sender, on `fixture`'s server.
+SyncResult listing(Fixture& fixture, int first, int last)
+{
+    runTask(fixture.store->saveSenderRule(Fixture::me, {RuleType::address, "friend@z.test", SenderAction::accept, 0}));
+    SyncResult result{.cursor = cursorAt(last)};
+    for (int uid = first; uid <= last; ++uid) {
+        const QString id = QString::number(uid);
+        result.changedIds.push_back(id);
+        fixture.provider()->messages.insert(id, arriving(id, "friend@z.test"));
+    }
+    return result;
+}
+
 TEST(MailSync, AFailedFetchKeepsTheOldCursorSoTheNextPassRepeatsTheStep)
 {
     Fixture fixture;
     fixture.restoreWith({Fixture::me});
     runTask(fixture.store->saveCursor(Fixture::me, "INBOX", cursorAt(4)));
-    fixture.provider()->syncResults.push_back({.cursor = cursorAt(6), .changedIds = {"5", "6"}});
-    fixture.provider()->messages.insert("5", arriving("5", "friend@z.test"));
+    // The connection drops while the second chunk of messages is fetched.
+    fixture.provider()->syncResults.push_back(listing(fixture, 5, 404));
+    fixture.provider()->unreachable.insert("404");
 
     runTask(fixture.controller->sync());
 
     EXPECT_TRUE(fixture.controller->state().error);
     EXPECT_TRUE(fixture.locate("5"));
+    EXPECT_FALSE(fixture.locate("404"));
     EXPECT_EQ(runTask(fixture.store->cursorFor(Fixture::me, "INBOX")), cursorAt(4));
+}
+
+TEST(MailSync, AMessageDeletedOnTheServerBeforeItsFetchIsSkippedAndTheCursorMovesOn)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    SyncResult result = listing(fixture, 1, 3);
+    fixture.provider()->messages.remove("2");
+    fixture.provider()->syncResults.push_back(result);
+
+    runTask(fixture.controller->sync());
+
+    EXPECT_FALSE(fixture.controller->state().error);
+    EXPECT_TRUE(fixture.locate("1"));
+    EXPECT_FALSE(fixture.locate("2"));
+    EXPECT_TRUE(fixture.locate("3"));
+    EXPECT_EQ(runTask(fixture.store->cursorFor(Fixture::me, "INBOX")), cursorAt(3));
+    EXPECT_EQ(fixture.notifications, QStringList{"2 new messages."});
+}
+
+TEST(MailSync, MessagesAreFetchedInOrderedChunksAndStoredWithBodiesAndAttachments)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->syncResults.push_back(listing(fixture, 1, 450));
+    const MailAttachment attachment{.id = "2", .filename = "plan.pdf", .mimeType = "application/pdf", .size = 9};
+    fixture.provider()->messages["7"].html = "<p>Body of 7</p>";
+    fixture.provider()->messages["7"].attachments = {attachment};
+
+    runTask(fixture.controller->sync());
+
+    QStringList chunks;
+    for (const QString& call : fixture.provider()->callsOf("fetchMessages")) {
+        const QStringList ids = call.split(' ').mid(1);
+        chunks << ids.first() + "-" + ids.last() + "/" + QString::number(ids.size());
+    }
+    EXPECT_EQ(chunks, (QStringList{"1-200/200", "201-400/200", "401-450/50"}));
+    EXPECT_EQ(runTask(fixture.store->messagesFor(Fixture::me, 1000)).size(), 450u);
+    EXPECT_EQ(runTask(fixture.store->bodyFor(Fixture::me, "7")), (StoredBody{"Body of 7", "<p>Body of 7</p>"}));
+    EXPECT_EQ(runTask(fixture.store->attachmentsFor(Fixture::me, "7")), std::vector<MailAttachment>{attachment});
 }
 
 TEST(MailSync, AResetWipesTheAccountAndStoresTheFreshCursorWithoutFetching)
@@ -175,6 +231,7 @@ TEST(MailSync, AResetWipesTheAccountAndStoresTheFreshCursorWithoutFetching)
     EXPECT_TRUE(fixture.locate("kept", Fixture::other));
     EXPECT_EQ(runTask(fixture.store->cursorFor(Fixture::me, "INBOX")), fresh);
     EXPECT_TRUE(fixture.provider()->callsOf("fetchMessage").isEmpty());
+    EXPECT_TRUE(fixture.provider()->callsOf("fetchMessages").isEmpty());
 }
 
 TEST(MailSync, RemovedMessagesLeaveTheStore)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text_folding.h"
+
+#include <algorithm>
 #include <random>
 
 namespace fenro {
@@ -21,7 +24,7 @@ const QStringList words{
     QStringLiteral("meeting"), QStringLiteral("Ärger"),   QStringLiteral("STRASSE"), QStringLiteral("straße"),
     QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("invoice"), QStringLiteral("50%"),     QStringLiteral("snake_case"),
     QStringLiteral("zephyr"),  QStringLiteral("日本語"),   QStringLiteral("café"),    QStringLiteral("\"quoted\""),
-    QStringLiteral("the"),     QStringLiteral("🙂 smile")};
+    QStringLiteral("the"),     QStringLiteral("🙂 smile"), QStringLiteral("\u212Aelvin"), QStringLiteral("\u0130stanbul")};
 
 struct Corpus {
     std::vector<StoredMessage> messages;
@@ -84,7 +87,9 @@ const QStringList queries{
     QStringLiteral("bodyonlyword"), QStringLiteral("sender3@"),     QStringLiteral("example.org"),
     QStringLiteral("re"),           QStringLiteral("🙂"),           QStringLiteral("hello,\n"),
     QStringLiteral("nowhere"),      QStringLiteral("  Invoice  "),  QStringLiteral("50%"),
-    QStringLiteral("snake_case"),   QStringLiteral("_"),            QStringLiteral("e % c")};
+    QStringLiteral("snake_case"),   QStringLiteral("_"),            QStringLiteral("e % c"),
+    QStringLiteral("kelvin"),       QStringLiteral("KELVIN"),       QStringLiteral("istanbul"),
+    QStringLiteral("\u0130STANBUL")};
 
 std::vector<QString> ids(const std::vector<StoredMessage>& messages)
 {
@@ -165,6 +170,27 @@ TEST(MessageSearch, QueriesAreTrimmedFoldedAndFreedOfWildcards)
 {
     EXPECT_EQ(messageSearch::normalizedQuery(QStringLiteral("  ÄrGER_50%  ")), QStringLiteral("ärger 50"));
     EXPECT_EQ(messageSearch::normalizedQuery(QStringLiteral(" %_ ")), QString());
+}
+
+}  // namespace
+}  // namespace fenro
+
+namespace fenro {
+namespace {
+
+// The database's scan searches ASCII queries in the stored bytes, relying on
+// these being the only characters beyond ASCII whose folded form holds ASCII.
+TEST(MessageSearch, OnlyTwoCharactersBeyondAsciiFoldIntoAscii)
+{
+    std::vector<char32_t> foldingIntoAscii;
+    for (char32_t code = 0x80; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        const QString folded = foldCase(QString::fromUcs4(&code, 1));
+        if (std::any_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+            foldingIntoAscii.push_back(code);
+    }
+    EXPECT_EQ(foldingIntoAscii, (std::vector<char32_t>{0x130, 0x212A}));
 }
 
 }  // namespace

@@ -149,6 +149,31 @@ TEST_P(MessageStoreContract, BodiesAndAttachmentsAreReplacedWhole)
     EXPECT_EQ(runTask(store->attachmentsFor(me, "1")), std::vector<MailAttachment>{png});
 }
 
+TEST_P(MessageStoreContract, ASyncedChunkStoresHeadersBodiesAndAttachments)
+{
+    const MailAttachment pdf{.id = "2", .filename = "report.pdf", .mimeType = "application/pdf", .size = 1200};
+    put(message(me, "1", day));
+    runTask(store->saveAttachments(me, "1", {pdf}));
+    StoredMessage resynced = message(me, "1", day);
+    resynced.subject = QStringLiteral("Changed");
+    runTask(store->storeSyncedMessages({
+        SyncedMessage{.message = resynced, .body = {QStringLiteral("plain"), std::nullopt}, .attachments = {}},
+        SyncedMessage{.message = message(other, "9", day.addDays(1)),
+                      .body = {QStringLiteral("other plain"), QStringLiteral("<p>other</p>")},
+                      .attachments = {pdf}},
+    }));
+
+    EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{resynced});
+    EXPECT_EQ(runTask(store->bodyFor(me, "1")), (StoredBody{QStringLiteral("plain"), std::nullopt}));
+    EXPECT_TRUE(runTask(store->attachmentsFor(me, "1")).empty());
+    EXPECT_EQ(remoteIds(runTask(store->messagesFor(other, 50))), (std::vector<std::string>{"9"}));
+    EXPECT_EQ(runTask(store->bodyFor(other, "9")),
+              (StoredBody{QStringLiteral("other plain"), QStringLiteral("<p>other</p>")}));
+    EXPECT_EQ(runTask(store->attachmentsFor(other, "9")), std::vector<MailAttachment>{pdf});
+    EXPECT_EQ(remoteIds(runTask(store->searchMessages(other, QStringLiteral("OTHER PLAIN")))),
+              (std::vector<std::string>{"9"}));
+}
+
 TEST_P(MessageStoreContract, CursorRoundTripsAndIsReplaced)
 {
     EXPECT_EQ(runTask(store->cursorFor(me, "INBOX")), std::nullopt);

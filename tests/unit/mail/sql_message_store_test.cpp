@@ -118,6 +118,20 @@ TEST_F(SqlMessageStoreTest, DuplicateAttachmentIdsFailAndKeepThePreviousList)
     EXPECT_EQ(runTask(store->attachmentsFor(me, "1")), std::vector<MailAttachment>{kept});
 }
 
+TEST_F(SqlMessageStoreTest, ASyncedChunkThatFailsPartWayStoresNoneOfIt)
+{
+    const MailAttachment twin{.id = "same", .filename = "twin.txt"};
+    const std::vector<SyncedMessage> chunk{
+        SyncedMessage{.message = message(me, "1", day), .body = {QStringLiteral("first"), std::nullopt}},
+        SyncedMessage{.message = message(me, "2", day), .attachments = {twin, twin}},
+    };
+    EXPECT_THROW(runTask(store->storeSyncedMessages(chunk)), DatabaseError);
+
+    EXPECT_TRUE(runTask(store->messagesFor(me, 50)).empty());
+    EXPECT_EQ(count("SELECT count(*) FROM message_bodies"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM message_search_backlog"), 0);
+}
+
 TEST_F(SqlMessageStoreTest, DraftDataThatIsNotAnObjectFailsTheListing)
 {
     runTask(store->saveDraft(LocalDraft{.id = "d", .accountId = me, .updatedAt = day}));

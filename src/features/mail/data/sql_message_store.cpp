@@ -5,14 +5,13 @@
 #include "features/mail/data/account_settings.h"
 #include "features/mail/data/draft_record_codec.h"
 #include "features/mail/data/message_row.h"
+#include "features/mail/data/message_writer.h"
 
 #include <QStringList>
 
 #include <string>
 
 namespace fenro {
-
-using messageRow::toSeconds;
 
 namespace {
 
@@ -25,62 +24,6 @@ constexpr int catchUpBatch = 200;
 constexpr int catchUpNowBatch = 5000;
 
 const std::string listing = std::string("SELECT ") + messageRow::columns + " FROM messages m ";
-
-// A folder's mailbox row, recording the account that last used it. A row
-// that already holds these values is not rewritten, so a synchronisation
-// pass does not dirty its page for every message.
-void ensureMailbox(SqliteConnection& connection, const QString& folder, const QString& accountId)
-{
-    connection
-        .prepare("INSERT INTO mailboxes (id, account_id, remote_id, name, role) VALUES (?1, ?2, ?1, ?1, ?3)"
-                 " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id, remote_id = excluded.remote_id,"
-                 " name = excluded.name, role = excluded.role"
-                 " WHERE (account_id, remote_id, name, role) IS NOT"
-                 " (excluded.account_id, excluded.remote_id, excluded.name, excluded.role)")
-        .bind(1, folder)
-        .bind(2, accountId)
-        .bind(3, folder.toLower())
-        .run();
-}
-
-void ensureThread(SqliteConnection& connection, const QString& threadId, const QString& accountId)
-{
-    connection
-        .prepare("INSERT INTO threads (id, account_id) VALUES (?1, ?2)"
-                 " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id"
-                 " WHERE account_id IS NOT excluded.account_id")
-        .bind(1, threadId)
-        .bind(2, accountId)
-        .run();
-}
-
-void writeMessage(SqliteConnection& connection, const StoredMessage& message)
-{
-    connection
-        .prepare("INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
-                 " from_display, subject, preview, sent_at, is_read, rfc_message_id, screening_state)"
-                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
-                 " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id, mailbox_id = excluded.mailbox_id,"
-                 " thread_id = excluded.thread_id, remote_id = excluded.remote_id,"
-                 " from_address = excluded.from_address, from_display = excluded.from_display,"
-                 " subject = excluded.subject, preview = excluded.preview, sent_at = excluded.sent_at,"
-                 " is_read = excluded.is_read, rfc_message_id = excluded.rfc_message_id,"
-                 " screening_state = excluded.screening_state")
-        .bind(1, message.key())
-        .bind(2, message.accountId)
-        .bind(3, vocabulary::folder::inbox)
-        .bind(4, message.threadId)
-        .bind(5, message.remoteId)
-        .bind(6, message.fromAddress)
-        .bind(7, message.fromDisplay)
-        .bind(8, message.subject)
-        .bind(9, message.preview)
-        .bind(10, toSeconds(message.sentAt))
-        .bind(11, message.isRead)
-        .bind(12, message.rfcMessageId)
-        .bind(13, message.screeningState)
-        .run();
-}
 
 // Removes the messages a condition selects, children first so that no
 // foreign key is left dangling. `condition` is fixed SQL over `id` with one
@@ -246,10 +189,23 @@ QCoro::Task<> SqlMessageStore::upsertMessage(StoredMessage message)
     noteSearchedWrite();
     return database_->run([message = std::move(message)](SqliteConnection& connection) {
         SqliteTransaction transaction(connection);
-        ensureMailbox(connection, vocabulary::folder::inbox, message.accountId);
-        if (message.threadId)
-            ensureThread(connection, *message.threadId, message.accountId);
-        writeMessage(connection, message);
+        MessageWriter(connection).writeHeader(message);
+        transaction.commit();
+    });
+}
+
+QCoro::Task<> SqlMessageStore::storeSyncedMessages(std::vector<SyncedMessage> messages)
+{
+    noteSearchedWrite();
+    return database_->run([messages = std::move(messages)](SqliteConnection& connection) {
+        SqliteTransaction transaction(connection);
+        MessageWriter writer(connection);
+        for (const SyncedMessage& synced : messages) {
+            const QString key = synced.message.key();
+            writer.writeHeader(synced.message);
+            writer.writeBody(key, synced.body.plainText, synced.body.html);
+            writer.replaceAttachments(key, synced.attachments);
+        }
         transaction.commit();
     });
 }
@@ -356,7 +312,7 @@ QCoro::Task<> SqlMessageStore::setFolder(QString accountId, QString remoteId, QS
 {
     return database_->run([=](SqliteConnection& connection) {
         SqliteTransaction transaction(connection);
-        ensureMailbox(connection, folder, accountId);
+        MessageWriter(connection).ensureMailbox(folder, accountId);
         connection.prepare("UPDATE messages SET mailbox_id = ? WHERE id = ?")
             .bind(1, folder)
             .bind(2, vocabulary::messageKey(accountId, remoteId))
@@ -381,13 +337,7 @@ QCoro::Task<> SqlMessageStore::saveBody(QString accountId, QString remoteId, std
 {
     noteSearchedWrite();
     return database_->run([=](SqliteConnection& connection) {
-        connection
-            .prepare("INSERT INTO message_bodies (message_id, plain_text, html) VALUES (?1, ?2, ?3)"
-                     " ON CONFLICT (message_id) DO UPDATE SET plain_text = excluded.plain_text, html = excluded.html")
-            .bind(1, vocabulary::messageKey(accountId, remoteId))
-            .bind(2, plainText)
-            .bind(3, html)
-            .run();
+        MessageWriter(connection).writeBody(vocabulary::messageKey(accountId, remoteId), plainText, html);
     });
 }
 
@@ -414,18 +364,7 @@ QCoro::Task<> SqlMessageStore::saveAttachments(QString accountId, QString remote
     return database_->run([key = vocabulary::messageKey(accountId, remoteId),
                            attachments = std::move(attachments)](SqliteConnection& connection) {
         SqliteTransaction transaction(connection);
-        connection.prepare("DELETE FROM attachments WHERE message_id = ?").bind(1, key).run();
-        auto insert = connection.prepare(
-            "INSERT INTO attachments (id, message_id, filename, mime_type, size_bytes) VALUES (?, ?, ?, ?, ?)");
-        for (const MailAttachment& attachment : attachments) {
-            insert.reset();
-            insert.bind(1, key + QLatin1Char('/') + attachment.id)
-                .bind(2, key)
-                .bind(3, attachment.filename)
-                .bind(4, attachment.mimeType)
-                .bind(5, std::int64_t{attachment.size})
-                .run();
-        }
+        MessageWriter(connection).replaceAttachments(key, attachments);
         transaction.commit();
     });
 }

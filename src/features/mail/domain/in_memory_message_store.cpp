@@ -48,6 +48,18 @@ QCoro::Task<> InMemoryMessageStore::upsertMessage(StoredMessage message)
     co_return;
 }
 
+QCoro::Task<> InMemoryMessageStore::storeSyncedMessages(std::vector<SyncedMessage> messages)
+{
+    for (SyncedMessage& synced : messages) {
+        const QString key = synced.message.key();
+        const QString remoteId = synced.message.remoteId;
+        bodies_.insert(key, std::move(synced.body));
+        attachments_.insert(key, std::move(synced.attachments));
+        messages_[synced.message.accountId].insertOrAssign(remoteId, std::move(synced.message));
+    }
+    co_return;
+}
+
 QCoro::Task<> InMemoryMessageStore::removeMessage(QString accountId, QString remoteId)
 {
     if (auto found = messages_.find(accountId); found != messages_.end())

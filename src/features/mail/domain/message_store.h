@@ -4,6 +4,7 @@
 #include "features/mail/domain/sender_rule.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/domain/sync_cursor_data.h"
+#include "features/mail/domain/synced_message.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -43,6 +44,10 @@ public:
     // database store, keeping its star.
     virtual QCoro::Task<> upsertMessage(StoredMessage message) = 0;
     virtual QCoro::Task<> removeMessage(QString accountId, QString remoteId) = 0;
+    // Stores a chunk of synchronised messages as one write: each header as
+    // upsertMessage stores it, with its body and attachment list replaced.
+    // Readers see the whole chunk or none of it; a failure stores nothing.
+    virtual QCoro::Task<> storeSyncedMessages(std::vector<SyncedMessage> messages) = 0;
     // "INBOX" messages of every screening state, newest first (undated last),
     // at most `limit`.
     virtual QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) = 0;

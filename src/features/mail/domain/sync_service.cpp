@@ -3,8 +3,14 @@
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/message_store.h"
 
+#include <algorithm>
+
 namespace fenro {
 namespace {
+
+// Messages fetched and stored together: one provider round and one store
+// transaction per chunk.
+constexpr std::size_t fetchChunkSize = 200;
 
 QString screeningStateFor(SenderDecision decision)
 {
@@ -19,9 +25,9 @@ QString screeningStateFor(SenderDecision decision)
     return vocabulary::screening::pending;
 }
 
-StoredMessage storedFrom(const QString& accountId, const MailMessage& message, QString screeningState)
+SyncedMessage syncedFrom(const QString& accountId, const MailMessage& message, QString screeningState)
 {
-    return StoredMessage{
+    StoredMessage stored{
         .accountId = accountId,
         .remoteId = message.remoteId,
         .threadId = std::nullopt,
@@ -35,6 +41,9 @@ StoredMessage storedFrom(const QString& accountId, const MailMessage& message, Q
         .rfcMessageId = message.rfcMessageId,
         .screeningState = std::move(screeningState),
     };
+    return SyncedMessage{.message = std::move(stored),
+                         .body = StoredBody{.plainText = message.plainText, .html = message.html},
+                         .attachments = message.attachments};
 }
 
 }  // namespace
@@ -60,10 +69,21 @@ QCoro::Task<> SyncService::syncAccount(QString accountId)
 
     const auto rules = co_await store_->senderRules(accountId);
     const auto knownCorrespondents = co_await store_->knownCorrespondents(accountId);
-    for (const QString& remoteId : result.changedIds) {
-        const MailMessage message = co_await provider_->fetchMessage(remoteId);
-        const SenderDecision decision = engine_.decide(message.fromAddress, knownCorrespondents, rules);
-        co_await store_->upsertMessage(storedFrom(accountId, message, screeningStateFor(decision)));
+    for (auto chunkStart = result.changedIds.begin(); chunkStart != result.changedIds.end();) {
+        const auto chunkEnd = chunkStart + std::min<std::ptrdiff_t>(fetchChunkSize, result.changedIds.end() - chunkStart);
+        // A message the server no longer holds is left out of the answer:
+        // it is skipped, and the cursor still moves past it.
+        std::vector<QString> ids(chunkStart, chunkEnd);
+        const std::vector<MailMessage> fetched = co_await provider_->fetchMessages(std::move(ids));
+        std::vector<SyncedMessage> chunk;
+        chunk.reserve(fetched.size());
+        for (const MailMessage& message : fetched) {
+            const SenderDecision decision = engine_.decide(message.fromAddress, knownCorrespondents, rules);
+            chunk.push_back(syncedFrom(accountId, message, screeningStateFor(decision)));
+        }
+        if (!chunk.empty())
+            co_await store_->storeSyncedMessages(std::move(chunk));
+        chunkStart = chunkEnd;
     }
     for (const QString& remoteId : result.removedIds)
         co_await store_->removeMessage(accountId, remoteId);

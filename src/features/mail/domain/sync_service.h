@@ -13,9 +13,10 @@ class MailProvider;
 class MessageStore;
 
 // Brings one account's inbox into the local store from its stored cursor:
-// fetches every new or changed message, screens its sender and stores it,
-// drops removed messages and saves the new cursor. A new service is made for
-// every account in every pass.
+// fetches every new or changed message, screens its sender and stores it with
+// its body, drops removed messages and saves the new cursor. Messages are
+// fetched and written in chunks, in the order the provider lists them. A new
+// service is made for every account in every pass.
 class SyncService {
 public:
     SyncService(std::shared_ptr<MessageStore> store, std::shared_ptr<MailProvider> provider, ScreeningEngine engine);

@@ -1,0 +1,101 @@
+// One synchronisation of a real IMAP inbox into the encrypted store, timed
+// from the first command to the last commit: the pass as SyncService runs it
+// against the Dovecot test peer over TLS. Run by bench/compare_with_mbsync.sh,
+// which also times mbsync on the same inbox.
+//
+//   fenro_bench_imap_sync --db=PATH --user=NAME [--from-start] [--synchronous=NORMAL|FULL]
+//
+// --from-start resets the stored cursor to UID 1 of the current UIDVALIDITY
+// (a first full synchronisation); without it the pass continues from the
+// stored cursor. Prints one line: "messages=N sync_s=S catchup_s=C".
+#include "core/db/app_database.h"
+#include "features/mail/data/imap/imap_smtp_provider.h"
+#include "features/mail/data/sql_message_store.h"
+#include "features/mail/domain/sync_service.h"
+#include "support/mail_peers.h"
+#include "support/run_task.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace {
+
+using fenro::test::runTask;
+using namespace std::chrono_literals;
+
+// A fixed key for a throw-away benchmark file.
+const QString benchKey = QStringLiteral("aW1hcC1zeW5jLWJlbmNobWFyay1rZXktbm90LXNlY3I=");
+
+fenro::ImapSessionFactory sessionsFor(const fenro::ImapConfig& config)
+{
+    return fenro::imapSessionFactory(config.email, [config](QString) -> QCoro::Task<std::optional<fenro::ImapConfig>> {
+        co_return std::optional<fenro::ImapConfig>(config);
+    });
+}
+
+// Points the stored cursor at the start of the inbox as it is now.
+void resetCursor(fenro::MessageStore& store, fenro::MailProvider& provider, const QString& accountId)
+{
+    fenro::SyncCursorData cursor = runTask(provider.synchronize({}), 5min).cursor;
+    cursor.values["highestUid"] = 0;
+    runTask(store.clearAccount(accountId));
+    runTask(store.saveCursor(accountId, QStringLiteral("INBOX"), cursor));
+}
+
+std::int64_t storedMessages(fenro::AppDatabase& database)
+{
+    return runTask(database.run(
+        [](fenro::SqliteConnection& connection) { return connection.queryInteger("SELECT count(*) FROM messages"); }));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Database file."), QStringLiteral("path"));
+    const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Mailbox user."), QStringLiteral("name"));
+    const QCommandLineOption fromStartOption(QStringLiteral("from-start"), QStringLiteral("Sync from UID 1."));
+    const QCommandLineOption synchronousOption(QStringLiteral("synchronous"), QStringLiteral("SQLite synchronous."),
+                                               QStringLiteral("mode"), QStringLiteral("NORMAL"));
+    parser.addOptions({dbOption, userOption, fromStartOption, synchronousOption});
+    parser.process(app);
+
+    const auto peers = fenro::test::mailPeers();
+    if (!peers || !parser.isSet(dbOption) || !parser.isSet(userOption)) {
+        std::fprintf(stderr, "needs --db, --user and the mail peers' environment\n");
+        return 2;
+    }
+    const QString synchronous = parser.value(synchronousOption).toUpper();
+    if (synchronous != QLatin1String("NORMAL") && synchronous != QLatin1String("FULL")) {
+        std::fprintf(stderr, "--synchronous is NORMAL or FULL\n");
+        return 2;
+    }
+    const fenro::ImapConfig config = fenro::test::mailboxConfig(*peers, parser.value(userOption));
+    auto database = fenro::AppDatabase::openFile(parser.value(dbOption), benchKey);
+    auto store = std::make_shared<fenro::SqlMessageStore>(database);
+    auto provider = std::make_shared<fenro::ImapSmtpProvider>(config.email, sessionsFor(config));
+    runTask(store->registerAccount(config.email, QStringLiteral("imap_smtp")));
+    const QByteArray pragma = "PRAGMA synchronous = " + synchronous.toLatin1();
+    runTask(database->run([pragma](fenro::SqliteConnection& connection) { connection.execute(pragma.constData()); }));
+    if (parser.isSet(fromStartOption))
+        resetCursor(*store, *provider, config.email);
+    const std::int64_t before = storedMessages(*database);
+
+    QElapsedTimer timer;
+    timer.start();
+    fenro::SyncService service(store, provider, fenro::ScreeningEngine{});
+    runTask(service.syncAccount(config.email), 30min);
+    const double syncSeconds = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    runTask(store->catchUpSearchIndex(), 30min);
+    const double catchUpSeconds = timer.nsecsElapsed() / 1e9;
+
+    std::printf("messages=%lld sync_s=%.3f catchup_s=%.3f\n",
+                static_cast<long long>(storedMessages(*database) - before), syncSeconds, catchUpSeconds);
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "features/mail/data/message_writer.h"
+
+#include "features/mail/data/message_row.h"
+
+namespace fenro {
+
+SqliteStatement& MessageWriter::statement(std::optional<SqliteStatement>& slot, const char* sql)
+{
+    if (slot)
+        slot->reset();
+    else
+        slot.emplace(connection_.prepare(sql));
+    return *slot;
+}
+
+// A row that already holds these values is not rewritten, so a
+// synchronisation pass does not dirty its page for every message.
+void MessageWriter::ensureMailbox(const QString& folder, const QString& accountId)
+{
+    statement(mailbox_,
+              "INSERT INTO mailboxes (id, account_id, remote_id, name, role) VALUES (?1, ?2, ?1, ?1, ?3)"
+              " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id, remote_id = excluded.remote_id,"
+              " name = excluded.name, role = excluded.role"
+              " WHERE (account_id, remote_id, name, role) IS NOT"
+              " (excluded.account_id, excluded.remote_id, excluded.name, excluded.role)")
+        .bind(1, folder)
+        .bind(2, accountId)
+        .bind(3, folder.toLower())
+        .run();
+}
+
+void MessageWriter::ensureThread(const QString& threadId, const QString& accountId)
+{
+    statement(thread_,
+              "INSERT INTO threads (id, account_id) VALUES (?1, ?2)"
+              " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id"
+              " WHERE account_id IS NOT excluded.account_id")
+        .bind(1, threadId)
+        .bind(2, accountId)
+        .run();
+}
+
+void MessageWriter::writeHeader(const StoredMessage& message)
+{
+    ensureMailbox(vocabulary::folder::inbox, message.accountId);
+    if (message.threadId)
+        ensureThread(*message.threadId, message.accountId);
+    statement(header_,
+              "INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
+              " from_display, subject, preview, sent_at, is_read, rfc_message_id, screening_state)"
+              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
+              " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id, mailbox_id = excluded.mailbox_id,"
+              " thread_id = excluded.thread_id, remote_id = excluded.remote_id,"
+              " from_address = excluded.from_address, from_display = excluded.from_display,"
+              " subject = excluded.subject, preview = excluded.preview, sent_at = excluded.sent_at,"
+              " is_read = excluded.is_read, rfc_message_id = excluded.rfc_message_id,"
+              " screening_state = excluded.screening_state")
+        .bind(1, message.key())
+        .bind(2, message.accountId)
+        .bind(3, vocabulary::folder::inbox)
+        .bind(4, message.threadId)
+        .bind(5, message.remoteId)
+        .bind(6, message.fromAddress)
+        .bind(7, message.fromDisplay)
+        .bind(8, message.subject)
+        .bind(9, message.preview)
+        .bind(10, messageRow::toSeconds(message.sentAt))
+        .bind(11, message.isRead)
+        .bind(12, message.rfcMessageId)
+        .bind(13, message.screeningState)
+        .run();
+}
+
+void MessageWriter::writeBody(const QString& messageKey, const std::optional<QString>& plainText,
+                              const std::optional<QString>& html)
+{
+    statement(body_,
+              "INSERT INTO message_bodies (message_id, plain_text, html) VALUES (?1, ?2, ?3)"
+              " ON CONFLICT (message_id) DO UPDATE SET plain_text = excluded.plain_text, html = excluded.html")
+        .bind(1, messageKey)
+        .bind(2, plainText)
+        .bind(3, html)
+        .run();
+}
+
+// Two attachments with the same id fail on the primary key; the caller's
+// transaction then keeps the previous list.
+void MessageWriter::replaceAttachments(const QString& messageKey, const std::vector<MailAttachment>& attachments)
+{
+    statement(clearAttachments_, "DELETE FROM attachments WHERE message_id = ?").bind(1, messageKey).run();
+    for (const MailAttachment& attachment : attachments) {
+        statement(attachment_,
+                  "INSERT INTO attachments (id, message_id, filename, mime_type, size_bytes) VALUES (?, ?, ?, ?, ?)")
+            .bind(1, messageKey + QLatin1Char('/') + attachment.id)
+            .bind(2, messageKey)
+            .bind(3, attachment.filename)
+            .bind(4, attachment.mimeType)
+            .bind(5, std::int64_t{attachment.size})
+            .run();
+    }
+}
+
+}  // namespace fenro

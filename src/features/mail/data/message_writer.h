@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/db/sqlite_connection.h"
+#include "features/mail/domain/stored_message.h"
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// Writes message headers, bodies and attachment lists with their parent rows.
+// Each statement is prepared on first use and then reused, so writing many
+// messages in one transaction parses each statement only once. Lives on the
+// database worker for the duration of one call.
+class MessageWriter {
+public:
+    explicit MessageWriter(SqliteConnection& connection) : connection_(connection) {}
+
+    // The folder's mailbox row, recording the account that last used it.
+    void ensureMailbox(const QString& folder, const QString& accountId);
+    // The header in "INBOX" with its mailbox and thread rows; an existing
+    // message keeps its star.
+    void writeHeader(const StoredMessage& message);
+    void writeBody(const QString& messageKey, const std::optional<QString>& plainText,
+                   const std::optional<QString>& html);
+    void replaceAttachments(const QString& messageKey, const std::vector<MailAttachment>& attachments);
+
+private:
+    SqliteStatement& statement(std::optional<SqliteStatement>& slot, const char* sql);
+    void ensureThread(const QString& threadId, const QString& accountId);
+
+    SqliteConnection& connection_;
+    std::optional<SqliteStatement> mailbox_;
+    std::optional<SqliteStatement> thread_;
+    std::optional<SqliteStatement> header_;
+    std::optional<SqliteStatement> body_;
+    std::optional<SqliteStatement> clearAttachments_;
+    std::optional<SqliteStatement> attachment_;
+};
+
+}  // namespace fenro

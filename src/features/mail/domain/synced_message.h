@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/mail/domain/stored_message.h"
+
+#include <vector>
+
+namespace fenro {
+
+// One message as a synchronisation pass stores it: the screened header, the
+// fetched body and the attachment metadata.
+struct SyncedMessage {
+    StoredMessage message{};
+    StoredBody body{};
+    std::vector<MailAttachment> attachments{};
+
+    bool operator==(const SyncedMessage&) const = default;
+};
+
+}  // namespace fenro
