@@ -82,6 +82,12 @@ QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::messageStore()
     return messageStore_.get();
 }
 
+QCoro::Task<bool> AppContainer::messageStoreInMemory()
+{
+    co_await messageStore();
+    co_return bool(messageStoreInMemory_);
+}
+
 std::shared_ptr<MailAccounts> AppContainer::mailAccounts()
 {
     return mailAccounts_.get();
@@ -112,8 +118,10 @@ QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::openMessageStore()
             // Without a usable database the application runs on memory alone.
         }
     }
-    if (!store)
+    if (!store) {
         store = std::make_shared<InMemoryMessageStore>();
+        messageStoreInMemory_ = true;
+    }
     co_return store;
 }
 

@@ -56,6 +56,9 @@ public:
     // messageStoreProvider: the database store, or a fresh in-memory store when
     // the database cannot be prepared. Chosen once per container.
     QCoro::Task<std::shared_ptr<MessageStore>> messageStore();
+    // Whether the message store is the in-memory fallback, so mail will not
+    // be kept after quitting. Opens the store when it is not open yet.
+    QCoro::Task<bool> messageStoreInMemory();
     // mailAccountsProvider: builds a provider per account. Raises when none
     // was given.
     std::shared_ptr<MailAccounts> mailAccounts();
@@ -73,6 +76,7 @@ private:
     std::shared_ptr<MailController> buildMailController();
 
     Builders builders_;
+    bool messageStoreInMemory_ = false;
     LazyEntry<SecureStore> secureStore_;
     AsyncEntry<MessageStore> messageStore_;
     LazyEntry<MailAccounts> mailAccounts_;

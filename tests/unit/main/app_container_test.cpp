@@ -60,6 +60,7 @@ TEST(AppContainer, ConcurrentFirstReadsShareOneStoreBuiltOnce)
     EXPECT_EQ(a, opener.store);
     EXPECT_EQ(a, b);
     EXPECT_EQ(runTask(container.messageStore()), a);
+    EXPECT_FALSE(runTask(container.messageStoreInMemory()));
 }
 
 TEST(AppContainer, FallsBackToMemoryWhenTheDatabaseCannotBePrepared)
@@ -76,6 +77,7 @@ TEST(AppContainer, FallsBackToMemoryWhenTheDatabaseCannotBePrepared)
     // The choice holds for the whole process: a later read neither retries nor switches.
     EXPECT_EQ(runTask(container.messageStore()), store);
     EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(runTask(container.messageStoreInMemory()));
 }
 
 TEST(AppContainer, WithoutADatabaseTheStoreIsInMemory)
