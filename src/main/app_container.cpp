@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <stdexcept>
+#include <utility>
 
 namespace fenro {
 namespace {
@@ -82,12 +83,6 @@ QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::messageStore()
     return messageStore_.get();
 }
 
-QCoro::Task<bool> AppContainer::messageStoreInMemory()
-{
-    co_await messageStore();
-    co_return bool(messageStoreInMemory_);
-}
-
 std::shared_ptr<MailAccounts> AppContainer::mailAccounts()
 {
     return mailAccounts_.get();
@@ -118,11 +113,21 @@ QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::openMessageStore()
             // Without a usable database the application runs on memory alone.
         }
     }
-    if (!store) {
+    const bool inMemory = !store;
+    if (inMemory)
         store = std::make_shared<InMemoryMessageStore>();
-        messageStoreInMemory_ = true;
-    }
+    messageStoreInMemory_ = inMemory;
+    for (const auto& listener : std::exchange(storeChosenListeners_, {}))
+        listener(inMemory);
     co_return store;
+}
+
+void AppContainer::whenMessageStoreChosen(std::function<void(bool inMemory)> listener)
+{
+    if (messageStoreInMemory_)
+        listener(*messageStoreInMemory_);
+    else
+        storeChosenListeners_.push_back(std::move(listener));
 }
 
 std::shared_ptr<MailController> AppContainer::buildMailController()

@@ -4,11 +4,13 @@
 
 namespace fenro {
 
-// Opens an address (a web page or a local file) with the system's default
-// application; answers whether it could.
+// Opens a URL (a web page, a mailto link, a local file) with the desktop's
+// default application for it.
 class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
+
+    // Answers whether an application took the URL.
     virtual bool open(const QUrl& url) = 0;
 };
 
