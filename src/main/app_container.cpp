@@ -7,6 +7,7 @@
 #include "core/storage/secure_store.h"
 #include "features/accounts/domain/mail_accounts.h"
 #include "features/mail/data/sql_message_store.h"
+#include "features/inbox/presentation/selected_message.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/presentation/mail_controller.h"
@@ -59,7 +60,9 @@ AppContainer::AppContainer(Builders builders)
           return builders_.mailAccounts();
       }),
       pendingQueue_([] { return std::make_shared<PendingOperationQueue>(); }),
-      mailController_([this] { return buildMailController(); }, [](MailController& controller) { controller.dispose(); })
+      mailController_([this] { return buildMailController(); }, [](MailController& controller) { controller.dispose(); }),
+      selectedMessage_([] { return std::make_shared<SelectedMessage>(); }),
+      searchQuery_([] { return std::make_shared<SearchQuery>(); })
 {
     fillInDefaults(builders_);
 }
@@ -81,6 +84,16 @@ std::shared_ptr<SecureStore> AppContainer::secureStore()
 QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::messageStore()
 {
     return messageStore_.get();
+}
+
+std::shared_ptr<SelectedMessage> AppContainer::selectedMessage()
+{
+    return selectedMessage_.get();
+}
+
+std::shared_ptr<SearchQuery> AppContainer::searchQuery()
+{
+    return searchQuery_.get();
 }
 
 std::shared_ptr<MailAccounts> AppContainer::mailAccounts()

@@ -18,6 +18,8 @@ class MailAccounts;
 class MailController;
 class MessageStore;
 class PendingOperationQueue;
+class SearchQuery;
+class SelectedMessage;
 class TimerFactory;
 class SecureStorage;
 class SecureStore;
@@ -73,6 +75,12 @@ public:
     std::shared_ptr<MailController> mailController();
     // The timers every service of this container arms.
     std::shared_ptr<TimerFactory> timers() const { return builders_.timers; }
+    // The clock every service of this container reads.
+    std::shared_ptr<Clock> clock() const { return builders_.clock; }
+    // selectedMessageProvider: the message in the desktop reader pane.
+    std::shared_ptr<SelectedMessage> selectedMessage();
+    // searchQueryProvider: the text of the inbox search field.
+    std::shared_ptr<SearchQuery> searchQuery();
     // Stops the current mail controller's scheduler and forgets it; the next
     // read builds a fresh controller.
     void discardMailController();
@@ -88,6 +96,8 @@ private:
     LazyEntry<MailAccounts> mailAccounts_;
     LazyEntry<PendingOperationQueue> pendingQueue_;
     LazyEntry<MailController> mailController_;
+    LazyEntry<SelectedMessage> selectedMessage_;
+    LazyEntry<SearchQuery> searchQuery_;
     std::optional<bool> messageStoreInMemory_;
     std::vector<std::function<void(bool)>> storeChosenListeners_;
 };

@@ -1,5 +1,6 @@
 #include "features/reader/domain/html_sanitizer.h"
 #include "support/local_http_server.h"
+#include "support/quick_items.h"
 #include "support/run_task.h"
 
 #include <QQmlComponent>
@@ -19,7 +20,7 @@ namespace {
 // A message that tries every way of making the reader call home.
 QString hostileMessage(const QString& server)
 {
-    return QStringLiteral(R"(<html><head>
+    return QStringLiteral(R"html(<html><head>
 <link rel="stylesheet" href="%1/style.css">
 <style>@import url(%1/import.css); body { background-image: url(%1/body-bg.png); }</style>
 <script src="%1/script.js"></script>
@@ -35,7 +36,7 @@ QString hostileMessage(const QString& server)
 <picture><source srcset="%1/source.webp"><img src="%1/picture.png"></picture>
 <a href="%1/link">a link</a>
 <img src="%1/tracking.gif?id=42" style="display:none">
-</body></html>)")
+</body></html>)html")
         .arg(server);
 }
 
@@ -69,7 +70,7 @@ protected:
         window.reset(qobject_cast<QQuickWindow*>(component.create()));
         ASSERT_NE(window, nullptr) << component.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        body = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("body"));
+        body = test::findItem(window.get(), QStringLiteral("body"));
         ASSERT_NE(body, nullptr);
     }
 

@@ -51,7 +51,6 @@ struct InboxFixture : MailControllerFixture {
                              std::function<void()> onAction) { notices.push_back({text, action, onAction}); },
             .openComposer = [this](ReplySeed seed) { composed.push_back(seed); },
             .urlLauncher = launcher,
-            .mailInMemoryOnly = {},
         };
     }
 

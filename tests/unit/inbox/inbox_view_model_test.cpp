@@ -194,11 +194,18 @@ TEST_F(InboxViewModelTest, SnoozeMovesTheMessageOutOfTheList)
     attach();
     const QVariantMap options = inbox.snoozeOptions();
     ASSERT_EQ(options["fixed"].toList().size(), 3);
-    EXPECT_EQ(options["firstDay"].toDate(), QDate(2026, 3, 15));
+    EXPECT_EQ(options["dayCount"].toInt(), 366);
 
-    inbox.snoozeOnDay("me@x.test/1", QDate(2026, 3, 20));
+    // Days past the picker's last are refused.
+    inbox.snoozeOnDay("me@x.test/1", 366);
+    drainEvents();
+    EXPECT_EQ(locate("1")->folder, vocabulary::folder::inbox);
+    inbox.snoozeOnDay("me@x.test/1", 5);
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::snoozed);
+    const auto due = runTask(store->dueSnoozes(me, QDateTime(QDate(2026, 3, 20), QTime(8, 0))));
+    EXPECT_EQ(due, std::vector<QString>{"1"});
+    EXPECT_TRUE(runTask(store->dueSnoozes(me, QDateTime(QDate(2026, 3, 20), QTime(7, 59)))).empty());
     EXPECT_TRUE(listedIds().empty());
     EXPECT_EQ(inbox.listMode(), "empty");
     EXPECT_EQ(inbox.emptyText(), "Inbox zero.");
@@ -232,13 +239,13 @@ TEST_F(InboxViewModelTest, SearchShowsResultsOnlyForANonBlankQuery)
 TEST_F(InboxViewModelTest, ConnectsAnImapAccountFromTheDialogFields)
 {
     attach();
-    EXPECT_EQ(inbox.layoutFor(1200), "connect");
+    EXPECT_EQ(inbox.layoutFor(1200, inbox.connected()), "connect");
     inbox.connectImap("  Ada@Example.TEST ", " imap.example.test ", "", "secret ");
     drainEvents();
     ASSERT_TRUE(inbox.connected());
     EXPECT_EQ(inbox.compactTitle(), "ada@example.test");
-    EXPECT_EQ(inbox.layoutFor(720), "desktop");
-    EXPECT_EQ(inbox.layoutFor(719), "compact");
+    EXPECT_EQ(inbox.layoutFor(720, inbox.connected()), "desktop");
+    EXPECT_EQ(inbox.layoutFor(719, inbox.connected()), "compact");
 
     accounts->connectFailure = "no route to host";
     inbox.connectImap("b@example.test", "imap.example.test", "", "x");

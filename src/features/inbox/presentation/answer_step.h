@@ -4,6 +4,7 @@
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/domain/stored_message.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 

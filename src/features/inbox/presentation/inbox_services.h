@@ -2,7 +2,6 @@
 
 #include "features/composer/domain/reply_seed.h"
 
-#include <QCoro/QCoroTask>
 
 #include <QString>
 
@@ -29,8 +28,6 @@ struct InboxServices {
     // Opens the composer with an answer's seed.
     std::function<void(ReplySeed seed)> openComposer{};
     std::shared_ptr<UrlLauncher> urlLauncher{};
-    // Whether mail lives in memory only (the database could not be opened).
-    std::function<QCoro::Task<bool>()> mailInMemoryOnly{};
     // Whether the build carries the Google and Microsoft client ids.
     bool gmailAvailable = false;
     bool microsoftAvailable = false;

@@ -13,6 +13,7 @@
 #include "features/mail/domain/thread_grouping.h"
 #include "features/mail/presentation/mail_controller.h"
 
+#include <QLocale>
 #include <QPointer>
 
 namespace fenro {
@@ -31,7 +32,7 @@ QVariantMap menuEntryMap(const MenuEntry& entry)
 
 }  // namespace
 
-InboxViewModel::InboxViewModel(QObject* parent) : QObject(parent) {}
+InboxViewModel::InboxViewModel(QObject* parent) : ScopedViewModel(parent) {}
 
 InboxViewModel::~InboxViewModel() = default;
 
@@ -48,21 +49,7 @@ void InboxViewModel::setServices(InboxServices services)
     connect(services_.searchQuery.get(), &SearchQuery::changed, this, &InboxViewModel::showList);
     onState(services_.mail->state());
     model_.setSelectedKey(selectedKey());
-    runShowingFailures(restore(), services_);
-}
-
-QCoro::Task<> InboxViewModel::restore()
-{
-    QPointer<InboxViewModel> self(this);
-    auto mail = services_.mail;
-    co_await mail->ensureRestored();
-    if (self && services_.mailInMemoryOnly) {
-        const bool inMemory = co_await services_.mailInMemoryOnly();
-        if (!self)
-            co_return;
-        memoryOnly_ = inMemory;
-        emit changed();
-    }
+    runShowingFailures(services_.mail->ensureRestored(), services_);
 }
 
 void InboxViewModel::onState(const MailState& state)
@@ -188,9 +175,9 @@ QString InboxViewModel::profileSeed() const
     return state_.accounts.empty() ? QString() : state_.accounts.front();
 }
 
-QString InboxViewModel::layoutFor(double width) const
+QString InboxViewModel::layoutFor(double width, bool connected) const
 {
-    switch (inboxLayoutFor(width, connected())) {
+    switch (inboxLayoutFor(width, connected)) {
     case InboxLayout::connectPrompt:
         return QStringLiteral("connect");
     case InboxLayout::compact:
@@ -318,16 +305,20 @@ void InboxViewModel::swipe(const QString& key, const QString& direction)
         removeWithUndo(*message, direction == QLatin1String("delete"));
 }
 
-QVariantMap InboxViewModel::snoozeOptions() const
+QVariantMap InboxViewModel::snoozeOptions()
 {
-    const SnoozeChoices choices = snoozeChoicesAt(now());
+    snoozeChoices_ = snoozeChoicesAt(now());
     QVariantList fixed;
-    for (const SnoozeChoice& choice : choices.fixed)
+    for (const SnoozeChoice& choice : snoozeChoices_.fixed)
         fixed.append(QVariantMap{{QStringLiteral("label"), choice.label}, {QStringLiteral("wakeAt"), choice.wakeAt}});
     return {{QStringLiteral("fixed"), fixed},
             {QStringLiteral("pickLabel"), pickADayLabel},
-            {QStringLiteral("firstDay"), choices.firstDay},
-            {QStringLiteral("lastDay"), choices.lastDay}};
+            {QStringLiteral("dayCount"), snoozeChoices_.firstDay.daysTo(snoozeChoices_.lastDay) + 1}};
+}
+
+QString InboxViewModel::snoozeDayLabel(int offset) const
+{
+    return QLocale().toString(snoozeChoices_.firstDay.addDays(offset), QStringLiteral("ddd d MMM yyyy"));
 }
 
 void InboxViewModel::snoozeUntil(const QString& key, const QDateTime& wakeAt)
@@ -336,9 +327,10 @@ void InboxViewModel::snoozeUntil(const QString& key, const QDateTime& wakeAt)
         runShowingFailures(services_.mail->snooze(*message, wakeAt), services_);
 }
 
-void InboxViewModel::snoozeOnDay(const QString& key, const QDate& day)
+void InboxViewModel::snoozeOnDay(const QString& key, int offset)
 {
-    if (day.isValid())
+    const QDate day = snoozeChoices_.firstDay.addDays(offset);
+    if (day.isValid() && day <= snoozeChoices_.lastDay)
         snoozeUntil(key, morningOf(day));
 }
 

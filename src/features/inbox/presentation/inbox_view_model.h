@@ -1,7 +1,8 @@
 #pragma once
 
+#include "features/inbox/domain/snooze_choices.h"
 #include "features/inbox/presentation/inbox_list_model.h"
-#include "features/inbox/presentation/inbox_services.h"
+#include "features/inbox/presentation/scoped_view_model.h"
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/domain/mail_state.h"
 
@@ -13,13 +14,11 @@
 
 namespace fenro {
 
-class AppScope;
-
 // The inbox page: what it shows (list, greeting, counts, connect prompt) and
 // every action its rows, keys and buttons start. Actions that target a row
 // name it by its message key (account id, "/", remote id), so a row that
 // left the list in the meantime is simply not acted on.
-class InboxViewModel : public QObject {
+class InboxViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(fenro::InboxListModel* model READ model CONSTANT)
@@ -42,7 +41,6 @@ class InboxViewModel : public QObject {
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY selectionChanged)
     Q_PROPERTY(QVariant selectedMessage READ selectedMessage NOTIFY selectionChanged)
-    Q_PROPERTY(bool memoryOnly READ memoryOnly NOTIFY changed)
     Q_PROPERTY(bool gmailAvailable READ gmailAvailable NOTIFY changed)
     Q_PROPERTY(bool microsoftAvailable READ microsoftAvailable NOTIFY changed)
     Q_PROPERTY(QString profileSeed READ profileSeed NOTIFY changed)
@@ -52,7 +50,7 @@ public:
     ~InboxViewModel() override;
 
     // Connects the view-model and restores the mail state when needed.
-    void setServices(InboxServices services);
+    void setServices(InboxServices services) override;
 
     InboxListModel* model() { return &model_; }
     bool connected() const { return state_.connected(); }
@@ -74,13 +72,13 @@ public:
     bool hasSelection() const;
     QString selectedKey() const;
     QVariant selectedMessage() const;
-    bool memoryOnly() const { return memoryOnly_; }
     bool gmailAvailable() const { return services_.gmailAvailable; }
     bool microsoftAvailable() const { return services_.microsoftAvailable; }
     QString profileSeed() const;
 
-    // "connect", "desktop" or "compact" for a page of `width`.
-    Q_INVOKABLE QString layoutFor(double width) const;
+    // "connect", "desktop" or "compact" for a page of `width` (QML passes
+    // `connected` so that its binding follows the account list).
+    Q_INVOKABLE QString layoutFor(double width, bool connected) const;
     // The listed message with `key`, for the reader (empty when not listed).
     Q_INVOKABLE QVariant messageFor(const QString& key) const;
     Q_INVOKABLE void select(const QString& key);
@@ -91,10 +89,13 @@ public:
     Q_INVOKABLE void chooseMenuEntry(const QString& key, const QString& value, bool desktop);
     // A finished swipe: "archive" (rightwards) or "delete" (leftwards).
     Q_INVOKABLE void swipe(const QString& key, const QString& direction);
-    // The snooze picker's choices, computed now: {fixed: [{label, wakeAt}], firstDay, lastDay}.
-    Q_INVOKABLE QVariantMap snoozeOptions() const;
+    // Computes the snooze picker's choices as of now and keeps them while the
+    // picker is open: {fixed: [{label, wakeAt}], pickLabel, dayCount}.
+    Q_INVOKABLE QVariantMap snoozeOptions();
     Q_INVOKABLE void snoozeUntil(const QString& key, const QDateTime& wakeAt);
-    Q_INVOKABLE void snoozeOnDay(const QString& key, const QDate& day);
+    // The day picker's days, counted from its first day (tomorrow).
+    Q_INVOKABLE QString snoozeDayLabel(int offset) const;
+    Q_INVOKABLE void snoozeOnDay(const QString& key, int offset);
     // kind: "reply", "replyAll" or "forward".
     Q_INVOKABLE void answer(const QString& key, const QString& kind);
     // Clears the selection when it shows the message, then archives / trashes it.
@@ -119,7 +120,6 @@ private:
     void onState(const MailState& state);
     void showList();
     QCoro::Task<> runSearch(QString query);
-    QCoro::Task<> restore();
     QCoro::Task<> loadDraftCount();
     void removeWithUndo(const StoredMessage& message, bool toTrash);
     // The listed or selected message with `key`.
@@ -129,8 +129,8 @@ private:
     InboxServices services_;
     MailState state_;
     InboxListModel model_;
+    SnoozeChoices snoozeChoices_;
     int draftCount_ = 0;
-    bool memoryOnly_ = false;
     bool searchPending_ = false;
     int searchGeneration_ = 0;
     QString shownQuery_;

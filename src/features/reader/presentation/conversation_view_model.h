@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/inbox/presentation/inbox_services.h"
+#include "features/inbox/presentation/scoped_view_model.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/reader/presentation/thread_section_model.h"
 
@@ -16,7 +16,7 @@ namespace fenro {
 // newest expanded. Bodies load when a section is first expanded (which marks
 // that message read); attachments are listed for expanded sections and opened
 // through the system.
-class ConversationViewModel : public QObject {
+class ConversationViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant message READ message WRITE setMessage NOTIFY messageChanged)
@@ -30,7 +30,7 @@ public:
     explicit ConversationViewModel(QObject* parent = nullptr);
     ~ConversationViewModel() override;
 
-    void setServices(InboxServices services);
+    void setServices(InboxServices services) override;
 
     QVariant message() const;
     void setMessage(const QVariant& message);

@@ -1,0 +1,17 @@
+#include "features/inbox/presentation/scoped_view_model.h"
+
+#include "app/app_scope.h"
+#include "features/inbox/presentation/inbox_scope.h"
+
+namespace fenro {
+
+void ScopedViewModel::setScope(AppScope* scope)
+{
+    if (scope == scope_ || !scope)
+        return;
+    scope_ = scope;
+    setServices(inboxServicesOf(*scope));
+    emit scopeChanged();
+}
+
+}  // namespace fenro
