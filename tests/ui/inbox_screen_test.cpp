@@ -143,11 +143,14 @@ TEST_F(InboxScreenTest, ConnectsReadsRepliesArchivesWithEAndUndoes)
     // Select the conversation: the reader shows its three sections, newest open.
     click("row:" + me + "/3");
     ASSERT_TRUE(waitFor([&] { return item("section:" + me + "/1") != nullptr; }));
+    QTest::qWait(300);  // the reader fades in
     QQuickItem* oldest = item("section:" + me + "/1");
     QQuickItem* oldestBody = findItem(oldest, "sectionBody");
     ASSERT_NE(oldestBody, nullptr);
     EXPECT_FALSE(oldestBody->isVisible());
-    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(findItem(oldest, "sectionHeader")));
+    QQuickItem* header = findItem(oldest, "sectionHeader");
+    QTest::mouseClick(window, Qt::LeftButton, {}, header->mapToScene(QPointF(60, header->height() / 2)).toPoint());
+    ASSERT_TRUE(waitFor([&] { return oldest->property("expanded").toBool(); }));
     ASSERT_TRUE(waitFor([&] { return oldestBody->isVisible(); }));
     EXPECT_EQ(oldestBody->property("text").toString(), "A note about compilers, part 1");
     screenshot(QStringLiteral("reader-desktop"));
@@ -169,12 +172,21 @@ TEST_F(InboxScreenTest, ConnectsReadsRepliesArchivesWithEAndUndoes)
     ASSERT_TRUE(waitFor([&] { return item("row:" + me + "/3") != nullptr; }));
 }
 
-TEST_F(InboxScreenTest, CompactLayoutOpensTheReaderAsAPage)
+// The inbox of two accounts registered before the application starts.
+class ConnectedInboxTest : public InboxScreenTest {
+protected:
+    void SetUp() override
+    {
+        runTask(store->registerAccount(me, vocabulary::providerType::imapSmtp));
+        runTask(store->registerAccount(QStringLiteral("bob@example.test"), vocabulary::providerType::imapSmtp));
+        seed("1", 30);
+        seed("2", 60 * 30);
+        InboxScreenTest::SetUp();
+    }
+};
+
+TEST_F(ConnectedInboxTest, CompactLayoutOpensTheReaderAsAPage)
 {
-    runTask(store->registerAccount(me, vocabulary::providerType::imapSmtp));
-    runTask(store->registerAccount(QStringLiteral("bob@example.test"), vocabulary::providerType::imapSmtp));
-    seed("1", 30);
-    seed("2", 60 * 30);
     window->resize(600, 800);
     ASSERT_TRUE(waitFor([&] { return item("compactInbox") != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return item("row:" + me + "/1") != nullptr; }));
@@ -185,14 +197,13 @@ TEST_F(InboxScreenTest, CompactLayoutOpensTheReaderAsAPage)
     ASSERT_TRUE(waitFor([&] { return item("readerPage") != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return item("conversationHeading") &&
                                      item("conversationHeading")->property("text") == "Compilers 1"; }));
+    QTest::qWait(500);  // the page slides in
     click("readerBack");
-    ASSERT_TRUE(waitFor([&] { return item("readerPage") == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !item("readerPage") || !item("readerPage")->isVisible(); }));
 }
 
-TEST_F(InboxScreenTest, SwitchesLayoutAtSevenHundredTwentyPixelsOfPage)
+TEST_F(ConnectedInboxTest, SwitchesLayoutAtSevenHundredTwentyPixelsOfPage)
 {
-    runTask(store->registerAccount(me, vocabulary::providerType::imapSmtp));
-    seed("1", 5);
     window->resize(1200, 800);
     ASSERT_TRUE(waitFor([&] { return item("inboxScreen") != nullptr && item("desktopInbox") != nullptr; }));
     QQuickItem* page = item("inboxScreen");

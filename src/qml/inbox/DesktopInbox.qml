@@ -111,6 +111,8 @@ FocusScope {
 
             ColumnLayout {
                 Layout.preferredWidth: 384
+                Layout.maximumWidth: 384
+                Layout.fillWidth: false
                 Layout.fillHeight: true
                 spacing: 0
 

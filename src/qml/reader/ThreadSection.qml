@@ -81,11 +81,12 @@ Item {
                     color: Theme.secondary
                 }
             }
-            TapHandler {
+            MouseArea {
+                anchors.fill: parent
                 enabled: !section.single
-                onTapped: section.toggled()
+                cursorShape: Qt.PointingHandCursor
+                onClicked: section.toggled()
             }
-            HoverHandler { enabled: !section.single; cursorShape: Qt.PointingHandCursor }
         }
 
         AttachmentChips {

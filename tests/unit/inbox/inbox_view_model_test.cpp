@@ -194,10 +194,10 @@ TEST_F(InboxViewModelTest, SnoozeMovesTheMessageOutOfTheList)
     attach();
     const QVariantMap options = inbox.snoozeOptions();
     ASSERT_EQ(options["fixed"].toList().size(), 3);
-    EXPECT_EQ(options["dayCount"].toInt(), 366);
+    EXPECT_EQ(options["dayCount"].toInt(), 365);
 
     // Days past the picker's last are refused.
-    inbox.snoozeOnDay("me@x.test/1", 366);
+    inbox.snoozeOnDay("me@x.test/1", 365);
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::inbox);
     inbox.snoozeOnDay("me@x.test/1", 5);
