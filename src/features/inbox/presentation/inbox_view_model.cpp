@@ -167,7 +167,7 @@ QString InboxViewModel::selectedKey() const
 
 QVariant InboxViewModel::selectedMessage() const
 {
-    return hasSelection() ? QVariant::fromValue(*services_.selection->message()) : QVariant();
+    return hasSelection() ? messageVariant(services_.selection->message()) : QVariant();
 }
 
 QString InboxViewModel::profileSeed() const
@@ -200,8 +200,7 @@ std::optional<StoredMessage> InboxViewModel::listed(const QString& key) const
 
 QVariant InboxViewModel::messageFor(const QString& key) const
 {
-    const auto message = listed(key);
-    return message ? QVariant::fromValue(*message) : QVariant();
+    return messageVariant(listed(key));
 }
 
 void InboxViewModel::select(const QString& key)

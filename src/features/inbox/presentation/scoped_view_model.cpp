@@ -14,4 +14,16 @@ void ScopedViewModel::setScope(AppScope* scope)
     emit scopeChanged();
 }
 
+QVariant messageVariant(const std::optional<StoredMessage>& message)
+{
+    return message ? QVariant::fromValue(*message) : QVariant();
+}
+
+std::optional<StoredMessage> messageFromVariant(const QVariant& value)
+{
+    if (!value.canConvert<StoredMessage>())
+        return std::nullopt;
+    return value.value<StoredMessage>();
+}
+
 }  // namespace fenro

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "features/inbox/presentation/inbox_services.h"
+#include "features/mail/domain/stored_message.h"
 
 #include <QObject>
+#include <QVariant>
+
+#include <optional>
 
 namespace fenro {
 
@@ -28,5 +32,9 @@ private:
     // The application's scope outlives every view-model made in its QML.
     AppScope* scope_ = nullptr;
 };
+
+// A message as QML holds it (an opaque value; empty for none), and back.
+QVariant messageVariant(const std::optional<StoredMessage>& message);
+std::optional<StoredMessage> messageFromVariant(const QVariant& value);
 
 }  // namespace fenro

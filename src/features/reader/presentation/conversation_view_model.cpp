@@ -23,14 +23,12 @@ void ConversationViewModel::setServices(InboxServices services)
 
 QVariant ConversationViewModel::message() const
 {
-    return message_ ? QVariant::fromValue(*message_) : QVariant();
+    return messageVariant(message_);
 }
 
 void ConversationViewModel::setMessage(const QVariant& message)
 {
-    std::optional<StoredMessage> next;
-    if (message.canConvert<StoredMessage>())
-        next = message.value<StoredMessage>();
+    std::optional<StoredMessage> next = messageFromVariant(message);
     if (next == message_)
         return;
     message_ = std::move(next);
