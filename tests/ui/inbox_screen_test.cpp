@@ -110,13 +110,14 @@ protected:
         const QString folder = QStringLiteral(FENRO_SCREENSHOT_DIR);
         QDir().mkpath(folder);
         for (const char* mode : {"light", "dark"}) {
-            QMetaObject::invokeMethod(application.scope().theme(), "setMode", Q_ARG(QString, QString::fromLatin1(mode)));
+            application.scope().theme()->setMode(QString::fromLatin1(mode));
             QTest::qWait(350);
+            EXPECT_EQ(application.scope().theme()->dark(), QLatin1String(mode) == QLatin1String("dark"));
             const QImage frame = window->grabWindow();
             ASSERT_FALSE(frame.isNull());
             frame.save(folder + QLatin1Char('/') + name + QLatin1Char('-') + QLatin1String(mode) + ".png");
         }
-        QMetaObject::invokeMethod(application.scope().theme(), "setMode", Q_ARG(QString, QStringLiteral("light")));
+        application.scope().theme()->setMode(QStringLiteral("light"));
     }
 
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
