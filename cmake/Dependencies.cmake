@@ -1,5 +1,6 @@
 # The system libraries found through pkg-config, looked up once for the whole
-# tree: IMAP and SMTP (libetpan), MIME (GMime), libsodium and cpp-httplib.
+# tree: IMAP and SMTP (libetpan), MIME (GMime), libsodium, cpp-httplib and the
+# HTML parser (gumbo).
 find_package(PkgConfig REQUIRED)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(nlohmann_json REQUIRED)
@@ -7,3 +8,4 @@ pkg_check_modules(LIBETPAN REQUIRED IMPORTED_TARGET libetpan)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)

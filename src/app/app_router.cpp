@@ -18,7 +18,7 @@ QUrl pageUrl(const char* file)
 const std::vector<AppRoute>& AppRouter::table()
 {
     static const std::vector<AppRoute> routes{
-        {QStringLiteral("/inbox"), QStringLiteral("Inbox"), pageUrl("EmptyPage.qml")},
+        {QStringLiteral("/inbox"), QStringLiteral("Inbox"), QUrl(QStringLiteral("qrc:/Fenro/qml/inbox/InboxScreen.qml"))},
         {QStringLiteral("/screening"), QStringLiteral("Screening"), pageUrl("EmptyPage.qml")},
         {QStringLiteral("/drafts"), QStringLiteral("Drafts"), QUrl(QStringLiteral("qrc:/Fenro/qml/composer/DraftsScreen.qml"))},
         {QStringLiteral("/starred"), QStringLiteral("Starred"), pageUrl("EmptyPage.qml")},

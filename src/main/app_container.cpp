@@ -12,6 +12,7 @@
 #include "features/ai/data/intelligence_api.h"
 #include "features/ai/presentation/ai_settings_controller.h"
 #include "features/mail/data/sql_message_store.h"
+#include "features/inbox/presentation/selected_message.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/presentation/mail_controller.h"
@@ -89,7 +90,9 @@ AppContainer::AppContainer(Builders builders)
           return builders_.mailAccounts(secureStore());
       }),
       pendingQueue_([] { return std::make_shared<PendingOperationQueue>(); }),
-      mailController_([this] { return buildMailController(); }, [](MailController& controller) { controller.dispose(); })
+      mailController_([this] { return buildMailController(); }, [](MailController& controller) { controller.dispose(); }),
+      selectedMessage_([] { return std::make_shared<SelectedMessage>(); }),
+      searchQuery_([] { return std::make_shared<SearchQuery>(); })
 {
     fillInDefaults(builders_);
 }
@@ -181,6 +184,16 @@ std::shared_ptr<AiSettingsController> AppContainer::buildAiSettings()
 QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::messageStore()
 {
     return messageStore_.get();
+}
+
+std::shared_ptr<SelectedMessage> AppContainer::selectedMessage()
+{
+    return selectedMessage_.get();
+}
+
+std::shared_ptr<SearchQuery> AppContainer::searchQuery()
+{
+    return searchQuery_.get();
 }
 
 std::shared_ptr<MailAccounts> AppContainer::mailAccounts()

@@ -23,6 +23,8 @@ class IntelligenceApi;
 class PendingOperationQueue;
 class PlatformApi;
 class SessionController;
+class SearchQuery;
+class SelectedMessage;
 class TimerFactory;
 class SecretVault;
 class FilePicker;
@@ -121,6 +123,10 @@ public:
     std::shared_ptr<Clock> clock() const { return builders_.clock; }
     // The AI service address; empty means the build-time one.
     QString aiUrl() const { return builders_.aiUrl; }
+    // selectedMessageProvider: the message in the desktop reader pane.
+    std::shared_ptr<SelectedMessage> selectedMessage();
+    // searchQueryProvider: the text of the inbox search field.
+    std::shared_ptr<SearchQuery> searchQuery();
     // Stops the current mail controller's scheduler and forgets it; the next
     // read builds a fresh controller.
     void discardMailController();
@@ -146,6 +152,8 @@ private:
     LazyEntry<MailAccounts> mailAccounts_;
     LazyEntry<PendingOperationQueue> pendingQueue_;
     LazyEntry<MailController> mailController_;
+    LazyEntry<SelectedMessage> selectedMessage_;
+    LazyEntry<SearchQuery> searchQuery_;
     std::optional<bool> messageStoreInMemory_;
     std::vector<std::function<void(bool)>> storeChosenListeners_;
 };

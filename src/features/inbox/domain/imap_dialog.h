@@ -1,0 +1,24 @@
+#pragma once
+
+#include "features/accounts/domain/imap_config.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace fenro {
+
+// The four fields of the "Connect an IMAP account" dialog, as typed.
+struct ImapDialogFields {
+    QString email{};
+    QString server{};
+    QString username{};
+    QString password{};
+};
+
+// The configuration to connect, or none when the e-mail field is blank. The
+// account e-mail is trimmed and lower-cased; a blank username falls back to
+// the e-mail as typed (trimmed); the password is taken exactly as typed.
+std::optional<ImapConfig> imapConfigFromDialog(const ImapDialogFields& fields);
+
+}  // namespace fenro

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/composer/domain/reply_seed.h"
+
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace fenro {
+
+class Clock;
+class MailController;
+class SearchQuery;
+class SelectedMessage;
+class UrlLauncher;
+
+// What the inbox and reading view-models use. The application fills it from
+// its service container; tests fill it with fakes.
+struct InboxServices {
+    std::shared_ptr<MailController> mail{};
+    std::shared_ptr<Clock> clock{};
+    std::shared_ptr<SelectedMessage> selection{};
+    std::shared_ptr<SearchQuery> searchQuery{};
+    // Shows a floating notice; `onAction` runs when its action (if any) is chosen.
+    std::function<void(QString text, QString actionLabel, std::function<void()> onAction)> notify{};
+    // Opens the composer with an answer's seed.
+    std::function<void(ReplySeed seed)> openComposer{};
+    std::shared_ptr<UrlLauncher> urlLauncher{};
+    // Whether the build carries the Google and Microsoft client ids.
+    bool gmailAvailable = false;
+    bool microsoftAvailable = false;
+
+    void showNotice(const QString& text) const
+    {
+        if (notify)
+            notify(text, {}, {});
+    }
+};
+
+}  // namespace fenro

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "features/inbox/domain/snooze_choices.h"
+#include "features/inbox/presentation/inbox_list_model.h"
+#include "features/inbox/presentation/scoped_view_model.h"
+#include "features/mail/domain/local_draft.h"
+#include "features/mail/domain/mail_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace fenro {
+
+// The inbox page: what it shows (list, greeting, counts, connect prompt) and
+// every action its rows, keys and buttons start. Actions that target a row
+// name it by its message key (account id, "/", remote id), so a row that
+// left the list in the meantime is simply not acted on.
+class InboxViewModel : public ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(fenro::InboxListModel* model READ model CONSTANT)
+    Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY changed)
+    Q_PROPERTY(int screeningCount READ screeningCount NOTIFY changed)
+    Q_PROPERTY(int draftCount READ draftCount NOTIFY changed)
+    Q_PROPERTY(QString compactTitle READ compactTitle NOTIFY changed)
+    Q_PROPERTY(QString unreadTooltip READ unreadTooltip NOTIFY changed)
+    Q_PROPERTY(QString unreadHeader READ unreadHeader NOTIFY changed)
+    Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
+    Q_PROPERTY(QString greetingSubline READ greetingSubline NOTIFY changed)
+    // "list", "searching" (waiting for results), or "empty" (showing emptyText).
+    Q_PROPERTY(QString listMode READ listMode NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY selectionChanged)
+    Q_PROPERTY(QVariant selectedMessage READ selectedMessage NOTIFY selectionChanged)
+    Q_PROPERTY(bool gmailAvailable READ gmailAvailable NOTIFY changed)
+    Q_PROPERTY(bool microsoftAvailable READ microsoftAvailable NOTIFY changed)
+    Q_PROPERTY(QString profileSeed READ profileSeed NOTIFY changed)
+
+public:
+    explicit InboxViewModel(QObject* parent = nullptr);
+    ~InboxViewModel() override;
+
+    // Connects the view-model and restores the mail state when needed.
+    void setServices(InboxServices services) override;
+
+    InboxListModel* model() { return &model_; }
+    bool connected() const { return state_.connected(); }
+    bool syncing() const { return state_.syncing; }
+    QString error() const { return state_.error.value_or(QString()); }
+    bool hasMore() const { return state_.hasMore; }
+    int unreadCount() const { return state_.unreadCount(); }
+    int screeningCount() const { return static_cast<int>(state_.screening().size()); }
+    int draftCount() const { return draftCount_; }
+    QString compactTitle() const;
+    QString unreadTooltip() const;
+    QString unreadHeader() const;
+    QString greeting() const;
+    QString greetingSubline() const;
+    QString listMode() const;
+    QString emptyText() const;
+    QString searchQuery() const;
+    void setSearchQuery(const QString& query);
+    bool hasSelection() const;
+    QString selectedKey() const;
+    QVariant selectedMessage() const;
+    bool gmailAvailable() const { return services_.gmailAvailable; }
+    bool microsoftAvailable() const { return services_.microsoftAvailable; }
+    QString profileSeed() const;
+
+    // "connect", "desktop" or "compact" for a page of `width` (QML passes
+    // `connected` so that its binding follows the account list).
+    Q_INVOKABLE QString layoutFor(double width, bool connected) const;
+    // The listed message with `key`, for the reader (empty when not listed).
+    Q_INVOKABLE QVariant messageFor(const QString& key) const;
+    Q_INVOKABLE void select(const QString& key);
+    Q_INVOKABLE void clearSelection();
+    // A key press in the desktop inbox; answers whether it was used.
+    Q_INVOKABLE bool handleKey(int key, int modifiers, bool typingInSearch);
+    Q_INVOKABLE QVariantList menuEntries(const QString& key) const;
+    Q_INVOKABLE void chooseMenuEntry(const QString& key, const QString& value, bool desktop);
+    // A finished swipe: "archive" (rightwards) or "delete" (leftwards).
+    Q_INVOKABLE void swipe(const QString& key, const QString& direction);
+    // Computes the snooze picker's choices as of now and keeps them while the
+    // picker is open: {fixed: [{label, wakeAt}], pickLabel, dayCount}.
+    Q_INVOKABLE QVariantMap snoozeOptions();
+    Q_INVOKABLE void snoozeUntil(const QString& key, const QDateTime& wakeAt);
+    // The day picker's days, counted from its first day (tomorrow).
+    Q_INVOKABLE QString snoozeDayLabel(int offset) const;
+    Q_INVOKABLE void snoozeOnDay(const QString& key, int offset);
+    // kind: "reply", "replyAll" or "forward".
+    Q_INVOKABLE void answer(const QString& key, const QString& kind);
+    // Clears the selection when it shows the message, then archives / trashes it.
+    Q_INVOKABLE void archive(const QString& key);
+    Q_INVOKABLE void trash(const QString& key);
+    Q_INVOKABLE void sync();
+    Q_INVOKABLE void loadMore();
+    Q_INVOKABLE void markAllRead();
+    Q_INVOKABLE void connectImap(const QString& email, const QString& server, const QString& username,
+                                 const QString& password);
+
+signals:
+    void changed();
+    void selectionChanged();
+    void paletteRequested();
+    void composeRequested();
+    // A compact row asked to open the reader page for `key`.
+    void openRequested(const QString& key);
+    void snoozeRequested(const QString& key);
+
+private:
+    void onState(const MailState& state);
+    void showList();
+    QCoro::Task<> runSearch(QString query);
+    QCoro::Task<> loadDraftCount();
+    void removeWithUndo(const StoredMessage& message, bool toTrash);
+    // The listed or selected message with `key`.
+    std::optional<StoredMessage> listed(const QString& key) const;
+    QDateTime now() const;
+
+    InboxServices services_;
+    MailState state_;
+    InboxListModel model_;
+    SnoozeChoices snoozeChoices_;
+    int draftCount_ = 0;
+    bool searchPending_ = false;
+    int searchGeneration_ = 0;
+    QString shownQuery_;
+};
+
+}  // namespace fenro

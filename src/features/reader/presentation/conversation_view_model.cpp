@@ -1,0 +1,188 @@
+#include "features/reader/presentation/conversation_view_model.h"
+
+#include "core/async/clock.h"
+#include "core/enum_names.h"
+#include "core/native/url_launcher.h"
+#include "features/inbox/presentation/answer_step.h"
+#include "features/mail/presentation/mail_controller.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace fenro {
+
+ConversationViewModel::ConversationViewModel(QObject* parent) : ScopedViewModel(parent) {}
+
+ConversationViewModel::~ConversationViewModel() = default;
+
+void ConversationViewModel::setServices(InboxServices services)
+{
+    services_ = std::move(services);
+    load();
+}
+
+QVariant ConversationViewModel::message() const
+{
+    return messageVariant(message_);
+}
+
+void ConversationViewModel::setMessage(const QVariant& message)
+{
+    std::optional<StoredMessage> next = messageFromVariant(message);
+    if (next == message_)
+        return;
+    message_ = std::move(next);
+    emit messageChanged();
+    load();
+}
+
+void ConversationViewModel::load()
+{
+    ++generation_;
+    sections_.reset({}, {});
+    loading_ = message_.has_value() && services_.mail;
+    emit changed();
+    if (loading_)
+        runShowingFailures(loadThread(*message_), services_);
+}
+
+QCoro::Task<> ConversationViewModel::loadThread(StoredMessage message)
+{
+    QPointer<ConversationViewModel> self(this);
+    const int generation = generation_;
+    auto mail = services_.mail;
+    const std::vector<StoredMessage> thread = co_await mail->threadFor(message);
+    if (!self || generation != generation_)
+        co_return;
+    std::vector<ThreadSection> sections;
+    for (const StoredMessage& member : thread)
+        sections.push_back(ThreadSection{.message = member});
+    if (sections.empty())
+        sections.push_back(ThreadSection{.message = message});
+    sections_.reset(std::move(sections), services_.clock->now());
+    loading_ = false;
+    emit changed();
+    expand(sections_.rowCount() - 1);
+}
+
+QString ConversationViewModel::heading() const
+{
+    if (sections_.rowCount() == 0)
+        return {};
+    const StoredMessage& newest = sections_.at(sections_.rowCount() - 1).message;
+    return newest.subject.value_or(QStringLiteral("(no subject)"));
+}
+
+QString ConversationViewModel::countText() const
+{
+    return QStringLiteral("%1 messages").arg(sections_.rowCount());
+}
+
+void ConversationViewModel::toggle(int row)
+{
+    if (!sections_.contains(row))
+        return;
+    if (sections_.at(row).expanded)
+        sections_.update(row, [](ThreadSection& section) { section.expanded = false; });
+    else
+        expand(row);
+}
+
+void ConversationViewModel::expand(int row)
+{
+    if (!sections_.contains(row))
+        return;
+    const ThreadSection before = sections_.at(row);
+    sections_.update(row, [](ThreadSection& section) {
+        section.expanded = true;
+        section.bodyRequested = true;
+        section.attachmentsRequested = true;
+    });
+    if (!before.bodyRequested)
+        runShowingFailures(loadBody(before.message), services_);
+    if (!before.attachmentsRequested)
+        runShowingFailures(loadAttachments(before.message), services_);
+}
+
+QCoro::Task<> ConversationViewModel::loadBody(StoredMessage message)
+{
+    QPointer<ConversationViewModel> self(this);
+    const int generation = generation_;
+    auto mail = services_.mail;
+    std::optional<StoredBody> body;
+    try {
+        body = co_await mail->openMessage(message);
+    } catch (...) {
+        // The preview stands in for a body that cannot be read.
+    }
+    if (!self || generation != generation_)
+        co_return;
+    const ReaderBody shown = readerBodyFor(body, message);
+    sections_.update(sections_.rowOfKey(message.key()), [&](ThreadSection& section) { section.body = shown; });
+}
+
+QCoro::Task<> ConversationViewModel::loadAttachments(StoredMessage message)
+{
+    QPointer<ConversationViewModel> self(this);
+    const int generation = generation_;
+    auto mail = services_.mail;
+    std::vector<MailAttachment> attachments = co_await mail->attachmentsFor(message);
+    if (!self || generation != generation_)
+        co_return;
+    sections_.update(sections_.rowOfKey(message.key()),
+                     [&](ThreadSection& section) { section.attachments = std::move(attachments); });
+}
+
+void ConversationViewModel::answer(const QString& kind)
+{
+    const auto draftKind = enumFromName(draftKindNames, kind);
+    if (!draftKind || sections_.rowCount() == 0)
+        return;
+    const StoredMessage newest = sections_.at(sections_.rowCount() - 1).message;
+    runShowingFailures(answerInComposer(services_, newest, *draftKind, this), services_);
+}
+
+void ConversationViewModel::openAttachment(int row, const QString& attachmentId)
+{
+    if (!sections_.contains(row))
+        return;
+    const ThreadSection& section = sections_.at(row);
+    if (section.opening.contains(attachmentId))
+        return;
+    for (const MailAttachment& attachment : section.attachments) {
+        if (attachment.id == attachmentId) {
+            setOpening(section.message.key(), attachmentId, true);
+            runShowingFailures(openAttachmentOf(section.message, attachment), services_);
+            return;
+        }
+    }
+}
+
+void ConversationViewModel::setOpening(const QString& key, const QString& attachmentId, bool opening)
+{
+    sections_.update(sections_.rowOfKey(key), [&](ThreadSection& section) {
+        if (opening)
+            section.opening.insert(attachmentId);
+        else
+            section.opening.remove(attachmentId);
+    });
+}
+
+QCoro::Task<> ConversationViewModel::openAttachmentOf(StoredMessage message, MailAttachment attachment)
+{
+    QPointer<ConversationViewModel> self(this);
+    const int generation = generation_;
+    const InboxServices services = services_;
+    try {
+        const QString path = co_await services.mail->saveAttachmentToDisk(message, attachment);
+        const bool opened = services.urlLauncher && services.urlLauncher->open(QUrl::fromLocalFile(path));
+        if (!opened)
+            services.showNotice(QStringLiteral("Saved to ") + path);
+    } catch (...) {
+        services.showNotice(QStringLiteral("Could not download ") + attachment.filename + QStringLiteral("."));
+    }
+    if (self && generation == generation_)
+        setOpening(message.key(), attachment.id, false);
+}
+
+}  // namespace fenro

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// "No mail yet": the buttons that connect a first mailbox.
+Item {
+    id: prompt
+
+    required property InboxViewModel inbox
+
+    Rectangle {
+        id: appBar
+        width: parent.width
+        height: 52
+        color: "transparent"
+        Text {
+            objectName: "pageTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            x: 20
+            text: "Inbox"
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pointSize: 18 * 0.75
+            font.weight: Font.DemiBold
+        }
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(380, parent.width - 40)
+        spacing: 12
+
+        Icon { name: "mail"; size: 48; color: Theme.secondary; Layout.alignment: Qt.AlignHCenter }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "No mail yet"
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pointSize: 22 * 0.75
+            font.weight: Font.DemiBold
+        }
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Connect a mailbox to start syncing. Your mail stays on this device."
+            color: Theme.secondary
+            font.family: Theme.fontFamily
+            font.pointSize: 14 * 0.75
+        }
+        Button {
+            objectName: "connectGmail"
+            Layout.fillWidth: true
+            highlighted: true
+            text: prompt.inbox.syncing ? "Connecting…" : "Connect Gmail"
+            enabled: prompt.inbox.gmailAvailable
+        }
+        Button {
+            objectName: "connectMicrosoft"
+            Layout.fillWidth: true
+            flat: true
+            text: "Connect Microsoft 365"
+            enabled: prompt.inbox.microsoftAvailable
+        }
+        Button {
+            objectName: "connectImap"
+            Layout.fillWidth: true
+            flat: true
+            text: "Connect IMAP"
+            enabled: !prompt.inbox.syncing
+            onClicked: imapDialog.open()
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: !prompt.inbox.gmailAvailable || !prompt.inbox.microsoftAvailable
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Gmail and Microsoft 365 are enabled by building with FENRO_GOOGLE_CLIENT_ID and FENRO_MICROSOFT_CLIENT_ID."
+            color: Theme.secondary
+            opacity: 0.8
+            font.family: Theme.fontFamily
+            font.pointSize: 12 * 0.75
+        }
+        Text {
+            objectName: "connectError"
+            Layout.fillWidth: true
+            visible: prompt.inbox.error !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: prompt.inbox.error
+            color: Theme.error
+            font.family: Theme.fontFamily
+            font.pointSize: 13 * 0.75
+        }
+    }
+
+    ImapDialog {
+        id: imapDialog
+        inbox: prompt.inbox
+    }
+}

@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// The wide inbox: top bar, the list panel and the reader pane, with the
+// keyboard shortcuts while focus is inside it.
+FocusScope {
+    id: desktop
+
+    required property InboxViewModel inbox
+
+    objectName: "desktopInbox"
+    focus: true
+    Component.onCompleted: forceActiveFocus()
+
+    Keys.onPressed: event => {
+        event.accepted = desktop.inbox.handleKey(event.key, event.modifiers, search.activeFocus)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The top bar.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 58
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 8
+
+            Rectangle {
+                Layout.preferredWidth: 336
+                Layout.preferredHeight: 38
+                radius: 10
+                color: Qt.alpha(Theme.onSurface, 0.028)
+                border.width: 1
+                border.color: Theme.outline
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 8
+                    spacing: 6
+                    Icon { name: "search"; size: 17; color: Theme.secondary }
+                    TextField {
+                        id: search
+                        objectName: "searchField"
+                        Layout.fillWidth: true
+                        background: null
+                        placeholderText: "Search emails…"
+                        font.pointSize: 13.5 * 0.75
+                        text: desktop.inbox.searchQuery
+                        onTextEdited: desktop.inbox.searchQuery = text
+                        Keys.onEscapePressed: desktop.forceActiveFocus()
+                    }
+                    ToolButton {
+                        visible: search.text !== ""
+                        icon.name: "clear"
+                        text: "✕"
+                        onClicked: {
+                            search.text = ""
+                            desktop.inbox.searchQuery = ""
+                        }
+                    }
+                    Row {
+                        visible: search.text === ""
+                        spacing: 3
+                        KeyCap { text: "Ctrl" }
+                        KeyCap { text: "K" }
+                    }
+                }
+            }
+
+            Item { Layout.fillWidth: true }
+
+            QuietButton {
+                objectName: "syncNow"
+                tip: "Sync now"
+                iconName: "sync"
+                busy: desktop.inbox.syncing
+                onClicked: desktop.inbox.sync()
+            }
+            QuietButton {
+                tip: "AI, on request"
+                iconName: "auto_awesome"
+                onClicked: App.router.go("/settings")
+            }
+            QuietButton {
+                objectName: "unreadButton"
+                tip: desktop.inbox.unreadTooltip
+                iconName: "mark_email_unread"
+                badge: desktop.inbox.unreadCount
+                onClicked: App.router.go("/inbox")
+            }
+            GradientAvatar {
+                seed: desktop.inbox.profileSeed
+                initials: Theme.initialsFor("", desktop.inbox.profileSeed)
+                diameter: 30
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: App.router.go("/settings") }
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outline }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            ColumnLayout {
+                Layout.preferredWidth: 384
+                Layout.maximumWidth: 384
+                Layout.fillWidth: false
+                Layout.fillHeight: true
+                spacing: 0
+
+                // The list panel header.
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 48
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 10
+                    spacing: 8
+                    Text {
+                        text: "Inbox"
+                        color: Theme.onSurface
+                        font.family: Theme.fontFamily
+                        font.pointSize: 15.5 * 0.75
+                        font.bold: true
+                        font.letterSpacing: -0.2
+                    }
+                    Text {
+                        objectName: "unreadHeader"
+                        text: desktop.inbox.unreadHeader
+                        color: Theme.secondary
+                        font.family: Theme.fontFamily
+                        font.pointSize: 12.5 * 0.75
+                    }
+                    Item { Layout.fillWidth: true }
+                    ToolButton {
+                        objectName: "markAllRead"
+                        enabled: desktop.inbox.unreadCount > 0
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Mark all read"
+                        contentItem: Icon { name: "done_all"; size: 18; color: Theme.secondary }
+                        onClicked: desktop.inbox.markAllRead()
+                    }
+                }
+
+                MessageList {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    inbox: desktop.inbox
+                    desktop: true
+                }
+            }
+
+            Rectangle { Layout.fillHeight: true; width: 1; color: Theme.outline }
+
+            ReaderPane {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                inbox: desktop.inbox
+            }
+        }
+    }
+}

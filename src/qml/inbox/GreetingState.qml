@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import Fenro
+
+// What the reader pane shows while nothing is selected.
+Item {
+    id: greeting
+
+    required property InboxViewModel inbox
+
+    objectName: "greeting"
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 14
+
+        Text {
+            objectName: "greetingLine"
+            Layout.alignment: Qt.AlignHCenter
+            text: greeting.inbox.greeting
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pointSize: 27 * 0.75
+            font.weight: Font.DemiBold
+            font.letterSpacing: -0.5
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: greeting.inbox.greetingSubline
+            color: Theme.secondary
+            font.family: Theme.fontFamily
+            font.pointSize: 14 * 0.75
+        }
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 10
+            Repeater {
+                model: [
+                    { icon: "mark_email_unread", caption: "Unread", value: greeting.inbox.unreadCount },
+                    { icon: "drafts", caption: "Drafts", value: greeting.inbox.draftCount },
+                    { icon: "shield", caption: "Screening", value: greeting.inbox.screeningCount }
+                ]
+                delegate: FenroPanel {
+                    required property var modelData
+                    width: 86
+                    padding: 10
+                    Column {
+                        spacing: 4
+                        Row {
+                            spacing: 4
+                            Icon { name: modelData.icon; size: 13; color: Theme.secondary }
+                            Text {
+                                text: modelData.caption
+                                color: Theme.secondary
+                                font.family: Theme.fontFamily
+                                font.pointSize: 11 * 0.75
+                            }
+                        }
+                        Text {
+                            text: modelData.value
+                            color: Theme.onSurface
+                            font.family: Theme.fontFamily
+                            font.pointSize: 22 * 0.75
+                            font.bold: true
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 1; color: Theme.outline }
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 6
+            Text { text: "Select a conversation, or press"; color: Theme.secondary; font.family: Theme.fontFamily; font.pointSize: 12.5 * 0.75 }
+            KeyCap { text: "Ctrl" }
+            KeyCap { text: "N" }
+            Text { text: "to compose."; color: Theme.secondary; font.family: Theme.fontFamily; font.pointSize: 12.5 * 0.75 }
+        }
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// The page at "/inbox": the connect prompt without accounts, otherwise the
+// desktop inbox from 720 wide and the compact one below.
+Item {
+    id: screen
+
+    property string title
+    readonly property string layout: viewModel.layoutFor(width, viewModel.connected)
+
+    objectName: "inboxScreen"
+
+    InboxViewModel {
+        id: viewModel
+        scope: App
+    }
+
+    Column {
+        id: memoryNotice
+        objectName: "memoryOnlyNotice"
+        visible: App.memoryOnly
+        width: parent.width
+        Rectangle {
+            width: parent.width
+            height: visible ? 34 : 0
+            color: Qt.alpha(Theme.error, 0.12)
+            Text {
+                anchors.centerIn: parent
+                text: "Secure storage is unavailable: mail is kept in memory and will not be kept after quitting."
+                color: Theme.error
+                font.family: Theme.fontFamily
+                font.pointSize: 12.5 * 0.75
+            }
+        }
+    }
+
+    Loader {
+        objectName: "inboxLayout"
+        anchors.top: memoryNotice.visible ? memoryNotice.bottom : parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        sourceComponent: screen.layout === "connect" ? connectPage
+                       : screen.layout === "desktop" ? desktopPage : compactPage
+    }
+
+    SnoozePicker {
+        id: snoozePicker
+        inbox: viewModel
+    }
+
+    Connections {
+        target: viewModel
+        function onSnoozeRequested(key) { snoozePicker.openFor(key) }
+    }
+
+    Component {
+        id: connectPage
+        ConnectPrompt { inbox: viewModel }
+    }
+    Component {
+        id: desktopPage
+        DesktopInbox { inbox: viewModel }
+    }
+    Component {
+        id: compactPage
+        CompactInbox { inbox: viewModel }
+    }
+}

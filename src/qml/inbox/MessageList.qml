@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// The inbox's conversations under day separators, or the search results.
+Item {
+    id: list
+
+    required property InboxViewModel inbox
+    property bool desktop: false
+
+    signal openPage(string key)
+
+    ListView {
+        id: view
+        objectName: "messageList"
+        anchors.fill: parent
+        visible: list.inbox.listMode === "list"
+        clip: true
+        model: list.inbox.model
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Loader {
+            id: rowLoader
+            required property int index
+            required property string kind
+            required property string label
+            required property string key
+            required property string sender
+            required property string subject
+            required property string preview
+            required property string date
+            required property int count
+            required property bool unread
+            required property bool starred
+            required property bool selected
+
+            width: ListView.view.width
+            sourceComponent: kind === "day" ? dayComponent : rowComponent
+
+            Component {
+                id: dayComponent
+                DaySeparator { text: rowLoader.label }
+            }
+            Component {
+                id: rowComponent
+                MessageRow {
+                    inbox: list.inbox
+                    desktop: list.desktop
+                    key: rowLoader.key
+                    sender: rowLoader.sender
+                    subject: rowLoader.subject
+                    preview: rowLoader.preview
+                    date: rowLoader.date
+                    count: rowLoader.count
+                    unread: rowLoader.unread
+                    starred: rowLoader.starred
+                    selected: rowLoader.selected
+                    onOpenPage: key => list.openPage(key)
+                }
+            }
+        }
+
+        footer: Item {
+            width: view.width
+            height: list.inbox.hasMore && list.inbox.searchQuery.trim() === "" ? 64 : 0
+            visible: height > 0
+            Button {
+                objectName: "loadMore"
+                anchors.centerIn: parent
+                flat: true
+                text: "Load older mail"
+                onClicked: list.inbox.loadMore()
+            }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: list.inbox.listMode === "searching"
+        visible: running
+    }
+
+    Text {
+        objectName: "emptyListText"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: list.inbox.listMode === "empty"
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: list.inbox.emptyText
+        color: Theme.secondary
+        font.family: Theme.fontFamily
+        font.pointSize: 14 * 0.75
+    }
+}

@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// One conversation in a list: click opens, right-click or long press shows
+// the menu, a swipe right archives and a swipe left deletes.
+Item {
+    id: row
+
+    required property InboxViewModel inbox
+    property bool desktop: false
+    property string key
+    property string sender
+    property string subject
+    property string preview
+    property string date
+    property int count: 1
+    property bool unread: false
+    property bool starred: false
+    property bool selected: false
+    readonly property bool hovered: hover.hovered
+    readonly property real swipeThreshold: width * 0.35
+
+    signal openPage(string key)
+
+    objectName: "row:" + key
+    implicitHeight: card.height + 4
+
+    function open() {
+        if (desktop)
+            inbox.select(key)
+        else
+            openPage(key)
+    }
+
+    function showMenu(localX, localY) {
+        const point = row.mapToItem(null, localX, localY)
+        menu.openAt(point.x, point.y, inbox.menuEntries(key))
+    }
+
+    // What a swipe uncovers.
+    Rectangle {
+        anchors.fill: card
+        anchors.margins: 0
+        radius: 10
+        visible: card.x !== 10
+        color: card.x > 10 ? Qt.alpha(Theme.primary, 0.15) : Qt.alpha(Theme.error, 0.15)
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            x: card.x > 10 ? 16 : parent.width - width - 16
+            name: card.x > 10 ? "archive" : "delete"
+            color: card.x > 10 ? Theme.primary : Theme.error
+        }
+    }
+
+    Rectangle {
+        id: card
+        x: 10
+        y: 2
+        width: row.width - 20
+        height: content.implicitHeight + 24
+        radius: 10
+        color: row.desktop && row.selected ? Qt.alpha(Theme.primary, 0.10)
+             : row.unread ? Qt.alpha(Theme.primary, 0.045)
+             : row.hovered ? Qt.alpha(Theme.onSurface, 0.035) : "transparent"
+        border.width: row.unread ? 1 : 0
+        border.color: Qt.alpha(Theme.primary, 0.20)
+
+        Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
+        Behavior on x { enabled: !drag.active; NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
+
+        Rectangle {
+            visible: row.desktop && row.selected
+            width: 2.5
+            radius: 1.25
+            height: parent.height - 16
+            anchors.verticalCenter: parent.verticalCenter
+            color: Theme.primary
+        }
+
+        RowLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 10
+
+            Rectangle {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 5
+                width: 9
+                height: 9
+                radius: 4.5
+                color: row.unread ? Theme.primary : "transparent"
+                border.width: row.unread ? 0 : 1.4
+                border.color: Theme.outline
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Text {
+                        Layout.fillWidth: true
+                        text: row.sender
+                        elide: Text.ElideRight
+                        color: Theme.onSurface
+                        font.family: Theme.fontFamily
+                        font.pointSize: 13.8 * 0.75
+                        font.weight: row.unread ? Font.Bold : Font.DemiBold
+                        font.letterSpacing: -0.1
+                    }
+                    Rectangle {
+                        visible: row.count > 1
+                        implicitWidth: pill.implicitWidth + 12
+                        implicitHeight: pill.implicitHeight + 2
+                        radius: 9
+                        color: Qt.alpha(Theme.primary, 0.12)
+                        Text {
+                            id: pill
+                            anchors.centerIn: parent
+                            text: row.count
+                            color: Theme.primary
+                            font.family: Theme.fontFamily
+                            font.pointSize: 10.5 * 0.75
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    Text {
+                        text: row.date
+                        color: Theme.secondary
+                        font.family: Theme.fontFamily
+                        font.pointSize: 11.5 * 0.75
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Text {
+                        Layout.fillWidth: true
+                        text: row.subject
+                        elide: Text.ElideRight
+                        lineHeight: 1.3
+                        color: Theme.onSurface
+                        font.family: Theme.fontFamily
+                        font.pointSize: 13 * 0.75
+                        font.weight: row.unread ? Font.DemiBold : Font.Medium
+                    }
+                    Icon { visible: row.starred; name: "star"; size: 14; color: Theme.primary }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    visible: row.preview !== ""
+                    text: row.preview
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    lineHeight: 1.45
+                    color: Theme.secondary
+                    font.family: Theme.fontFamily
+                    font.pointSize: 12.4 * 0.75
+                }
+            }
+        }
+
+        Row {
+            visible: row.desktop && row.hovered
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 8
+            spacing: 4
+            KeyCap { text: "R" }
+            KeyCap { text: "E" }
+            KeyCap { text: "Del" }
+        }
+
+        HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onTapped: row.open()
+            onLongPressed: row.showMenu(row.width / 2, row.height / 2)
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: eventPoint => row.showMenu(eventPoint.position.x + card.x, eventPoint.position.y + card.y)
+        }
+        DragHandler {
+            id: drag
+            target: card
+            xAxis.enabled: true
+            yAxis.enabled: false
+            onActiveChanged: {
+                if (active)
+                    return
+                if (card.x - 10 > row.swipeThreshold)
+                    row.inbox.swipe(row.key, "archive")
+                else if (10 - card.x > row.swipeThreshold)
+                    row.inbox.swipe(row.key, "delete")
+                card.x = 10
+            }
+        }
+    }
+
+    FenroContextMenu {
+        id: menu
+        onChosen: value => row.inbox.chooseMenuEntry(row.key, value, row.desktop)
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// A small square outlined icon button of the top bar, with an optional
+// spinner and numeric badge.
+AbstractButton {
+    id: button
+
+    property string tip
+    property string iconName
+    property bool busy: false
+    property int badge: 0
+
+    implicitWidth: 34
+    implicitHeight: 34
+    padding: 0
+    enabled: !busy
+    ToolTip.visible: hovered && tip !== ""
+    ToolTip.text: tip
+
+    background: Rectangle {
+        radius: 9
+        color: button.hovered ? Qt.alpha(Theme.onSurface, 0.04) : "transparent"
+        border.width: 1
+        border.color: Theme.outline
+    }
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            visible: !button.busy
+            name: button.iconName
+            size: 17
+            color: Theme.secondary
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 14
+            height: 14
+            padding: 0
+            running: button.busy
+            visible: running
+        }
+        Rectangle {
+            visible: button.badge > 0
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: -4
+            width: Math.max(16, count.implicitWidth + 8)
+            height: 16
+            radius: 8
+            color: Theme.primary
+            Text {
+                id: count
+                anchors.centerIn: parent
+                text: button.badge
+                color: Theme.onPrimary
+                font.family: Theme.fontFamily
+                font.pointSize: 10 * 0.75
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+}

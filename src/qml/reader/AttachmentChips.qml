@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// A wrapping row of attachment chips; a chip opens its file unless it is
+// already being opened.
+Flow {
+    id: chips
+
+    property var attachments: []
+
+    signal open(string id)
+
+    spacing: 8
+
+    Repeater {
+        model: chips.attachments
+        delegate: FenroPanel {
+            id: chip
+            required property var modelData
+            objectName: "attachment:" + modelData.name
+            width: 224
+            height: 52
+            padding: 8
+            RowLayout {
+                width: 224 - 16
+                spacing: 8
+                Item {
+                    width: 30
+                    height: 30
+                    Rectangle { anchors.fill: parent; radius: 7; color: Qt.alpha(Theme.primary, 0.1) }
+                    Icon { anchors.centerIn: parent; visible: !chip.modelData.opening; name: "description"; size: 16; color: Theme.primary }
+                    BusyIndicator { anchors.fill: parent; padding: 4; running: chip.modelData.opening; visible: running }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Text {
+                        Layout.fillWidth: true
+                        text: chip.modelData.name
+                        elide: Text.ElideRight
+                        color: Theme.onSurface
+                        font.family: Theme.fontFamily
+                        font.pointSize: 12.5 * 0.75
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        visible: chip.modelData.size !== ""
+                        text: chip.modelData.size
+                        color: Theme.secondary
+                        font.family: Theme.fontFamily
+                        font.pointSize: 11 * 0.75
+                    }
+                }
+                Icon { name: "open_in_new"; size: 15; color: Theme.secondary }
+            }
+            TapHandler {
+                enabled: !chip.modelData.opening
+                onTapped: chips.open(chip.modelData.id)
+            }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+}

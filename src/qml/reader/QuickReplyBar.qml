@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// A short plain reply to the selected message, sent at once.
+Rectangle {
+    id: bar
+
+    property alias message: reply.message
+
+    objectName: "quickReplyBar"
+    implicitHeight: row.implicitHeight + 16
+    radius: 12
+    color: Theme.surface
+    border.width: 1
+    border.color: Theme.outline
+
+    QuickReplyViewModel {
+        id: reply
+        scope: App
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 8
+        Icon { name: "reply"; size: 18; color: Theme.secondary; Layout.alignment: Qt.AlignTop; Layout.topMargin: 8 }
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, 36), 4 * 20 + 16)
+            TextArea {
+                id: field
+                objectName: "quickReplyField"
+                placeholderText: reply.hint
+                wrapMode: TextArea.Wrap
+                background: null
+                text: reply.text
+                onTextChanged: if (text !== reply.text) reply.text = text
+                Keys.onReturnPressed: event => {
+                    if (event.modifiers & Qt.ShiftModifier) {
+                        event.accepted = false
+                    } else {
+                        reply.send()
+                    }
+                }
+            }
+        }
+        ToolButton {
+            objectName: "quickReplySend"
+            enabled: !reply.sending
+            ToolTip.visible: hovered
+            ToolTip.text: "Send reply"
+            contentItem: Item {
+                implicitWidth: 20
+                implicitHeight: 20
+                Icon { anchors.centerIn: parent; visible: !reply.sending; name: "send"; size: 18; color: Theme.primary }
+                BusyIndicator { anchors.fill: parent; padding: 0; running: reply.sending; visible: running }
+            }
+            onClicked: reply.send()
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#include "features/reader/domain/html_sanitizer.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+// Each hostile input and a piece of it that must not survive.
+TEST(HtmlSanitizer, RemovesEverythingThatCanFetchOrRun)
+{
+    const struct {
+        const char* html;
+        const char* forbidden;
+    } cases[] = {
+        {"<p>a<script>alert(1)</script>b</p>", "alert"},
+        {"<p>a<img src='http://t.test/p.gif' width=1 height=1>b</p>", "t.test"},
+        {"<p>a<IMG SRC=http://t.test/p.gif>b</p>", "img"},
+        {"<image href='http://t.test/x'>", "t.test"},
+        {"<picture><source srcset='http://t.test/a.webp'><img src='http://t.test/a.png'></picture>", "t.test"},
+        {"<style>@import url(http://t.test/a.css); body{background:url(http://t.test/b)}</style><p>x</p>", "t.test"},
+        {"<link rel=stylesheet href='http://t.test/a.css'><p>x</p>", "t.test"},
+        {"<p style=\"background-image:url(http://t.test/b.png)\">x</p>", "t.test"},
+        {"<p style=\"background:url('http://t.test/b.png') red\">x</p>", "t.test"},
+        {"<p style=\"color: red; list-style-image: url(http://t.test/c)\">x</p>", "t.test"},
+        {"<p style=\"color:\\75rl(http://t.test/e)\">x</p>", "t.test"},
+        {"<p style=\"width: expression(alert(1))\">x</p>", "alert"},
+        {"<table background='http://t.test/bg.png'><tr><td background='http://t.test/c.png'>x</td></tr></table>",
+         "t.test"},
+        {"<body background='http://t.test/bg.png'>x</body>", "t.test"},
+        {"<iframe src='http://t.test/frame'></iframe><p>x</p>", "t.test"},
+        {"<object data='http://t.test/o.swf'></object><embed src='http://t.test/e.swf'>", "t.test"},
+        {"<video poster='http://t.test/v.png' src='http://t.test/v.mp4'></video>", "t.test"},
+        {"<audio src='http://t.test/a.mp3'></audio>", "t.test"},
+        {"<form action='http://t.test/post'><input type=image src='http://t.test/i.png'></form>", "t.test"},
+        {"<a href='http://t.test/track'>click</a>", "t.test"},
+        {"<p onclick='alert(1)' onmouseover='alert(2)'>x</p>", "alert"},
+        {"<meta http-equiv=refresh content='0;url=http://t.test/r'>", "t.test"},
+        {"<base href='http://t.test/'><p>x</p>", "t.test"},
+        {"<svg><image href='http://t.test/s.png'/></svg>", "t.test"},
+        {"<p>x<!-- http://t.test/comment --></p>", "t.test"},
+        {"<div style=\"font-family: x; src: url(http://t.test/f.woff)\">x</div>", "t.test"},
+    };
+    for (const auto& c : cases) {
+        const QString clean = sanitizeMailHtml(QString::fromUtf8(c.html));
+        EXPECT_FALSE(clean.contains(QString::fromUtf8(c.forbidden), Qt::CaseInsensitive))
+            << c.html << "\n  became: " << clean.toStdString();
+    }
+}
+
+TEST(HtmlSanitizer, KeepsTextStructureAndHarmlessStyling)
+{
+    const struct {
+        const char* html;
+        const char* expected;
+    } cases[] = {
+        {"<p>Hello <b>world</b></p>", "<p>Hello <b>world</b></p>"},
+        {"<a href='http://x.test'>the link</a>", "the link"},
+        {"<p style='color: #336699; font-weight: bold'>x</p>", "<p style=\"color: #336699; font-weight: bold\">x</p>"},
+        {"<p style='color: rgb(1, 2, 3)'>x</p>", "<p style=\"color: rgb(1, 2, 3)\">x</p>"},
+        {"<table border=1><tr><td colspan=2 bgcolor='#eee'>x</td></tr></table>",
+         "<table border=\"1\"><tbody><tr><td colspan=\"2\" bgcolor=\"#eee\">x</td></tr></tbody></table>"},
+        {"<p>a &lt;b&gt; &amp; c</p>", "<p>a &lt;b&gt; &amp; c</p>"},
+        {"<section>one</section>", "<div>one</div>"},
+        {"line<br>two<hr>", "line<br>two<hr>"},
+        {"<p>before<img src=x>after</p>", "<p>beforeafter</p>"},
+        {"<x-custom>kept text</x-custom>", "kept text"},
+    };
+    for (const auto& c : cases) {
+        const QString clean = sanitizeMailHtml(QString::fromUtf8(c.html));
+        EXPECT_TRUE(clean.contains(QString::fromUtf8(c.expected))) << c.html << "\n  became: " << clean.toStdString();
+    }
+}
+
+TEST(HtmlSanitizer, EscapesAttributeValues)
+{
+    const QString clean = sanitizeMailHtml("<td width='1\"><script>alert(1)</script>'>x</td>");
+    EXPECT_FALSE(clean.contains("<script"));
+}
+
+}  // namespace
+}  // namespace fenro

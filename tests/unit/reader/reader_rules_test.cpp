@@ -1,0 +1,85 @@
+#include "features/reader/domain/attachment_size.h"
+#include "features/reader/domain/quick_reply_draft.h"
+#include "features/reader/domain/reader_body.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+TEST(AttachmentSize, UnitsAndRounding)
+{
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } cases[] = {
+        {-1, ""},          {0, ""},           {1, "1B"},          {512, "512B"},       {1023, "1023B"},
+        {1024, "1KB"},     {1535, "1KB"},     {1536, "2KB"},      {1048575, "1024KB"}, {1048576, "1.0MB"},
+        {1572864, "1.5MB"}, {10485760, "10.0MB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(attachmentSizeText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(ReaderBody, PrefersNonBlankHtmlThenPlainTextThenPreview)
+{
+    const StoredMessage withPreview{.remoteId = "1", .preview = QString("the preview")};
+    const StoredMessage withoutPreview{.remoteId = "2"};
+    const struct {
+        const char* name;
+        std::optional<StoredBody> body;
+        StoredMessage message;
+        ReaderBody expected;
+    } cases[] = {
+        {"html", StoredBody{.plainText = QString("plain"), .html = QString("<p>Hi</p>")}, withPreview,
+         {.rich = true, .text = "<p>Hi</p>"}},
+        {"blank html", StoredBody{.plainText = QString("plain"), .html = QString(" \n\t ")}, withPreview,
+         {.rich = false, .text = "plain"}},
+        {"plain only", StoredBody{.plainText = QString("plain")}, withPreview, {.rich = false, .text = "plain"}},
+        {"no plain", StoredBody{}, withPreview, {.rich = false, .text = "the preview"}},
+        {"no body", std::nullopt, withPreview, {.rich = false, .text = "the preview"}},
+        {"nothing", std::nullopt, withoutPreview,
+         {.rich = false, .text = "This message has no readable text yet."}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readerBodyFor(c.body, c.message), c.expected) << c.name;
+}
+
+TEST(QuickReplyDraft, RepliesFromTheReceivingAccountAboveTheQuote)
+{
+    const StoredMessage message{.accountId = "me@x.test", .remoteId = "42", .fromAddress = "friend@z.test"};
+    const ReplySeed seed{.kind = DraftKind::reply,
+                         .to = {"friend@z.test"},
+                         .cc = {"someone@else.test"},
+                         .subject = "Re: Lunch",
+                         .body = "On ..., friend wrote:\n> hi",
+                         .inReplyTo = QString("42"),
+                         .threadRemoteId = QString("t1"),
+                         .rfcInReplyTo = QString("<m@z.test>"),
+                         .rfcReferences = {"<a@z.test>", "<m@z.test>"}};
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123);
+
+    const LocalDraft draft = buildQuickReplyDraft("  Sounds good!  ", message, seed, now);
+
+    EXPECT_EQ(draft.id, "qr-1700000000123000");
+    EXPECT_EQ(draft.accountId, "me@x.test");
+    EXPECT_EQ(draft.to, std::vector<QString>{"friend@z.test"});
+    EXPECT_TRUE(draft.cc.empty());
+    EXPECT_TRUE(draft.bcc.empty());
+    EXPECT_EQ(draft.subject, QString("Re: Lunch"));
+    EXPECT_EQ(draft.body, "Sounds good!\n\nOn ..., friend wrote:\n> hi");
+    EXPECT_EQ(draft.status, "draft");
+    EXPECT_EQ(draft.kind, DraftKind::reply);
+    EXPECT_EQ(draft.inReplyTo, QString("42"));
+    EXPECT_EQ(draft.threadRemoteId, QString("t1"));
+    EXPECT_EQ(draft.rfcInReplyTo, QString("<m@z.test>"));
+    EXPECT_EQ(draft.rfcReferences, seed.rfcReferences);
+    EXPECT_TRUE(draft.includeSignature);
+    EXPECT_FALSE(draft.sendAfter);
+    EXPECT_FALSE(draft.forwardOf);
+    EXPECT_EQ(draft.updatedAt, now);
+}
+
+}  // namespace
+}  // namespace fenro

@@ -1,0 +1,210 @@
+#include "features/reader/presentation/conversation_view_model.h"
+#include "features/reader/presentation/quick_reply_view_model.h"
+#include "support/qt_printers.h"
+#include "unit/inbox/inbox_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using test::drainEvents;
+using test::runTask;
+
+class ConversationViewModelTest : public testing::Test, protected test::InboxFixture {
+protected:
+    StoredMessage inThread(const QString& remoteId, int minutes)
+    {
+        StoredMessage member = message(remoteId, minutes);
+        member.threadId = "t";
+        return put(member);
+    }
+
+    void open(const StoredMessage& shown)
+    {
+        view.setServices(services());
+        view.setMessage(QVariant::fromValue(shown));
+        drainEvents();
+    }
+
+    QVariant section(int row, ThreadSectionModel::Role role)
+    {
+        return view.sections()->data(view.sections()->index(row), role);
+    }
+
+    ConversationViewModel view;
+};
+
+TEST_F(ConversationViewModelTest, ThreeMessagesShowSectionsWithOnlyTheNewestExpandedAndRead)
+{
+    restoreWith({me});
+    const StoredMessage first = inThread("1", 0);
+    inThread("2", 5);
+    StoredMessage newest = inThread("3", 10);
+    runTask(store->saveBody(me, "3", QString("newest text"), std::nullopt));
+
+    open(first);
+
+    ASSERT_FALSE(view.loading());
+    EXPECT_FALSE(view.single());
+    EXPECT_EQ(view.countText(), "3 messages");
+    EXPECT_EQ(view.heading(), "Subject 3");
+    EXPECT_EQ(view.sections()->rowCount(), 3);
+    EXPECT_FALSE(section(0, ThreadSectionModel::ExpandedRole).toBool());
+    EXPECT_FALSE(section(1, ThreadSectionModel::ExpandedRole).toBool());
+    EXPECT_TRUE(section(2, ThreadSectionModel::ExpandedRole).toBool());
+    EXPECT_EQ(section(2, ThreadSectionModel::BodyTextRole).toString(), "newest text");
+    // Only the newest body was asked for, and that marked only it read.
+    EXPECT_TRUE(locate("3")->message.isRead);
+    EXPECT_FALSE(locate("1")->message.isRead);
+
+    view.toggle(0);
+    drainEvents();
+    EXPECT_TRUE(section(0, ThreadSectionModel::ExpandedRole).toBool());
+    EXPECT_TRUE(locate("1")->message.isRead);
+    // Offline: the body falls back to the preview.
+    EXPECT_EQ(section(0, ThreadSectionModel::BodyTextRole).toString(), "Preview of 1");
+    view.toggle(0);
+    EXPECT_FALSE(section(0, ThreadSectionModel::ExpandedRole).toBool());
+    EXPECT_EQ(section(0, ThreadSectionModel::BodyTextRole).toString(), "Preview of 1");
+}
+
+TEST_F(ConversationViewModelTest, ReplyAnswersTheNewestMessageEvenFromAnOlderSelection)
+{
+    restoreWith({me});
+    const StoredMessage first = inThread("1", 0);
+    inThread("2", 5);
+    open(first);
+
+    view.answer("reply");
+    drainEvents();
+    ASSERT_EQ(composed.size(), 1u);
+    EXPECT_EQ(composed[0].inReplyTo, QString("2"));
+}
+
+TEST_F(ConversationViewModelTest, AMessageWithoutThreadIsASingleReader)
+{
+    restoreWith({me});
+    open(put(message("1")));
+    EXPECT_TRUE(view.single());
+    ASSERT_EQ(view.sections()->rowCount(), 1);
+    EXPECT_TRUE(section(0, ThreadSectionModel::ExpandedRole).toBool());
+}
+
+TEST_F(ConversationViewModelTest, SelectingAnotherMessageDropsTheEarlierBody)
+{
+    restoreWith({me});
+    const StoredMessage slow = put(message("1"));
+    const StoredMessage other = put(message("2"));
+    provider()->holdNext("fetchMessage");
+    open(slow);
+    view.setMessage(QVariant::fromValue(other));
+    drainEvents();
+    provider()->releaseHeld();
+    drainEvents();
+    ASSERT_EQ(view.sections()->rowCount(), 1);
+    EXPECT_EQ(section(0, ThreadSectionModel::KeyRole).toString(), "me@x.test/2");
+    EXPECT_EQ(section(0, ThreadSectionModel::BodyTextRole).toString(), "Preview of 2");
+}
+
+TEST_F(ConversationViewModelTest, AttachmentsOpenOnceThroughTheLauncherAndReportFailures)
+{
+    restoreWith({me});
+    const StoredMessage shown = put(message("1"));
+    runTask(store->saveAttachments(me, "1",
+                                   {{.id = "a", .filename = "report.pdf", .size = 1536},
+                                    {.id = "b", .filename = "empty.txt", .size = 0},
+                                    {.id = "c", .filename = "gone.zip", .size = 1048576}}));
+    provider()->attachments["1/a"] = "pdf bytes";
+    provider()->attachments["1/b"] = "";
+    open(shown);
+
+    const QVariantList chips = section(0, ThreadSectionModel::AttachmentsRole).toList();
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips[0].toMap()["size"], "2KB");
+    EXPECT_EQ(chips[1].toMap()["size"], "");
+    EXPECT_EQ(chips[2].toMap()["size"], "1.0MB");
+
+    provider()->holdNext("downloadAttachment");
+    view.openAttachment(0, "a");
+    view.openAttachment(0, "a");
+    EXPECT_TRUE(section(0, ThreadSectionModel::AttachmentsRole).toList()[0].toMap()["opening"].toBool());
+    provider()->releaseHeld();
+    drainEvents();
+    ASSERT_EQ(launcher->opened.size(), 1);
+    EXPECT_TRUE(launcher->opened[0].isLocalFile());
+    EXPECT_TRUE(launcher->opened[0].toLocalFile().endsWith("/report.pdf"));
+    EXPECT_FALSE(section(0, ThreadSectionModel::AttachmentsRole).toList()[0].toMap()["opening"].toBool());
+
+    launcher->answer = false;
+    view.openAttachment(0, "b");
+    drainEvents();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].text.startsWith("Saved to /"));
+    EXPECT_TRUE(notices[0].text.endsWith("/empty.txt"));
+
+    view.openAttachment(0, "c");
+    drainEvents();
+    EXPECT_EQ(noticeTexts().last(), "Could not download gone.zip.");
+}
+
+class QuickReplyTest : public testing::Test, protected test::InboxFixture {
+protected:
+    void SetUp() override
+    {
+        restoreWith({me});
+        StoredMessage shown = message("1");
+        shown.fromDisplay = "Friend";
+        bar.setServices(services());
+        bar.setMessage(QVariant::fromValue(put(shown)));
+    }
+
+    QuickReplyViewModel bar;
+};
+
+TEST_F(QuickReplyTest, BlankTextSendsNothingAndStaysInTheField)
+{
+    EXPECT_EQ(bar.hint(), "Reply to Friend…");
+    bar.setText("  \n ");
+    bar.send();
+    drainEvents();
+    EXPECT_FALSE(bar.sending());
+    EXPECT_EQ(bar.text(), "  \n ");
+    EXPECT_TRUE(provider()->sent.empty());
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(QuickReplyTest, SendsOnceAtOnceAndEmptiesTheField)
+{
+    provider()->holdNext("fetchMessage");
+    bar.setText("  Sounds good  ");
+    bar.send();
+    EXPECT_TRUE(bar.sending());
+    // One reply at a time.
+    bar.send();
+    provider()->releaseHeld();
+    drainEvents();
+    ASSERT_EQ(provider()->sent.size(), 1u);
+    EXPECT_EQ(bar.text(), "");
+    EXPECT_FALSE(bar.sending());
+    EXPECT_EQ(noticeTexts(), QStringList({"Reply sent."}));
+}
+
+TEST_F(QuickReplyTest, OfflineReplyWaitsInTheOutbox)
+{
+    provider()->failing.insert("send");
+    bar.setText("Later then");
+    bar.send();
+    drainEvents();
+    EXPECT_EQ(bar.text(), "");
+    EXPECT_EQ(noticeTexts(), QStringList({"No connection. Saved to Outbox; it will send automatically."}));
+    const auto drafts = runTask(controller->allDrafts());
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].status, "outbox");
+    EXPECT_TRUE(drafts[0].body.startsWith("Later then\n\n"));
+    EXPECT_TRUE(drafts[0].body.contains("> Preview of 1"));
+    EXPECT_EQ(drafts[0].to, std::vector<QString>{"friend@z.test"});
+}
+
+}  // namespace
+}  // namespace fenro
