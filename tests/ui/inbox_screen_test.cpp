@@ -49,7 +49,7 @@ protected:
                 .openDatabaseStore = [store](SecureStore&) -> QCoro::Task<std::shared_ptr<MessageStore>> {
                     co_return std::shared_ptr<MessageStore>(store);
                 },
-                .mailAccounts = [accounts] { return std::shared_ptr<MailAccounts>(accounts); },
+                .mailAccounts = [accounts](std::shared_ptr<SecureStore>) { return std::shared_ptr<MailAccounts>(accounts); },
                 .dataFolder = dataFolder};
     }
 
