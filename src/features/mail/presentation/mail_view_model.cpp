@@ -1,0 +1,36 @@
+#include "features/mail/presentation/mail_view_model.h"
+
+#include "features/mail/presentation/mail_controller.h"
+
+namespace fenro {
+
+MailViewModel::MailViewModel(QObject* parent) : QObject(parent) {}
+
+MailViewModel::~MailViewModel() = default;
+
+void MailViewModel::setController(std::shared_ptr<MailController> controller)
+{
+    disconnect(stateConnection_);
+    controller_ = std::move(controller);
+    if (!controller_)
+        return;
+    stateConnection_ = connect(controller_.get(), &MailController::stateChanged, this,
+                               [this](const MailState& state) { mailStateChanged(state); });
+    mailStateChanged(controller_->state());
+    controller_->ensureRestored();
+}
+
+void MailViewModel::setError(const QString& text)
+{
+    if (text == error_)
+        return;
+    error_ = text;
+    emit errorChanged();
+}
+
+void MailViewModel::reportFailure(const QString& prefix, const std::exception& failure)
+{
+    setError(prefix + QString::fromUtf8(failure.what()));
+}
+
+}  // namespace fenro
