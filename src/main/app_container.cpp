@@ -5,11 +5,17 @@
 #include "core/native/keychain_secure_storage.h"
 #include "core/notifications/notifications.h"
 #include "core/storage/secure_store.h"
+#include "features/accounts/data/platform_api.h"
 #include "features/accounts/domain/mail_accounts.h"
+#include "features/accounts/presentation/session_controller.h"
+#include "features/ai/presentation/ai_settings_controller.h"
 #include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/presentation/mail_controller.h"
+#include "features/vault/data/platform_vault_api.h"
+#include "features/vault/domain/vault_service.h"
+#include "features/vault/presentation/vault_sync_controller.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -51,6 +57,15 @@ AppContainer::AppContainer() : AppContainer(Builders{}) {}
 AppContainer::AppContainer(Builders builders)
     : builders_(std::move(builders)),
       secureStore_([this] { return std::make_shared<SecureStore>(openSecureStorage()); }),
+      platformApi_([this] {
+          return builders_.platformUrl.isEmpty() ? std::make_shared<PlatformApi>()
+                                                 : std::make_shared<PlatformApi>(builders_.platformUrl);
+      }),
+      session_([this] { return buildSession(); }),
+      vaultApi_([this] { return std::make_shared<PlatformVaultApi>(platformApi()); }),
+      vaultService_([this] { return std::make_shared<VaultService>(vaultApi(), secretVault()); }),
+      vaultSync_([this] { return buildVaultSync(); }),
+      aiSettings_([this] { return buildAiSettings(); }),
       messageStore_([this] { return openMessageStore(); }),
       mailAccounts_([this]() -> std::shared_ptr<MailAccounts> {
           if (!builders_.mailAccounts)
@@ -75,6 +90,71 @@ std::shared_ptr<SecureStorage> AppContainer::openSecureStorage() const
 std::shared_ptr<SecureStore> AppContainer::secureStore()
 {
     return secureStore_.get();
+}
+
+std::shared_ptr<SecretVault> AppContainer::secretVault()
+{
+    return secureStore();
+}
+
+std::shared_ptr<PlatformApi> AppContainer::platformApi()
+{
+    return platformApi_.get();
+}
+
+std::shared_ptr<SessionController> AppContainer::session()
+{
+    return session_.get();
+}
+
+std::shared_ptr<SessionController> AppContainer::buildSession()
+{
+    auto controller = std::make_shared<SessionController>(SessionController::Services{
+        .secureStore = secureStore(),
+        .platformApi = platformApi(),
+        .clock = builders_.clock,
+    });
+    controller->start();
+    return controller;
+}
+
+std::shared_ptr<VaultApi> AppContainer::vaultApi()
+{
+    return vaultApi_.get();
+}
+
+std::shared_ptr<VaultService> AppContainer::vaultService()
+{
+    return vaultService_.get();
+}
+
+std::shared_ptr<VaultSyncController> AppContainer::vaultSync()
+{
+    return vaultSync_.get();
+}
+
+std::shared_ptr<VaultSyncController> AppContainer::buildVaultSync()
+{
+    return std::make_shared<VaultSyncController>(VaultSyncController::Services{
+        .vault = vaultService(),
+        .secrets = secretVault(),
+        .messageStore = [this] { return messageStore(); },
+        .credentialsRestored = [this] { discardMailController(); },
+    });
+}
+
+std::shared_ptr<AiSettingsController> AppContainer::aiSettings()
+{
+    return aiSettings_.get();
+}
+
+std::shared_ptr<AiSettingsController> AppContainer::buildAiSettings()
+{
+    return std::make_shared<AiSettingsController>(AiSettingsController::Services{
+        .secrets = secretVault(),
+        .keySaved = [this](QString provider) { vaultSync()->backupAiKey(provider); },
+        .keyRemoved = [this](QString provider) { vaultSync()->forgetAiKey(provider); },
+    });
 }
 
 QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::messageStore()
@@ -127,8 +207,8 @@ std::shared_ptr<MailController> AppContainer::buildMailController()
         .timers = builders_.timers,
         .showNewMail = showNewMail,
         .attachmentsRoot = QDir(builders_.dataFolder).filePath(QStringLiteral("attachments")),
-        .senderRuleDecided = {},
-        .accountConnected = {},
+        .senderRuleDecided = [this](QString accountId, SenderRule rule) { session()->shareSenderRule(accountId, rule); },
+        .accountConnected = [this](ConnectedAccount account) { vaultSync()->backupAccount(account.accountId, account.providerType); },
     });
 }
 

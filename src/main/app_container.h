@@ -15,10 +15,17 @@ class Clock;
 class MailAccounts;
 class MailController;
 class MessageStore;
+class AiSettingsController;
 class PendingOperationQueue;
+class PlatformApi;
+class SessionController;
 class TimerFactory;
+class SecretVault;
 class SecureStorage;
 class SecureStore;
+class VaultApi;
+class VaultService;
+class VaultSyncController;
 
 // The root service graph. Every entry is built lazily on first read and then
 // shared for the life of the container; the application makes exactly one.
@@ -38,6 +45,8 @@ public:
         std::shared_ptr<TimerFactory> timers{};
         // The application's data folder when not given.
         QString dataFolder{};
+        // The build-time platform address when not given.
+        QString platformUrl{};
     };
 
     // The running application's builders: the desktop's credential store and
@@ -52,6 +61,25 @@ public:
 
     // secureStoreProvider: the secrets of the application.
     std::shared_ptr<SecureStore> secureStore();
+
+    // secretVaultProvider: the secure store seen as a store of keyed secrets.
+    std::shared_ptr<SecretVault> secretVault();
+    // platformApiProvider: the platform client; the session sets its token.
+    std::shared_ptr<PlatformApi> platformApi();
+    // sessionProvider: the platform sign-in, restored from the stored token
+    // when first read.
+    std::shared_ptr<SessionController> session();
+
+    // vaultApiProvider: the vault transport over the platform client.
+    std::shared_ptr<VaultApi> vaultApi();
+    // vaultServiceProvider: sealing, backup and restore of credentials.
+    std::shared_ptr<VaultService> vaultService();
+    // vaultSyncProvider: the vault's state holder. A successful restore
+    // discards the mail controller, so that the next read sees the restored
+    // accounts.
+    std::shared_ptr<VaultSyncController> vaultSync();
+    // aiSettingsProvider: the AI settings, at their defaults until loaded.
+    std::shared_ptr<AiSettingsController> aiSettings();
 
     // messageStoreProvider: the database store, or a fresh in-memory store when
     // the database cannot be prepared. Chosen once per container.
@@ -71,9 +99,18 @@ private:
     std::shared_ptr<SecureStorage> openSecureStorage() const;
     QCoro::Task<std::shared_ptr<MessageStore>> openMessageStore();
     std::shared_ptr<MailController> buildMailController();
+    std::shared_ptr<SessionController> buildSession();
+    std::shared_ptr<VaultSyncController> buildVaultSync();
+    std::shared_ptr<AiSettingsController> buildAiSettings();
 
     Builders builders_;
     LazyEntry<SecureStore> secureStore_;
+    LazyEntry<PlatformApi> platformApi_;
+    LazyEntry<SessionController> session_;
+    LazyEntry<VaultApi> vaultApi_;
+    LazyEntry<VaultService> vaultService_;
+    LazyEntry<VaultSyncController> vaultSync_;
+    LazyEntry<AiSettingsController> aiSettings_;
     AsyncEntry<MessageStore> messageStore_;
     LazyEntry<MailAccounts> mailAccounts_;
     LazyEntry<PendingOperationQueue> pendingQueue_;

@@ -1,0 +1,166 @@
+#include "core/storage/secure_store.h"
+#include "core/storage/secure_store_keys.h"
+#include "fakes/fake_secure_storage.h"
+#include "fakes/manual_clock.h"
+#include "features/accounts/data/platform_api.h"
+#include "features/accounts/presentation/sender_rule_json.h"
+#include "features/accounts/presentation/session_controller.h"
+#include "support/local_http_server.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace fenro {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+
+constexpr const char* overviewBody =
+    R"({"data":{"user":{"public_id":"u1","name":"Ada","email":"ada@example.test"},)"
+    R"("plan":{"key":"pro","name":"Pro"},"ai":{"credit_balance":42.7,"entitlements":[]}}})";
+
+// A platform that knows one token and hands out AI tokens valid for five
+// minutes from the test clock's start.
+class SessionPlatform {
+public:
+    SessionPlatform()
+    {
+        const std::string expiresAt = test::ManualClock().now().addSecs(300).toUTC().toString(Qt::ISODate).toStdString();
+        server_.routes().Get("/api/v1/me", [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.get_header_value("Authorization") != "Bearer good-token") {
+                response.status = 401;
+                response.set_content(R"({"error":{"code":"unauthorized","message":"Token expired."}})", "application/json");
+                return;
+            }
+            response.set_content(overviewBody, "application/json");
+        });
+        server_.routes().Post("/api/v1/intelligence/token", [this, expiresAt](const httplib::Request&, httplib::Response& response) {
+            const int issued = ++tokensIssued;
+            response.set_content(R"({"data":{"token":"ai-)" + std::to_string(issued) + R"(","expires_at":")" + expiresAt + R"("}})",
+                                 "application/json");
+        });
+        server_.start();
+    }
+
+    QString url() const { return server_.url(); }
+
+    std::atomic<int> tokensIssued = 0;
+
+private:
+    test::LocalHttpServer server_;
+};
+
+struct SessionFixture {
+    explicit SessionFixture(QString platformUrl)
+        : api(std::make_shared<PlatformApi>(std::move(platformUrl))),
+          controller({.secureStore = std::make_shared<SecureStore>(storage), .platformApi = api, .clock = clock})
+    {
+    }
+
+    std::shared_ptr<test::FakeSecureStorage> storage = std::make_shared<test::FakeSecureStorage>();
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    std::shared_ptr<PlatformApi> api;
+    SessionController controller;
+};
+
+TEST(SessionController, StartRestoresTheStoredTokenOrSignsOut)
+{
+    SessionPlatform platform;
+    const struct {
+        const char* name;
+        std::optional<QString> storedToken;
+        SessionController::Status status;
+        bool tokenKept;
+    } cases[] = {
+        {"no token", std::nullopt, SessionController::Status::signedOut, false},
+        {"accepted token", "good-token", SessionController::Status::signedIn, true},
+        {"refused token", "stale-token", SessionController::Status::signedOut, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionFixture fixture(platform.url());
+        if (c.storedToken)
+            fixture.storage->entries.insert(secureKeys::platformToken, *c.storedToken);
+
+        runTask(fixture.controller.build());
+
+        EXPECT_EQ(fixture.controller.status(), c.status);
+        EXPECT_EQ(fixture.storage->entries.contains(secureKeys::platformToken), c.tokenKept);
+        EXPECT_EQ(fixture.controller.errorMessage(), "");
+    }
+}
+
+TEST(SessionController, SignedInSessionCarriesTheOverview)
+{
+    SessionPlatform platform;
+    SessionFixture fixture(platform.url());
+    fixture.storage->entries.insert(secureKeys::platformToken, "good-token");
+
+    runTask(fixture.controller.build());
+
+    EXPECT_EQ(fixture.controller.session(),
+              Session::signedInAs({.name = "Ada", .email = "ada@example.test", .planName = "Pro", .creditBalance = 42}));
+    EXPECT_EQ(fixture.controller.creditBalance(), 42);
+}
+
+TEST(SessionController, UnreachablePlatformAtStartFailsAndKeepsTheToken)
+{
+    SessionFixture fixture("http://127.0.0.1:" + QString::number(test::unusedLocalPort()));
+    fixture.storage->entries.insert(secureKeys::platformToken, "good-token");
+
+    runTask(fixture.controller.build());
+
+    EXPECT_EQ(fixture.controller.status(), SessionController::Status::failed);
+    EXPECT_NE(fixture.controller.errorMessage(), "");
+    EXPECT_EQ(fixture.storage->entries.value(secureKeys::platformToken), "good-token");
+}
+
+TEST(SessionController, SignOutForgetsTokenEvenWhenAlreadySignedOut)
+{
+    SessionPlatform platform;
+    for (const bool signedIn : {true, false}) {
+        SessionFixture fixture(platform.url());
+        if (signedIn)
+            fixture.storage->entries.insert(secureKeys::platformToken, "good-token");
+        runTask(fixture.controller.build());
+
+        runTask(fixture.controller.signOut());
+
+        EXPECT_EQ(fixture.controller.status(), SessionController::Status::signedOut);
+        EXPECT_FALSE(fixture.storage->entries.contains(secureKeys::platformToken));
+        EXPECT_EQ(fixture.api->token(), std::nullopt);
+    }
+}
+
+TEST(SessionController, IntelligenceTokenIsCachedUntilThirtySecondsBeforeExpiry)
+{
+    SessionPlatform platform;
+    SessionFixture fixture(platform.url());
+    SessionController& controller = fixture.controller;
+
+    EXPECT_EQ(runTask(controller.intelligenceAccessToken()), "ai-1");
+    fixture.clock->advance(269s);
+    EXPECT_EQ(runTask(controller.intelligenceAccessToken()), "ai-1");
+    EXPECT_EQ(platform.tokensIssued, 1);
+
+    fixture.clock->advance(11s);  // 20 seconds before expiry
+    EXPECT_EQ(runTask(controller.intelligenceAccessToken()), "ai-2");
+    EXPECT_EQ(platform.tokensIssued, 2);
+}
+
+TEST(SenderRuleJson, NamesTypeAndFoldsEveryOtherActionIntoBlock)
+{
+    EXPECT_EQ(senderRuleJson("me@example.test", {.type = RuleType::domain, .normalizedValue = "spam.test", .action = SenderAction::accept})
+                  .dump(),
+              R"({"account_ref":"me@example.test","rule_type":"domain","normalized_value":"spam.test","action":"accept"})");
+    EXPECT_EQ(senderRuleJson("me@example.test", {.type = RuleType::address, .normalizedValue = "a@b.test", .action = SenderAction::markSpam})
+                  .dump(),
+              R"({"account_ref":"me@example.test","rule_type":"address","normalized_value":"a@b.test","action":"block"})");
+}
+
+}  // namespace
+}  // namespace fenro
