@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include <stdexcept>
+#include <utility>
 
 namespace fenro {
 namespace {
@@ -192,9 +193,21 @@ QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::openMessageStore()
             // Without a usable database the application runs on memory alone.
         }
     }
-    if (!store)
+    const bool inMemory = !store;
+    if (inMemory)
         store = std::make_shared<InMemoryMessageStore>();
+    messageStoreInMemory_ = inMemory;
+    for (const auto& listener : std::exchange(storeChosenListeners_, {}))
+        listener(inMemory);
     co_return store;
+}
+
+void AppContainer::whenMessageStoreChosen(std::function<void(bool inMemory)> listener)
+{
+    if (messageStoreInMemory_)
+        listener(*messageStoreInMemory_);
+    else
+        storeChosenListeners_.push_back(std::move(listener));
 }
 
 std::shared_ptr<MailController> AppContainer::buildMailController()

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace fenro {
 
@@ -84,6 +86,12 @@ public:
     // messageStoreProvider: the database store, or a fresh in-memory store when
     // the database cannot be prepared. Chosen once per container.
     QCoro::Task<std::shared_ptr<MessageStore>> messageStore();
+    // Whether the message store in use is the in-memory fallback: none until
+    // the store has been chosen.
+    std::optional<bool> messageStoreInMemory() const { return messageStoreInMemory_; }
+    // Calls `listener` once the message store is chosen (at once when it
+    // already is), with whether it is the in-memory fallback.
+    void whenMessageStoreChosen(std::function<void(bool inMemory)> listener);
     // mailAccountsProvider: builds a provider per account. Raises when none
     // was given.
     std::shared_ptr<MailAccounts> mailAccounts();
@@ -91,6 +99,8 @@ public:
     std::shared_ptr<PendingOperationQueue> pendingQueue();
     // mailProvider: the mail controller.
     std::shared_ptr<MailController> mailController();
+    // The timers every service of this container arms.
+    std::shared_ptr<TimerFactory> timers() const { return builders_.timers; }
     // Stops the current mail controller's scheduler and forgets it; the next
     // read builds a fresh controller.
     void discardMailController();
@@ -115,6 +125,8 @@ private:
     LazyEntry<MailAccounts> mailAccounts_;
     LazyEntry<PendingOperationQueue> pendingQueue_;
     LazyEntry<MailController> mailController_;
+    std::optional<bool> messageStoreInMemory_;
+    std::vector<std::function<void(bool)>> storeChosenListeners_;
 };
 
 }  // namespace fenro

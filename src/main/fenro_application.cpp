@@ -12,8 +12,10 @@ const QUrl frameUrl(QStringLiteral("qrc:/Fenro/qml/app/FenroApp.qml"));
 
 }  // namespace
 
-FenroApplication::FenroApplication() : container_(AppContainer::productionBuilders())
+FenroApplication::FenroApplication(AppContainer::Builders builders)
+    : container_(std::move(builders)), scope_(container_, router_)
 {
+    AppScope::install(&scope_);
     engine_.addImportPath(QStringLiteral("qrc:/"));
 }
 
@@ -27,7 +29,6 @@ QCoro::Task<> FenroApplication::start()
 
 void FenroApplication::mountFrame()
 {
-    engine_.setInitialProperties({{QStringLiteral("router"), QVariant::fromValue(&router_)}});
     engine_.load(frameUrl);
     if (!window())
         throw std::runtime_error("The application frame could not be loaded.");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_router.h"
+#include "app/app_scope.h"
 #include "main/app_container.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +15,8 @@ namespace fenro {
 // engine that draws the frame. The host creates it after the toolkit is up.
 class FenroApplication {
 public:
-    FenroApplication();
+    // `builders` replace the production services (tests give their own).
+    explicit FenroApplication(AppContainer::Builders builders = AppContainer::productionBuilders());
     ~FenroApplication();
     FenroApplication(const FenroApplication&) = delete;
     FenroApplication& operator=(const FenroApplication&) = delete;
@@ -26,12 +28,14 @@ public:
     QQuickWindow* window() const;
     AppContainer& container() { return container_; }
     AppRouter& router() { return router_; }
+    AppScope& scope() { return scope_; }
 
 private:
     void mountFrame();
 
     AppContainer container_;
     AppRouter router_;
+    AppScope scope_;
     QQmlApplicationEngine engine_;
 };
 

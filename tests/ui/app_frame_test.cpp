@@ -1,4 +1,5 @@
 #include "main/fenro_application.h"
+#include "support/quick_items.h"
 #include "support/run_task.h"
 
 #include <QImage>
@@ -11,24 +12,8 @@
 namespace fenro {
 namespace {
 
+using test::findItem;
 using test::runTask;
-
-// Walks the visual tree: items made by repeaters and loaders are not QObject children.
-QQuickItem* findItem(QQuickItem* parent, const QString& name)
-{
-    for (QQuickItem* child : parent->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem* findItem(QQuickWindow* window, const QString& name)
-{
-    return findItem(window->contentItem(), name);
-}
 
 class AppFrameTest : public testing::Test {
 protected:

@@ -2,11 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Fenro
 
-// The root frame: one window, one shell, the routed page inside it.
+// The root frame: one window, one shell around the routed page, and the
+// floating notice above everything.
 ApplicationWindow {
     id: root
-
-    required property AppRouter router
 
     title: "Fenro"
     width: 1200
@@ -14,10 +13,19 @@ ApplicationWindow {
     minimumWidth: 420
     minimumHeight: 520
     visible: true
-    color: "#F7F7F5"
+    color: Theme.surface
+    font.family: Theme.fontFamily
 
     AdaptiveShell {
+        objectName: "adaptiveShell"
         anchors.fill: parent
-        router: root.router
+        router: App.router
+    }
+
+    FloatingNotice {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        z: 10
     }
 }

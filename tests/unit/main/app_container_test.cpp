@@ -62,6 +62,28 @@ TEST(AppContainer, ConcurrentFirstReadsShareOneStoreBuiltOnce)
     EXPECT_EQ(runTask(container.messageStore()), a);
 }
 
+TEST(AppContainer, ReportsWhichStoreItChoseToListenersBeforeAndAfterTheChoice)
+{
+    for (const bool databaseOpens : {true, false}) {
+        AppContainer container({.openDatabaseStore = [&](SecureStore&) -> QCoro::Task<std::shared_ptr<MessageStore>> {
+            if (!databaseOpens)
+                throw std::runtime_error("secure storage locked");
+            co_return std::make_shared<InMemoryMessageStore>();
+        }});
+        std::vector<bool> early;
+        container.whenMessageStoreChosen([&](bool inMemory) { early.push_back(inMemory); });
+        EXPECT_EQ(container.messageStoreInMemory(), std::nullopt);
+
+        runTask(container.messageStore());
+        std::vector<bool> late;
+        container.whenMessageStoreChosen([&](bool inMemory) { late.push_back(inMemory); });
+
+        EXPECT_EQ(container.messageStoreInMemory(), !databaseOpens);
+        EXPECT_EQ(early, std::vector<bool>{!databaseOpens});
+        EXPECT_EQ(late, std::vector<bool>{!databaseOpens});
+    }
+}
+
 TEST(AppContainer, FallsBackToMemoryWhenTheDatabaseCannotBePrepared)
 {
     int calls = 0;

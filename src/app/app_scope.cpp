@@ -1,0 +1,57 @@
+#include "app/app_scope.h"
+
+#include "app/notice_center.h"
+#include "core/theme/theme_state.h"
+#include "main/app_container.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace fenro {
+namespace {
+
+QPointer<AppScope>& installedScope()
+{
+    static QPointer<AppScope> scope;
+    return scope;
+}
+
+}  // namespace
+
+AppScope::AppScope(AppContainer& container, AppRouter& router, QObject* parent)
+    : QObject(parent),
+      container_(container),
+      router_(router),
+      theme_(new ThemeState({}, this)),
+      notices_(new NoticeCenter(container.timers(), this))
+{
+    QPointer<AppScope> self(this);
+    container_.whenMessageStoreChosen([self](bool inMemory) {
+        if (self && inMemory && !self->memoryOnly_) {
+            self->memoryOnly_ = true;
+            emit self->memoryOnlyChanged();
+        }
+    });
+}
+
+AppScope::~AppScope() = default;
+
+void AppScope::install(AppScope* scope)
+{
+    installedScope() = scope;
+}
+
+AppScope* AppScope::installed()
+{
+    return installedScope().data();
+}
+
+AppScope* AppScope::create(QQmlEngine*, QJSEngine*)
+{
+    AppScope* scope = installed();
+    if (scope)
+        QQmlEngine::setObjectOwnership(scope, QQmlEngine::CppOwnership);
+    return scope;
+}
+
+}  // namespace fenro

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/app_router.h"
+#include "app/notice_center.h"
+#include "core/theme/theme_state.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace fenro {
+
+class AppContainer;
+
+// What the screens reach from QML as the singleton `App`: the router, the
+// theme, the floating notices and, for the C++ view-models, the service
+// container. The application (or a UI test) makes one, installs it, and then
+// loads QML; view-models are given it as their `scope`.
+class AppScope : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(fenro::AppRouter* router READ router CONSTANT)
+    Q_PROPERTY(fenro::ThemeState* theme READ theme CONSTANT)
+    Q_PROPERTY(fenro::NoticeCenter* notices READ notices CONSTANT)
+    // True once the message store had to fall back to memory: nothing is kept after quitting.
+    Q_PROPERTY(bool memoryOnly READ memoryOnly NOTIFY memoryOnlyChanged)
+
+public:
+    AppScope(AppContainer& container, AppRouter& router, QObject* parent = nullptr);
+    ~AppScope() override;
+
+    // The scope that QML's `App` resolves to; the latest installed wins.
+    static void install(AppScope* scope);
+    static AppScope* installed();
+    static AppScope* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    AppContainer& container() const { return container_; }
+    AppRouter* router() const { return &router_; }
+    ThemeState* theme() const { return theme_; }
+    NoticeCenter* notices() const { return notices_; }
+    bool memoryOnly() const { return memoryOnly_; }
+
+signals:
+    void memoryOnlyChanged();
+
+private:
+    AppContainer& container_;
+    AppRouter& router_;
+    ThemeState* theme_;
+    NoticeCenter* notices_;
+    bool memoryOnly_ = false;
+};
+
+}  // namespace fenro

@@ -1,0 +1,7 @@
+import QtQuick
+import Fenro
+
+// Paints the surface colour behind its children.
+Rectangle {
+    color: Theme.surface
+}

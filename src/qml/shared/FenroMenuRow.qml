@@ -1,0 +1,84 @@
+import QtQuick
+import Fenro
+
+// One entry of the context menu: icon, label and key caps; or a separator line.
+Item {
+    id: row
+
+    required property var entry
+    signal tapped()
+
+    readonly property bool divider: entry.divider === true
+
+    implicitHeight: divider ? 9 : 34
+
+    Rectangle {
+        visible: row.divider
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        height: 1
+        color: Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 0.7)
+    }
+
+    Rectangle {
+        visible: !row.divider
+        anchors.fill: parent
+        radius: 8
+        color: hover.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
+        Behavior on color { ColorAnimation { duration: 120 } }
+    }
+
+    Row {
+        visible: !row.divider
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 10
+
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: row.entry.icon || ""
+            visible: name !== ""
+            size: 16
+            color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.75)
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - x - keys.width - parent.spacing
+            text: row.entry.label || ""
+            elide: Text.ElideRight
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.Medium
+        }
+
+        Row {
+            id: keys
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 3
+            Repeater {
+                model: row.entry.keys || []
+                delegate: KeyCap {
+                    required property var modelData
+                    text: modelData
+                }
+            }
+        }
+    }
+
+    HoverHandler {
+        id: hover
+        enabled: !row.divider
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    TapHandler {
+        enabled: !row.divider
+        onTapped: row.tapped()
+    }
+}

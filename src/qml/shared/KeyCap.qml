@@ -1,0 +1,36 @@
+import QtQuick
+import Fenro
+
+// One key label ("Shift", "R") drawn as a small key.
+Rectangle {
+    id: cap
+
+    property alias text: label.text
+
+    implicitWidth: label.implicitWidth + 12
+    implicitHeight: label.implicitHeight + 4
+    radius: 5
+    color: Theme.surface
+    border.width: 1
+    border.color: Theme.outline
+
+    Rectangle {
+        z: -1
+        width: cap.width
+        height: cap.height
+        y: 1
+        radius: cap.radius
+        color: Theme.onSurface
+        opacity: 0.06
+    }
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        color: Theme.secondary
+        font.family: Theme.fontFamily
+        font.pointSize: 10.5 * 0.75  // 10.5 px at the desktop's 96 dpi
+        font.weight: Font.DemiBold
+        font.letterSpacing: 0.4
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// The floating snack bar that shows the current notice with its one action.
+Rectangle {
+    id: bar
+
+    objectName: "floatingNotice"
+    visible: opacity > 0
+    opacity: Notices.visible ? 1 : 0
+    implicitWidth: Math.min(560, content.implicitWidth + 32)
+    implicitHeight: 44
+    radius: 8
+    color: Theme.onSurface
+
+    Behavior on opacity { NumberAnimation { duration: 150 } }
+
+    Row {
+        id: content
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        spacing: 16
+
+        Text {
+            objectName: "noticeText"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, 560 - 48 - action.width)
+            text: Notices.text
+            elide: Text.ElideRight
+            color: Theme.background
+            font.family: Theme.fontFamily
+            font.pointSize: 13.5 * 0.75  // 13.5 px at the desktop's 96 dpi
+        }
+
+        AbstractButton {
+            id: action
+            objectName: "noticeAction"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: Notices.actionLabel !== ""
+            implicitWidth: actionText.implicitWidth + 8
+            implicitHeight: 32
+            onClicked: Notices.triggerAction()
+            contentItem: Text {
+                id: actionText
+                text: Notices.actionLabel
+                color: Theme.dark ? Theme.primary : Qt.lighter(Theme.primary, 1.35)
+                font.family: Theme.fontFamily
+                font.pointSize: 12.5 * 0.75  // 12.5 px at the desktop's 96 dpi
+                font.weight: Font.Medium
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+}
