@@ -1,10 +1,12 @@
 #include "features/mail/presentation/mail_view_model.h"
 
+#include "app/app_scope.h"
 #include "features/mail/presentation/mail_controller.h"
+#include "main/app_container.h"
 
 namespace fenro {
 
-MailViewModel::MailViewModel(QObject* parent) : QObject(parent) {}
+MailViewModel::MailViewModel(QObject* parent) : ScopedViewModel(parent) {}
 
 MailViewModel::~MailViewModel() = default;
 
@@ -18,6 +20,11 @@ void MailViewModel::setController(std::shared_ptr<MailController> controller)
                                [this](const MailState& state) { mailStateChanged(state); });
     mailStateChanged(controller_->state());
     controller_->ensureRestored();
+}
+
+void MailViewModel::bindScope(AppScope& scope)
+{
+    setController(scope.container().mailController());
 }
 
 void MailViewModel::setError(const QString& text)

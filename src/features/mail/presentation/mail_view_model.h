@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/scoped_view_model.h"
 #include "features/mail/domain/mail_state.h"
 
 #include <QObject>
@@ -15,7 +16,7 @@ class MailController;
 // The common ground of the screens that read mail: it holds the mail
 // controller, follows its published state and keeps the last failure's text
 // for the screen to show.
-class MailViewModel : public QObject {
+class MailViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
@@ -35,6 +36,8 @@ protected:
     const std::shared_ptr<MailController>& controller() const { return controller_; }
     // Called with the controller's state when bound and on every change.
     virtual void mailStateChanged(const MailState& state) = 0;
+    // Binds the application's mail controller.
+    void bindScope(AppScope& scope) override;
     // Shows `prefix` and the failure's text; an empty text clears it.
     void setError(const QString& text);
     void reportFailure(const QString& prefix, const std::exception& failure);

@@ -1,10 +1,18 @@
 #include "features/mail/presentation/search_view_model.h"
 
+#include "app/app_scope.h"
+#include "main/app_container.h"
+
 #include <QPointer>
 
 namespace fenro {
 
-SearchViewModel::SearchViewModel(QObject* parent) : QObject(parent) {}
+SearchViewModel::SearchViewModel(QObject* parent) : ScopedViewModel(parent) {}
+
+void SearchViewModel::bindScope(AppScope& scope)
+{
+    setSearch(controllerSearch(scope.container().mailController()));
+}
 
 void SearchViewModel::setText(const QString& text)
 {

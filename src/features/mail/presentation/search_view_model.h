@@ -3,6 +3,8 @@
 #include "features/mail/presentation/message_list_model.h"
 #include "features/mail/presentation/search_function.h"
 
+#include "app/scoped_view_model.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +13,7 @@ namespace fenro {
 // The full-page search of the compact inbox. Every change of the text starts
 // a new search with the text as typed, unless it is blank; only the answer
 // to the latest search is shown.
-class SearchViewModel : public QObject {
+class SearchViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -30,6 +32,10 @@ public:
     QString status() const { return status_; }
     MessageListModel* results() { return &results_; }
     QString error() const { return error_; }
+
+protected:
+    // Searches through the application's mail controller.
+    void bindScope(AppScope& scope) override;
 
 signals:
     void textChanged();

@@ -1,5 +1,6 @@
 #include "features/screening/presentation/screening_view_model.h"
 
+#include "app/app_scope.h"
 #include "features/mail/presentation/mail_controller.h"
 #include "features/screening/domain/screening_engine.h"
 
@@ -37,6 +38,16 @@ QString ScreeningViewModel::confirmationText() const
     return ScreeningEngine::domainOf(awaitingConfirmation_->fromAddress) +
            QStringLiteral(" hosts millions of personal mailboxes. Blocking the whole domain silences every current "
                           "and future sender there.");
+}
+
+void ScreeningViewModel::bindScope(AppScope& scope)
+{
+    QPointer<NoticeCenter> notices(scope.notices());
+    setNotices([notices](QString text, QString actionLabel, std::function<void()> action) {
+        if (notices)
+            notices->show(text, actionLabel, std::move(action), noticeSeconds * 1000);
+    });
+    MailViewModel::bindScope(scope);
 }
 
 void ScreeningViewModel::mailStateChanged(const MailState& state)

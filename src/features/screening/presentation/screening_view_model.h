@@ -54,6 +54,8 @@ signals:
 
 protected:
     void mailStateChanged(const MailState& state) override;
+    // Binds the mail controller and the application's notices.
+    void bindScope(AppScope& scope) override;
 
 private:
     QCoro::Task<> decide(StoredMessage message, bool accept, bool wholeDomain);

@@ -1,10 +1,17 @@
 #include "features/settings/presentation/intelligence_card_view_model.h"
 
 #include "features/ai/presentation/ai_settings_controller.h"
+#include "app/app_scope.h"
+#include "main/app_container.h"
 
 namespace fenro {
 
-IntelligenceCardViewModel::IntelligenceCardViewModel(QObject* parent) : QObject(parent) {}
+IntelligenceCardViewModel::IntelligenceCardViewModel(QObject* parent) : ScopedViewModel(parent) {}
+
+void IntelligenceCardViewModel::bindScope(AppScope& scope)
+{
+    setSettings(scope.container().aiSettings());
+}
 
 void IntelligenceCardViewModel::setSettings(std::shared_ptr<AiSettingsController> settings)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/scoped_view_model.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -12,7 +14,7 @@ class AiSettingsController;
 
 // The "Intelligence" card's tile rule: a tile switches to its mode when the
 // mode's prerequisite is there, otherwise it asks for the prerequisite.
-class IntelligenceCardViewModel : public QObject {
+class IntelligenceCardViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* settings READ settings NOTIFY settingsChanged)
@@ -32,6 +34,10 @@ public:
     // Switches to `mode` when it can; otherwise answers the dialog to open:
     // "key" or "endpoint". Answers "" after switching.
     Q_INVOKABLE QString clickTile(const QString& mode);
+
+protected:
+    // Binds the AI settings.
+    void bindScope(AppScope& scope) override;
 
 signals:
     void settingsChanged();

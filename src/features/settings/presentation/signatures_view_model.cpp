@@ -1,8 +1,10 @@
 #include "features/settings/presentation/signatures_view_model.h"
 
+#include "app/app_scope.h"
 #include "features/composer/domain/draft_composer.h"
 #include "features/mail/domain/message_store.h"
 #include "features/mail/presentation/mail_controller.h"
+#include "main/app_container.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -18,6 +20,17 @@ void SignaturesViewModel::setServices(std::shared_ptr<MailController> controller
     sanitiser_ = std::move(sanitiser);
     setController(std::move(controller));
     restoreAndReload();
+}
+
+void SignaturesViewModel::bindScope(AppScope& scope)
+{
+    AppContainer* container = &scope.container();
+    // Until the mail HTML sanitiser is wired here the preview shows the
+    // signature's markup as text, so nothing in it is loaded or run.
+    const Sanitiser asText = [](const QString& html) {
+        return QStringLiteral("<pre>") + html.toHtmlEscaped() + QStringLiteral("</pre>");
+    };
+    setServices(container->mailController(), [container] { return container->messageStore(); }, asText);
 }
 
 QVariantList SignaturesViewModel::rows() const

@@ -53,6 +53,8 @@ signals:
 
 protected:
     void mailStateChanged(const MailState& state) override;
+    // Binds the mail controller and the message store.
+    void bindScope(AppScope& scope) override;
 
 private:
     QCoro::Task<> restoreAndReload();

@@ -2,6 +2,8 @@
 
 #include "features/accounts/presentation/session_controller.h"
 #include "features/vault/presentation/vault_sync_controller.h"
+#include "app/app_scope.h"
+#include "main/app_container.h"
 
 namespace fenro {
 
@@ -21,7 +23,12 @@ VaultCardLook VaultCardLook::of(bool syncOn, bool busy, bool signedIn)
             .actionsEnabled = signedIn && !busy};
 }
 
-VaultCardViewModel::VaultCardViewModel(QObject* parent) : QObject(parent) {}
+VaultCardViewModel::VaultCardViewModel(QObject* parent) : ScopedViewModel(parent) {}
+
+void VaultCardViewModel::bindScope(AppScope& scope)
+{
+    setServices(scope.container().vaultSync(), scope.container().session());
+}
 
 void VaultCardViewModel::setServices(std::shared_ptr<VaultSyncController> vault,
                                      std::shared_ptr<SessionController> session)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/scoped_view_model.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -25,7 +27,7 @@ struct VaultCardLook {
 
 // The "Sync & recovery" card: turns credential sync on and off, backs up,
 // restores from a phrase, and tells the card's dialogs when to open.
-class VaultCardViewModel : public QObject {
+class VaultCardViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool syncOn READ syncOn NOTIFY changed)
@@ -51,6 +53,10 @@ public:
     Q_INVOKABLE void backUpNow();
     // Does nothing for a phrase that is blank after trimming.
     Q_INVOKABLE void restore(const QString& phrase);
+
+protected:
+    // Binds the vault state and the platform session.
+    void bindScope(AppScope& scope) override;
 
 signals:
     void changed();
