@@ -13,20 +13,25 @@ QUrl pageUrl(const char* file)
     return QUrl(QStringLiteral("qrc:/Fenro/qml/app/") + QLatin1String(file));
 }
 
+QUrl screenUrl(const char* path)
+{
+    return QUrl(QStringLiteral("qrc:/Fenro/qml/") + QLatin1String(path));
+}
+
 }  // namespace
 
 const std::vector<AppRoute>& AppRouter::table()
 {
     static const std::vector<AppRoute> routes{
         {QStringLiteral("/inbox"), QStringLiteral("Inbox"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/screening"), QStringLiteral("Screening"), pageUrl("EmptyPage.qml")},
+        {QStringLiteral("/screening"), QStringLiteral("Screening"), screenUrl("screening/ScreeningScreen.qml")},
         {QStringLiteral("/drafts"), QStringLiteral("Drafts"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/starred"), QStringLiteral("Starred"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/snoozed"), QStringLiteral("Snoozed"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/sent"), QStringLiteral("Sent"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/archive"), QStringLiteral("Archive"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/trash"), QStringLiteral("Trash"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/settings"), QStringLiteral("Settings"), pageUrl("EmptyPage.qml")},
+        {QStringLiteral("/starred"), QStringLiteral("Starred"), screenUrl("folders/StarredScreen.qml")},
+        {QStringLiteral("/snoozed"), QStringLiteral("Snoozed"), screenUrl("folders/FolderScreen.qml")},
+        {QStringLiteral("/sent"), QStringLiteral("Sent"), screenUrl("folders/FolderScreen.qml")},
+        {QStringLiteral("/archive"), QStringLiteral("Archive"), screenUrl("folders/FolderScreen.qml")},
+        {QStringLiteral("/trash"), QStringLiteral("Trash"), screenUrl("folders/FolderScreen.qml")},
+        {QStringLiteral("/settings"), QStringLiteral("Settings"), screenUrl("settings/SettingsScreen.qml")},
     };
     return routes;
 }

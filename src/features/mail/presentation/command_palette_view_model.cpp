@@ -1,12 +1,27 @@
 #include "features/mail/presentation/command_palette_view_model.h"
 
+#include "app/app_scope.h"
+#include "main/app_container.h"
+
 #include <QPointer>
 
 #include <algorithm>
 
 namespace fenro {
 
-CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : QObject(parent) {}
+CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : ScopedViewModel(parent) {}
+
+void CommandPaletteViewModel::bindScope(AppScope& scope)
+{
+    setSearch(controllerSearch(scope.container().mailController()));
+}
+
+void CommandPaletteViewModel::reopen()
+{
+    isOpen_ = true;
+    lastText_.clear();
+    show({});
+}
 
 void CommandPaletteViewModel::setText(const QString& text)
 {

@@ -3,6 +3,8 @@
 #include "features/mail/presentation/message_list_model.h"
 #include "features/mail/presentation/search_function.h"
 
+#include "app/scoped_view_model.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +14,7 @@ namespace fenro {
 
 // The keyboard-first quick search: searches as the user types, keeps the best
 // four answers, moves a selection through them and opens one.
-class CommandPaletteViewModel : public QObject {
+class CommandPaletteViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(fenro::MessageListModel* results READ results CONSTANT)
@@ -32,6 +34,8 @@ public:
     int selectedIndex() const { return selectedIndex_; }
     bool hasResults() const { return results_.rowCount() > 0; }
 
+    // Opening the palette again starts afresh: no text, no results.
+    Q_INVOKABLE void reopen();
     // Every change of the search field.
     Q_INVOKABLE void setText(const QString& text);
     // Moves the selection by `delta`, clamped to the results. Answers whether
@@ -42,6 +46,10 @@ public:
     Q_INVOKABLE void openAt(int index);
     // Escape or a click outside: closes without opening; later answers are dropped.
     Q_INVOKABLE void close();
+
+protected:
+    // Searches through the application's mail controller.
+    void bindScope(AppScope& scope) override;
 
 signals:
     void selectionChanged();
