@@ -8,9 +8,9 @@ namespace {
 const QString defaultPlatformRoute = QStringLiteral("/");
 const QString inboxRoute = QStringLiteral("/inbox");
 
-QUrl pageUrl(const char* file)
+QUrl screenUrl(const char* path)
 {
-    return QUrl(QStringLiteral("qrc:/Fenro/qml/app/") + QLatin1String(file));
+    return QUrl(QStringLiteral("qrc:/Fenro/qml/") + QLatin1String(path));
 }
 
 }  // namespace
@@ -18,15 +18,15 @@ QUrl pageUrl(const char* file)
 const std::vector<AppRoute>& AppRouter::table()
 {
     static const std::vector<AppRoute> routes{
-        {QStringLiteral("/inbox"), QStringLiteral("Inbox"), QUrl(QStringLiteral("qrc:/Fenro/qml/inbox/InboxScreen.qml"))},
-        {QStringLiteral("/screening"), QStringLiteral("Screening"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/drafts"), QStringLiteral("Drafts"), QUrl(QStringLiteral("qrc:/Fenro/qml/composer/DraftsScreen.qml"))},
-        {QStringLiteral("/starred"), QStringLiteral("Starred"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/snoozed"), QStringLiteral("Snoozed"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/sent"), QStringLiteral("Sent"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/archive"), QStringLiteral("Archive"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/trash"), QStringLiteral("Trash"), pageUrl("EmptyPage.qml")},
-        {QStringLiteral("/settings"), QStringLiteral("Settings"), pageUrl("EmptyPage.qml")},
+        {QStringLiteral("/inbox"), QStringLiteral("Inbox"), screenUrl("inbox/InboxScreen.qml")},
+        {QStringLiteral("/screening"), QStringLiteral("Screening"), screenUrl("screening/ScreeningScreen.qml")},
+        {QStringLiteral("/drafts"), QStringLiteral("Drafts"), screenUrl("composer/DraftsScreen.qml")},
+        {QStringLiteral("/starred"), QStringLiteral("Starred"), screenUrl("folders/StarredScreen.qml")},
+        {QStringLiteral("/snoozed"), QStringLiteral("Snoozed"), screenUrl("folders/FolderScreen.qml")},
+        {QStringLiteral("/sent"), QStringLiteral("Sent"), screenUrl("folders/FolderScreen.qml")},
+        {QStringLiteral("/archive"), QStringLiteral("Archive"), screenUrl("folders/FolderScreen.qml")},
+        {QStringLiteral("/trash"), QStringLiteral("Trash"), screenUrl("folders/FolderScreen.qml")},
+        {QStringLiteral("/settings"), QStringLiteral("Settings"), screenUrl("settings/SettingsScreen.qml")},
     };
     return routes;
 }

@@ -1,0 +1,100 @@
+#include "features/mail/presentation/command_palette_view_model.h"
+
+#include "app/app_scope.h"
+#include "main/app_container.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace fenro {
+
+CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : ScopedViewModel(parent) {}
+
+void CommandPaletteViewModel::bindScope(AppScope& scope)
+{
+    setSearch(controllerSearch(scope.container().mailController()));
+}
+
+void CommandPaletteViewModel::reopen()
+{
+    isOpen_ = true;
+    lastText_.clear();
+    show({});
+}
+
+void CommandPaletteViewModel::setText(const QString& text)
+{
+    lastText_ = text;
+    if (text.trimmed().isEmpty()) {
+        show({});
+        return;
+    }
+    if (search_)
+        run(text);
+}
+
+QCoro::Task<> CommandPaletteViewModel::run(QString text)
+{
+    QPointer<CommandPaletteViewModel> self(this);
+    const SearchFunction search = search_;
+    std::vector<StoredMessage> found;
+    try {
+        found = co_await search(text.trimmed());
+    } catch (const std::exception&) {
+        // A failed search leaves the rows of the last one; the palette has no
+        // room for an error and the next keystroke asks again.
+        co_return;
+    }
+    if (!self || !isOpen_ || lastText_ != text)
+        co_return;
+    if (found.size() > static_cast<std::size_t>(maxResults))
+        found.resize(maxResults);
+    show(std::move(found));
+}
+
+void CommandPaletteViewModel::show(std::vector<StoredMessage> found)
+{
+    results_.setMessages(std::move(found));
+    selectedIndex_ = 0;
+    emit selectionChanged();
+}
+
+bool CommandPaletteViewModel::moveSelection(int delta)
+{
+    if (!hasResults())
+        return false;
+    const int moved = std::clamp(selectedIndex_ + delta, 0, results_.rowCount() - 1);
+    if (moved != selectedIndex_) {
+        selectedIndex_ = moved;
+        emit selectionChanged();
+    }
+    return true;
+}
+
+void CommandPaletteViewModel::openSelected()
+{
+    if (hasResults())
+        openAt(std::clamp(selectedIndex_, 0, results_.rowCount() - 1));
+}
+
+void CommandPaletteViewModel::openAt(int index)
+{
+    if (!isOpen_ || index < 0 || index >= results_.rowCount())
+        return;
+    const StoredMessage chosen = results_.messages()[static_cast<std::size_t>(index)];
+    isOpen_ = false;
+    emit closed(chosen.key());
+    if (open_)
+        open_(chosen);
+}
+
+void CommandPaletteViewModel::close()
+{
+    if (!isOpen_)
+        return;
+    isOpen_ = false;
+    emit closed({});
+}
+
+}  // namespace fenro

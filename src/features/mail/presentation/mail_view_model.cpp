@@ -1,0 +1,43 @@
+#include "features/mail/presentation/mail_view_model.h"
+
+#include "app/app_scope.h"
+#include "features/mail/presentation/mail_controller.h"
+#include "main/app_container.h"
+
+namespace fenro {
+
+MailViewModel::MailViewModel(QObject* parent) : ScopedViewModel(parent) {}
+
+MailViewModel::~MailViewModel() = default;
+
+void MailViewModel::setController(std::shared_ptr<MailController> controller)
+{
+    disconnect(stateConnection_);
+    controller_ = std::move(controller);
+    if (!controller_)
+        return;
+    stateConnection_ = connect(controller_.get(), &MailController::stateChanged, this,
+                               [this](const MailState& state) { mailStateChanged(state); });
+    mailStateChanged(controller_->state());
+    controller_->ensureRestored();
+}
+
+void MailViewModel::bindScope(AppScope& scope)
+{
+    setController(scope.container().mailController());
+}
+
+void MailViewModel::setError(const QString& text)
+{
+    if (text == error_)
+        return;
+    error_ = text;
+    emit errorChanged();
+}
+
+void MailViewModel::reportFailure(const QString& prefix, const std::exception& failure)
+{
+    setError(prefix + QString::fromUtf8(failure.what()));
+}
+
+}  // namespace fenro

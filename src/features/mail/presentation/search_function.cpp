@@ -1,0 +1,15 @@
+#include "features/mail/presentation/search_function.h"
+
+#include "features/mail/presentation/mail_controller.h"
+
+namespace fenro {
+
+SearchFunction controllerSearch(std::shared_ptr<MailController> controller)
+{
+    return [controller](QString text) -> QCoro::Task<std::vector<StoredMessage>> {
+        const std::shared_ptr<MailController> held = controller;
+        co_return co_await held->search(std::move(text));
+    };
+}
+
+}  // namespace fenro

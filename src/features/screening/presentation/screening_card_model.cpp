@@ -1,0 +1,55 @@
+#include "features/screening/presentation/screening_card_model.h"
+
+#include "features/screening/domain/screening_engine.h"
+
+namespace fenro {
+namespace {
+
+// Stateless; one for the life of the process.
+const ScreeningEngine& engine()
+{
+    static const ScreeningEngine instance;
+    return instance;
+}
+
+}  // namespace
+
+ScreeningCardModel::ScreeningCardModel(QObject* parent) : MessageListModel(parent) {}
+
+QVariant ScreeningCardModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const StoredMessage& message = at(index.row());
+    switch (role) {
+    case CautionRole:
+        return cautionFor(message);
+    case DomainRole:
+        return ScreeningEngine::domainOf(message.fromAddress);
+    case BlockDomainLabelRole:
+        return QStringLiteral("Block ") + ScreeningEngine::domainOf(message.fromAddress);
+    default:
+        return MessageListModel::data(index, role);
+    }
+}
+
+QHash<int, QByteArray> ScreeningCardModel::roleNames() const
+{
+    auto names = MessageListModel::roleNames();
+    names.insert(CautionRole, "caution");
+    names.insert(DomainRole, "domain");
+    names.insert(BlockDomainLabelRole, "blockDomainLabel");
+    return names;
+}
+
+QString ScreeningCardModel::cautionFor(const StoredMessage& message)
+{
+    const RiskFlags risk = engine().assessRisk(message.fromDisplay, message.fromAddress);
+    if (risk.mixedScript)
+        return QStringLiteral("Caution: this domain mixes character sets, a common impersonation trick.");
+    if (risk.displayNameMismatch)
+        return QStringLiteral("Caution: this sender shows signs of impersonation.");
+    return {};
+}
+
+}  // namespace fenro

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// The Snoozed, Sent, Archive and Trash pages; the location picks the folder.
+Item {
+    id: page
+
+    property string title
+
+    FolderViewModel {
+        id: folder
+        scope: App
+        location: App.router.location
+    }
+
+    PageHeading {
+        id: heading
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 24
+        text: page.title
+    }
+
+    Label {
+        objectName: "folderEmpty"
+        anchors.centerIn: parent
+        visible: folder.emptyText !== ""
+        text: folder.emptyText
+        color: Theme.secondary
+    }
+
+    ListView {
+        objectName: "folderList"
+        anchors.top: heading.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        model: folder.messages
+        delegate: MessageListRow {
+            width: ListView.view.width
+            actionTooltip: folder.actionTooltip
+            actionIcon: folder.actionTooltip === "Wake now" ? "alarm_off" : "unarchive"
+            onActionClicked: folder.bringBack(key)
+        }
+    }
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// Every starred message, newest first.
+Item {
+    id: page
+
+    property string title: "Starred"
+
+    StarredViewModel {
+        id: starred
+        scope: App
+    }
+
+    PageHeading {
+        id: heading
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 24
+        text: page.title
+    }
+
+    Label {
+        objectName: "starredEmpty"
+        anchors.centerIn: parent
+        visible: starred.emptyText !== ""
+        text: starred.emptyText
+        color: Theme.secondary
+    }
+
+    ListView {
+        objectName: "starredList"
+        anchors.top: heading.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        model: starred.messages
+        delegate: MessageListRow {
+            width: ListView.view.width
+        }
+    }
+}

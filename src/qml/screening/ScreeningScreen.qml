@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// The Screening page: one card per message whose sender waits for a decision.
+Item {
+    id: page
+
+    property string title: "Screening"
+
+    ScreeningViewModel {
+        id: screening
+        scope: App
+    }
+
+    Label {
+        id: heading
+        objectName: "pageTitle"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 24
+        text: page.title
+        font.pixelSize: 22
+        font.weight: Font.DemiBold
+        color: Theme.onSurface
+    }
+
+    Label {
+        objectName: "screeningEmpty"
+        anchors.centerIn: parent
+        visible: screening.emptyText !== ""
+        text: screening.emptyText
+        color: Theme.secondary
+    }
+
+    Label {
+        objectName: "screeningError"
+        anchors.left: heading.right
+        anchors.leftMargin: 16
+        anchors.verticalCenter: heading.verticalCenter
+        visible: screening.error !== ""
+        text: screening.error
+        color: Theme.error
+        font.pixelSize: 12
+    }
+
+    ListView {
+        objectName: "screeningList"
+        anchors.top: heading.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        spacing: 10
+        clip: true
+        model: screening.cards
+        delegate: SenderCard {
+            width: ListView.view.width
+            onAcceptClicked: screening.accept(key)
+            onBlockClicked: screening.block(key)
+            onBlockDomainClicked: screening.blockDomain(key)
+        }
+    }
+
+    Connections {
+        target: screening
+        function onConfirmationChanged() {
+            if (screening.confirmationOpen)
+                confirmation.open()
+        }
+    }
+
+    Dialog {
+        id: confirmation
+        objectName: "publicDomainDialog"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 440)
+        modal: true
+        title: screening.confirmationTitle
+        // Any way of closing it other than the confirm button counts as no.
+        onClosed: screening.cancel()
+
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: screening.confirmationText
+            color: Theme.onSurface
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "publicDomainCancel"
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "publicDomainConfirm"
+                text: "Block the domain anyway"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: screening.confirm()
+    }
+}

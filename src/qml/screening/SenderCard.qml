@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// One waiting message: the sender, any impersonation caution, the subject,
+// the preview and the three decisions.
+FenroPanel {
+    id: card
+
+    required property string key
+    required property string sender
+    required property string address
+    required property string subject
+    required property string preview
+    required property string caution
+    required property string blockDomainLabel
+
+    signal acceptClicked()
+    signal blockClicked()
+    signal blockDomainClicked()
+
+    objectName: "senderCard:" + address
+    padding: 16
+    implicitHeight: column.implicitHeight + 2 * padding
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 6
+
+        Label {
+            Layout.fillWidth: true
+            text: card.sender
+            font.weight: Font.DemiBold
+            color: Theme.onSurface
+            elide: Text.ElideRight
+        }
+        Label {
+            Layout.fillWidth: true
+            text: card.address
+            font.pixelSize: 12
+            color: Theme.secondary
+            elide: Text.ElideRight
+        }
+        Rectangle {
+            objectName: "caution"
+            Layout.fillWidth: true
+            visible: card.caution !== ""
+            implicitHeight: cautionText.implicitHeight + 12
+            radius: 6
+            color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.08)
+            Label {
+                id: cautionText
+                anchors.fill: parent
+                anchors.margins: 6
+                text: card.caution
+                wrapMode: Text.Wrap
+                color: Theme.error
+                font.pixelSize: 13
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: card.subject
+            font.weight: Font.Medium
+            color: Theme.onSurface
+            elide: Text.ElideRight
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: card.preview !== ""
+            text: card.preview
+            color: Theme.secondary
+            lineHeight: 1.4
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+        }
+        RowLayout {
+            spacing: 8
+            Button {
+                objectName: "accept"
+                text: "Accept"
+                highlighted: true
+                onClicked: card.acceptClicked()
+            }
+            Button {
+                objectName: "block"
+                text: "Block"
+                flat: false
+                onClicked: card.blockClicked()
+            }
+            Button {
+                objectName: "blockDomain"
+                text: card.blockDomainLabel
+                flat: true
+                font.pixelSize: 13
+                onClicked: card.blockDomainClicked()
+            }
+        }
+    }
+}

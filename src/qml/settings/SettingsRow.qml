@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// A row of a settings card: a title, an optional muted subtitle and, at the
+// right, whatever the card puts there.
+RowLayout {
+    id: row
+
+    property string title
+    property string subtitle
+    default property alias trailing: trailer.data
+
+    spacing: 12
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.margins: 12
+        spacing: 2
+        Label {
+            Layout.fillWidth: true
+            text: row.title
+            font.weight: Font.Medium
+            color: Theme.onSurface
+            wrapMode: Text.Wrap
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: row.subtitle !== ""
+            text: row.subtitle
+            font.pixelSize: 13
+            color: Theme.secondary
+            wrapMode: Text.Wrap
+        }
+    }
+    RowLayout {
+        id: trailer
+        Layout.rightMargin: 12
+    }
+}

@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// One signature per connected address, edited with a live preview.
+ColumnLayout {
+    id: card
+
+    spacing: 0
+
+    SignaturesViewModel {
+        id: signatures
+        scope: App
+    }
+
+    SettingsRow {
+        Layout.fillWidth: true
+        visible: signatures.rows.length === 0
+        title: "No mailboxes connected"
+        subtitle: "Connect a mailbox, then give each address its own signature. HTML welcome, previewed as you type."
+    }
+
+    Repeater {
+        model: signatures.rows
+        delegate: ColumnLayout {
+            required property var modelData
+            required property int index
+            Layout.fillWidth: true
+            spacing: 0
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                visible: index > 0
+                color: Theme.outline
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Icon { Layout.leftMargin: 12; name: "signature"; color: Theme.secondary }
+                SettingsRow {
+                    Layout.fillWidth: true
+                    objectName: "signature:" + modelData.account
+                    title: modelData.account
+                    subtitle: modelData.subtitle
+                    Button {
+                        text: "Edit"
+                        flat: true
+                        onClicked: editor.edit(modelData.account)
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: editor
+        property string account
+        objectName: "signatureEditor"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 520
+        height: Math.min(implicitHeight, parent.height - 48)
+        modal: true
+        title: "Signature for " + account
+
+        function edit(forAccount) {
+            account = forAccount
+            field.text = signatures.signatureOf(forAccount)
+            open()
+        }
+
+        ScrollView {
+            anchors.fill: parent
+            contentWidth: availableWidth
+            ColumnLayout {
+                width: parent.width
+                spacing: 10
+                TextArea {
+                    id: field
+                    objectName: "signatureField"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(4, Math.min(8, lineCount)) * 18 + 16
+                    font.family: "monospace"
+                    font.pixelSize: 13
+                    wrapMode: TextEdit.Wrap
+                    placeholderText: "<b>Ann Lee</b><br>\nHead of Sales, Acme<br>\n<a href=\"https://acme.example\">acme.example</a>"
+                }
+                Label {
+                    text: "PREVIEW"
+                    font.pixelSize: 11
+                    font.letterSpacing: 1.2
+                    color: Theme.secondary
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: preview.implicitHeight + 20
+                    radius: 8
+                    color: "transparent"
+                    border.color: Theme.outline
+                    Text {
+                        id: preview
+                        objectName: "signaturePreview"
+                        readonly property string html: signatures.previewHtml(field.text)
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        wrapMode: Text.Wrap
+                        color: html === "" ? Theme.secondary : Theme.onSurface
+                        textFormat: html === "" ? Text.PlainText : Text.RichText
+                        text: html === "" ? "No signature." : html
+                    }
+                }
+            }
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "signatureRemove"
+                text: "Remove signature"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    signatures.remove(editor.account)
+                    editor.close()
+                }
+            }
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "signatureSave"
+                text: "Save"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: signatures.save(account, field.text)
+    }
+}

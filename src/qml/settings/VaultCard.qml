@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fenro
+
+// Credential sync: on and off, back up, restore from the recovery phrase.
+ColumnLayout {
+    id: card
+
+    spacing: 4
+
+    VaultCardViewModel {
+        id: vault
+        scope: App
+        onPhraseIssued: phrase => {
+            phraseDialog.phrase = phrase
+            phraseDialog.open()
+        }
+        onRestored: message => Notices.show(message)
+    }
+
+    SettingsRow {
+        Layout.fillWidth: true
+        objectName: "vaultTitle"
+        title: vault.title
+        subtitle: vault.subtitle
+    }
+
+    Flow {
+        Layout.fillWidth: true
+        Layout.leftMargin: 4
+        spacing: 4
+        Button {
+            objectName: "vaultBackUp"
+            visible: vault.syncOn
+            flat: true
+            text: "Back up now"
+            enabled: vault.actionsEnabled
+            onClicked: vault.backUpNow()
+        }
+        Button {
+            objectName: "vaultTurnOff"
+            visible: vault.syncOn
+            flat: true
+            text: "Turn off"
+            enabled: vault.actionsEnabled
+            onClicked: vault.turnOff()
+        }
+        Button {
+            objectName: "vaultTurnOn"
+            visible: !vault.syncOn
+            flat: true
+            text: "Turn on & get phrase"
+            enabled: vault.actionsEnabled
+            onClicked: vault.turnOn()
+        }
+        Button {
+            objectName: "vaultRestore"
+            visible: !vault.syncOn
+            flat: true
+            text: "Restore from phrase"
+            enabled: vault.actionsEnabled
+            onClicked: restoreDialog.open()
+        }
+        Button {
+            objectName: "vaultExplain"
+            flat: true
+            text: "What if I lose my phrase?"
+            onClicked: lossDialog.open()
+        }
+    }
+
+    Label {
+        objectName: "vaultError"
+        Layout.fillWidth: true
+        Layout.margins: 12
+        visible: vault.error !== ""
+        text: vault.error
+        color: Theme.error
+        wrapMode: Text.Wrap
+    }
+
+    Dialog {
+        id: phraseDialog
+        property string phrase
+        objectName: "phraseDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 460
+        modal: true
+        // Only its button closes it: the phrase must not slip away by a stray click.
+        closePolicy: Popup.NoAutoClose
+        title: "Your recovery phrase"
+        onClosed: phrase = ""
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: "Write these 12 words down somewhere safe. They are the only way to unlock your synced credentials on a new device; we never see them and cannot recover them for you."
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: phraseText.implicitHeight + 20
+                radius: 8
+                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.06)
+                TextEdit {
+                    id: phraseText
+                    objectName: "phraseText"
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.family: "monospace"
+                    color: Theme.onSurface
+                    text: phraseDialog.phrase
+                }
+            }
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "phraseDone"
+                text: "I wrote it down"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+    }
+
+    Dialog {
+        id: restoreDialog
+        objectName: "restoreDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 460
+        modal: true
+        title: "Restore from recovery phrase"
+        onAboutToShow: phraseField.text = ""
+        onOpened: phraseField.forceActiveFocus()
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: "Enter the 12-word phrase from the device where you turned sync on. Your mailbox connections and AI keys will be decrypted onto this device."
+            }
+            TextArea {
+                id: phraseField
+                objectName: "restorePhrase"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 72
+                placeholderText: "apple river candle …"
+                wrapMode: TextEdit.Wrap
+            }
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "restoreConfirm"
+                text: "Restore"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: vault.restore(phraseField.text)
+    }
+
+    Dialog {
+        id: lossDialog
+        objectName: "lossDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 460
+        modal: true
+        title: "What if I lose my phrase?"
+
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: "Nothing happens to your mail, your account, or your billing.\n\nYour mail already lives on your devices, and this device keeps working exactly as it does now. The phrase only unlocks the encrypted backup used to set up new devices.\n\nIf you lose it: turn sync off and on again here to get a fresh phrase, and reconnect your email accounts on your other devices. That is the entire recovery. By design, there is nothing on our servers worth stealing and nothing we could hand over."
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Got it"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+    }
+}

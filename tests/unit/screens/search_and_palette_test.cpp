@@ -1,0 +1,123 @@
+#include "features/mail/presentation/command_palette_view_model.h"
+#include "features/mail/presentation/search_view_model.h"
+#include "support/run_task.h"
+#include "unit/screens/controlled_search.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using test::ControlledSearch;
+using test::drainEvents;
+
+TEST(SearchViewModel, BlankTextAsksNothingAndShowsNothing)
+{
+    ControlledSearch search;
+    SearchViewModel page;
+    page.setSearch(search.function());
+    page.setText("   ");
+    EXPECT_TRUE(search.asked.empty());
+    EXPECT_EQ(page.status(), "idle");
+}
+
+TEST(SearchViewModel, SearchesTheTextAsTypedAndShowsOnlyTheLatestAnswer)
+{
+    ControlledSearch search;
+    SearchViewModel page;
+    page.setSearch(search.function());
+    page.setText("inv");
+    page.setText("invoice ");
+    ASSERT_EQ(search.asked.size(), 2u);
+    EXPECT_EQ(search.asked[1].first, "invoice ");
+    EXPECT_EQ(page.status(), "searching");
+
+    search.answer(1, {});
+    drainEvents();
+    EXPECT_EQ(page.status(), "empty");
+    search.answer(0, ControlledSearch::messages(3));
+    drainEvents();
+    EXPECT_EQ(page.status(), "empty") << "the older answer must be dropped";
+    EXPECT_EQ(page.results()->rowCount(), 0);
+
+    page.setText("");
+    EXPECT_EQ(page.status(), "idle");
+}
+
+class CommandPaletteTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        palette.setSearch(search.function());
+        palette.setOpen([this](StoredMessage message) { opened.push_back(message.remoteId); });
+    }
+
+    ControlledSearch search;
+    CommandPaletteViewModel palette;
+    std::vector<QString> opened;
+};
+
+TEST_F(CommandPaletteTest, KeepsFourAnswersAndClampsTheSelection)
+{
+    palette.setText(" rent ");
+    ASSERT_EQ(search.asked.size(), 1u);
+    EXPECT_EQ(search.asked[0].first, "rent");
+    search.answer(0, ControlledSearch::messages(10));
+    drainEvents();
+    ASSERT_EQ(palette.results()->rowCount(), 4);
+
+    struct Step {
+        int delta;
+        int selected;
+    };
+    for (const Step step : {Step{-1, 0}, Step{1, 1}, Step{1, 2}, Step{1, 3}, Step{1, 3}, Step{-1, 2}}) {
+        EXPECT_TRUE(palette.moveSelection(step.delta));
+        EXPECT_EQ(palette.selectedIndex(), step.selected);
+    }
+    QSignalSpy closed(&palette, &CommandPaletteViewModel::closed);
+    palette.openSelected();
+    EXPECT_EQ(opened, std::vector<QString>{"2"});
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed[0][0].toString(), "me@x.test/2");
+}
+
+TEST_F(CommandPaletteTest, DropsAnswersToOlderKeystrokes)
+{
+    palette.setText("re");
+    palette.setText("rent");
+    search.answer(1, ControlledSearch::messages(1));
+    drainEvents();
+    search.answer(0, ControlledSearch::messages(6));
+    drainEvents();
+    EXPECT_EQ(palette.results()->rowCount(), 1);
+}
+
+TEST_F(CommandPaletteTest, ClearingRemovesTheRowsAndEnterThenDoesNothing)
+{
+    palette.setText("rent");
+    search.answer(0, ControlledSearch::messages(2));
+    drainEvents();
+    palette.moveSelection(1);
+    palette.setText("  ");
+    EXPECT_EQ(search.asked.size(), 1u) << "spaces start no search";
+    EXPECT_FALSE(palette.hasResults());
+    EXPECT_EQ(palette.selectedIndex(), 0);
+    EXPECT_FALSE(palette.moveSelection(1)) << "arrows go on to the field without results";
+    palette.openSelected();
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(CommandPaletteTest, AnAnswerArrivingAfterCloseIsDropped)
+{
+    palette.setText("rent");
+    palette.close();
+    search.answer(0, ControlledSearch::messages(2));
+    drainEvents();
+    EXPECT_FALSE(palette.hasResults());
+    palette.openAt(0);
+    EXPECT_TRUE(opened.empty());
+}
+
+}  // namespace
+}  // namespace fenro
