@@ -32,7 +32,7 @@ QVariantMap menuEntryMap(const MenuEntry& entry)
 
 }  // namespace
 
-InboxViewModel::InboxViewModel(QObject* parent) : ScopedViewModel(parent) {}
+InboxViewModel::InboxViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
 
 InboxViewModel::~InboxViewModel() = default;
 

@@ -2,7 +2,7 @@
 
 #include "features/inbox/domain/snooze_choices.h"
 #include "features/inbox/presentation/inbox_list_model.h"
-#include "features/inbox/presentation/scoped_view_model.h"
+#include "features/inbox/presentation/inbox_scoped_view_model.h"
 #include "features/mail/domain/local_draft.h"
 #include "features/mail/domain/mail_state.h"
 
@@ -18,7 +18,7 @@ namespace fenro {
 // every action its rows, keys and buttons start. Actions that target a row
 // name it by its message key (account id, "/", remote id), so a row that
 // left the list in the meantime is simply not acted on.
-class InboxViewModel : public ScopedViewModel {
+class InboxViewModel : public InboxScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(fenro::InboxListModel* model READ model CONSTANT)

@@ -11,7 +11,7 @@
 
 namespace fenro {
 
-ConversationViewModel::ConversationViewModel(QObject* parent) : ScopedViewModel(parent) {}
+ConversationViewModel::ConversationViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
 
 ConversationViewModel::~ConversationViewModel() = default;
 

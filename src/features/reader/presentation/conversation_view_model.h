@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/inbox/presentation/scoped_view_model.h"
+#include "features/inbox/presentation/inbox_scoped_view_model.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/reader/presentation/thread_section_model.h"
 
@@ -16,7 +16,7 @@ namespace fenro {
 // newest expanded. Bodies load when a section is first expanded (which marks
 // that message read); attachments are listed for expanded sections and opened
 // through the system.
-class ConversationViewModel : public ScopedViewModel {
+class ConversationViewModel : public InboxScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant message READ message WRITE setMessage NOTIFY messageChanged)

@@ -10,7 +10,7 @@
 
 namespace fenro {
 
-QuickReplyViewModel::QuickReplyViewModel(QObject* parent) : ScopedViewModel(parent) {}
+QuickReplyViewModel::QuickReplyViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
 
 QuickReplyViewModel::~QuickReplyViewModel() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/inbox/presentation/scoped_view_model.h"
+#include "features/inbox/presentation/inbox_scoped_view_model.h"
 #include "features/mail/domain/stored_message.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +12,7 @@ namespace fenro {
 
 // The quick-reply bar under the reader pane: sends a short plain reply to the
 // selected message's sender at once, from the account that received it.
-class QuickReplyViewModel : public ScopedViewModel {
+class QuickReplyViewModel : public InboxScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant message READ message WRITE setMessage NOTIFY messageChanged)

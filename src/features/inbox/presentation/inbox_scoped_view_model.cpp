@@ -1,17 +1,12 @@
-#include "features/inbox/presentation/scoped_view_model.h"
+#include "features/inbox/presentation/inbox_scoped_view_model.h"
 
-#include "app/app_scope.h"
 #include "features/inbox/presentation/inbox_scope.h"
 
 namespace fenro {
 
-void ScopedViewModel::setScope(AppScope* scope)
+void InboxScopedViewModel::bindScope(AppScope& scope)
 {
-    if (scope == scope_ || !scope)
-        return;
-    scope_ = scope;
-    setServices(inboxServicesOf(*scope));
-    emit scopeChanged();
+    setServices(inboxServicesOf(scope));
 }
 
 QVariant messageVariant(const std::optional<StoredMessage>& message)
