@@ -7,6 +7,7 @@
 #include "core/storage/secure_store.h"
 #include "features/accounts/data/platform_api.h"
 #include "features/accounts/data/mail_accounts_service.h"
+#include "features/accounts/data/oauth_services.h"
 #include "features/accounts/domain/mail_accounts.h"
 #include "features/accounts/presentation/session_controller.h"
 #include "features/ai/data/intelligence_api.h"
@@ -58,7 +59,14 @@ AppContainer::Builders AppContainer::productionBuilders(QString dataFolder)
     return {.secureStorage = [] { return std::make_shared<KeychainSecureStorage>(); },
             .openDatabaseStore = [databasePath](SecureStore& secureStore) { return openSqlMessageStore(secureStore, databasePath); },
             .mailAccounts = [](std::shared_ptr<SecureStore> secureStore) -> std::shared_ptr<MailAccounts> {
-                return std::make_shared<MailAccountsService>(std::move(secureStore));
+                // Gmail and Microsoft accounts reach their servers with tokens
+                // refreshed from the credentials in the secure store.
+                const OAuthServices oauth =
+                    OAuthServices::configured(secureStore, nullptr, std::make_shared<SystemClock>(), nullptr);
+                return std::make_shared<MailAccountsService>(
+                    std::move(secureStore), [providers = oauth.accountProviders](QString accountId, QString providerType) {
+                        return providers->providerFor(std::move(accountId), std::move(providerType));
+                    });
             },
             .clock = {},
             .timers = {},
@@ -90,6 +98,9 @@ AppContainer::AppContainer(Builders builders)
           return builders_.mailAccounts(secureStore());
       }),
       pendingQueue_([] { return std::make_shared<PendingOperationQueue>(); }),
+      oauthSignIn_([this] {
+          return OAuthServices::configured(secretVault(), builders_.urlLauncher, builders_.clock, builders_.timers).signIn;
+      }),
       mailController_([this] { return buildMailController(); }, [](MailController& controller) { controller.dispose(); }),
       selectedMessage_([] { return std::make_shared<SelectedMessage>(); }),
       searchQuery_([] { return std::make_shared<SearchQuery>(); })
@@ -109,6 +120,11 @@ std::shared_ptr<SecureStorage> AppContainer::openSecureStorage() const
 std::shared_ptr<SecureStore> AppContainer::secureStore()
 {
     return secureStore_.get();
+}
+
+std::shared_ptr<OAuthSignIn> AppContainer::oauthSignIn()
+{
+    return oauthSignIn_.get();
 }
 
 std::shared_ptr<SecretVault> AppContainer::secretVault()
@@ -255,6 +271,7 @@ std::shared_ptr<MailController> AppContainer::buildMailController()
         .attachmentsRoot = QDir(builders_.dataFolder).filePath(QStringLiteral("attachments")),
         .senderRuleDecided = [this](QString accountId, SenderRule rule) { session()->shareSenderRule(accountId, rule); },
         .accountConnected = [this](ConnectedAccount account) { vaultSync()->backupAccount(account.accountId, account.providerType); },
+        .oauthSignIn = [this](QString providerType) { return oauthSignIn()->connect(std::move(providerType)); },
     });
 }
 

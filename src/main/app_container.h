@@ -20,6 +20,7 @@ class MailController;
 class MessageStore;
 class AiSettingsController;
 class IntelligenceApi;
+class OAuthSignIn;
 class PendingOperationQueue;
 class PlatformApi;
 class SessionController;
@@ -112,6 +113,8 @@ public:
     std::shared_ptr<MailAccounts> mailAccounts();
     // pendingQueueProvider: the in-memory queue of operations to replay.
     std::shared_ptr<PendingOperationQueue> pendingQueue();
+    // The browser sign-in of Gmail and Microsoft 365 accounts.
+    std::shared_ptr<OAuthSignIn> oauthSignIn();
     // mailProvider: the mail controller.
     std::shared_ptr<MailController> mailController();
     // The host's URL launcher and file picker, or null when there is none.
@@ -151,6 +154,7 @@ private:
     AsyncEntry<MessageStore> messageStore_;
     LazyEntry<MailAccounts> mailAccounts_;
     LazyEntry<PendingOperationQueue> pendingQueue_;
+    LazyEntry<OAuthSignIn> oauthSignIn_;
     LazyEntry<MailController> mailController_;
     LazyEntry<SelectedMessage> selectedMessage_;
     LazyEntry<SearchQuery> searchQuery_;

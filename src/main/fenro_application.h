@@ -4,6 +4,7 @@
 #include "app/app_scope.h"
 #include "core/native/native_services.h"
 #include "features/composer/presentation/composer_launcher.h"
+#include "features/shell/presentation/session_account_source.h"
 #include "main/app_container.h"
 
 #include <QCoro/QCoroTask>
@@ -43,6 +44,7 @@ private:
     AppRouter router_;
     AppScope scope_;
     std::unique_ptr<ComposerLauncher> composer_;
+    std::unique_ptr<SessionAccountSource> accountSource_;
     QQmlApplicationEngine engine_;
 };
 

@@ -66,6 +66,7 @@ Item {
                 highlighted: true
                 text: "Compose"
                 icon.name: "edit"
+                onClicked: Composer.openNew()
             }
         }
     }

@@ -55,6 +55,7 @@ Item {
             highlighted: true
             text: prompt.inbox.syncing ? "Connecting…" : "Connect Gmail"
             enabled: prompt.inbox.gmailAvailable
+            onClicked: prompt.inbox.connectOAuth("gmail")
         }
         Button {
             objectName: "connectMicrosoft"
@@ -62,6 +63,7 @@ Item {
             flat: true
             text: "Connect Microsoft 365"
             enabled: prompt.inbox.microsoftAvailable
+            onClicked: prompt.inbox.connectOAuth("microsoft")
         }
         Button {
             objectName: "connectImap"

@@ -51,9 +51,16 @@ Item {
         inbox: viewModel
     }
 
+    CommandPalette {
+        id: palette
+        onMessageOpened: key => viewModel.select(key)
+    }
+
     Connections {
         target: viewModel
         function onSnoozeRequested(key) { snoozePicker.openFor(key) }
+        function onPaletteRequested() { palette.open() }
+        function onComposeRequested() { Composer.openNew() }
     }
 
     Component {

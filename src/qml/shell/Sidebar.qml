@@ -52,7 +52,7 @@ Item {
                 background: Rectangle { radius: 10; color: Theme.primary }
                 contentItem: Icon { name: "edit"; size: 18; color: Theme.onPrimary }
                 // The composer registers itself as the `Composer` singleton.
-                onClicked: if (typeof Composer !== "undefined") Composer.openNew()
+                onClicked: Composer.openNew()
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }

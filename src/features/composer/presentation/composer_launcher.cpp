@@ -29,6 +29,11 @@ void ComposerLauncher::install(ComposerLauncher* launcher)
     installedLauncher = launcher;
 }
 
+ComposerLauncher* ComposerLauncher::installed()
+{
+    return installedLauncher;
+}
+
 ComposerLauncher* ComposerLauncher::create(QQmlEngine*, QJSEngine*)
 {
     Q_ASSERT_X(installedLauncher, "ComposerLauncher", "install a launcher before loading QML");

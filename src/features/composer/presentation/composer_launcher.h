@@ -42,6 +42,8 @@ public:
 
     // The instance QML gets as `Composer`; the application installs it before loading QML.
     static void install(ComposerLauncher* launcher);
+    // The installed launcher, or null when the application has none (tests).
+    static ComposerLauncher* installed();
     static ComposerLauncher* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     ComposerSheetViewModel* sheet() const { return sheet_; }

@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "core/config/build_config.h"
+#include "features/composer/presentation/composer_launcher.h"
 #include "main/app_container.h"
 
 #include <QPointer>
@@ -22,8 +23,12 @@ InboxServices inboxServicesOf(AppScope& scope)
                 if (notices)
                     notices->show(text, actionLabel, std::move(onAction));
             },
-        .openComposer = {},
-        .urlLauncher = {},
+        .openComposer =
+            [](ReplySeed seed) {
+                if (ComposerLauncher* composer = ComposerLauncher::installed())
+                    composer->open(std::move(seed), std::nullopt);
+            },
+        .urlLauncher = container.urlLauncher(),
         .gmailAvailable = build_config::googleClientId[0] != '\0',
         .microsoftAvailable = build_config::microsoftClientId[0] != '\0',
     };

@@ -377,6 +377,11 @@ void InboxViewModel::connectImap(const QString& email, const QString& server, co
         runShowingFailures(services_.mail->connectImap(*config), services_);
 }
 
+void InboxViewModel::connectOAuth(const QString& providerType)
+{
+    runShowingFailures(services_.mail->connectOAuth(providerType), services_);
+}
+
 QDateTime InboxViewModel::now() const
 {
     return services_.clock ? services_.clock->now() : QDateTime::currentDateTime();

@@ -4,6 +4,7 @@
 #include "features/composer/domain/draft_composer.h"
 #include "features/mail/domain/message_store.h"
 #include "features/mail/presentation/mail_controller.h"
+#include "features/reader/domain/html_sanitizer.h"
 #include "main/app_container.h"
 
 #include <QPointer>
@@ -25,12 +26,9 @@ void SignaturesViewModel::setServices(std::shared_ptr<MailController> controller
 void SignaturesViewModel::bindScope(AppScope& scope)
 {
     AppContainer* container = &scope.container();
-    // Until the mail HTML sanitiser is wired here the preview shows the
-    // signature's markup as text, so nothing in it is loaded or run.
-    const Sanitiser asText = [](const QString& html) {
-        return QStringLiteral("<pre>") + html.toHtmlEscaped() + QStringLiteral("</pre>");
-    };
-    setServices(container->mailController(), [container] { return container->messageStore(); }, asText);
+    // The preview goes through the same sanitiser as mail bodies, so nothing
+    // in a signature is loaded or run.
+    setServices(container->mailController(), [container] { return container->messageStore(); }, sanitizeMailHtml);
 }
 
 QVariantList SignaturesViewModel::rows() const
