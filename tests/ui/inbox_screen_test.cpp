@@ -205,9 +205,12 @@ TEST_F(ConnectedInboxTest, CompactLayoutOpensTheReaderAsAPage)
 
 TEST_F(ConnectedInboxTest, SwitchesLayoutAtSevenHundredTwentyPixelsOfPage)
 {
-    window->resize(1200, 800);
+    // Below 1000 the shell keeps no sidebar beside the page, so these widths
+    // stay in the compact shell; measure what the shell takes there.
+    window->resize(900, 800);
     ASSERT_TRUE(waitFor([&] { return item("inboxScreen") != nullptr && item("desktopInbox") != nullptr; }));
     QQuickItem* page = item("inboxScreen");
+    ASSERT_TRUE(waitFor([&] { return static_cast<int>(page->width()) <= 900; }));
     // Make the page exactly 720 and then 719 wide, whatever the shell around it takes.
     const int shellExtra = window->width() - static_cast<int>(page->width());
     window->resize(720 + shellExtra, 800);

@@ -19,7 +19,9 @@ public:
 
 class ShellTest : public testing::Test {
 protected:
-    void SetUp() override
+    // The inbox restores the mail state as the frame starts, so a test seeds
+    // the store first and then starts the application.
+    void launch()
     {
         window = fixture.start();
         ASSERT_NE(window, nullptr);
@@ -73,6 +75,7 @@ protected:
 TEST_F(ShellTest, SidebarReachesEveryPageInsideTheSameShell)
 {
     fixture.restoreWith(test::ShellFixture::me, 0, 0);
+    launch();
     QQuickItem* shell = item(QStringLiteral("adaptiveShell"));
 
     for (const QString path : {"/snoozed", "/screening", "/drafts", "/starred", "/sent", "/archive", "/trash", "/inbox"}) {
@@ -93,6 +96,7 @@ TEST_F(ShellTest, SidebarReachesEveryPageInsideTheSameShell)
 
 TEST_F(ShellTest, BottomBarBelow1000WithTheInboxHighlightedOnStarred)
 {
+    launch();
     resize(1000);
     EXPECT_TRUE(shown(QStringLiteral("sidebar")));
     EXPECT_FALSE(shown(QStringLiteral("compactBar")));
@@ -121,6 +125,7 @@ TEST_F(ShellTest, CountsAndBadgeShowOnlyFromOne)
         return found && found->isVisible() ? found->property("text").toString() : QString();
     };
     fixture.restoreWith(test::ShellFixture::me, 1, 2);
+    launch();
     EXPECT_EQ(countOf("nav:/inbox", "count"), "1");
     EXPECT_EQ(countOf("nav:/screening", "count"), "2");
     EXPECT_EQ(countOf("nav:/drafts", "count"), "");
@@ -137,11 +142,16 @@ TEST_F(ShellTest, CountsAndBadgeShowOnlyFromOne)
     EXPECT_EQ(countOf("nav:/screening", "count"), "2");
 }
 
+TEST_F(ShellTest, NoSessionAndNoAccountsShowNoAccountRow)
+{
+    launch();
+    EXPECT_FALSE(shown(QStringLiteral("accountRow")));
+}
+
 TEST_F(ShellTest, AccountRowComesFromThePlatformSessionElseTheFirstMailAccount)
 {
-    EXPECT_FALSE(shown(QStringLiteral("accountRow"))) << "no session and no accounts: no row";
-
     fixture.restoreWith(test::ShellFixture::me, 0, 0);
+    launch();
     QQuickItem* row = item(QStringLiteral("accountRow"));
     EXPECT_TRUE(row->isVisible());
     EXPECT_EQ(textOf(row, "accountName"), "Ada Lovelace");
@@ -162,6 +172,7 @@ TEST_F(ShellTest, AccountRowComesFromThePlatformSessionElseTheFirstMailAccount)
 TEST_F(ShellTest, HelpOpensAMailToSupportOrSaysItCouldNot)
 {
     fixture.restoreWith(test::ShellFixture::me, 0, 0);
+    launch();
     chooseFromAccountMenu(QStringLiteral("help"));
     ASSERT_EQ(fixture.launcher->opened.size(), 1u);
     EXPECT_EQ(fixture.launcher->opened[0].toString(), QStringLiteral("mailto:") + build_config::supportEmail);
@@ -179,6 +190,7 @@ TEST_F(ShellTest, HelpOpensAMailToSupportOrSaysItCouldNot)
 TEST_F(ShellTest, ThemeButtonsSwitchThePaletteAndEachLayoutIsCaptured)
 {
     fixture.restoreWith(test::ShellFixture::me, 3, 1);
+    launch();
     ThemeState* theme = fixture.application.scope().theme();
     const auto settle = [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return theme->surface() == theme->targetPalette().surface; }));

@@ -124,6 +124,7 @@ FocusScope {
                     Layout.rightMargin: 10
                     spacing: 8
                     Text {
+                        objectName: "pageTitle"
                         text: "Inbox"
                         color: Theme.onSurface
                         font.family: Theme.fontFamily
