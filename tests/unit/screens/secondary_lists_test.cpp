@@ -1,6 +1,6 @@
 #include "features/mail/presentation/folder_view_model.h"
 #include "features/mail/presentation/message_list_model.h"
-#include "features/mail/presentation/short_date.h"
+#include "features/inbox/domain/short_date.h"
 #include "features/mail/presentation/starred_view_model.h"
 #include "unit/mail/mail_controller_fixture.h"
 
@@ -28,7 +28,7 @@ TEST(ShortDate, TodayShowsTheTimeOtherDaysTheMonthAndDay)
         {QDateTime(QDate(2019, 12, 1), QTime(8, 0)), "Dec 1"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shortDate(c.date, today), c.expected) << c.expected.toStdString();
+        EXPECT_EQ(shortDate(c.date, QDateTime(today, QTime(12, 0))), c.expected) << c.expected.toStdString();
 }
 
 TEST(MessageListModel, RowTextsFallBackWhenFieldsAreAbsent)

@@ -1,6 +1,6 @@
 #include "features/mail/presentation/message_list_model.h"
 
-#include "features/mail/presentation/short_date.h"
+#include "features/inbox/domain/short_date.h"
 
 namespace fenro {
 
@@ -31,7 +31,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
     case SubtitleRole:
         return subtitleText(message);
     case DateRole:
-        return shortDate(message.sentAt, today_());
+        return shortDate(message.sentAt, QDateTime(today_(), QTime(12, 0)));
     case StarredRole:
         return message.isStarred;
     case ReadRole:
