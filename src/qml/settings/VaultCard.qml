@@ -50,7 +50,8 @@ ColumnLayout {
             objectName: "vaultTurnOn"
             visible: !vault.syncOn
             flat: true
-            text: "Turn on & get phrase"
+            // A single ampersand would mark a keyboard mnemonic; two show one.
+            text: "Turn on && get phrase"
             enabled: vault.actionsEnabled
             onClicked: vault.turnOn()
         }
