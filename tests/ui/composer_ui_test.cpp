@@ -192,7 +192,9 @@ TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
     click(window, findItem(window, QStringLiteral("draftRow:0")));
     ASSERT_TRUE(waitFor([this] { return application->composer().sheet() && application->composer().sheet()->canSend(); }));
     EXPECT_EQ(application->composer().sheet()->subject(), subject);
+    QTest::qWait(500);  // the sheet slides in
     click(window, findItem(window, QStringLiteral("composerSend")));
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; })) << "the send was not taken";
 
     auto store = runTask(application->container().messageStore());
     const auto sentCopy = [&] {
@@ -202,7 +204,8 @@ TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
         }
         return false;
     };
-    ASSERT_TRUE(waitFor(sentCopy, 25s)) << "no copy in Sent";
+    // The outbox waits ten seconds before it sends; a loaded machine adds to that.
+    ASSERT_TRUE(waitFor(sentCopy, 45s)) << "no copy in Sent";
     EXPECT_TRUE(drafts(vocabulary::draftStatus::outbox).empty());
 
     bool delivered = false;
