@@ -14,6 +14,7 @@
 namespace fenro {
 namespace {
 
+using messageSearch::SearchFigures;
 using messageSearch::SearchPath;
 using test::runTask;
 
@@ -25,6 +26,9 @@ const QStringList words{
     QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("invoice"), QStringLiteral("50%"),     QStringLiteral("snake_case"),
     QStringLiteral("zephyr"),  QStringLiteral("日本語"),   QStringLiteral("café"),    QStringLiteral("\"quoted\""),
     QStringLiteral("the"),     QStringLiteral("🙂 smile"), QStringLiteral("\u212Aelvin"), QStringLiteral("\u0130stanbul")};
+
+// More messages than a planned search looks at first, so that it also plans.
+constexpr int corpusSize = 400;
 
 struct Corpus {
     std::vector<StoredMessage> messages;
@@ -48,7 +52,7 @@ Corpus makeCorpus()
                              QStringLiteral("blocked")};
     Corpus corpus;
     const QDateTime start(QDate(2025, 6, 1), QTime(8, 0));
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < corpusSize; ++i) {
         const QString id = QString::number(i);
         StoredMessage stored{.accountId = i % 10 == 9 ? other : me,
                              .remoteId = id,
@@ -113,6 +117,7 @@ TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
             SCOPED_TRACE(std::string(stage) + ": " + query.toStdString());
             const auto scanned = runTask(store->searchMessagesBy(SearchPath::scan, me, query));
             EXPECT_EQ(runTask(store->searchMessagesBy(SearchPath::index, me, query)), scanned);
+            EXPECT_EQ(runTask(store->searchMessagesBy(SearchPath::walk, me, query)), scanned);
             EXPECT_EQ(runTask(store->searchMessages(me, query)), scanned);
             // The in-memory store searches "%" and "_" literally; the database
             // store reads them as spaces.
@@ -127,7 +132,7 @@ TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
     check("fully indexed");
 
     // Changes after the catch-up are found through the backlog.
-    for (int i = 0; i < 160; i += 7) {
+    for (int i = 0; i < corpusSize; i += 7) {
         const auto& original = corpus.messages[static_cast<std::size_t>(i)];
         StoredMessage changed = original;
         changed.subject = QStringLiteral("zephyr moved ") + QString::number(i);
@@ -143,27 +148,31 @@ TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
     EXPECT_FALSE(moved.empty());
 }
 
-TEST(MessageSearch, PlanFollowsTheExpectedNumberOfHits)
+TEST(MessageSearch, PlanFollowsHitsAndBacklog)
 {
     struct Case {
-        qsizetype length;
-        std::int64_t rarest;
-        std::int64_t messages;
+        std::int64_t hits;
+        bool hitsRead;
+        std::int64_t backlog;
         SearchPath expected;
     };
     const std::vector<Case> cases{
-        {2, 0, 100000, SearchPath::scan},           // shorter than a trigram
-        {5, 0, 100000, SearchPath::index},          // a trigram nobody has
-        {5, 30, 100000, SearchPath::index},         // rare word
-        {5, 50000, 100000, SearchPath::scan},       // common word: 50 hits within ~100 rows
-        {5, 5000, 100000, SearchPath::scan},        // medium word: ~1,000 rows beat 5,000 hits
-        {5, 800, 100000, SearchPath::index},        // ~6,000 rows lose to 800 hits
-        {5, 58, 60, SearchPath::scan},              // nearly every message matches
+        {50000, false, 0, SearchPath::scan},     // common word: 50 hits within ~100 messages
+        {5000, false, 0, SearchPath::walk},      // medium word: the date index finds its newest 50 cheaply
+        {800, true, 0, SearchPath::walk},
+        {30, true, 0, SearchPath::index},        // rare word: read its few hits
+        {0, true, 0, SearchPath::index},         // a word nobody has
+        {5000, false, 100000, SearchPath::scan}, // nothing indexed yet: the backlog would be scanned anyway
+        {0, false, 100000, SearchPath::scan},
+        {30, true, 200, SearchPath::index},      // a small backlog after a pass
     };
-    for (const auto& [length, rarest, messages, expected] : cases) {
-        SCOPED_TRACE(testing::Message() << length << " " << rarest << " " << messages);
-        EXPECT_EQ(messageSearch::choosePath(length, rarest, messages), expected);
+    for (const auto& [hits, hitsRead, backlog, expected] : cases) {
+        SCOPED_TRACE(testing::Message() << hits << (hitsRead ? " read " : " estimated ") << backlog);
+        const SearchFigures figures{.messages = 100000, .backlog = backlog, .hits = hits, .hitsRead = hitsRead};
+        EXPECT_EQ(messageSearch::cheapestPath(figures), expected);
     }
+    EXPECT_EQ(messageSearch::estimatedHits(8, 160, 100000), 5000);
+    EXPECT_EQ(messageSearch::estimatedHits(8, 160, 40), 8);
 }
 
 TEST(MessageSearch, QueriesAreTrimmedFoldedAndFreedOfWildcards)

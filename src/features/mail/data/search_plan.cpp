@@ -1,0 +1,63 @@
+#include "features/mail/data/search_plan.h"
+
+#include <algorithm>
+
+namespace fenro::messageSearch {
+namespace {
+
+// Costs relative to scanning one message, measured with the store benchmark
+// on a mailbox of 100,000 messages.
+constexpr double hitReadCost = 0.05;     // one hit read from the trigram index
+constexpr double rowFetchCost = 0.3;     // one message row read by its id
+constexpr double dateEntryCost = 0.01;   // one entry of the date index walked
+
+// Messages passed, newest first, before the 50th of `hits` turns up.
+double rowsUntilLastResult(const SearchFigures& figures)
+{
+    const double messages = static_cast<double>(figures.messages);
+    if (figures.hits <= 0)
+        return messages;
+    return std::min(messages, resultLimit * messages / static_cast<double>(figures.hits));
+}
+
+double scanCost(const SearchFigures& figures)
+{
+    return rowsUntilLastResult(figures);
+}
+
+double indexedCost(const SearchFigures& figures, double answerCost)
+{
+    const double reading = figures.hitsRead ? 0.0 : static_cast<double>(figures.hits) * hitReadCost;
+    return reading + answerCost + static_cast<double>(figures.backlog);
+}
+
+double indexCost(const SearchFigures& figures)
+{
+    return indexedCost(figures, static_cast<double>(figures.hits) * rowFetchCost);
+}
+
+double walkCost(const SearchFigures& figures)
+{
+    return indexedCost(figures, rowsUntilLastResult(figures) * dateEntryCost + resultLimit * rowFetchCost);
+}
+
+}  // namespace
+
+SearchPath cheapestPath(const SearchFigures& figures)
+{
+    const double scan = scanCost(figures);
+    const double index = indexCost(figures);
+    const double walk = walkCost(figures);
+    if (scan <= index && scan <= walk)
+        return SearchPath::scan;
+    return index <= walk ? SearchPath::index : SearchPath::walk;
+}
+
+std::int64_t estimatedHits(std::int64_t found, std::int64_t looked, std::int64_t messages)
+{
+    if (looked <= 0)
+        return 0;
+    return found * std::max(messages, looked) / looked;
+}
+
+}  // namespace fenro::messageSearch

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+namespace fenro::messageSearch {
+
+// The ways a search can be answered; each finds exactly the same messages.
+enum class SearchPath {
+    planned,  // the cheapest of the others for this query
+    scan,     // newest first through the messages, stopping at the 50th hit
+    index,    // the trigram index's hits, read and sorted by date
+    walk,     // newest first through the date index, keeping the trigram index's hits
+};
+
+inline constexpr int resultLimit = 50;
+
+// What the planner knows when it picks a way. Messages the index has not
+// caught up with are always scanned, whichever way answers the rest.
+struct SearchFigures {
+    std::int64_t messages = 0;  // about how many messages there are
+    std::int64_t backlog = 0;   // messages the index has not caught up with
+    std::int64_t hits = 0;      // messages holding the query, counted or estimated
+    bool hitsRead = false;      // whether the index's hits are already read
+};
+
+// The cheapest way by the costs each way is expected to have, counted in
+// scanned messages (reading a message and its body and looking through them).
+SearchPath cheapestPath(const SearchFigures& figures);
+
+// About how many messages hold the query, from `found` hits among the
+// `looked` newest messages.
+std::int64_t estimatedHits(std::int64_t found, std::int64_t looked, std::int64_t messages);
+
+}  // namespace fenro::messageSearch
