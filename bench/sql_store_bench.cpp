@@ -197,6 +197,11 @@ std::size_t plannedSearch(const QString& query)
     return runTask(mailbox().store->searchMessages(account, query)).size();
 }
 
+std::size_t searchBy(SearchPath path, const QString& query)
+{
+    return runTask(mailbox().store->searchMessagesBy(path, account, query)).size();
+}
+
 QStringList rareQueries()
 {
     QStringList queries;
@@ -282,18 +287,35 @@ void fileSize(benchmark::State& state)
     state.counters["file_MB"] = bytes / 1e6;
 }
 
-#define FENRO_SEARCH_BENCH(kind)                                                                                   \
-    void search_##kind(benchmark::State& state) { measure(state, kind##Queries(), plannedSearch); }             \
-    void like_##kind(benchmark::State& state) { measure(state, kind##Queries(), plainLike); }                   \
-    BENCHMARK(search_##kind)->Iterations(1)->Unit(benchmark::kMillisecond);                                       \
-    BENCHMARK(like_##kind)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Each kind of query planned, by the plain LIKE query, and by each way the
+// planner chooses between, so that its choices can be checked.
+void registerSearchBenchmarks()
+{
+    const std::vector<std::pair<const char*, QStringList>> kinds{
+        {"rare", rareQueries()},     {"medium", mediumQueries()},   {"common", commonQueries()},
+        {"sender", senderQueries()}, {"subject", subjectQueries()}};
+    const std::vector<std::pair<const char*, SearchPath>> paths{
+        {"scan", SearchPath::scan}, {"index", SearchPath::index}, {"walk", SearchPath::walk}};
+    for (const auto& [kind, queries] : kinds) {
+        const QStringList list = queries;
+        benchmark::RegisterBenchmark((std::string("search_") + kind).c_str(),
+                                     [list](benchmark::State& state) { measure(state, list, plannedSearch); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("like_") + kind).c_str(),
+                                     [list](benchmark::State& state) { measure(state, list, plainLike); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        for (const auto& [name, path] : paths) {
+            const SearchPath forced = path;
+            benchmark::RegisterBenchmark((std::string(name) + "_" + kind).c_str(), [list, forced](benchmark::State& state) {
+                measure(state, list, [forced](const QString& query) { return searchBy(forced, query); });
+            })->Iterations(1)->Unit(benchmark::kMillisecond);
+        }
+    }
+}
 
 BENCHMARK(syncWritePath)->Iterations(1);
-FENRO_SEARCH_BENCH(rare)
-FENRO_SEARCH_BENCH(medium)
-FENRO_SEARCH_BENCH(common)
-FENRO_SEARCH_BENCH(sender)
-FENRO_SEARCH_BENCH(subject)
 BENCHMARK(firstInboxPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(coldOpen)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(fileSize)->Iterations(1);
@@ -309,6 +331,7 @@ int main(int argc, char** argv)
             messageCount = argument.mid(11).toInt();
     }
     benchmark::Initialize(&argc, argv);
+    registerSearchBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

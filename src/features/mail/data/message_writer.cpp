@@ -13,10 +13,21 @@ SqliteStatement& MessageWriter::statement(std::optional<SqliteStatement>& slot, 
     return *slot;
 }
 
+bool MessageWriter::changesRow(QHash<QString, QString>& written, const QString& id, const QString& accountId)
+{
+    auto last = written.find(id);
+    if (last != written.end() && *last == accountId)
+        return false;
+    written.insert(id, accountId);
+    return true;
+}
+
 // A row that already holds these values is not rewritten, so a
 // synchronisation pass does not dirty its page for every message.
 void MessageWriter::ensureMailbox(const QString& folder, const QString& accountId)
 {
+    if (!changesRow(mailboxAccounts_, folder, accountId))
+        return;
     statement(mailbox_,
               "INSERT INTO mailboxes (id, account_id, remote_id, name, role) VALUES (?1, ?2, ?1, ?1, ?3)"
               " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id, remote_id = excluded.remote_id,"
@@ -31,6 +42,8 @@ void MessageWriter::ensureMailbox(const QString& folder, const QString& accountI
 
 void MessageWriter::ensureThread(const QString& threadId, const QString& accountId)
 {
+    if (!changesRow(threadAccounts_, threadId, accountId))
+        return;
     statement(thread_,
               "INSERT INTO threads (id, account_id) VALUES (?1, ?2)"
               " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id"

@@ -3,6 +3,8 @@
 #include "core/db/sqlite_connection.h"
 #include "features/mail/domain/stored_message.h"
 
+#include <QHash>
+
 #include <optional>
 #include <vector>
 
@@ -10,8 +12,9 @@ namespace fenro {
 
 // Writes message headers, bodies and attachment lists with their parent rows.
 // Each statement is prepared on first use and then reused, so writing many
-// messages in one transaction parses each statement only once. Lives on the
-// database worker for the duration of one call.
+// messages in one transaction parses each statement only once, and each
+// parent row is written once. Lives on the database worker for the duration
+// of one call.
 class MessageWriter {
 public:
     explicit MessageWriter(SqliteConnection& connection) : connection_(connection) {}
@@ -28,6 +31,9 @@ public:
 private:
     SqliteStatement& statement(std::optional<SqliteStatement>& slot, const char* sql);
     void ensureThread(const QString& threadId, const QString& accountId);
+    // Whether writing the row with this account may change it; if so, notes
+    // that it is about to be written.
+    static bool changesRow(QHash<QString, QString>& written, const QString& id, const QString& accountId);
 
     SqliteConnection& connection_;
     std::optional<SqliteStatement> mailbox_;
@@ -36,6 +42,10 @@ private:
     std::optional<SqliteStatement> body_;
     std::optional<SqliteStatement> clearAttachments_;
     std::optional<SqliteStatement> attachment_;
+    // The account each parent row was last written with, by row id: writing
+    // the same again would change nothing.
+    QHash<QString, QString> mailboxAccounts_;
+    QHash<QString, QString> threadAccounts_;
 };
 
 }  // namespace fenro
