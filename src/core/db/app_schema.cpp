@@ -134,17 +134,23 @@ CREATE INDEX IF NOT EXISTS sender_rules_by_account ON sender_rules (account_ref)
 )sql";
 
 // The search index: a trigram index over the folded searched columns, without
-// a copy of the text, keyed by the message's row id. Writes only note the
-// row in the backlog; the index catches up later, and searches scan what is
-// still in the backlog. A backlog row marked never_indexed has no entry in
-// the index yet, so catching up need not remove one.
+// a copy of the text and without positions, keyed by the message's row id. It
+// names the messages holding a query's trigrams; searches check those against
+// the query itself. Writes only note the row in the backlog; the index
+// catches up later, and searches scan what is still in the backlog. A backlog
+// row marked never_indexed has no entry in the index yet, so catching up need
+// not remove one. Catching up writes many messages at a time, so the index
+// gathers them in a large buffer and merges its segments late.
 constexpr const char* searchIndex = R"sql(
 CREATE VIRTUAL TABLE message_search USING fts5 (
   from_address, from_display, subject, preview, plain_text,
   tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1,
-  detail = 'full'
+  detail = 'none'
 );
-CREATE TABLE message_search_backlog (
+INSERT INTO message_search (message_search, rank) VALUES ('hashsize', 16777216);
+INSERT INTO message_search (message_search, rank) VALUES ('automerge', 8);
+INSERT INTO message_search (message_search, rank) VALUES ('crisismerge', 32);
+CREATE TABLE IF NOT EXISTS message_search_backlog (
   message_rowid INTEGER NOT NULL PRIMARY KEY,
   never_indexed INTEGER NOT NULL DEFAULT 0
 );
@@ -175,15 +181,17 @@ CREATE TRIGGER IF NOT EXISTS message_search_on_body_delete AFTER DELETE ON messa
   INSERT INTO message_search_backlog (message_rowid) SELECT m.rowid FROM messages m WHERE m.id = old.message_id
   AND NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = m.rowid);
 END;
+DELETE FROM message_search_backlog;
 INSERT INTO message_search_backlog (message_rowid, never_indexed) SELECT rowid, 1 FROM messages;
-INSERT INTO message_search (message_search, rank) VALUES ('automerge', 8);
-INSERT INTO message_search (message_search, rank) VALUES ('crisismerge', 32);
 )sql";
 
-bool hasTable(SqliteConnection& connection, const char* name)
+// Whether the search index is there in its present form; an index of an
+// older form is rebuilt.
+bool hasCurrentSearchIndex(SqliteConnection& connection)
 {
-    auto statement = connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    statement.bind(1, QString::fromLatin1(name));
+    auto statement = connection.prepare(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'message_search' AND sql LIKE ?");
+    statement.bind(1, QStringLiteral("%detail = 'none'%"));
     return statement.step();
 }
 
@@ -197,7 +205,7 @@ void setVersion(SqliteConnection& connection)
 void migrate(SqliteConnection& connection)
 {
     const auto version = connection.queryInteger("PRAGMA user_version");
-    if (version == schemaVersion && hasTable(connection, "message_search"))
+    if (version == schemaVersion && hasCurrentSearchIndex(connection))
         return;
     if (version < 0 || version > schemaVersion)
         throw DatabaseError("unsupported schema version " + std::to_string(version), SQLITE_ERROR);
@@ -208,8 +216,10 @@ void migrate(SqliteConnection& connection)
     if (version == 1)
         connection.execute("ALTER TABLE messages ADD COLUMN rfc_message_id TEXT");
     connection.execute(queryIndexes);
-    if (!hasTable(connection, "message_search"))
+    if (!hasCurrentSearchIndex(connection)) {
+        connection.execute("DROP TABLE IF EXISTS message_search");
         connection.execute(searchIndex);
+    }
     setVersion(connection);
     transaction.commit();
 }

@@ -178,7 +178,7 @@ TEST_F(SqlMessageStoreTest, WritesOnlyNoteMessagesForTheSearchIndexUntilItCatche
 
     runTask(store->catchUpSearchIndex());
     EXPECT_EQ(runTask(store->searchBacklog()), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM message_search WHERE message_search MATCH '\"subject 4\"'"), 61);
+    EXPECT_EQ(count("SELECT count(*) FROM message_search WHERE message_search MATCH '\"t 4\"'"), 61);
 
     // Writing the same header again leaves the index alone; a changed one is noted.
     runTask(store->upsertMessage(message(me, "1", day.addSecs(1))));

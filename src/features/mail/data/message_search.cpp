@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace fenro::messageSearch {
@@ -22,6 +23,14 @@ constexpr std::int64_t probedRows = 160;
 // Hits read from the index beyond four times the estimate, but at least
 // this many, mean the estimate was wrong and the scan is safer.
 constexpr std::int64_t leastHitCap = 2000;
+
+// The index is asked for the messages holding this many of the query's
+// rarest trigrams; those are checked against the whole query.
+constexpr std::size_t askedTrigrams = 3;
+
+// Trigrams are told apart by how many messages hold them, counted no
+// further than this.
+constexpr std::int64_t trigramCountCap = 500;
 
 const std::string accepted = " m.account_id = ?1 AND m.screening_state = 'accepted' ";
 
@@ -46,8 +55,9 @@ const std::string backlogScanSql = std::string("SELECT ") + messageRow::columns
     + " FROM message_search_backlog s CROSS JOIN messages m ON m.rowid = s.message_rowid WHERE" + accepted
     + "AND " + matchesQuery + firstResults;
 
-const std::string rowWithIdSql =
-    std::string("SELECT ") + messageRow::columns + " FROM messages m WHERE m.rowid = ?2 AND" + accepted;
+// A candidate of the index, when it holds the query.
+const std::string matchingRowWithIdSql = std::string("SELECT ") + messageRow::columns
+    + " FROM messages m WHERE m.rowid = ?3 AND" + accepted + "AND " + matchesQuery;
 
 // Walks the date index alone: the row id is part of each of its entries.
 const std::string newestIdsSql = "SELECT m.rowid FROM messages m WHERE" + accepted + newestFirst;
@@ -76,16 +86,55 @@ std::vector<messageRow::Row> newestMatchingRows(SqliteConnection& connection, co
     return rowsOf(statement);
 }
 
-std::vector<messageRow::Row> rowsWithIds(SqliteConnection& connection, const QString& accountId,
-                                         const std::vector<std::int64_t>& ids)
+// Reads candidates of the index that hold the query.
+class CandidateCheck {
+public:
+    CandidateCheck(SqliteConnection& connection, const QString& accountId, const QString& query)
+        : statement_(connection.prepare(matchingRowWithIdSql.c_str())), accountId_(accountId), query_(query)
+    {
+    }
+
+    std::optional<messageRow::Row> matching(std::int64_t id)
+    {
+        statement_.reset();
+        statement_.bind(1, accountId_).bind(2, query_).bind(3, id);
+        return statement_.step() ? std::optional(messageRow::read(statement_)) : std::nullopt;
+    }
+
+private:
+    SqliteStatement statement_;
+    QString accountId_;
+    QString query_;
+};
+
+// Every candidate that holds the query.
+std::vector<messageRow::Row> allMatching(SqliteConnection& connection, const QString& accountId,
+                                         const QString& query, const std::vector<std::int64_t>& candidates)
 {
-    auto statement = connection.prepare(rowWithIdSql.c_str());
+    CandidateCheck check(connection, accountId, query);
     std::vector<messageRow::Row> rows;
-    for (const std::int64_t id : ids) {
-        statement.reset();
-        statement.bind(1, accountId).bind(2, id);
-        if (statement.step())
-            rows.push_back(messageRow::read(statement));
+    for (const std::int64_t id : candidates) {
+        if (auto row = check.matching(id))
+            rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
+// The newest 50 candidates (ascending ids) that hold the query, found by
+// walking the date index.
+std::vector<messageRow::Row> newestMatching(SqliteConnection& connection, const QString& accountId,
+                                            const QString& query, const std::vector<std::int64_t>& candidates)
+{
+    auto walk = connection.prepare(newestIdsSql.c_str());
+    walk.bind(1, accountId);
+    CandidateCheck check(connection, accountId, query);
+    std::vector<messageRow::Row> rows;
+    while (rows.size() < static_cast<std::size_t>(resultLimit) && walk.step()) {
+        const std::int64_t id = walk.integer(0);
+        if (!std::binary_search(candidates.begin(), candidates.end(), id))
+            continue;
+        if (auto row = check.matching(id))
+            rows.push_back(std::move(*row));
     }
     return rows;
 }
@@ -98,47 +147,71 @@ std::vector<std::int64_t> idsOf(SqliteStatement& statement)
     return ids;
 }
 
-// A phrase of the index's query language: the text in double quotes, inner
-// quotes doubled. With the trigram tokenizer it matches the text as a substring.
-QString phrase(const QString& query)
+// The runs of three characters the index's tokenizer cuts the query into,
+// each once. Characters are code points, so that no run splits a surrogate pair.
+QStringList trigramsOf(const QString& query)
 {
-    QString quoted = query;
+    const QList<uint> points = query.toUcs4();
+    QStringList trigrams;
+    for (qsizetype start = 0; start + trigram <= points.size(); ++start) {
+        const QString run = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + start), trigram);
+        if (!trigrams.contains(run))
+            trigrams << run;
+    }
+    return trigrams;
+}
+
+// A term of the index's query language matching one trigram: the text in
+// double quotes, inner quotes doubled.
+QString termOf(const QString& trigramText)
+{
+    QString quoted = trigramText;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// Row ids of indexed messages holding the query, ascending, at most `cap`.
-std::vector<std::int64_t> indexedHits(SqliteConnection& connection, const QString& query, std::int64_t cap)
+// Row ids of indexed messages matching the expression, ascending, at most `cap`.
+std::vector<std::int64_t> indexedIds(SqliteConnection& connection, const QString& expression, std::int64_t cap)
 {
     auto statement =
         connection.prepare("SELECT rowid FROM message_search WHERE message_search MATCH ?1 ORDER BY rowid LIMIT ?2");
-    statement.bind(1, phrase(query)).bind(2, cap);
+    statement.bind(1, expression).bind(2, cap);
     return idsOf(statement);
 }
 
-// The hits whose index entries are up to date; the backlog is scanned instead.
-std::vector<std::int64_t> currentHits(SqliteConnection& connection, const std::vector<std::int64_t>& hits)
+// The query's rarest trigrams joined with AND. Every message holding the
+// query holds them; the few that hold them apart are weeded out later.
+QString rarestTrigrams(SqliteConnection& connection, const QString& query)
+{
+    std::vector<std::pair<std::int64_t, QString>> counted;
+    for (const QString& run : trigramsOf(query)) {
+        const QString term = termOf(run);
+        counted.emplace_back(static_cast<std::int64_t>(indexedIds(connection, term, trigramCountCap).size()), term);
+    }
+    std::stable_sort(counted.begin(), counted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList terms;
+    for (std::size_t i = 0; i < std::min(askedTrigrams, counted.size()); ++i)
+        terms << counted[i].second;
+    return terms.join(QStringLiteral(" AND "));
+}
+
+// Row ids of indexed messages that may hold the query, ascending, at most `cap`.
+std::vector<std::int64_t> indexedHits(SqliteConnection& connection, const QString& query, std::int64_t cap)
+{
+    return indexedIds(connection, rarestTrigrams(connection, query), cap);
+}
+
+// The candidates whose index entries are up to date; the backlog is scanned
+// instead.
+std::vector<std::int64_t> currentCandidates(SqliteConnection& connection, const std::vector<std::int64_t>& candidates)
 {
     auto statement = connection.prepare("SELECT message_rowid FROM message_search_backlog ORDER BY message_rowid");
     const auto backlog = idsOf(statement);
     std::vector<std::int64_t> current;
-    std::set_difference(hits.begin(), hits.end(), backlog.begin(), backlog.end(), std::back_inserter(current));
+    std::set_difference(candidates.begin(), candidates.end(), backlog.begin(), backlog.end(),
+                        std::back_inserter(current));
     return current;
-}
-
-// The newest 50 of the hits (ascending ids), by walking the date index.
-std::vector<std::int64_t> newestOf(SqliteConnection& connection, const QString& accountId,
-                                   const std::vector<std::int64_t>& hits)
-{
-    auto statement = connection.prepare(newestIdsSql.c_str());
-    statement.bind(1, accountId);
-    std::vector<std::int64_t> newest;
-    while (newest.size() < static_cast<std::size_t>(resultLimit) && statement.step()) {
-        const std::int64_t id = statement.integer(0);
-        if (std::binary_search(hits.begin(), hits.end(), id))
-            newest.push_back(id);
-    }
-    return newest;
 }
 
 bool newerFirst(const messageRow::Row& a, const messageRow::Row& b)
@@ -168,15 +241,16 @@ std::vector<StoredMessage> scanned(SqliteConnection& connection, const QString& 
     return messagesOf(matchingRows(connection, scanSql, accountId, query));
 }
 
-// The index's up-to-date hits, either all read or the newest found through
-// the date index, together with what the backlog holds.
+// The index's up-to-date candidates that hold the query, either all of them
+// or the newest found through the date index, together with what the
+// backlog holds.
 std::vector<StoredMessage> answeredFromIndex(SqliteConnection& connection, const QString& accountId,
                                              const QString& query, SearchPath path,
-                                             const std::vector<std::int64_t>& hits)
+                                             const std::vector<std::int64_t>& candidates)
 {
-    const auto current = currentHits(connection, hits);
-    auto rows = rowsWithIds(connection, accountId, path == SearchPath::walk ? newestOf(connection, accountId, current)
-                                                                            : current);
+    const auto current = currentCandidates(connection, candidates);
+    auto rows = path == SearchPath::walk ? newestMatching(connection, accountId, query, current)
+                                         : allMatching(connection, accountId, query, current);
     auto pending = matchingRows(connection, backlogScanSql, accountId, query);
     rows.insert(rows.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
     return messagesOf(std::move(rows));
@@ -215,7 +289,7 @@ QString normalizedQuery(const QString& query)
 std::vector<StoredMessage> search(SqliteConnection& connection, const QString& accountId, const QString& query,
                                   SearchPath path)
 {
-    if (query.size() < trigram || path == SearchPath::scan)
+    if (path == SearchPath::scan || query.toUcs4().size() < trigram)
         return scanned(connection, accountId, query);
     if (path == SearchPath::planned)
         return plannedSearch(connection, accountId, query);

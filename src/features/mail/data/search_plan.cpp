@@ -8,7 +8,7 @@ namespace {
 // Costs relative to scanning one message, measured with the store benchmark
 // on a mailbox of 100,000 messages.
 constexpr double hitReadCost = 0.05;     // one hit read from the trigram index
-constexpr double rowFetchCost = 0.3;     // one message row read by its id
+constexpr double checkCost = 1.0;        // one candidate read by its id and checked against the query
 constexpr double dateEntryCost = 0.01;   // one entry of the date index walked
 
 // Messages passed, newest first, before the 50th of `hits` turns up.
@@ -33,12 +33,12 @@ double indexedCost(const SearchFigures& figures, double answerCost)
 
 double indexCost(const SearchFigures& figures)
 {
-    return indexedCost(figures, static_cast<double>(figures.hits) * rowFetchCost);
+    return indexedCost(figures, static_cast<double>(figures.hits) * checkCost);
 }
 
 double walkCost(const SearchFigures& figures)
 {
-    return indexedCost(figures, rowsUntilLastResult(figures) * dateEntryCost + resultLimit * rowFetchCost);
+    return indexedCost(figures, rowsUntilLastResult(figures) * dateEntryCost + resultLimit * checkCost);
 }
 
 }  // namespace

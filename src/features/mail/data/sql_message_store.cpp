@@ -20,7 +20,7 @@ namespace {
 // (small while the application may be waiting on it, large when asked to
 // catch up at once).
 constexpr std::chrono::milliseconds catchUpIdleDelay{500};
-constexpr int catchUpBatch = 200;
+constexpr int catchUpBatch = 1000;
 constexpr int catchUpNowBatch = 5000;
 
 const std::string listing = std::string("SELECT ") + messageRow::columns + " FROM messages m ";
