@@ -117,6 +117,33 @@ TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
               std::vector<StoredMessage>{old});
 }
 
+// An index of the earlier form, with positions, is rebuilt from scratch: every
+// message goes back into the backlog, so search keeps finding it meanwhile.
+TEST(AppDatabase, SearchIndexWithPositionsIsRebuilt)
+{
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+    StoredMessage old = test::message(me, "1", QDateTime(QDate(2025, 1, 2), QTime(3, 4)));
+    old.subject = QStringLiteral("Quarterly numbers");
+    runTask(store->upsertMessage(old));
+    runTask(store->catchUpSearchIndex());
+    execute(*fixture.database,
+            "DROP TABLE message_search;"
+            " CREATE VIRTUAL TABLE message_search USING fts5 (from_address, from_display, subject, preview,"
+            " plain_text, tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1,"
+            " detail = 'full');");
+    store.reset();
+    fixture.reopen();
+    store = fixture.store();
+
+    EXPECT_EQ(runTask(store->searchBacklog()), 1);
+    EXPECT_EQ(runTask(store->searchMessages(me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
+    runTask(store->catchUpSearchIndex());
+    EXPECT_EQ(runTask(store->searchMessagesBy(messageSearch::SearchPath::index, me, QStringLiteral("quarterly"))),
+              std::vector<StoredMessage>{old});
+}
+
 TEST(AppDatabase, NewerSchemaVersionIsRefusedAndLeftAlone)
 {
     test::TemporaryDatabase fixture;
