@@ -1,11 +1,16 @@
 #include "core/db/app_database.h"
 
 #include "core/db/app_schema.h"
+#include "core/db/database_error.h"
 #include "core/db/search_functions.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <optional>
 
 namespace fenro {
 
@@ -43,11 +48,42 @@ SqliteConnection& AppDatabase::connection()
     return *connection_;
 }
 
+namespace {
+
+// The key as SQLCipher's raw key text, x'<64 hex digits>', when it is the
+// base64url text of 32 bytes, as the secure store makes it. A raw key is used
+// as it is: deriving a key from 256 random bits adds nothing but time.
+std::optional<QString> rawKeyOf(const QString& databaseKey)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(
+        databaseKey.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != 32)
+        return std::nullopt;
+    return QStringLiteral("x'") + QString::fromLatin1(decoded.decoded.toHex()) + QLatin1Char('\'');
+}
+
+}  // namespace
+
+// Files are keyed with the raw key; a file keyed with the key text itself, as
+// earlier versions did, is still opened that way.
 std::unique_ptr<SqliteConnection> AppDatabase::openConnection() const
 {
     QDir().mkpath(QFileInfo(path_).absolutePath());
+    if (const auto rawKey = rawKeyOf(databaseKey_)) {
+        try {
+            return openConnectionWith(*rawKey);
+        } catch (const DatabaseError& error) {
+            if ((error.code() & 0xff) != SQLITE_NOTADB)
+                throw;
+        }
+    }
+    return openConnectionWith(databaseKey_);
+}
+
+std::unique_ptr<SqliteConnection> AppDatabase::openConnectionWith(const QString& key) const
+{
     auto connection = std::make_unique<SqliteConnection>(path_);
-    connection->applyKey(databaseKey_);
+    connection->applyKey(key);
     connection->execute("PRAGMA foreign_keys = ON;");
     // The first read decrypts page 1: a wrong key or a foreign file fails here.
     appSchema::migrate(*connection);

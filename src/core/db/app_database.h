@@ -46,6 +46,7 @@ private:
     // The open connection; opened here on the worker when it is not yet.
     SqliteConnection& connection();
     std::unique_ptr<SqliteConnection> openConnection() const;
+    std::unique_ptr<SqliteConnection> openConnectionWith(const QString& key) const;
 
     QString path_;
     QString databaseKey_;

@@ -1,4 +1,6 @@
+#include "core/db/app_schema.h"
 #include "core/db/database_error.h"
+#include "core/db/sqlite_connection.h"
 #include "support/message_store_fixtures.h"
 #include "support/run_task.h"
 
@@ -142,6 +144,44 @@ TEST(AppDatabase, SearchIndexWithPositionsIsRebuilt)
     runTask(store->catchUpSearchIndex());
     EXPECT_EQ(runTask(store->searchMessagesBy(messageSearch::SearchPath::index, me, QStringLiteral("quarterly"))),
               std::vector<StoredMessage>{old});
+}
+
+// New files are keyed with the raw 32 bytes the key text stands for; a file
+// keyed with the key text itself, as earlier versions wrote it, still opens.
+TEST(AppDatabase, FilesAreKeyedWithTheRawKeyAndOldPassphraseFilesStillOpen)
+{
+    const auto opensWith = [](const QString& path, const QString& key) {
+        try {
+            SqliteConnection connection(path);
+            connection.applyKey(key);
+            return connection.queryInteger("SELECT count(*) FROM accounts") == 1;
+        } catch (const DatabaseError&) {
+            return false;
+        }
+    };
+    const QString rawKey = QStringLiteral("x'") + QString::fromLatin1(QByteArray::fromBase64(
+                                                     test::testDatabaseKey.toLatin1(), QByteArray::Base64UrlEncoding)
+                                                     .toHex())
+        + QLatin1Char('\'');
+
+    test::TemporaryDatabase fresh;
+    runTask(fresh.store()->registerAccount(me, QStringLiteral("imap_smtp")));
+    fresh.database.reset();
+    EXPECT_TRUE(opensWith(fresh.path, rawKey));
+    EXPECT_FALSE(opensWith(fresh.path, test::testDatabaseKey));
+
+    QTemporaryDir folder;
+    const QString oldPath = folder.filePath(QStringLiteral("mail.db"));
+    {
+        SqliteConnection connection(oldPath);
+        connection.applyKey(test::testDatabaseKey);
+        appSchema::migrate(connection);
+        connection.execute("INSERT INTO accounts (id, email, provider_type) VALUES ('me', 'me', 'imap_smtp')");
+    }
+    auto database = AppDatabase::openFile(oldPath, test::testDatabaseKey);
+    EXPECT_EQ(integerOf(*database, "SELECT count(*) FROM accounts"), 1);
+    database.reset();
+    EXPECT_TRUE(opensWith(oldPath, test::testDatabaseKey));
 }
 
 TEST(AppDatabase, NewerSchemaVersionIsRefusedAndLeftAlone)
