@@ -16,9 +16,9 @@ namespace {
 constexpr qsizetype trigram = 3;
 
 // A planned search first looks through this many of the newest messages: a
-// query that many of them hold is answered there, and the rest tell how
+// query that most of them hold is answered there, and the rest tell how
 // often the query occurs.
-constexpr std::int64_t probedRows = 160;
+constexpr std::int64_t probedRows = 100;
 
 // Hits read from the index beyond four times the estimate, but at least
 // this many, mean the estimate was wrong and the scan is safer.
@@ -30,7 +30,7 @@ constexpr std::size_t askedTrigrams = 3;
 
 // Trigrams are told apart by how many messages hold them, counted no
 // further than this.
-constexpr std::int64_t trigramCountCap = 500;
+constexpr std::int64_t trigramCountCap = 5000;
 
 const std::string accepted = " m.account_id = ?1 AND m.screening_state = 'accepted' ";
 
@@ -44,11 +44,6 @@ const std::string firstResults = newestFirst + " LIMIT 50";
 const std::string scanSql =
     std::string("SELECT ") + messageRow::columns + " FROM messages m WHERE" + accepted + "AND " + matchesQuery
     + firstResults;
-
-// The scan over the ?3 newest messages only.
-const std::string newestScanSql = std::string("SELECT ") + messageRow::columns
-    + " FROM messages m WHERE m.rowid IN (SELECT m.rowid FROM messages m WHERE" + accepted + newestFirst
-    + " LIMIT ?3) AND " + matchesQuery + firstResults;
 
 // CROSS JOIN keeps the backlog as the outer loop, so only its rows are read.
 const std::string backlogScanSql = std::string("SELECT ") + messageRow::columns
@@ -75,14 +70,6 @@ std::vector<messageRow::Row> matchingRows(SqliteConnection& connection, const st
 {
     auto statement = connection.prepare(sql.c_str());
     statement.bind(1, accountId).bind(2, query);
-    return rowsOf(statement);
-}
-
-std::vector<messageRow::Row> newestMatchingRows(SqliteConnection& connection, const QString& accountId,
-                                                const QString& query, std::int64_t newest)
-{
-    auto statement = connection.prepare(newestScanSql.c_str());
-    statement.bind(1, accountId).bind(2, query).bind(3, newest);
     return rowsOf(statement);
 }
 
@@ -120,24 +107,52 @@ std::vector<messageRow::Row> allMatching(SqliteConnection& connection, const QSt
     return rows;
 }
 
-// The newest 50 candidates (ascending ids) that hold the query, found by
-// walking the date index.
-std::vector<messageRow::Row> newestMatching(SqliteConnection& connection, const QString& accountId,
-                                            const QString& query, const std::vector<std::int64_t>& candidates)
-{
-    auto walk = connection.prepare(newestIdsSql.c_str());
-    walk.bind(1, accountId);
-    CandidateCheck check(connection, accountId, query);
-    std::vector<messageRow::Row> rows;
-    while (rows.size() < static_cast<std::size_t>(resultLimit) && walk.step()) {
-        const std::int64_t id = walk.integer(0);
-        if (!std::binary_search(candidates.begin(), candidates.end(), id))
-            continue;
-        if (auto row = check.matching(id))
-            rows.push_back(std::move(*row));
+// Walks the date index newest first, reading the messages asked for that
+// hold the query. A walk can go on where it stopped.
+class NewestFirst {
+public:
+    NewestFirst(SqliteConnection& connection, const QString& accountId, const QString& query)
+        : walk_(connection.prepare(newestIdsSql.c_str())), check_(connection, accountId, query)
+    {
+        walk_.bind(1, accountId);
     }
-    return rows;
+
+    // Looks at up to `budget` more messages, adding those `wanted` accepts
+    // that hold the query to `rows` until it holds 50. False once every
+    // message has been looked at.
+    template <typename Wanted>
+    bool collect(std::vector<messageRow::Row>& rows, const Wanted& wanted, std::int64_t budget)
+    {
+        for (std::int64_t looked = 0; looked < budget && rows.size() < static_cast<std::size_t>(resultLimit);
+             ++looked) {
+            if (!walk_.step())
+                return false;
+            const std::int64_t id = walk_.integer(0);
+            if (!wanted(id))
+                continue;
+            if (auto row = check_.matching(id))
+                rows.push_back(std::move(*row));
+        }
+        return true;
+    }
+
+private:
+    SqliteStatement walk_;
+    CandidateCheck check_;
+};
+
+constexpr std::int64_t wholeIndex = std::numeric_limits<std::int64_t>::max();
+
+bool anyMessage(std::int64_t)
+{
+    return true;
 }
+
+// Accepts the ids of a sorted list.
+struct AmongIds {
+    const std::vector<std::int64_t>& ids;
+    bool operator()(std::int64_t id) const { return std::binary_search(ids.begin(), ids.end(), id); }
+};
 
 std::vector<std::int64_t> idsOf(SqliteStatement& statement)
 {
@@ -228,6 +243,8 @@ bool newerFirst(const messageRow::Row& a, const messageRow::Row& b)
 std::vector<StoredMessage> messagesOf(std::vector<messageRow::Row> rows)
 {
     std::sort(rows.begin(), rows.end(), newerFirst);
+    rows.erase(std::unique(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.rowid == b.rowid; }),
+               rows.end());
     rows.resize(std::min<std::size_t>(rows.size(), resultLimit));
     std::vector<StoredMessage> messages;
     messages.reserve(rows.size());
@@ -241,40 +258,51 @@ std::vector<StoredMessage> scanned(SqliteConnection& connection, const QString& 
     return messagesOf(matchingRows(connection, scanSql, accountId, query));
 }
 
-// The index's up-to-date candidates that hold the query, either all of them
-// or the newest found through the date index, together with what the
-// backlog holds.
-std::vector<StoredMessage> answeredFromIndex(SqliteConnection& connection, const QString& accountId,
-                                             const QString& query, SearchPath path,
-                                             const std::vector<std::int64_t>& candidates)
+// Adds the index's up-to-date candidates that hold the query, either all of
+// them or the newest found by going on with the walk, and what the backlog
+// holds. Rows may repeat; messagesOf drops the repeats.
+void addFromIndex(SqliteConnection& connection, const QString& accountId, const QString& query, SearchPath path,
+                  const std::vector<std::int64_t>& candidates, NewestFirst& walk, std::vector<messageRow::Row>& rows)
 {
     const auto current = currentCandidates(connection, candidates);
-    auto rows = path == SearchPath::walk ? newestMatching(connection, accountId, query, current)
-                                         : allMatching(connection, accountId, query, current);
+    if (path == SearchPath::walk) {
+        walk.collect(rows, AmongIds{current}, wholeIndex);
+    } else {
+        auto matching = allMatching(connection, accountId, query, current);
+        rows.insert(rows.end(), std::make_move_iterator(matching.begin()), std::make_move_iterator(matching.end()));
+    }
     auto pending = matchingRows(connection, backlogScanSql, accountId, query);
     rows.insert(rows.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
-    return messagesOf(std::move(rows));
 }
 
+// Looks at the newest messages first, which answers a query most messages
+// hold, and tells how often the query occurs; then either goes on scanning or
+// turns to the index, whichever is expected to be cheaper.
 std::vector<StoredMessage> plannedSearch(SqliteConnection& connection, const QString& accountId,
                                          const QString& query)
 {
-    auto newest = newestMatchingRows(connection, accountId, query, probedRows);
-    SearchFigures figures{.messages = connection.queryInteger("SELECT max(rowid) FROM messages"),
-                          .backlog = backlogSize(connection)};
-    if (newest.size() >= static_cast<std::size_t>(resultLimit) || figures.messages <= probedRows)
-        return messagesOf(std::move(newest));
-    figures.hits = estimatedHits(static_cast<std::int64_t>(newest.size()), probedRows, figures.messages);
-    if (cheapestPath(figures) == SearchPath::scan)
-        return scanned(connection, accountId, query);
-    const std::int64_t cap = std::max(4 * figures.hits, leastHitCap);
-    const auto hits = indexedHits(connection, query, cap);
-    figures.hits = static_cast<std::int64_t>(hits.size());
-    figures.hitsRead = true;
-    const SearchPath path = cheapestPath(figures);
-    if (figures.hits >= cap || path == SearchPath::scan)
-        return scanned(connection, accountId, query);
-    return answeredFromIndex(connection, accountId, query, path, hits);
+    NewestFirst walk(connection, accountId, query);
+    std::vector<messageRow::Row> rows;
+    const bool more = walk.collect(rows, anyMessage, probedRows);
+    if (rows.size() >= static_cast<std::size_t>(resultLimit) || !more)
+        return messagesOf(std::move(rows));
+    const std::int64_t messages = connection.queryInteger("SELECT max(rowid) FROM messages");
+    SearchFigures figures{.messages = messages,
+                          .backlog = backlogSize(connection),
+                          .hits = estimatedHits(static_cast<std::int64_t>(rows.size()), probedRows, messages)};
+    if (cheapestPath(figures) != SearchPath::scan) {
+        const std::int64_t cap = std::max(4 * figures.hits, leastHitCap);
+        const auto candidates = indexedHits(connection, query, cap);
+        figures.hits = static_cast<std::int64_t>(candidates.size());
+        figures.hitsRead = true;
+        const SearchPath path = cheapestPath(figures);
+        if (figures.hits < cap && path != SearchPath::scan) {
+            addFromIndex(connection, accountId, query, path, candidates, walk, rows);
+            return messagesOf(std::move(rows));
+        }
+    }
+    walk.collect(rows, anyMessage, wholeIndex);
+    return messagesOf(std::move(rows));
 }
 
 }  // namespace
@@ -293,8 +321,10 @@ std::vector<StoredMessage> search(SqliteConnection& connection, const QString& a
         return scanned(connection, accountId, query);
     if (path == SearchPath::planned)
         return plannedSearch(connection, accountId, query);
-    return answeredFromIndex(connection, accountId, query, path,
-                             indexedHits(connection, query, std::numeric_limits<std::int64_t>::max()));
+    NewestFirst walk(connection, accountId, query);
+    std::vector<messageRow::Row> rows;
+    addFromIndex(connection, accountId, query, path, indexedHits(connection, query, wholeIndex), walk, rows);
+    return messagesOf(std::move(rows));
 }
 
 int catchUp(SqliteConnection& connection, int limit)
