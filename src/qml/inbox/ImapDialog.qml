@@ -58,13 +58,15 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        FenroButton {
             objectName: "imapCancel"
+            flat: true
             text: "Cancel"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        FenroButton {
             objectName: "imapConnect"
+            highlighted: true
             text: "Connect"
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
