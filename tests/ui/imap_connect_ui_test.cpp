@@ -90,7 +90,8 @@ protected:
 
     QString rowName(int uid) const { return QStringLiteral("row:%1/%2").arg(config_.email).arg(uid); }
 
-    void screenshot(const QString& name)
+    // Saves the window in the light and the dark theme; `check` looks at each frame.
+    void screenshot(const QString& name, const std::function<void(const QImage&)>& check = {})
     {
         const QString folder = QStringLiteral(FENRO_SCREENSHOTS_DIR);
         QDir().mkpath(folder);
@@ -100,8 +101,25 @@ protected:
             const QImage frame = window_->grabWindow();
             ASSERT_FALSE(frame.isNull());
             EXPECT_TRUE(frame.save(folder + QLatin1Char('/') + name + QLatin1Char('-') + QLatin1String(mode) + ".png"));
+            if (check)
+                check(frame);
         }
         application_.scope().theme()->setMode(QStringLiteral("light"));
+    }
+
+    // The highlighted button is filled with the accent colour of the theme
+    // shown, and its label is drawn in white.
+    void expectFilledWithAccent(const QImage& frame, const QString& name)
+    {
+        QQuickItem* button = item(name);
+        ASSERT_NE(button, nullptr);
+        const QRect box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).toRect();
+        const QColor accent = application_.scope().theme()->primary();
+        EXPECT_EQ(frame.pixelColor(box.left() + 6, box.center().y()).name(), accent.name()) << name.toStdString();
+        bool whiteLabel = false;
+        for (int x = box.left(); x <= box.right() && !whiteLabel; ++x)
+            whiteLabel = frame.pixelColor(x, box.center().y()) == QColor(Qt::white);
+        EXPECT_TRUE(whiteLabel) << name.toStdString();
     }
 
     std::optional<test::MailPeers> peers_;
@@ -135,13 +153,14 @@ TEST_F(ImapConnectUiTest, ConnectsThroughTheDialogSynchronisesAndOpensAConversat
     // No account yet: the inbox offers to connect one.
     ASSERT_TRUE(waitFor([&] { return item("connectImap") && item("connectImap")->isVisible(); }));
     EXPECT_EQ(item("accountRow")->isVisible(), false);
+    screenshot(QStringLiteral("imap-connect-prompt"));
     click("connectImap");
     ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->hasActiveFocus(); }));
     typeInto("imapEmail", config_.email);
     typeInto("imapServer", QStringLiteral("%1:%2").arg(peers_->host).arg(peers_->imapPort));
     typeInto("imapUsername", user_);
     typeInto("imapPassword", peers_->password);
-    screenshot(QStringLiteral("imap-dialog-filled"));
+    screenshot(QStringLiteral("imap-dialog-filled"), [&](const QImage& frame) { expectFilledWithAccent(frame, "imapConnect"); });
     click("imapConnect");
 
     // The account is stored and shown, and the first sync fills the inbox.
