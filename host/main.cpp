@@ -1,7 +1,9 @@
+#include "first_frame_report.h"
 #include "main/fenro_application.h"
 #include "native_services_registration.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -10,10 +12,11 @@
 namespace {
 
 // Runs the start sequence inside the event loop, so that a failure can end it.
-QCoro::Task<> startApplication(fenro::FenroApplication& application)
+QCoro::Task<> startApplication(fenro::FenroApplication& application, QElapsedTimer sinceStart)
 {
     try {
         co_await application.start();
+        fenro::reportFirstInboxFrameIfAsked(application.window(), sinceStart);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Fenro could not start: %s\n", error.what());
         QCoreApplication::exit(1);
@@ -24,6 +27,8 @@ QCoro::Task<> startApplication(fenro::FenroApplication& application)
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     // A widgets application, because the file chooser is Qt's file dialog.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fenro"));
@@ -32,6 +37,6 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(true);
 
     fenro::FenroApplication application(fenro::AppContainer::productionBuilders(), fenro::registerNativeServices());
-    QTimer::singleShot(0, &app, [&application] { startApplication(application); });
+    QTimer::singleShot(0, &app, [&application, sinceStart] { startApplication(application, sinceStart); });
     return QApplication::exec();
 }

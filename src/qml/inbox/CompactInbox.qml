@@ -58,14 +58,14 @@ Item {
                 desktop: false
                 onOpenPage: key => stack.push(readerPage, { message: compact.inbox.messageFor(key), key: key })
             }
-            Button {
+            FenroButton {
                 objectName: "composeButton"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 20
                 highlighted: true
                 text: "Compose"
-                icon.name: "edit"
+                iconName: "edit"
                 onClicked: Composer.openNew()
             }
         }

@@ -49,7 +49,7 @@ Item {
             font.family: Theme.fontFamily
             font.pointSize: 14 * 0.75
         }
-        Button {
+        FenroButton {
             objectName: "connectGmail"
             Layout.fillWidth: true
             highlighted: true
@@ -57,18 +57,16 @@ Item {
             enabled: prompt.inbox.gmailAvailable
             onClicked: prompt.inbox.connectOAuth("gmail")
         }
-        Button {
+        FenroButton {
             objectName: "connectMicrosoft"
             Layout.fillWidth: true
-            flat: true
             text: "Connect Microsoft 365"
             enabled: prompt.inbox.microsoftAvailable
             onClicked: prompt.inbox.connectOAuth("microsoft")
         }
-        Button {
+        FenroButton {
             objectName: "connectImap"
             Layout.fillWidth: true
-            flat: true
             text: "Connect IMAP"
             enabled: !prompt.inbox.syncing
             onClicked: imapDialog.open()

@@ -16,6 +16,28 @@ Dialog {
     width: Math.min(420, parent ? parent.width - 40 : 420)
     modal: true
     focus: true
+    padding: 20
+    topPadding: 4
+
+    // Bound to the theme, so that the open dialog follows a theme change.
+    background: Rectangle {
+        color: Theme.surface
+        radius: 12
+        border.width: 1
+        border.color: Theme.outline
+    }
+    header: Text {
+        objectName: "imapDialogTitle"
+        text: dialog.title
+        color: Theme.onSurface
+        font.family: Theme.fontFamily
+        font.pointSize: 15 * 0.75
+        font.weight: Font.DemiBold
+        topPadding: 20
+        leftPadding: 20
+        rightPadding: 20
+        bottomPadding: 12
+    }
 
     onOpened: {
         email.text = ""
@@ -28,26 +50,26 @@ Dialog {
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
-        TextField {
+        FenroTextField {
             id: email
             objectName: "imapEmail"
             Layout.fillWidth: true
             placeholderText: "Email address"
             inputMethodHints: Qt.ImhEmailCharactersOnly
         }
-        TextField {
+        FenroTextField {
             id: server
             objectName: "imapServer"
             Layout.fillWidth: true
             placeholderText: "IMAP server (imap.example.com)"
         }
-        TextField {
+        FenroTextField {
             id: username
             objectName: "imapUsername"
             Layout.fillWidth: true
             placeholderText: "Username (often the email address)"
         }
-        TextField {
+        FenroTextField {
             id: password
             objectName: "imapPassword"
             Layout.fillWidth: true
@@ -58,13 +80,16 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        background: null
+        FenroButton {
             objectName: "imapCancel"
+            flat: true
             text: "Cancel"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        FenroButton {
             objectName: "imapConnect"
+            highlighted: true
             text: "Connect"
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

@@ -67,10 +67,9 @@ Item {
             width: view.width
             height: list.inbox.hasMore && list.inbox.searchQuery.trim() === "" ? 64 : 0
             visible: height > 0
-            Button {
+            FenroButton {
                 objectName: "loadMore"
                 anchors.centerIn: parent
-                flat: true
                 text: "Load older mail"
                 onClicked: list.inbox.loadMore()
             }

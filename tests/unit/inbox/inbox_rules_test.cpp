@@ -216,5 +216,29 @@ TEST(ImapDialog, BuildsTheConfigurationFromTheTypedFields)
     EXPECT_FALSE(imapConfigFromDialog({.email = "   ", .server = "h", .username = "u", .password = "p"}));
 }
 
+TEST(ImapDialog, TakesAPortWrittenAfterTheServer)
+{
+    const struct {
+        const char* server;
+        const char* host;
+        int port;
+    } cases[] = {
+        {" 127.0.0.1:40143 ", "127.0.0.1", 40143},
+        {"imap.example.test:143", "imap.example.test", 143},
+        {"imap.example.test", "imap.example.test", 993},
+        {"imap.example.test:", "imap.example.test:", 993},
+        {"imap.example.test:0", "imap.example.test:0", 993},
+        {"imap.example.test:65536", "imap.example.test:65536", 993},
+        {"imap.example.test:99x", "imap.example.test:99x", 993},
+        {"::1", "::1", 993},
+    };
+    for (const auto& c : cases) {
+        const auto config = imapConfigFromDialog({.email = "a@x.test", .server = c.server, .username = "", .password = "p"});
+        ASSERT_TRUE(config) << c.server;
+        EXPECT_EQ(config->imapHost, c.host) << c.server;
+        EXPECT_EQ(config->imapPort, c.port) << c.server;
+    }
+}
+
 }  // namespace
 }  // namespace fenro

@@ -18,7 +18,8 @@ struct ImapDialogFields {
 
 // The configuration to connect, or none when the e-mail field is blank. The
 // account e-mail is trimmed and lower-cased; a blank username falls back to
-// the e-mail as typed (trimmed); the password is taken exactly as typed.
+// the e-mail as typed (trimmed); the password is taken exactly as typed. The
+// IMAP port is 993 unless the server field ends in ":port".
 std::optional<ImapConfig> imapConfigFromDialog(const ImapDialogFields& fields);
 
 }  // namespace fenro

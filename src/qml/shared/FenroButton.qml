@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// The theme's push button, radius 8: `highlighted` fills it with the accent
+// colour and white text; `flat` makes it a text button in the muted colour;
+// otherwise it is outlined, with ink text on a hairline border. An inactive
+// button fades, so it never passes for an active one.
+Button {
+    id: button
+
+    // An optional icon-font ligature shown before the text ("edit").
+    property string iconName: ""
+    readonly property color inkColour: highlighted ? Theme.onPrimary : flat ? Theme.secondary : Theme.onSurface
+
+    opacity: enabled ? 1 : 0.45
+    padding: 8
+    horizontalPadding: 16
+    font.family: Theme.fontFamily
+    font.weight: Font.Medium
+
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 6
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.iconName !== ""
+                name: button.iconName
+                size: 17
+                color: button.inkColour
+            }
+            Text {
+                objectName: "buttonText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font: button.font
+                color: button.inkColour
+            }
+        }
+    }
+
+    background: Rectangle {
+        implicitWidth: 88
+        implicitHeight: 36
+        radius: 8
+        color: button.highlighted ? (button.down ? Qt.darker(Theme.primary, 1.12) : Theme.primary)
+                                  : button.down || button.hovered ? Qt.alpha(Theme.onSurface, 0.05) : "transparent"
+        border.width: button.visualFocus ? 2 : button.highlighted || button.flat ? 0 : 1
+        border.color: button.visualFocus ? (button.highlighted ? Theme.onPrimary : Theme.primary) : Theme.outline
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Fenro
+
+// The theme's single-line field: dense, filled with the surface colour, with
+// a hairline border (radius 8) that turns accent-coloured and 1.5 pixels wide
+// on focus. Every colour is bound to the theme, so an open field follows a
+// theme change.
+TextField {
+    id: field
+
+    color: Theme.onSurface
+    placeholderTextColor: Theme.secondary
+    selectionColor: Theme.primary
+    selectedTextColor: Theme.onPrimary
+    font.family: Theme.fontFamily
+    topPadding: 8
+    bottomPadding: 8
+    leftPadding: 10
+    rightPadding: 10
+
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 36
+        radius: 8
+        color: Theme.surface
+        border.width: field.activeFocus ? 1.5 : 1
+        border.color: field.activeFocus ? Theme.primary : Theme.outline
+    }
+}

@@ -1,0 +1,194 @@
+#include "core/storage/secure_store.h"
+#include "fakes/fake_secure_storage.h"
+#include "features/accounts/data/mail_accounts_service.h"
+#include "features/mail/domain/in_memory_message_store.h"
+#include "features/mail/presentation/mail_controller.h"
+#include "main/fenro_application.h"
+#include "support/mail_peers.h"
+#include "support/quick_items.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace fenro {
+namespace {
+
+using test::findItem;
+using test::runTask;
+
+// A plain-text message from `from`, sent `minutesAgo` minutes ago.
+QByteArray rawMessage(const QString& from, const QString& subject, const QString& text, int minutesAgo)
+{
+    const QString date = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo).toString(Qt::RFC2822Date);
+    return (QStringLiteral("From: ") + from + QStringLiteral("\r\nTo: someone@fenro.test\r\nSubject: ") + subject
+            + QStringLiteral("\r\nDate: ") + date
+            + QStringLiteral("\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n") + text + QStringLiteral("\r\n"))
+        .toUtf8();
+}
+
+// A first mailbox connected through the inbox's IMAP dialog against the test
+// Dovecot, with the real accounts service over secrets kept in a map. The
+// known sender's domain is accepted by a domain rule of the account, so
+// its mail reaches the inbox; anybody else waits in Screening.
+class ImapConnectUiTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        peers_ = test::mailPeers();
+        if (!peers_)
+            GTEST_FAIL() << "The mail test peers are not running: this test connects to the test Dovecot "
+                            "(start it with scripts/test, or the peers of scripts/peers with their env loaded).";
+        user_ = QStringLiteral("ui-connect-%1").arg(QCoreApplication::applicationPid());
+        config_ = test::mailboxConfig(*peers_, user_);
+        runTask(store_->saveSenderRule(config_.email, SenderRule{.type = RuleType::domain,
+                                                                 .normalizedValue = QStringLiteral("navy.test"),
+                                                                 .action = SenderAction::accept}));
+        runTask(application_.start());
+        window_ = application_.window();
+        ASSERT_NE(window_, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+        window_->resize(1300, 800);
+    }
+
+    void appendToTheMailbox(const QByteArray& raw) const
+    {
+        ASSERT_TRUE(test::MailboxProbe(config_).append(raw)) << "the test Dovecot refused a message";
+    }
+
+    QQuickItem* item(const QString& name) const { return findItem(window_, name); }
+
+    // Waits, letting the event loop run, until `done` holds; a sync over a
+    // real connection may take a while on a loaded machine.
+    static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
+
+    void click(const QString& name)
+    {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(window_, Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
+    // Clicks into the field and types `text` key by key.
+    void typeInto(const QString& name, const QString& text)
+    {
+        click(name);
+        ASSERT_TRUE(waitFor([&] { return item(name)->hasActiveFocus(); })) << name.toStdString();
+        for (const QChar character : text)
+            QTest::keyClick(window_, character.toLatin1());
+        EXPECT_EQ(item(name)->property("text").toString(), text) << name.toStdString();
+    }
+
+    QString rowName(int uid) const { return QStringLiteral("row:%1/%2").arg(config_.email).arg(uid); }
+
+    // Saves the window in the light and the dark theme; `check` looks at each frame.
+    void screenshot(const QString& name, const std::function<void(const QImage&)>& check = {})
+    {
+        const QString folder = QStringLiteral(FENRO_SCREENSHOTS_DIR);
+        QDir().mkpath(folder);
+        for (const char* mode : {"light", "dark"}) {
+            application_.scope().theme()->setMode(QString::fromLatin1(mode));
+            QTest::qWait(350);
+            const QImage frame = window_->grabWindow();
+            ASSERT_FALSE(frame.isNull());
+            EXPECT_TRUE(frame.save(folder + QLatin1Char('/') + name + QLatin1Char('-') + QLatin1String(mode) + ".png"));
+            if (check)
+                check(frame);
+        }
+        application_.scope().theme()->setMode(QStringLiteral("light"));
+    }
+
+    // The highlighted button is filled with the accent colour of the theme
+    // shown, and its label is drawn in white.
+    void expectFilledWithAccent(const QImage& frame, const QString& name)
+    {
+        QQuickItem* button = item(name);
+        ASSERT_NE(button, nullptr);
+        const QRect box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).toRect();
+        const QColor accent = application_.scope().theme()->primary();
+        EXPECT_EQ(frame.pixelColor(box.left() + 6, box.center().y()).name(), accent.name()) << name.toStdString();
+        bool whiteLabel = false;
+        for (int x = box.left(); x <= box.right() && !whiteLabel; ++x)
+            whiteLabel = frame.pixelColor(x, box.center().y()) == QColor(Qt::white);
+        EXPECT_TRUE(whiteLabel) << name.toStdString();
+    }
+
+    std::optional<test::MailPeers> peers_;
+    QString user_;
+    ImapConfig config_;
+    std::shared_ptr<InMemoryMessageStore> store_ = std::make_shared<InMemoryMessageStore>();
+    std::shared_ptr<test::FakeSecureStorage> secrets_ = std::make_shared<test::FakeSecureStorage>();
+    QTemporaryDir dataFolder_;
+    FenroApplication application_{AppContainer::Builders{
+        .secureStorage = [this] { return std::shared_ptr<SecureStorage>(secrets_); },
+        .openDatabaseStore = [this](SecureStore&) -> QCoro::Task<std::shared_ptr<MessageStore>> {
+            co_return std::shared_ptr<MessageStore>(store_);
+        },
+        .mailAccounts = [](std::shared_ptr<SecureStore> secureStore) -> std::shared_ptr<MailAccounts> {
+            return std::make_shared<MailAccountsService>(std::move(secureStore));
+        },
+        .dataFolder = dataFolder_.path(),
+    }};
+    QQuickWindow* window_ = nullptr;
+};
+
+TEST_F(ImapConnectUiTest, ConnectsThroughTheDialogSynchronisesAndOpensAConversation)
+{
+    appendToTheMailbox(rawMessage(QStringLiteral("Grace Hopper <grace@navy.test>"), QStringLiteral("Compilers"),
+                                  QStringLiteral("Shall we write one?"), 30));
+    appendToTheMailbox(rawMessage(QStringLiteral("Grace Hopper <grace@navy.test>"), QStringLiteral("Re: Compilers"),
+                                  QStringLiteral("The first one runs."), 10));
+    appendToTheMailbox(rawMessage(QStringLiteral("Stranger <someone@elsewhere.test>"), QStringLiteral("Hello"),
+                                  QStringLiteral("Do you know me?"), 5));
+
+    // No account yet: the inbox offers to connect one.
+    ASSERT_TRUE(waitFor([&] { return item("connectImap") && item("connectImap")->isVisible(); }));
+    EXPECT_EQ(item("accountRow")->isVisible(), false);
+    screenshot(QStringLiteral("imap-connect-prompt"));
+    click("connectImap");
+    ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->hasActiveFocus(); }));
+    typeInto("imapEmail", config_.email);
+    typeInto("imapServer", QStringLiteral("%1:%2").arg(peers_->host).arg(peers_->imapPort));
+    typeInto("imapUsername", user_);
+    typeInto("imapPassword", peers_->password);
+    screenshot(QStringLiteral("imap-dialog-filled"), [&](const QImage& frame) { expectFilledWithAccent(frame, "imapConnect"); });
+    click("imapConnect");
+
+    // The account is stored and shown, and the first sync fills the inbox.
+    ASSERT_TRUE(waitFor([&] { return item("accountRow") && item("accountRow")->isVisible(); }))
+        << "not connected: " << application_.container().mailController()->state().error.value_or("").toStdString();
+    EXPECT_EQ(item("accountAddress")->property("text").toString(), config_.email);
+    EXPECT_TRUE(secrets_->entries.contains("imap_config_" + config_.email));
+    ASSERT_TRUE(waitFor([&] { return item(rowName(2)) != nullptr; }));
+    EXPECT_EQ(item(rowName(2))->property("subject").toString(), "Re: Compilers");
+    ASSERT_NE(item(rowName(1)), nullptr);
+    EXPECT_EQ(item(rowName(1))->property("subject").toString(), "Compilers");
+    EXPECT_EQ(item(rowName(3)), nullptr) << "an unknown sender waits in Screening";
+    EXPECT_TRUE(item("desktopInbox")->isVisible());
+    screenshot(QStringLiteral("imap-connected-inbox"));
+
+    // Select the newest conversation: the reader shows the synchronised body.
+    click(rowName(2));
+    ASSERT_TRUE(waitFor([&] {
+        return item("conversationHeading") && item("conversationHeading")->property("text") == "Re: Compilers";
+    }));
+    ASSERT_TRUE(waitFor([&] { return item("section:" + config_.email + "/2") != nullptr; }));
+    QQuickItem* body = findItem(item("section:" + config_.email + "/2"), "sectionBody");
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(waitFor([&] { return body->property("text").toString().contains("The first one runs."); }))
+        << body->property("text").toString().toStdString();
+    QTest::qWait(300);  // the reader fades in
+    screenshot(QStringLiteral("imap-connected-reader"));
+}
+
+}  // namespace
+}  // namespace fenro
