@@ -43,6 +43,7 @@ ColumnLayout {
                     title: modelData.account
                     subtitle: modelData.subtitle
                     Button {
+                        objectName: "signatureEdit"
                         text: "Edit"
                         flat: true
                         onClicked: editor.edit(modelData.account)
