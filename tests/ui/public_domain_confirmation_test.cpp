@@ -1,6 +1,6 @@
 #include "app/notice_center.h"
 #include "shell_fixture.h"
-#include "ui_actions.h"
+#include "quick_actions.h"
 
 #include <QQuickItem>
 

@@ -1,6 +1,6 @@
 #include "features/vault/presentation/vault_sync_controller.h"
 #include "shell_fixture.h"
-#include "ui_actions.h"
+#include "quick_actions.h"
 
 #include <QQuickItem>
 

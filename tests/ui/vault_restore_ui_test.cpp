@@ -9,7 +9,7 @@
 #include "main/fenro_application.h"
 #include "support/mail_peers.h"
 #include "support/run_task.h"
-#include "ui_actions.h"
+#include "quick_actions.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
