@@ -103,14 +103,18 @@ TEST_F(PublicDomainConfirmationTest, AcceptingOrBlockingOneSenderOnAPublicServic
 
 TEST_F(PublicDomainConfirmationTest, BlockingAPublicDomainAsksAndOnlyTheConfirmButtonBlocksIt)
 {
-    askToBlockDomainOf(strangerOnGmail);
-    QObject* dialog = test::popup(window, dialogName);
-    EXPECT_EQ(dialog->property("title").toString(), "Block an entire public email service?");
-    test::captureInBothThemes(fixture.application.scope(), window, QStringLiteral("screening-public-domain"));
-
     // "Cancel" and a click beside the dialog both answer no.
-    test::clickNamed(window, QStringLiteral("publicDomainCancel"));
-    ASSERT_TRUE(waitFor([&] { return !popupVisible(window, dialogName); }));
+    test::captureInBothThemes(
+        fixture.application.scope(), window, QStringLiteral("screening-public-domain"),
+        [&] {
+            askToBlockDomainOf(strangerOnGmail);
+            EXPECT_EQ(test::popup(window, dialogName)->property("title").toString(),
+                      "Block an entire public email service?");
+        },
+        [&] {
+            test::clickNamed(window, QStringLiteral("publicDomainCancel"));
+            ASSERT_TRUE(waitFor([&] { return !popupVisible(window, dialogName); }));
+        });
     askToBlockDomainOf(strangerOnGmail);
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(10, window->height() - 10));
     ASSERT_TRUE(waitFor([&] { return !popupVisible(window, dialogName); }));

@@ -85,8 +85,12 @@ inline bool popupVisible(QQuickWindow* window, const QString& name)
 }
 
 // Saves the window as `name`-light.png and `name`-dark.png under the build
-// tree's screenshot folder, and goes back to the light theme.
-inline void captureInBothThemes(AppScope& scope, QQuickWindow* window, const QString& name)
+// tree's screenshot folder, and goes back to the light theme. In each theme
+// `show` puts on screen what is to be seen and `hide` takes it away again:
+// an open popup does not take up a change of the palette, so dialogs are
+// opened afresh in each theme.
+inline void captureInBothThemes(AppScope& scope, QQuickWindow* window, const QString& name,
+                                const std::function<void()>& show = {}, const std::function<void()>& hide = {})
 {
     const QDir folder(QStringLiteral(FENRO_SCREENSHOTS_DIR));
     folder.mkpath(QStringLiteral("."));
@@ -102,7 +106,12 @@ inline void captureInBothThemes(AppScope& scope, QQuickWindow* window, const QSt
     for (const QString mode : {"light", "dark"}) {
         theme->setMode(mode);
         settle();
+        if (show)
+            show();
+        QTest::qWait(100);
         EXPECT_TRUE(window->grabWindow().save(folder.filePath(name + QLatin1Char('-') + mode + QStringLiteral(".png"))));
+        if (hide)
+            hide();
     }
     theme->setMode(QStringLiteral("light"));
     settle();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace fenro {
 namespace {
@@ -62,7 +63,17 @@ protected:
         ASSERT_TRUE(waitFor([&] { return popupOpened(window, dialog); })) << dialog.toStdString();
     }
 
-    void capture(const QString& name) { test::captureInBothThemes(fixture.application.scope(), window, name); }
+    // Opens the dialog with `open` in each theme, saves it and closes it.
+    void captureDialog(const QString& name, const QString& dialog, const std::function<void()>& open)
+    {
+        test::captureInBothThemes(
+            fixture.application.scope(), window, name,
+            [&] {
+                open();
+                awaitOpened(dialog);
+            },
+            [&] { closeDialog(dialog); });
+    }
 
     void closeDialog(const QString& dialog)
     {
@@ -76,72 +87,64 @@ protected:
 
 TEST_F(SettingsDialogsGalleryTest, AccountAndVaultDialogs)
 {
-    clickInView(QStringLiteral("signInButton"));
-    awaitOpened(QStringLiteral("signInDialog"));
-    typeInto(window, QStringLiteral("signInEmail"), test::ShellFixture::me);
-    typeInto(window, QStringLiteral("signInPassword"), QStringLiteral("not a real password"));
-    capture(QStringLiteral("settings-sign-in-dialog"));
-    closeDialog(QStringLiteral("signInDialog"));
-
-    emit fixture.application.container().vaultSync()->phraseIssued(samplePhrase);
-    awaitOpened(QStringLiteral("phraseDialog"));
-    capture(QStringLiteral("settings-vault-phrase-dialog"));
-    clickNamed(window, QStringLiteral("phraseDone"));
-    ASSERT_TRUE(waitFor([&] { return !test::popupVisible(window, QStringLiteral("phraseDialog")); }));
-
+    captureDialog(QStringLiteral("settings-sign-in-dialog"), QStringLiteral("signInDialog"), [&] {
+        clickInView(QStringLiteral("signInButton"));
+        awaitOpened(QStringLiteral("signInDialog"));
+        typeInto(window, QStringLiteral("signInEmail"), test::ShellFixture::me);
+        typeInto(window, QStringLiteral("signInPassword"), QStringLiteral("not a real password"));
+    });
+    captureDialog(QStringLiteral("settings-vault-phrase-dialog"), QStringLiteral("phraseDialog"), [&] {
+        emit fixture.application.container().vaultSync()->phraseIssued(samplePhrase);
+    });
     // Restoring needs a signed-in session; the dialog itself is what is shown here.
-    QMetaObject::invokeMethod(test::popup(window, QStringLiteral("restoreDialog")), "open");
-    awaitOpened(QStringLiteral("restoreDialog"));
-    typeInto(window, QStringLiteral("restorePhrase"), samplePhrase);
-    capture(QStringLiteral("settings-vault-restore-dialog"));
-    closeDialog(QStringLiteral("restoreDialog"));
-
-    clickInView(QStringLiteral("vaultExplain"));
-    awaitOpened(QStringLiteral("lossDialog"));
-    capture(QStringLiteral("settings-vault-explanation"));
-    closeDialog(QStringLiteral("lossDialog"));
+    captureDialog(QStringLiteral("settings-vault-restore-dialog"), QStringLiteral("restoreDialog"), [&] {
+        QMetaObject::invokeMethod(test::popup(window, QStringLiteral("restoreDialog")), "open");
+        awaitOpened(QStringLiteral("restoreDialog"));
+        typeInto(window, QStringLiteral("restorePhrase"), samplePhrase);
+    });
+    captureDialog(QStringLiteral("settings-vault-explanation"), QStringLiteral("lossDialog"),
+                  [&] { clickInView(QStringLiteral("vaultExplain")); });
 }
 
 TEST_F(SettingsDialogsGalleryTest, IntelligenceDialogsWithATestResult)
 {
-    clickInView(QStringLiteral("aiTile:personal"));
-    awaitOpened(QStringLiteral("aiKeyDialog"));
-    typeInto(window, QStringLiteral("aiKeyField"), QStringLiteral("sk-not-a-real-key"));
-    capture(QStringLiteral("settings-ai-key-dialog"));
-    closeDialog(QStringLiteral("aiKeyDialog"));
-
-    clickInView(QStringLiteral("aiTile:local"));
-    awaitOpened(QStringLiteral("aiEndpointDialog"));
-    typeInto(window, QStringLiteral("aiModel"), QStringLiteral("llama3.2"));
-    // Port 1 of the local machine: nothing listens there.
-    QQuickItem* endpoint = findItem(window, QStringLiteral("aiEndpoint"));
-    ASSERT_NE(endpoint, nullptr);
-    endpoint->setProperty("text", QStringLiteral("http://127.0.0.1:1"));
-    clickNamed(window, QStringLiteral("aiTest"));
-    QQuickItem* result = findItem(window, QStringLiteral("aiTestMessage"));
-    ASSERT_NE(result, nullptr);
-    ASSERT_TRUE(waitFor([&] { return result->isVisible(); }, 10s));
-    EXPECT_TRUE(result->property("text").toString().startsWith("Cannot reach Ollama: "))
-        << result->property("text").toString().toStdString();
-    capture(QStringLiteral("settings-ai-endpoint-dialog"));
-    closeDialog(QStringLiteral("aiEndpointDialog"));
+    captureDialog(QStringLiteral("settings-ai-key-dialog"), QStringLiteral("aiKeyDialog"), [&] {
+        clickInView(QStringLiteral("aiTile:personal"));
+        awaitOpened(QStringLiteral("aiKeyDialog"));
+        typeInto(window, QStringLiteral("aiKeyField"), QStringLiteral("sk-not-a-real-key"));
+    });
+    captureDialog(QStringLiteral("settings-ai-endpoint-dialog"), QStringLiteral("aiEndpointDialog"), [&] {
+        clickInView(QStringLiteral("aiTile:local"));
+        awaitOpened(QStringLiteral("aiEndpointDialog"));
+        typeInto(window, QStringLiteral("aiModel"), QStringLiteral("llama3.2"));
+        // Port 1 of the local machine: nothing listens there.
+        QQuickItem* endpoint = findItem(window, QStringLiteral("aiEndpoint"));
+        ASSERT_NE(endpoint, nullptr);
+        endpoint->setProperty("text", QStringLiteral("http://127.0.0.1:1"));
+        clickNamed(window, QStringLiteral("aiTest"));
+        QQuickItem* result = findItem(window, QStringLiteral("aiTestMessage"));
+        ASSERT_NE(result, nullptr);
+        ASSERT_TRUE(waitFor([&] { return result->isVisible(); }, 10s));
+        EXPECT_TRUE(result->property("text").toString().startsWith("Cannot reach Ollama: "))
+            << result->property("text").toString().toStdString();
+    });
 }
 
 TEST_F(SettingsDialogsGalleryTest, SignatureEditorPreviewsAsTyped)
 {
-    QQuickItem* row = bringIntoView(QStringLiteral("signature:") + test::ShellFixture::me);
-    ASSERT_NE(row, nullptr);
-    test::clickItem(window, findItem(row, QStringLiteral("signatureEdit")));
-    awaitOpened(QStringLiteral("signatureEditor"));
-    typeInto(window, QStringLiteral("signatureField"),
-             QStringLiteral("<b>Ada Lovelace</b><br>Analyst, Engines Ltd<img src=\"https://t.test/p.gif\">"));
-    QQuickItem* preview = findItem(window, QStringLiteral("signaturePreview"));
-    ASSERT_NE(preview, nullptr);
-    const QString shown = preview->property("text").toString();
-    EXPECT_TRUE(shown.contains("Ada Lovelace")) << shown.toStdString();
-    EXPECT_FALSE(shown.contains("t.test")) << "the preview loads remote images: " << shown.toStdString();
-    capture(QStringLiteral("settings-signature-editor"));
-    closeDialog(QStringLiteral("signatureEditor"));
+    captureDialog(QStringLiteral("settings-signature-editor"), QStringLiteral("signatureEditor"), [&] {
+        QQuickItem* row = bringIntoView(QStringLiteral("signature:") + test::ShellFixture::me);
+        ASSERT_NE(row, nullptr);
+        test::clickItem(window, findItem(row, QStringLiteral("signatureEdit")));
+        awaitOpened(QStringLiteral("signatureEditor"));
+        typeInto(window, QStringLiteral("signatureField"),
+                 QStringLiteral("<b>Ada Lovelace</b><br>Analyst, Engines Ltd<img src=\"https://t.test/p.gif\">"));
+        QQuickItem* preview = findItem(window, QStringLiteral("signaturePreview"));
+        ASSERT_NE(preview, nullptr);
+        const QString shown = preview->property("text").toString();
+        EXPECT_TRUE(shown.contains("Ada Lovelace")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("t.test")) << "the preview loads remote images: " << shown.toStdString();
+    });
 }
 
 }  // namespace

@@ -53,15 +53,12 @@ ColumnLayout {
         }
     }
 
-    Dialog {
+    FenroDialog {
         id: editor
         property string account
         objectName: "signatureEditor"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: 520
         height: Math.min(implicitHeight, parent.height - 48)
-        modal: true
         title: "Signature for " + account
 
         function edit(forAccount) {
