@@ -86,18 +86,21 @@ protected:
 
 TEST_F(PublicDomainConfirmationTest, AcceptingOrBlockingOneSenderOnAPublicServiceAsksNothing)
 {
-    clickOnCard(friendOnGmail, QStringLiteral("accept"));
-    ASSERT_TRUE(waitFor([&] { return !waitingFrom(friendOnGmail); }));
-    EXPECT_FALSE(popupVisible(window, dialogName));
-    EXPECT_EQ(ruleFor(friendOnGmail), (SenderRule{.type = RuleType::address, .normalizedValue = friendOnGmail,
-                                                   .action = SenderAction::accept}));
-    EXPECT_EQ(ruleFor(QStringLiteral("gmail.com")), std::nullopt);
-
-    clickOnCard(strangerOnGmail, QStringLiteral("block"));
-    ASSERT_TRUE(waitFor([&] { return !waitingFrom(strangerOnGmail); }));
-    EXPECT_FALSE(popupVisible(window, dialogName));
-    EXPECT_EQ(ruleFor(strangerOnGmail), (SenderRule{.type = RuleType::address, .normalizedValue = strangerOnGmail,
-                                                     .action = SenderAction::block}));
+    const struct {
+        QString sender;
+        QString button;
+        SenderAction action;
+    } decisions[] = {
+        {friendOnGmail, QStringLiteral("accept"), SenderAction::accept},
+        {strangerOnGmail, QStringLiteral("block"), SenderAction::block},
+    };
+    for (const auto& decision : decisions) {
+        clickOnCard(decision.sender, decision.button);
+        ASSERT_TRUE(waitFor([&] { return !waitingFrom(decision.sender); })) << decision.sender.toStdString();
+        EXPECT_FALSE(popupVisible(window, dialogName));
+        EXPECT_EQ(ruleFor(decision.sender), (SenderRule{.type = RuleType::address, .normalizedValue = decision.sender,
+                                                        .action = decision.action}));
+    }
     EXPECT_EQ(ruleFor(QStringLiteral("gmail.com")), std::nullopt);
 }
 
