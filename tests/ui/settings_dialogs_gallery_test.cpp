@@ -1,3 +1,5 @@
+#include "features/composer/presentation/composer_sheet_view_model.h"
+#include "features/composer/presentation/writing_assistant.h"
 #include "features/vault/presentation/vault_sync_controller.h"
 #include "shell_fixture.h"
 #include "quick_actions.h"
@@ -145,6 +147,27 @@ TEST_F(SettingsDialogsGalleryTest, SignatureEditorPreviewsAsTyped)
         EXPECT_TRUE(shown.contains("Ada Lovelace")) << shown.toStdString();
         EXPECT_FALSE(shown.contains("t.test")) << "the preview loads remote images: " << shown.toStdString();
     });
+}
+
+TEST_F(SettingsDialogsGalleryTest, ComposerNewActionDialog)
+{
+    fixture.application.composer().openNew();
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* sheet = findItem(window, QStringLiteral("composerSheet"));
+        return sheet && sheet->isVisible() && fixture.application.composer().sheet();
+    }));
+    WritingAssistant* assistant = fixture.application.composer().sheet()->assistant();
+    test::captureInBothThemes(
+        fixture.application.scope(), window, QStringLiteral("composer-new-action-dialog"),
+        [&] {
+            assistant->openNewActionDialog();
+            awaitOpened(QStringLiteral("newActionDialog"));
+            typeInto(window, QStringLiteral("newActionName"), QStringLiteral("Shorter"));
+        },
+        [&] {
+            assistant->closeNewActionDialog();
+            ASSERT_TRUE(waitFor([&] { return !test::popupVisible(window, QStringLiteral("newActionDialog")); }));
+        });
 }
 
 }  // namespace
