@@ -45,6 +45,13 @@ Dialog {
         color: Theme.onSurface
     }
 
+    // The button row lies on the dialog's own background, inside its border
+    // and rounded corners.
+    onFooterChanged: {
+        if (footer && footer.background)
+            footer.background.visible = false
+    }
+
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.35)
     }
