@@ -73,7 +73,7 @@ ColumnLayout {
             ColumnLayout {
                 width: parent.width
                 spacing: 10
-                TextArea {
+                FramedTextArea {
                     id: field
                     objectName: "signatureField"
                     Layout.fillWidth: true

@@ -143,7 +143,7 @@ ColumnLayout {
                 wrapMode: Text.Wrap
                 text: "Enter the 12-word phrase from the device where you turned sync on. Your mailbox connections and AI keys will be decrypted onto this device."
             }
-            TextArea {
+            FramedTextArea {
                 id: phraseField
                 objectName: "restorePhrase"
                 Layout.fillWidth: true
