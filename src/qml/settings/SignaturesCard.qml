@@ -36,7 +36,8 @@ ColumnLayout {
             }
             RowLayout {
                 Layout.fillWidth: true
-                Icon { Layout.leftMargin: 12; name: "signature"; color: Theme.secondary }
+                // The Material Icons font has no "signature" ligature; "draw" is its pen.
+                Icon { Layout.leftMargin: 12; name: "draw"; color: Theme.secondary }
                 SettingsRow {
                     Layout.fillWidth: true
                     objectName: "signature:" + modelData.account
