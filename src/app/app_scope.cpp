@@ -32,6 +32,10 @@ AppScope::AppScope(AppContainer& container, AppRouter& router, QObject* parent)
             emit self->memoryOnlyChanged();
         }
     });
+    container_.whenMailControllerReplaced([self] {
+        if (self)
+            emit self->mailControllerReplaced();
+    });
 }
 
 AppScope::~AppScope() = default;

@@ -55,6 +55,9 @@ public:
 signals:
     void memoryOnlyChanged();
     void signedInAccountSourceChanged();
+    // The container discarded its mail controller (after a vault restore):
+    // views that hold the old one read the new one.
+    void mailControllerReplaced();
 
 private:
     AppContainer& container_;

@@ -230,6 +230,13 @@ std::shared_ptr<MailController> AppContainer::mailController()
 void AppContainer::discardMailController()
 {
     mailController_.discard();
+    for (const auto& listener : controllerReplacedListeners_)
+        listener();
+}
+
+void AppContainer::whenMailControllerReplaced(std::function<void()> listener)
+{
+    controllerReplacedListeners_.push_back(std::move(listener));
 }
 
 QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::openMessageStore()

@@ -131,8 +131,11 @@ public:
     // searchQueryProvider: the text of the inbox search field.
     std::shared_ptr<SearchQuery> searchQuery();
     // Stops the current mail controller's scheduler and forgets it; the next
-    // read builds a fresh controller.
+    // read builds a fresh controller. Tells every replacement listener.
     void discardMailController();
+    // Calls `listener` every time the mail controller is discarded, so that
+    // whoever holds the old one can read the new one.
+    void whenMailControllerReplaced(std::function<void()> listener);
 
 private:
     std::shared_ptr<SecureStorage> openSecureStorage() const;
@@ -160,6 +163,7 @@ private:
     LazyEntry<SearchQuery> searchQuery_;
     std::optional<bool> messageStoreInMemory_;
     std::vector<std::function<void(bool)>> storeChosenListeners_;
+    std::vector<std::function<void()>> controllerReplacedListeners_;
 };
 
 }  // namespace fenro

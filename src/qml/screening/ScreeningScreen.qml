@@ -71,12 +71,10 @@ Item {
         }
     }
 
-    Dialog {
+    FenroDialog {
         id: confirmation
         objectName: "publicDomainDialog"
-        anchors.centerIn: parent
         width: Math.min(parent.width - 32, 440)
-        modal: true
         title: screening.confirmationTitle
         // Any way of closing it other than the confirm button counts as no.
         onClosed: screening.cancel()

@@ -82,13 +82,10 @@ ColumnLayout {
         }
     }
 
-    Dialog {
+    FenroDialog {
         id: signIn
         objectName: "signInDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: 380
-        modal: true
         title: "Sign in"
         onAboutToShow: {
             email.text = ""

@@ -89,13 +89,10 @@ ColumnLayout {
         subtitle: "Email content never leaves your device or network. Execution wiring lands with the local-model release."
     }
 
-    Dialog {
+    FenroDialog {
         id: keyDialog
         objectName: "aiKeyDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: 460
-        modal: true
         title: "Connect my own AI"
         onAboutToShow: {
             keyField.text = ""
@@ -142,14 +139,11 @@ ColumnLayout {
         onAccepted: card.ai.saveKeyAndUse(providerBox.currentValue, keyField.text)
     }
 
-    Dialog {
+    FenroDialog {
         id: endpointDialog
         property string testMessage
         objectName: "aiEndpointDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: 460
-        modal: true
         title: "Local model"
         onAboutToShow: {
             testMessage = ""

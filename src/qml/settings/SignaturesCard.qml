@@ -36,13 +36,15 @@ ColumnLayout {
             }
             RowLayout {
                 Layout.fillWidth: true
-                Icon { Layout.leftMargin: 12; name: "signature"; color: Theme.secondary }
+                // The Material Icons font has no "signature" ligature; "draw" is its pen.
+                Icon { Layout.leftMargin: 12; name: "draw"; color: Theme.secondary }
                 SettingsRow {
                     Layout.fillWidth: true
                     objectName: "signature:" + modelData.account
                     title: modelData.account
                     subtitle: modelData.subtitle
                     Button {
+                        objectName: "signatureEdit"
                         text: "Edit"
                         flat: true
                         onClicked: editor.edit(modelData.account)
@@ -52,15 +54,12 @@ ColumnLayout {
         }
     }
 
-    Dialog {
+    FenroDialog {
         id: editor
         property string account
         objectName: "signatureEditor"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: 520
         height: Math.min(implicitHeight, parent.height - 48)
-        modal: true
         title: "Signature for " + account
 
         function edit(forAccount) {
@@ -75,7 +74,7 @@ ColumnLayout {
             ColumnLayout {
                 width: parent.width
                 spacing: 10
-                TextArea {
+                FramedTextArea {
                     id: field
                     objectName: "signatureField"
                     Layout.fillWidth: true

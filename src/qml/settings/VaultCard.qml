@@ -81,14 +81,11 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
-    Dialog {
+    FenroDialog {
         id: phraseDialog
         property string phrase
         objectName: "phraseDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: 460
-        modal: true
         // Only its button closes it: the phrase must not slip away by a stray click.
         closePolicy: Popup.NoAutoClose
         title: "Your recovery phrase"
@@ -130,13 +127,10 @@ ColumnLayout {
         }
     }
 
-    Dialog {
+    FenroDialog {
         id: restoreDialog
         objectName: "restoreDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: 460
-        modal: true
         title: "Restore from recovery phrase"
         onAboutToShow: phraseField.text = ""
         onOpened: phraseField.forceActiveFocus()
@@ -149,7 +143,7 @@ ColumnLayout {
                 wrapMode: Text.Wrap
                 text: "Enter the 12-word phrase from the device where you turned sync on. Your mailbox connections and AI keys will be decrypted onto this device."
             }
-            TextArea {
+            FramedTextArea {
                 id: phraseField
                 objectName: "restorePhrase"
                 Layout.fillWidth: true
@@ -172,13 +166,10 @@ ColumnLayout {
         onAccepted: vault.restore(phraseField.text)
     }
 
-    Dialog {
+    FenroDialog {
         id: lossDialog
         objectName: "lossDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: 460
-        modal: true
         title: "What if I lose my phrase?"
 
         Label {

@@ -6,7 +6,10 @@
 
 namespace fenro {
 
-MailViewModel::MailViewModel(QObject* parent) : ScopedViewModel(parent) {}
+MailViewModel::MailViewModel(QObject* parent) : ScopedViewModel(parent)
+{
+    connect(this, &ScopedViewModel::scopeChanged, this, &MailViewModel::followControllerReplacement);
+}
 
 MailViewModel::~MailViewModel() = default;
 
@@ -25,6 +28,15 @@ void MailViewModel::setController(std::shared_ptr<MailController> controller)
 void MailViewModel::bindScope(AppScope& scope)
 {
     setController(scope.container().mailController());
+}
+
+void MailViewModel::followControllerReplacement()
+{
+    disconnect(replacementConnection_);
+    if (AppScope* current = scope())
+        replacementConnection_ = connect(current, &AppScope::mailControllerReplaced, this, [this, current] {
+            bindScope(*current);
+        });
 }
 
 void MailViewModel::setError(const QString& text)

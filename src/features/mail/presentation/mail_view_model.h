@@ -44,7 +44,11 @@ protected:
 
 private:
     std::shared_ptr<MailController> controller_;
+    // Binds the scope again when its mail controller is replaced.
+    void followControllerReplacement();
+
     QMetaObject::Connection stateConnection_;
+    QMetaObject::Connection replacementConnection_;
     QString error_;
 };
 

@@ -67,6 +67,7 @@ void AdaptiveShellViewModel::setScope(AppScope* scope)
         watchMail();
         watchSession();
         connect(scope_, &AppScope::signedInAccountSourceChanged, this, &AdaptiveShellViewModel::watchSession);
+        connect(scope_, &AppScope::mailControllerReplaced, this, &AdaptiveShellViewModel::watchMail);
     }
     emit scopeChanged();
     emit navigationChanged();
