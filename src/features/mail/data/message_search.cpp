@@ -24,13 +24,15 @@ constexpr std::int64_t probedRows = 100;
 // this many, mean the estimate was wrong and the scan is safer.
 constexpr std::int64_t leastHitCap = 2000;
 
-// The index is asked for the messages holding this many of the query's
-// rarest trigrams; those are checked against the whole query.
-constexpr std::size_t askedTrigrams = 3;
+// The index is asked for the messages holding the query's three rarest
+// trigrams; those are checked against the whole query. When every trigram is
+// common, five spread over the query narrow the candidates down instead.
+constexpr std::size_t rarestAsked = 3;
+constexpr std::size_t spreadAsked = 5;
 
-// Trigrams are told apart by how many messages hold them, counted no
-// further than this.
-constexpr std::int64_t trigramCountCap = 5000;
+// How many messages hold a trigram is counted no further than this: a
+// trigram below it is rare, and its count bounds the query's hits.
+constexpr std::int64_t trigramCountCap = 256;
 
 const std::string accepted = " m.account_id = ?1 AND m.screening_state = 'accepted' ";
 
@@ -194,27 +196,41 @@ std::vector<std::int64_t> indexedIds(SqliteConnection& connection, const QString
     return idsOf(statement);
 }
 
-// The query's rarest trigrams joined with AND. Every message holding the
-// query holds them; the few that hold them apart are weeded out later.
-QString rarestTrigrams(SqliteConnection& connection, const QString& query)
+// What the index makes of a query: the expression asking for the messages
+// that may hold it (every message holding the query holds its trigrams; the
+// few that hold them apart are weeded out later), and the fewest messages
+// any of its trigrams is in, counted no further than trigramCountCap.
+struct TrigramQuery {
+    QString expression;
+    std::int64_t rarestCount = 0;
+
+    bool hasRareTrigram() const { return rarestCount < trigramCountCap; }
+};
+
+TrigramQuery trigramQuery(SqliteConnection& connection, const QString& query)
 {
-    std::vector<std::pair<std::int64_t, QString>> counted;
+    struct Counted {
+        std::int64_t count = 0;
+        QString term;
+    };
+    std::vector<Counted> counted;
     for (const QString& run : trigramsOf(query)) {
         const QString term = termOf(run);
-        counted.emplace_back(static_cast<std::int64_t>(indexedIds(connection, term, trigramCountCap).size()), term);
+        counted.push_back({static_cast<std::int64_t>(indexedIds(connection, term, trigramCountCap).size()), term});
     }
-    std::stable_sort(counted.begin(), counted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto fewer = [](const Counted& a, const Counted& b) { return a.count < b.count; };
+    const std::int64_t rarestCount = std::min_element(counted.begin(), counted.end(), fewer)->count;
     QStringList terms;
-    for (std::size_t i = 0; i < std::min(askedTrigrams, counted.size()); ++i)
-        terms << counted[i].second;
-    return terms.join(QStringLiteral(" AND "));
-}
-
-// Row ids of indexed messages that may hold the query, ascending, at most `cap`.
-std::vector<std::int64_t> indexedHits(SqliteConnection& connection, const QString& query, std::int64_t cap)
-{
-    return indexedIds(connection, rarestTrigrams(connection, query), cap);
+    if (rarestCount < trigramCountCap) {
+        std::stable_sort(counted.begin(), counted.end(), fewer);
+        for (std::size_t i = 0; i < std::min(rarestAsked, counted.size()); ++i)
+            terms << counted[i].term;
+    } else {
+        const std::size_t asked = std::min(spreadAsked, counted.size());
+        for (std::size_t i = 0; i < asked; ++i)
+            terms << counted[asked == 1 ? 0 : i * (counted.size() - 1) / (asked - 1)].term;
+    }
+    return {terms.join(QStringLiteral(" AND ")), rarestCount};
 }
 
 // The candidates whose index entries are up to date; the backlog is scanned
@@ -275,33 +291,44 @@ void addFromIndex(SqliteConnection& connection, const QString& accountId, const 
     rows.insert(rows.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
 }
 
-// Looks at the newest messages first, which answers a query most messages
-// hold, and tells how often the query occurs; then either goes on scanning or
+// Adds the answer from the index's candidates when that is expected to be
+// cheaper than scanning; false when scanning is the better way after all.
+bool addedFromIndex(SqliteConnection& connection, const QString& accountId, const QString& query,
+                    const QString& expression, SearchFigures figures, NewestFirst& walk,
+                    std::vector<messageRow::Row>& rows)
+{
+    const std::int64_t cap = std::max(4 * figures.hits, leastHitCap);
+    const auto candidates = indexedIds(connection, expression, cap);
+    figures.hits = static_cast<std::int64_t>(candidates.size());
+    figures.hitsRead = true;
+    const SearchPath path = cheapestPath(figures);
+    if (figures.hits >= cap || path == SearchPath::scan)
+        return false;
+    addFromIndex(connection, accountId, query, path, candidates, walk, rows);
+    return true;
+}
+
+// A query with a rare trigram goes to the index at once. Otherwise the newest
+// messages are looked at first: that answers a query most messages hold, and
+// tells how often the query occurs. Then the search either goes on scanning or
 // turns to the index, whichever is expected to be cheaper.
 std::vector<StoredMessage> plannedSearch(SqliteConnection& connection, const QString& accountId,
                                          const QString& query)
 {
+    const TrigramQuery trigrams = trigramQuery(connection, query);
     NewestFirst walk(connection, accountId, query);
     std::vector<messageRow::Row> rows;
-    const bool more = walk.collect(rows, anyMessage, probedRows);
-    if (rows.size() >= static_cast<std::size_t>(resultLimit) || !more)
-        return messagesOf(std::move(rows));
-    const std::int64_t messages = connection.queryInteger("SELECT max(rowid) FROM messages");
-    SearchFigures figures{.messages = messages,
-                          .backlog = backlogSize(connection),
-                          .hits = estimatedHits(static_cast<std::int64_t>(rows.size()), probedRows, messages)};
-    if (cheapestPath(figures) != SearchPath::scan) {
-        const std::int64_t cap = std::max(4 * figures.hits, leastHitCap);
-        const auto candidates = indexedHits(connection, query, cap);
-        figures.hits = static_cast<std::int64_t>(candidates.size());
-        figures.hitsRead = true;
-        const SearchPath path = cheapestPath(figures);
-        if (figures.hits < cap && path != SearchPath::scan) {
-            addFromIndex(connection, accountId, query, path, candidates, walk, rows);
+    SearchFigures figures{.messages = connection.queryInteger("SELECT max(rowid) FROM messages"),
+                          .backlog = backlogSize(connection)};
+    if (!trigrams.hasRareTrigram()) {
+        const bool more = walk.collect(rows, anyMessage, probedRows);
+        if (rows.size() >= static_cast<std::size_t>(resultLimit) || !more)
             return messagesOf(std::move(rows));
-        }
+        figures.hits = estimatedHits(static_cast<std::int64_t>(rows.size()), probedRows, figures.messages);
     }
-    walk.collect(rows, anyMessage, wholeIndex);
+    if (cheapestPath(figures) == SearchPath::scan
+        || !addedFromIndex(connection, accountId, query, trigrams.expression, figures, walk, rows))
+        walk.collect(rows, anyMessage, wholeIndex);
     return messagesOf(std::move(rows));
 }
 
@@ -323,7 +350,8 @@ std::vector<StoredMessage> search(SqliteConnection& connection, const QString& a
         return plannedSearch(connection, accountId, query);
     NewestFirst walk(connection, accountId, query);
     std::vector<messageRow::Row> rows;
-    addFromIndex(connection, accountId, query, path, indexedHits(connection, query, wholeIndex), walk, rows);
+    addFromIndex(connection, accountId, query, path,
+                 indexedIds(connection, trigramQuery(connection, query).expression, wholeIndex), walk, rows);
     return messagesOf(std::move(rows));
 }
 
