@@ -276,8 +276,9 @@ void coldOpen(benchmark::State& state)
 void fileSize(benchmark::State& state)
 {
     auto& box = mailbox();
-    runTask(box.database->run([](fenro::SqliteConnection& connection) {
+    const auto indexBytes = runTask(box.database->run([](fenro::SqliteConnection& connection) {
         connection.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        return connection.queryInteger("SELECT sum(length(block)) FROM message_search_data");
     }));
     for (auto _ : state) {
     }
@@ -285,6 +286,7 @@ void fileSize(benchmark::State& state)
     for (const QFileInfo& file : QDir(box.folder.path()).entryInfoList(QDir::Files))
         bytes += file.size();
     state.counters["file_MB"] = bytes / 1e6;
+    state.counters["search_index_MB"] = indexBytes / 1e6;
 }
 
 // Each kind of query planned, by the plain LIKE query, and by each way the

@@ -18,7 +18,7 @@ constexpr qsizetype trigram = 3;
 // A planned search first looks through this many of the newest messages: a
 // query that most of them hold is answered there, and the rest tell how
 // often the query occurs.
-constexpr std::int64_t probedRows = 100;
+constexpr std::int64_t probedRows = 50;
 
 // Hits read from the index beyond four times the estimate, but at least
 // this many, mean the estimate was wrong and the scan is safer.
@@ -26,9 +26,9 @@ constexpr std::int64_t leastHitCap = 2000;
 
 // The index is asked for the messages holding the query's three rarest
 // trigrams; those are checked against the whole query. When every trigram is
-// common, five spread over the query narrow the candidates down instead.
+// common, trigrams side by side covering the whole query narrow the
+// candidates down instead.
 constexpr std::size_t rarestAsked = 3;
-constexpr std::size_t spreadAsked = 5;
 
 // How many messages hold a trigram is counted no further than this: a
 // trigram below it is rare, and its count bounds the query's hits.
@@ -226,9 +226,10 @@ TrigramQuery trigramQuery(SqliteConnection& connection, const QString& query)
         for (std::size_t i = 0; i < std::min(rarestAsked, counted.size()); ++i)
             terms << counted[i].term;
     } else {
-        const std::size_t asked = std::min(spreadAsked, counted.size());
-        for (std::size_t i = 0; i < asked; ++i)
-            terms << counted[asked == 1 ? 0 : i * (counted.size() - 1) / (asked - 1)].term;
+        for (std::size_t i = 0; i < counted.size(); i += trigram)
+            terms << counted[i].term;
+        if ((counted.size() - 1) % trigram != 0)
+            terms << counted.back().term;
     }
     return {terms.join(QStringLiteral(" AND ")), rarestCount};
 }
