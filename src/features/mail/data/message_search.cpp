@@ -25,13 +25,11 @@ constexpr std::int64_t probedRows = 50;
 constexpr std::int64_t leastHitCap = 2000;
 
 // The index is asked for the messages holding the query's three rarest
-// trigrams; those are checked against the whole query. When every trigram is
-// common, trigrams side by side covering the whole query narrow the
-// candidates down instead.
+// trigrams; those are checked against the whole query.
 constexpr std::size_t rarestAsked = 3;
 
-// How many messages hold a trigram is counted no further than this: a
-// trigram below it is rare, and its count bounds the query's hits.
+// How many messages hold a trigram is counted no further than this, and
+// estimated beyond. A trigram below it is rare: its count bounds the hits.
 constexpr std::int64_t trigramCountCap = 256;
 
 const std::string accepted = " m.account_id = ?1 AND m.screening_state = 'accepted' ";
@@ -196,42 +194,38 @@ std::vector<std::int64_t> indexedIds(SqliteConnection& connection, const QString
     return idsOf(statement);
 }
 
+// About how many indexed messages hold a trigram. Up to trigramCountCap
+// they are counted; past it, the row id of the last one counted tells how
+// densely they lie among the `messages` row ids.
+std::int64_t trigramCount(SqliteConnection& connection, const QString& term, std::int64_t messages)
+{
+    const auto ids = indexedIds(connection, term, trigramCountCap);
+    if (static_cast<std::int64_t>(ids.size()) < trigramCountCap)
+        return static_cast<std::int64_t>(ids.size());
+    return std::max(trigramCountCap, trigramCountCap * messages / std::max<std::int64_t>(ids.back(), 1));
+}
+
 // What the index makes of a query: the expression asking for the messages
-// that may hold it (every message holding the query holds its trigrams; the
-// few that hold them apart are weeded out later), and the fewest messages
-// any of its trigrams is in, counted no further than trigramCountCap.
+// holding its three rarest trigrams (every message holding the query holds
+// them; the few that hold them apart are weeded out later), and about how
+// many messages the rarest of them is in.
 struct TrigramQuery {
     QString expression;
     std::int64_t rarestCount = 0;
-
-    bool hasRareTrigram() const { return rarestCount < trigramCountCap; }
 };
 
-TrigramQuery trigramQuery(SqliteConnection& connection, const QString& query)
+TrigramQuery trigramQuery(SqliteConnection& connection, const QString& query, std::int64_t messages)
 {
-    struct Counted {
-        std::int64_t count = 0;
-        QString term;
-    };
-    std::vector<Counted> counted;
+    std::vector<std::pair<std::int64_t, QString>> counted;
     for (const QString& run : trigramsOf(query)) {
         const QString term = termOf(run);
-        counted.push_back({static_cast<std::int64_t>(indexedIds(connection, term, trigramCountCap).size()), term});
+        counted.emplace_back(trigramCount(connection, term, messages), term);
     }
-    const auto fewer = [](const Counted& a, const Counted& b) { return a.count < b.count; };
-    const std::int64_t rarestCount = std::min_element(counted.begin(), counted.end(), fewer)->count;
+    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList terms;
-    if (rarestCount < trigramCountCap) {
-        std::stable_sort(counted.begin(), counted.end(), fewer);
-        for (std::size_t i = 0; i < std::min(rarestAsked, counted.size()); ++i)
-            terms << counted[i].term;
-    } else {
-        for (std::size_t i = 0; i < counted.size(); i += trigram)
-            terms << counted[i].term;
-        if ((counted.size() - 1) % trigram != 0)
-            terms << counted.back().term;
-    }
-    return {terms.join(QStringLiteral(" AND ")), rarestCount};
+    for (std::size_t i = 0; i < std::min(rarestAsked, counted.size()); ++i)
+        terms << counted[i].second;
+    return {terms.join(QStringLiteral(" AND ")), counted.front().first};
 }
 
 // The candidates whose index entries are up to date; the backlog is scanned
@@ -309,23 +303,24 @@ bool addedFromIndex(SqliteConnection& connection, const QString& accountId, cons
     return true;
 }
 
-// A query with a rare trigram goes to the index at once. Otherwise the newest
-// messages are looked at first: that answers a query most messages hold, and
-// tells how often the query occurs. Then the search either goes on scanning or
-// turns to the index, whichever is expected to be cheaper.
+// The rarest trigram of the query tells about how many messages may hold it.
+// When that is many, the newest messages are looked at first: that answers a
+// query most messages hold, and tells better how often it occurs. Then the
+// search either goes on scanning or turns to the index, whichever is expected
+// to be cheaper.
 std::vector<StoredMessage> plannedSearch(SqliteConnection& connection, const QString& accountId,
                                          const QString& query)
 {
-    const TrigramQuery trigrams = trigramQuery(connection, query);
+    const std::int64_t messages = connection.queryInteger("SELECT max(rowid) FROM messages");
+    const TrigramQuery trigrams = trigramQuery(connection, query, messages);
     NewestFirst walk(connection, accountId, query);
     std::vector<messageRow::Row> rows;
-    SearchFigures figures{.messages = connection.queryInteger("SELECT max(rowid) FROM messages"),
-                          .backlog = backlogSize(connection)};
-    if (!trigrams.hasRareTrigram()) {
+    SearchFigures figures{.messages = messages, .backlog = backlogSize(connection), .hits = trigrams.rarestCount};
+    if (cheapestPath(figures) == SearchPath::scan) {
         const bool more = walk.collect(rows, anyMessage, probedRows);
         if (rows.size() >= static_cast<std::size_t>(resultLimit) || !more)
             return messagesOf(std::move(rows));
-        figures.hits = estimatedHits(static_cast<std::int64_t>(rows.size()), probedRows, figures.messages);
+        figures.hits = estimatedHits(static_cast<std::int64_t>(rows.size()), probedRows, messages);
     }
     if (cheapestPath(figures) == SearchPath::scan
         || !addedFromIndex(connection, accountId, query, trigrams.expression, figures, walk, rows))
@@ -352,7 +347,11 @@ std::vector<StoredMessage> search(SqliteConnection& connection, const QString& a
     NewestFirst walk(connection, accountId, query);
     std::vector<messageRow::Row> rows;
     addFromIndex(connection, accountId, query, path,
-                 indexedIds(connection, trigramQuery(connection, query).expression, wholeIndex), walk, rows);
+                 indexedIds(connection,
+                            trigramQuery(connection, query, connection.queryInteger("SELECT max(rowid) FROM messages"))
+                                .expression,
+                            wholeIndex),
+                 walk, rows);
     return messagesOf(std::move(rows));
 }
 

@@ -9,7 +9,7 @@ namespace {
 // on a mailbox of 100,000 messages.
 constexpr double hitReadCost = 0.01;    // one candidate read from the trigram index
 constexpr double checkCost = 6.0;       // one candidate read by its id (out of date order) and checked
-constexpr double dateEntryCost = 0.015; // one entry of the date index walked
+constexpr double dateEntryCost = 0.05;  // one entry of the date index walked
 
 // Messages passed, newest first, before the 50th of `hits` turns up.
 double rowsUntilLastResult(const SearchFigures& figures)
