@@ -34,43 +34,59 @@ constexpr std::int64_t trigramCountCap = 256;
 
 const std::string accepted = " m.account_id = ?1 AND m.screening_state = 'accepted' ";
 
-const std::string matchesQuery =
-    "(contains_folded(?2, m.from_address, m.from_display, m.subject, m.preview)"
-    " OR contains_folded(?2, (SELECT plain_text FROM message_bodies WHERE message_id = m.id)))";
+const std::string matchesQuery = "(contains_folded(?2, m.from_address, m.from_display, m.subject, m.preview)"
+                                 " OR contains_folded(?2, (SELECT plain_text FROM message_bodies WHERE "
+                                 "message_id = m.id)))";
 
 const std::string newestFirst = " ORDER BY m.sent_at DESC, m.rowid";
 const std::string firstResults = newestFirst + " LIMIT 50";
 
-const std::string scanSql =
-    std::string("SELECT ") + messageRow::columns + " FROM messages m WHERE" + accepted + "AND " + matchesQuery
-    + firstResults;
+// A search first finds its hits by row id and date; only the 50 it answers
+// with are read whole.
+const std::string hitColumns = "SELECT m.rowid, m.sent_at";
+
+const std::string scanSql = hitColumns + " FROM messages m WHERE" + accepted + "AND " + matchesQuery + firstResults;
 
 // CROSS JOIN keeps the backlog as the outer loop, so only its rows are read.
-const std::string backlogScanSql = std::string("SELECT ") + messageRow::columns
-    + " FROM message_search_backlog s CROSS JOIN messages m ON m.rowid = s.message_rowid WHERE" + accepted
-    + "AND " + matchesQuery + firstResults;
+const std::string backlogScanSql = hitColumns
+                                   + " FROM message_search_backlog s CROSS JOIN messages m ON m.rowid = "
+                                     "s.message_rowid WHERE"
+                                   + accepted + "AND " + matchesQuery + firstResults;
 
 // A candidate of the index, when it holds the query.
-const std::string matchingRowWithIdSql = std::string("SELECT ") + messageRow::columns
-    + " FROM messages m WHERE m.rowid = ?3 AND" + accepted + "AND " + matchesQuery;
+const std::string matchingRowWithIdSql =
+    hitColumns + " FROM messages m WHERE m.rowid = ?3 AND" + accepted + "AND " + matchesQuery;
+
+const std::string rowWithIdSql = std::string("SELECT ") + messageRow::columns + " FROM messages m WHERE m.rowid = ?";
 
 // Walks the date index alone: the row id is part of each of its entries.
 const std::string newestIdsSql = "SELECT m.rowid FROM messages m WHERE" + accepted + newestFirst;
 
-std::vector<messageRow::Row> rowsOf(SqliteStatement& statement)
+// A message holding the query: its row id and date.
+struct Hit {
+    std::int64_t rowid = 0;
+    std::optional<std::int64_t> sentAt;
+};
+
+Hit hitOf(const SqliteStatement& statement)
 {
-    std::vector<messageRow::Row> rows;
-    while (statement.step())
-        rows.push_back(messageRow::read(statement));
-    return rows;
+    return {statement.integer(0), statement.optionalInteger(1)};
 }
 
-std::vector<messageRow::Row> matchingRows(SqliteConnection& connection, const std::string& sql,
-                                          const QString& accountId, const QString& query)
+std::vector<Hit> hitsOf(SqliteStatement& statement)
+{
+    std::vector<Hit> hits;
+    while (statement.step())
+        hits.push_back(hitOf(statement));
+    return hits;
+}
+
+std::vector<Hit> matchingRows(SqliteConnection& connection, const std::string& sql, const QString& accountId,
+                              const QString& query)
 {
     auto statement = connection.prepare(sql.c_str());
     statement.bind(1, accountId).bind(2, query);
-    return rowsOf(statement);
+    return hitsOf(statement);
 }
 
 // Reads candidates of the index that hold the query.
@@ -81,11 +97,11 @@ public:
     {
     }
 
-    std::optional<messageRow::Row> matching(std::int64_t id)
+    std::optional<Hit> matching(std::int64_t id)
     {
         statement_.reset();
         statement_.bind(1, accountId_).bind(2, query_).bind(3, id);
-        return statement_.step() ? std::optional(messageRow::read(statement_)) : std::nullopt;
+        return statement_.step() ? std::optional(hitOf(statement_)) : std::nullopt;
     }
 
 private:
@@ -95,16 +111,16 @@ private:
 };
 
 // Every candidate that holds the query.
-std::vector<messageRow::Row> allMatching(SqliteConnection& connection, const QString& accountId,
-                                         const QString& query, const std::vector<std::int64_t>& candidates)
+std::vector<Hit> allMatching(SqliteConnection& connection, const QString& accountId, const QString& query,
+                             const std::vector<std::int64_t>& candidates)
 {
     CandidateCheck check(connection, accountId, query);
-    std::vector<messageRow::Row> rows;
+    std::vector<Hit> found;
     for (const std::int64_t id : candidates) {
-        if (auto row = check.matching(id))
-            rows.push_back(std::move(*row));
+        if (auto hit = check.matching(id))
+            found.push_back(*hit);
     }
-    return rows;
+    return found;
 }
 
 // Walks the date index newest first, reading the messages asked for that
@@ -118,20 +134,20 @@ public:
     }
 
     // Looks at up to `budget` more messages, adding those `wanted` accepts
-    // that hold the query to `rows` until it holds 50. False once every
+    // that hold the query to `found` until it holds 50. False once every
     // message has been looked at.
     template <typename Wanted>
-    bool collect(std::vector<messageRow::Row>& rows, const Wanted& wanted, std::int64_t budget)
+    bool collect(std::vector<Hit>& found, const Wanted& wanted, std::int64_t budget)
     {
-        for (std::int64_t looked = 0; looked < budget && rows.size() < static_cast<std::size_t>(resultLimit);
+        for (std::int64_t looked = 0; looked < budget && found.size() < static_cast<std::size_t>(resultLimit);
              ++looked) {
             if (!walk_.step())
                 return false;
             const std::int64_t id = walk_.integer(0);
             if (!wanted(id))
                 continue;
-            if (auto row = check_.matching(id))
-                rows.push_back(std::move(*row));
+            if (auto hit = check_.matching(id))
+                found.push_back(*hit);
         }
         return true;
     }
@@ -163,7 +179,8 @@ std::vector<std::int64_t> idsOf(SqliteStatement& statement)
 }
 
 // The runs of three characters the index's tokenizer cuts the query into,
-// each once. Characters are code points, so that no run splits a surrogate pair.
+// each once. Characters are code points, so that no run splits a surrogate
+// pair.
 QStringList trigramsOf(const QString& query)
 {
     const QList<uint> points = query.toUcs4();
@@ -185,11 +202,12 @@ QString termOf(const QString& trigramText)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// Row ids of indexed messages matching the expression, ascending, at most `cap`.
+// Row ids of indexed messages matching the expression, ascending, at most
+// `cap`.
 std::vector<std::int64_t> indexedIds(SqliteConnection& connection, const QString& expression, std::int64_t cap)
 {
-    auto statement =
-        connection.prepare("SELECT rowid FROM message_search WHERE message_search MATCH ?1 ORDER BY rowid LIMIT ?2");
+    auto statement = connection.prepare("SELECT rowid FROM message_search WHERE "
+                                        "message_search MATCH ?1 ORDER BY rowid LIMIT ?2");
     statement.bind(1, expression).bind(2, cap);
     return idsOf(statement);
 }
@@ -232,7 +250,8 @@ TrigramQuery trigramQuery(SqliteConnection& connection, const QString& query, st
 // instead.
 std::vector<std::int64_t> currentCandidates(SqliteConnection& connection, const std::vector<std::int64_t>& candidates)
 {
-    auto statement = connection.prepare("SELECT message_rowid FROM message_search_backlog ORDER BY message_rowid");
+    auto statement = connection.prepare("SELECT message_rowid FROM message_search_backlog "
+                                        "ORDER BY message_rowid");
     const auto backlog = idsOf(statement);
     std::vector<std::int64_t> current;
     std::set_difference(candidates.begin(), candidates.end(), backlog.begin(), backlog.end(),
@@ -240,57 +259,60 @@ std::vector<std::int64_t> currentCandidates(SqliteConnection& connection, const 
     return current;
 }
 
-bool newerFirst(const messageRow::Row& a, const messageRow::Row& b)
+bool newerFirst(const Hit& a, const Hit& b)
 {
-    const auto& dateA = a.message.sentAt;
-    const auto& dateB = b.message.sentAt;
-    if (dateA.has_value() != dateB.has_value())
-        return dateA.has_value();
-    if (dateA && *dateA != *dateB)
-        return *dateA > *dateB;
+    if (a.sentAt.has_value() != b.sentAt.has_value())
+        return a.sentAt.has_value();
+    if (a.sentAt && *a.sentAt != *b.sentAt)
+        return *a.sentAt > *b.sentAt;
     return a.rowid < b.rowid;
 }
 
-std::vector<StoredMessage> messagesOf(std::vector<messageRow::Row> rows)
+// The newest 50 of the hits, read whole. Hits may repeat.
+std::vector<StoredMessage> messagesOf(SqliteConnection& connection, std::vector<Hit> hits)
 {
-    std::sort(rows.begin(), rows.end(), newerFirst);
-    rows.erase(std::unique(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.rowid == b.rowid; }),
-               rows.end());
-    rows.resize(std::min<std::size_t>(rows.size(), resultLimit));
+    std::sort(hits.begin(), hits.end(), newerFirst);
+    hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.rowid == b.rowid; }),
+               hits.end());
+    hits.resize(std::min<std::size_t>(hits.size(), resultLimit));
+    auto statement = connection.prepare(rowWithIdSql.c_str());
     std::vector<StoredMessage> messages;
-    messages.reserve(rows.size());
-    for (auto& row : rows)
-        messages.push_back(std::move(row.message));
+    messages.reserve(hits.size());
+    for (const Hit& hit : hits) {
+        statement.reset();
+        statement.bind(1, hit.rowid);
+        if (statement.step())
+            messages.push_back(messageRow::read(statement).message);
+    }
     return messages;
 }
 
 std::vector<StoredMessage> scanned(SqliteConnection& connection, const QString& accountId, const QString& query)
 {
-    return messagesOf(matchingRows(connection, scanSql, accountId, query));
+    return messagesOf(connection, matchingRows(connection, scanSql, accountId, query));
 }
 
 // Adds the index's up-to-date candidates that hold the query, either all of
 // them or the newest found by going on with the walk, and what the backlog
-// holds. Rows may repeat; messagesOf drops the repeats.
+// holds.
 void addFromIndex(SqliteConnection& connection, const QString& accountId, const QString& query, SearchPath path,
-                  const std::vector<std::int64_t>& candidates, NewestFirst& walk, std::vector<messageRow::Row>& rows)
+                  const std::vector<std::int64_t>& candidates, NewestFirst& walk, std::vector<Hit>& found)
 {
     const auto current = currentCandidates(connection, candidates);
     if (path == SearchPath::walk) {
-        walk.collect(rows, AmongIds{current}, wholeIndex);
+        walk.collect(found, AmongIds{current}, wholeIndex);
     } else {
         auto matching = allMatching(connection, accountId, query, current);
-        rows.insert(rows.end(), std::make_move_iterator(matching.begin()), std::make_move_iterator(matching.end()));
+        found.insert(found.end(), std::make_move_iterator(matching.begin()), std::make_move_iterator(matching.end()));
     }
     auto pending = matchingRows(connection, backlogScanSql, accountId, query);
-    rows.insert(rows.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+    found.insert(found.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
 }
 
 // Adds the answer from the index's candidates when that is expected to be
 // cheaper than scanning; false when scanning is the better way after all.
 bool addedFromIndex(SqliteConnection& connection, const QString& accountId, const QString& query,
-                    const QString& expression, SearchFigures figures, NewestFirst& walk,
-                    std::vector<messageRow::Row>& rows)
+                    const QString& expression, SearchFigures figures, NewestFirst& walk, std::vector<Hit>& found)
 {
     const std::int64_t cap = std::max(4 * figures.hits, leastHitCap);
     const auto candidates = indexedIds(connection, expression, cap);
@@ -299,7 +321,7 @@ bool addedFromIndex(SqliteConnection& connection, const QString& accountId, cons
     const SearchPath path = cheapestPath(figures);
     if (figures.hits >= cap || path == SearchPath::scan)
         return false;
-    addFromIndex(connection, accountId, query, path, candidates, walk, rows);
+    addFromIndex(connection, accountId, query, path, candidates, walk, found);
     return true;
 }
 
@@ -308,24 +330,23 @@ bool addedFromIndex(SqliteConnection& connection, const QString& accountId, cons
 // query most messages hold, and tells better how often it occurs. Then the
 // search either goes on scanning or turns to the index, whichever is expected
 // to be cheaper.
-std::vector<StoredMessage> plannedSearch(SqliteConnection& connection, const QString& accountId,
-                                         const QString& query)
+std::vector<StoredMessage> plannedSearch(SqliteConnection& connection, const QString& accountId, const QString& query)
 {
     const std::int64_t messages = connection.queryInteger("SELECT max(rowid) FROM messages");
     const TrigramQuery trigrams = trigramQuery(connection, query, messages);
     NewestFirst walk(connection, accountId, query);
-    std::vector<messageRow::Row> rows;
+    std::vector<Hit> found;
     SearchFigures figures{.messages = messages, .backlog = backlogSize(connection), .hits = trigrams.rarestCount};
     if (cheapestPath(figures) == SearchPath::scan) {
-        const bool more = walk.collect(rows, anyMessage, probedRows);
-        if (rows.size() >= static_cast<std::size_t>(resultLimit) || !more)
-            return messagesOf(std::move(rows));
-        figures.hits = estimatedHits(static_cast<std::int64_t>(rows.size()), probedRows, messages);
+        const bool more = walk.collect(found, anyMessage, probedRows);
+        if (found.size() >= static_cast<std::size_t>(resultLimit) || !more)
+            return messagesOf(connection, std::move(found));
+        figures.hits = estimatedHits(static_cast<std::int64_t>(found.size()), probedRows, messages);
     }
     if (cheapestPath(figures) == SearchPath::scan
-        || !addedFromIndex(connection, accountId, query, trigrams.expression, figures, walk, rows))
-        walk.collect(rows, anyMessage, wholeIndex);
-    return messagesOf(std::move(rows));
+        || !addedFromIndex(connection, accountId, query, trigrams.expression, figures, walk, found))
+        walk.collect(found, anyMessage, wholeIndex);
+    return messagesOf(connection, std::move(found));
 }
 
 }  // namespace
@@ -345,27 +366,30 @@ std::vector<StoredMessage> search(SqliteConnection& connection, const QString& a
     if (path == SearchPath::planned)
         return plannedSearch(connection, accountId, query);
     NewestFirst walk(connection, accountId, query);
-    std::vector<messageRow::Row> rows;
-    addFromIndex(connection, accountId, query, path,
-                 indexedIds(connection,
-                            trigramQuery(connection, query, connection.queryInteger("SELECT max(rowid) FROM messages"))
-                                .expression,
-                            wholeIndex),
-                 walk, rows);
-    return messagesOf(std::move(rows));
+    std::vector<Hit> found;
+    addFromIndex(
+        connection, accountId, query, path,
+        indexedIds(
+            connection,
+            trigramQuery(connection, query, connection.queryInteger("SELECT max(rowid) FROM messages")).expression,
+            wholeIndex),
+        walk, found);
+    return messagesOf(connection, std::move(found));
 }
 
 int catchUp(SqliteConnection& connection, int limit)
 {
     SqliteTransaction transaction(connection);
-    auto pending = connection.prepare(
-        "SELECT message_rowid, never_indexed FROM message_search_backlog ORDER BY message_rowid LIMIT ?");
+    auto pending = connection.prepare("SELECT message_rowid, never_indexed FROM message_search_backlog ORDER "
+                                      "BY message_rowid LIMIT ?");
     pending.bind(1, std::int64_t{limit});
     auto unindex = connection.prepare("DELETE FROM message_search WHERE rowid = ?");
-    auto index = connection.prepare(
-        "INSERT INTO message_search (rowid, from_address, from_display, subject, preview, plain_text)"
-        " SELECT m.rowid, fold(m.from_address), fold(m.from_display), fold(m.subject), fold(m.preview),"
-        " fold(b.plain_text) FROM messages m LEFT JOIN message_bodies b ON b.message_id = m.id WHERE m.rowid = ?");
+    auto index = connection.prepare("INSERT INTO message_search (rowid, from_address, from_display, subject, "
+                                    "preview, plain_text)"
+                                    " SELECT m.rowid, fold(m.from_address), fold(m.from_display), "
+                                    "fold(m.subject), fold(m.preview),"
+                                    " fold(b.plain_text) FROM messages m LEFT JOIN message_bodies b ON "
+                                    "b.message_id = m.id WHERE m.rowid = ?");
     auto done = connection.prepare("DELETE FROM message_search_backlog WHERE message_rowid = ?");
     std::vector<std::pair<std::int64_t, bool>> rows;
     while (pending.step())
