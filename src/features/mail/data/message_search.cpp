@@ -215,13 +215,32 @@ std::vector<std::int64_t> indexedIds(SqliteConnection& connection, const QString
 // About how many indexed messages hold a trigram. Up to trigramCountCap
 // they are counted; past it, the row id of the last one counted tells how
 // densely they lie among the `messages` row ids.
-std::int64_t trigramCount(SqliteConnection& connection, const QString& term, std::int64_t messages)
-{
-    const auto ids = indexedIds(connection, term, trigramCountCap);
-    if (static_cast<std::int64_t>(ids.size()) < trigramCountCap)
-        return static_cast<std::int64_t>(ids.size());
-    return std::max(trigramCountCap, trigramCountCap * messages / std::max<std::int64_t>(ids.back(), 1));
-}
+class TrigramCounter {
+public:
+    TrigramCounter(SqliteConnection& connection, std::int64_t messages)
+        : statement_(connection.prepare(
+            "SELECT count(*), max(rowid) FROM (SELECT rowid FROM message_search WHERE message_search MATCH ?1"
+            " ORDER BY rowid LIMIT ?2)")),
+          messages_(messages)
+    {
+    }
+
+    std::int64_t count(const QString& term)
+    {
+        statement_.reset();
+        statement_.bind(1, term).bind(2, trigramCountCap);
+        statement_.step();
+        const std::int64_t counted = statement_.integer(0);
+        if (counted < trigramCountCap)
+            return counted;
+        return std::max(trigramCountCap,
+                        trigramCountCap * messages_ / std::max<std::int64_t>(statement_.integer(1), 1));
+    }
+
+private:
+    SqliteStatement statement_;
+    std::int64_t messages_;
+};
 
 // What the index makes of a query: the expression asking for the messages
 // holding its three rarest trigrams (every message holding the query holds
@@ -234,10 +253,11 @@ struct TrigramQuery {
 
 TrigramQuery trigramQuery(SqliteConnection& connection, const QString& query, std::int64_t messages)
 {
+    TrigramCounter counter(connection, messages);
     std::vector<std::pair<std::int64_t, QString>> counted;
     for (const QString& run : trigramsOf(query)) {
         const QString term = termOf(run);
-        counted.emplace_back(trigramCount(connection, term, messages), term);
+        counted.emplace_back(counter.count(term), term);
     }
     std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList terms;
