@@ -79,19 +79,18 @@ FenroPanel {
         }
         RowLayout {
             spacing: 8
-            Button {
+            FenroButton {
                 objectName: "accept"
                 text: "Accept"
                 highlighted: true
                 onClicked: card.acceptClicked()
             }
-            Button {
+            FenroButton {
                 objectName: "block"
                 text: "Block"
-                flat: false
                 onClicked: card.blockClicked()
             }
-            Button {
+            FenroButton {
                 objectName: "blockDomain"
                 text: card.blockDomainLabel
                 flat: true
