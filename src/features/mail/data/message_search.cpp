@@ -34,9 +34,9 @@ constexpr std::int64_t trigramCountCap = 256;
 
 const std::string accepted = " m.account_id = ?1 AND m.screening_state = 'accepted' ";
 
-const std::string matchesQuery = "(contains_folded(?2, m.from_address, m.from_display, m.subject, m.preview)"
-                                 " OR contains_folded(?2, (SELECT plain_text FROM message_bodies WHERE "
-                                 "message_id = m.id)))";
+const std::string matchesQuery =
+    "(contains_folded(?2, m.from_address, m.from_display, m.subject, m.preview)"
+    " OR contains_folded(?2, (SELECT plain_text FROM message_bodies WHERE message_id = m.id)))";
 
 const std::string newestFirst = " ORDER BY m.sent_at DESC, m.rowid";
 const std::string firstResults = newestFirst + " LIMIT 50";
@@ -48,10 +48,9 @@ const std::string hitColumns = "SELECT m.rowid, m.sent_at";
 const std::string scanSql = hitColumns + " FROM messages m WHERE" + accepted + "AND " + matchesQuery + firstResults;
 
 // CROSS JOIN keeps the backlog as the outer loop, so only its rows are read.
-const std::string backlogScanSql = hitColumns
-                                   + " FROM message_search_backlog s CROSS JOIN messages m ON m.rowid = "
-                                     "s.message_rowid WHERE"
-                                   + accepted + "AND " + matchesQuery + firstResults;
+const std::string backlogScanSql =
+    hitColumns + " FROM message_search_backlog s CROSS JOIN messages m ON m.rowid = s.message_rowid WHERE" + accepted
+    + "AND " + matchesQuery + firstResults;
 
 // A candidate of the index, when it holds the query.
 const std::string matchingRowWithIdSql =
@@ -81,7 +80,7 @@ std::vector<Hit> hitsOf(SqliteStatement& statement)
     return hits;
 }
 
-std::vector<Hit> matchingRows(SqliteConnection& connection, const std::string& sql, const QString& accountId,
+std::vector<Hit> matchingHits(SqliteConnection& connection, const std::string& sql, const QString& accountId,
                               const QString& query)
 {
     auto statement = connection.prepare(sql.c_str());
@@ -206,8 +205,8 @@ QString termOf(const QString& trigramText)
 // `cap`.
 std::vector<std::int64_t> indexedIds(SqliteConnection& connection, const QString& expression, std::int64_t cap)
 {
-    auto statement = connection.prepare("SELECT rowid FROM message_search WHERE "
-                                        "message_search MATCH ?1 ORDER BY rowid LIMIT ?2");
+    auto statement =
+        connection.prepare("SELECT rowid FROM message_search WHERE message_search MATCH ?1 ORDER BY rowid LIMIT ?2");
     statement.bind(1, expression).bind(2, cap);
     return idsOf(statement);
 }
@@ -270,8 +269,7 @@ TrigramQuery trigramQuery(SqliteConnection& connection, const QString& query, st
 // instead.
 std::vector<std::int64_t> currentCandidates(SqliteConnection& connection, const std::vector<std::int64_t>& candidates)
 {
-    auto statement = connection.prepare("SELECT message_rowid FROM message_search_backlog "
-                                        "ORDER BY message_rowid");
+    auto statement = connection.prepare("SELECT message_rowid FROM message_search_backlog ORDER BY message_rowid");
     const auto backlog = idsOf(statement);
     std::vector<std::int64_t> current;
     std::set_difference(candidates.begin(), candidates.end(), backlog.begin(), backlog.end(),
@@ -309,7 +307,7 @@ std::vector<StoredMessage> messagesOf(SqliteConnection& connection, std::vector<
 
 std::vector<StoredMessage> scanned(SqliteConnection& connection, const QString& accountId, const QString& query)
 {
-    return messagesOf(connection, matchingRows(connection, scanSql, accountId, query));
+    return messagesOf(connection, matchingHits(connection, scanSql, accountId, query));
 }
 
 // Adds the index's up-to-date candidates that hold the query, either all of
@@ -325,7 +323,7 @@ void addFromIndex(SqliteConnection& connection, const QString& accountId, const 
         auto matching = allMatching(connection, accountId, query, current);
         found.insert(found.end(), std::make_move_iterator(matching.begin()), std::make_move_iterator(matching.end()));
     }
-    auto pending = matchingRows(connection, backlogScanSql, accountId, query);
+    auto pending = matchingHits(connection, backlogScanSql, accountId, query);
     found.insert(found.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
 }
 
@@ -385,15 +383,11 @@ std::vector<StoredMessage> search(SqliteConnection& connection, const QString& a
         return scanned(connection, accountId, query);
     if (path == SearchPath::planned)
         return plannedSearch(connection, accountId, query);
+    const std::int64_t messages = connection.queryInteger("SELECT max(rowid) FROM messages");
+    const auto candidates = indexedIds(connection, trigramQuery(connection, query, messages).expression, wholeIndex);
     NewestFirst walk(connection, accountId, query);
     std::vector<Hit> found;
-    addFromIndex(
-        connection, accountId, query, path,
-        indexedIds(
-            connection,
-            trigramQuery(connection, query, connection.queryInteger("SELECT max(rowid) FROM messages")).expression,
-            wholeIndex),
-        walk, found);
+    addFromIndex(connection, accountId, query, path, candidates, walk, found);
     return messagesOf(connection, std::move(found));
 }
 
