@@ -422,6 +422,11 @@ int catchUp(SqliteConnection& connection, int limit)
     return static_cast<int>(rows.size());
 }
 
+void compactIndex(SqliteConnection& connection)
+{
+    connection.execute("INSERT INTO message_search (message_search) VALUES ('optimize')");
+}
+
 std::int64_t backlogSize(SqliteConnection& connection)
 {
     return connection.queryInteger("SELECT count(*) FROM message_search_backlog");

@@ -30,6 +30,9 @@ std::vector<StoredMessage> search(SqliteConnection& connection, const QString& a
 // returns how many it took.
 int catchUp(SqliteConnection& connection, int limit);
 
+// Merges the index's segments into one.
+void compactIndex(SqliteConnection& connection);
+
 // Messages still waiting for the index.
 std::int64_t backlogSize(SqliteConnection& connection);
 

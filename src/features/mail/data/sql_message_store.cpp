@@ -22,6 +22,7 @@ namespace {
 constexpr std::chrono::milliseconds catchUpIdleDelay{500};
 constexpr int catchUpBatch = 1000;
 constexpr int catchUpNowBatch = 5000;
+constexpr std::int64_t compactionThreshold = 10000;
 
 const std::string listing = std::string("SELECT ") + messageRow::columns + " FROM messages m ";
 
@@ -100,7 +101,29 @@ struct SqlMessageStore::CatchUpState {
     quint64 writes = 0;
     bool running = false;
     bool wanted = false;
+    // Messages indexed since the index was last compacted; only the database
+    // worker touches it.
+    std::int64_t indexedSinceCompaction = 0;
 };
+
+namespace {
+
+// Indexes up to `limit` messages of the backlog. Once a large catch-up is
+// complete, the index's many segments are merged into one, which makes every
+// later search read far fewer pages; small catch-ups leave merging to the
+// index's own automatic merges.
+int catchUpOnWorker(SqliteConnection& connection, int limit, std::int64_t& indexedSinceCompaction)
+{
+    const int taken = messageSearch::catchUp(connection, limit);
+    indexedSinceCompaction += taken;
+    if (taken < limit && indexedSinceCompaction >= compactionThreshold) {
+        indexedSinceCompaction = 0;
+        messageSearch::compactIndex(connection);
+    }
+    return taken;
+}
+
+}  // namespace
 
 // Catches the index up in batches, stopping early when writing resumes: the
 // write that resumed it arms the next catch-up. Failures wait for that too.
@@ -115,8 +138,9 @@ QCoro::Task<> SqlMessageStore::catchUpWhileIdle(std::shared_ptr<AppDatabase> dat
         const quint64 writesAtStart = state->writes;
         try {
             while (state->writes == writesAtStart) {
-                auto batch = database->run(
-                    [](SqliteConnection& connection) { return messageSearch::catchUp(connection, catchUpBatch); });
+                auto batch = database->run([state](SqliteConnection& connection) {
+                    return catchUpOnWorker(connection, catchUpBatch, state->indexedSinceCompaction);
+                });
                 const int taken = co_await std::move(batch);
                 if (taken < catchUpBatch)
                     break;
@@ -272,8 +296,8 @@ QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::searchMessagesBy(messag
 
 QCoro::Task<> SqlMessageStore::catchUpSearchIndex()
 {
-    return database_->run([](SqliteConnection& connection) {
-        while (messageSearch::catchUp(connection, catchUpNowBatch) == catchUpNowBatch) {
+    return database_->run([state = catchUp_](SqliteConnection& connection) {
+        while (catchUpOnWorker(connection, catchUpNowBatch, state->indexedSinceCompaction) == catchUpNowBatch) {
         }
     });
 }
