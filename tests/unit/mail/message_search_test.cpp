@@ -25,7 +25,8 @@ const QStringList words{
     QStringLiteral("meeting"), QStringLiteral("Ärger"),   QStringLiteral("STRASSE"), QStringLiteral("straße"),
     QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("invoice"), QStringLiteral("50%"),     QStringLiteral("snake_case"),
     QStringLiteral("zephyr"),  QStringLiteral("日本語"),   QStringLiteral("café"),    QStringLiteral("\"quoted\""),
-    QStringLiteral("the"),     QStringLiteral("🙂 smile"), QStringLiteral("\u212Aelvin"), QStringLiteral("\u0130stanbul")};
+    QStringLiteral("the"),     QStringLiteral("🙂 smile"), QStringLiteral("\u212Aelvin"), QStringLiteral("\u0130stanbul"),
+    QStringLiteral("ok🙂")};
 
 // More messages than a planned search looks at first, so that it also plans.
 constexpr int corpusSize = 400;
@@ -93,7 +94,7 @@ const QStringList queries{
     QStringLiteral("nowhere"),      QStringLiteral("  Invoice  "),  QStringLiteral("50%"),
     QStringLiteral("snake_case"),   QStringLiteral("_"),            QStringLiteral("e % c"),
     QStringLiteral("kelvin"),       QStringLiteral("KELVIN"),       QStringLiteral("istanbul"),
-    QStringLiteral("\u0130STANBUL")};
+    QStringLiteral("\u0130STANBUL"), QStringLiteral("k🙂")};
 
 std::vector<QString> ids(const std::vector<StoredMessage>& messages)
 {
@@ -146,6 +147,8 @@ TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
     check("partly indexed");
     const auto moved = runTask(store->searchMessages(me, QStringLiteral("zephyr moved")));
     EXPECT_FALSE(moved.empty());
+    // Two characters, three UTF-16 units: too short for the index.
+    EXPECT_FALSE(runTask(store->searchMessages(me, QStringLiteral("k🙂"))).empty());
 }
 
 TEST(MessageSearch, PlanFollowsHitsAndBacklog)
