@@ -1,4 +1,5 @@
 #include "core/theme/theme_state.h"
+#include "quick_actions.h"
 #include "shell_fixture.h"
 
 #include <QQuickItem>
@@ -22,14 +23,7 @@ protected:
 
     void captureInBothThemes(const QString& name)
     {
-        ThemeState* theme = fixture.application.scope().theme();
-        for (const QString mode : {"light", "dark"}) {
-            theme->setMode(mode);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return theme->surface() == theme->targetPalette().surface; }));
-            QTest::qWait(100);
-            EXPECT_TRUE(window->grabWindow().save(test::ShellFixture::screenshotPath(name + QLatin1Char('-') + mode)));
-        }
-        theme->setMode(QStringLiteral("light"));
+        test::captureInBothThemes(fixture.application.scope(), window, name);
     }
 
     test::ShellFixture fixture;

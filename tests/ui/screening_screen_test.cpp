@@ -1,4 +1,5 @@
 #include "core/theme/theme_state.h"
+#include "quick_actions.h"
 #include "shell_fixture.h"
 
 #include <QQuickItem>
@@ -57,18 +58,6 @@ protected:
         return std::any_of(inbox.begin(), inbox.end(), [&](const StoredMessage& m) { return m.fromAddress == sender; });
     }
 
-    void screenshotInBothThemes(const QString& name)
-    {
-        ThemeState* theme = fixture.application.scope().theme();
-        for (const QString mode : {"light", "dark"}) {
-            theme->setMode(mode);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return theme->surface() == theme->targetPalette().surface; }));
-            QTest::qWait(50);
-            EXPECT_TRUE(window->grabWindow().save(test::ShellFixture::screenshotPath(name + QLatin1Char('-') + mode)));
-        }
-        theme->setMode(QStringLiteral("light"));
-    }
-
     test::ShellFixture fixture;
     QQuickWindow* window = nullptr;
 };
@@ -76,7 +65,7 @@ protected:
 TEST_F(ScreeningScreenTest, AcceptingLetsTheSenderInAndBlockingKeepsTheOtherOut)
 {
     ASSERT_TRUE(QTest::qWaitFor([&] { return card(newcomer) && card(spammer); }, 5000));
-    screenshotInBothThemes(QStringLiteral("screening"));
+    test::captureInBothThemes(fixture.application.scope(), window, QStringLiteral("screening"));
 
     clickIn(card(newcomer), "accept");
     ASSERT_TRUE(QTest::qWaitFor([&] { return inInbox(newcomer); }, 5000));

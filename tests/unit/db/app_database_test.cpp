@@ -89,14 +89,21 @@ TEST(AppDatabase, DateTimesAreStoredAsWholeSeconds)
     EXPECT_EQ(integerOf(*fixture.database, "SELECT sent_at FROM messages"), sent.toSecsSinceEpoch());
 }
 
+// One account with one message whose subject holds "quarterly".
+StoredMessage storeQuarterlyNumbers(SqlMessageStore& store)
+{
+    runTask(store.registerAccount(me, QStringLiteral("imap_smtp")));
+    StoredMessage message = test::message(me, "1", QDateTime(QDate(2025, 1, 2), QTime(3, 4)));
+    message.subject = QStringLiteral("Quarterly numbers");
+    runTask(store.upsertMessage(message));
+    return message;
+}
+
 TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
 {
     test::TemporaryDatabase fixture;
     auto store = fixture.store();
-    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
-    StoredMessage old = test::message(me, "1", QDateTime(QDate(2025, 1, 2), QTime(3, 4)));
-    old.subject = QStringLiteral("Quarterly numbers");
-    runTask(store->upsertMessage(old));
+    const StoredMessage old = storeQuarterlyNumbers(*store);
     // Turn the file into what the previous version wrote.
     execute(*fixture.database,
             "DROP TABLE message_search; DROP TABLE message_search_backlog;"
@@ -125,10 +132,7 @@ TEST(AppDatabase, SearchIndexWithPositionsIsRebuilt)
 {
     test::TemporaryDatabase fixture;
     auto store = fixture.store();
-    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
-    StoredMessage old = test::message(me, "1", QDateTime(QDate(2025, 1, 2), QTime(3, 4)));
-    old.subject = QStringLiteral("Quarterly numbers");
-    runTask(store->upsertMessage(old));
+    const StoredMessage old = storeQuarterlyNumbers(*store);
     runTask(store->catchUpSearchIndex());
     execute(*fixture.database,
             "DROP TABLE message_search;"

@@ -241,6 +241,13 @@ private:
     std::int64_t messages_;
 };
 
+// About how many messages there are, from the highest row id: reading it
+// costs one step down the table, where counting would read every row.
+std::int64_t messageCountOf(SqliteConnection& connection)
+{
+    return connection.queryInteger("SELECT max(rowid) FROM messages");
+}
+
 // What the index makes of a query: the expression asking for the messages
 // holding its three rarest trigrams (every message holding the query holds
 // them; the few that hold them apart are weeded out later), and about how
@@ -350,7 +357,7 @@ bool addedFromIndex(SqliteConnection& connection, const QString& accountId, cons
 // to be cheaper.
 std::vector<StoredMessage> plannedSearch(SqliteConnection& connection, const QString& accountId, const QString& query)
 {
-    const std::int64_t messages = connection.queryInteger("SELECT max(rowid) FROM messages");
+    const std::int64_t messages = messageCountOf(connection);
     const TrigramQuery trigrams = trigramQuery(connection, query, messages);
     NewestFirst walk(connection, accountId, query);
     std::vector<Hit> found;
@@ -383,7 +390,7 @@ std::vector<StoredMessage> search(SqliteConnection& connection, const QString& a
         return scanned(connection, accountId, query);
     if (path == SearchPath::planned)
         return plannedSearch(connection, accountId, query);
-    const std::int64_t messages = connection.queryInteger("SELECT max(rowid) FROM messages");
+    const std::int64_t messages = messageCountOf(connection);
     const auto candidates = indexedIds(connection, trigramQuery(connection, query, messages).expression, wholeIndex);
     NewestFirst walk(connection, accountId, query);
     std::vector<Hit> found;
