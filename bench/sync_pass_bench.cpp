@@ -4,7 +4,7 @@
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/manual_clock.h"
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>

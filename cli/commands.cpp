@@ -2,10 +2,10 @@
 
 #include "cli/message_output.h"
 #include "core/enum_names.h"
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 #include "features/composer/domain/draft_composer.h"
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "main/app_container.h"
 
 #include <QProcessEnvironment>

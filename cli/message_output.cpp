@@ -1,6 +1,6 @@
 #include "cli/message_output.h"
 
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 #include "features/composer/domain/draft_composer.h"
 
 #include <QRegularExpression>

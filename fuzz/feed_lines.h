@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/format_exception.h"
-#include "core/http/utf8_line_splitter.h"
+#include "parsers/format_exception.h"
+#include "parsers/utf8_line_splitter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "features/mail/data/mime/mime_message_parser.h"
+#include "parsers/mime/mime_message_parser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "features/ai/data/ollama_line_parser.h"
+#include "parsers/ollama_line_parser.h"
 #include "feed_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

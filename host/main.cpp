@@ -1,3 +1,4 @@
+#include "core/logging/log_file.h"
 #include "first_frame_report.h"
 #include "main/fenro_application.h"
 #include "native_services_registration.h"
@@ -6,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -18,7 +18,7 @@ QCoro::Task<> startApplication(fenro::FenroApplication& application, QElapsedTim
         co_await application.start();
         fenro::reportFirstInboxFrameIfAsked(application.window(), sinceStart);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Fenro could not start: %s\n", error.what());
+        qCritical("Fenro could not start: %s", error.what());
         QCoreApplication::exit(1);
     }
 }
@@ -35,6 +35,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("fenro"));
     // One window for the whole run: closing it ends the process.
     QApplication::setQuitOnLastWindowClosed(true);
+    // Logs go to standard error and to a rotating file that survives the run.
+    fenro::installLogFile(fenro::defaultLogFolder());
 
     fenro::FenroApplication application(fenro::AppContainer::productionBuilders(), fenro::registerNativeServices());
     QTimer::singleShot(0, &app, [&application, sinceStart] { startApplication(application, sinceStart); });

@@ -1,8 +1,8 @@
 #include "app/app_scope.h"
 
 #include "app/notice_center.h"
-#include "core/theme/theme_state.h"
-#include "main/app_container.h"
+#include "app/theme_state.h"
+#include "app/screen_services.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -18,21 +18,21 @@ QPointer<AppScope>& installedScope()
 
 }  // namespace
 
-AppScope::AppScope(AppContainer& container, AppRouter& router, QObject* parent)
+AppScope::AppScope(ScreenServices& services, AppRouter& router, QObject* parent)
     : QObject(parent),
-      container_(container),
+      services_(services),
       router_(router),
       theme_(new ThemeState({}, this)),
-      notices_(new NoticeCenter(container.timers(), this))
+      notices_(new NoticeCenter(services.timers(), this))
 {
     QPointer<AppScope> self(this);
-    container_.whenMessageStoreChosen([self](bool inMemory) {
+    services_.whenMessageStoreChosen([self](bool inMemory) {
         if (self && inMemory && !self->memoryOnly_) {
             self->memoryOnly_ = true;
             emit self->memoryOnlyChanged();
         }
     });
-    container_.whenMailControllerReplaced([self] {
+    services_.whenMailControllerReplaced([self] {
         if (self)
             emit self->mailControllerReplaced();
     });

@@ -2,8 +2,8 @@
 
 #include "app/app_router.h"
 #include "app/notice_center.h"
-#include "features/shell/presentation/signed_in_account_source.h"
-#include "core/theme/theme_state.h"
+#include "app/signed_in_account_source.h"
+#include "app/theme_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,11 +14,11 @@ class QQmlEngine;
 
 namespace fenro {
 
-class AppContainer;
+class ScreenServices;
 
 // What the screens reach from QML as the singleton `App`: the router, the
-// theme, the floating notices and, for the C++ view-models, the service
-// container. The application (or a UI test) makes one, installs it, and then
+// theme, the floating notices and, for the C++ view-models, the services
+// they read. The application (or a UI test) makes one, installs it, and then
 // loads QML; view-models are given it as their `scope`. Singletons that hand
 // out an object of the scope through `create` must have no default
 // constructor: Qt 6.4 prefers one to `create`.
@@ -33,7 +33,7 @@ class AppScope : public QObject {
     Q_PROPERTY(bool memoryOnly READ memoryOnly NOTIFY memoryOnlyChanged)
 
 public:
-    AppScope(AppContainer& container, AppRouter& router, QObject* parent = nullptr);
+    AppScope(ScreenServices& services, AppRouter& router, QObject* parent = nullptr);
     ~AppScope() override;
 
     // The scope that QML's `App` resolves to; the latest installed wins.
@@ -41,7 +41,7 @@ public:
     static AppScope* installed();
     static AppScope* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
-    AppContainer& container() const { return container_; }
+    ScreenServices& services() const { return services_; }
     AppRouter* router() const { return &router_; }
     ThemeState* theme() const { return theme_; }
     NoticeCenter* notices() const { return notices_; }
@@ -55,12 +55,12 @@ public:
 signals:
     void memoryOnlyChanged();
     void signedInAccountSourceChanged();
-    // The container discarded its mail controller (after a vault restore):
+    // The service graph replaced its mail controller (after a vault restore):
     // views that hold the old one read the new one.
     void mailControllerReplaced();
 
 private:
-    AppContainer& container_;
+    ScreenServices& services_;
     AppRouter& router_;
     ThemeState* theme_;
     NoticeCenter* notices_;

@@ -1,5 +1,6 @@
 #include "main/app_container.h"
 
+#include "core/logging/log.h"
 #include "core/async/clock.h"
 #include "core/db/app_database.h"
 #include "core/native/keychain_secure_storage.h"
@@ -9,17 +10,17 @@
 #include "features/accounts/data/mail_accounts_service.h"
 #include "features/accounts/data/oauth_services.h"
 #include "features/accounts/domain/mail_accounts.h"
-#include "features/accounts/presentation/session_controller.h"
+#include "features/accounts/service/session_controller.h"
 #include "features/ai/data/intelligence_api.h"
-#include "features/ai/presentation/ai_settings_controller.h"
+#include "features/ai/service/ai_settings_controller.h"
 #include "features/mail/data/sql_message_store.h"
 #include "features/inbox/presentation/selected_message.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "features/vault/data/platform_vault_api.h"
 #include "features/vault/domain/vault_service.h"
-#include "features/vault/presentation/vault_sync_controller.h"
+#include "features/vault/service/vault_sync_controller.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -247,6 +248,7 @@ QCoro::Task<std::shared_ptr<MessageStore>> AppContainer::openMessageStore()
             store = co_await builders_.openDatabaseStore(*secureStore());
         } catch (...) {
             // Without a usable database the application runs on memory alone.
+            qCCritical(logStore) << "database unusable, keeping mail in memory only:" << currentFailureKind();
         }
     }
     const bool inMemory = !store;

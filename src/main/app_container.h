@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen_services.h"
 #include "main/async_entry.h"
 #include "main/lazy_entry.h"
 
@@ -38,7 +39,7 @@ class VaultSyncController;
 
 // The root service graph. Every entry is built lazily on first read and then
 // shared for the life of the container; the application makes exactly one.
-class AppContainer {
+class AppContainer final : public ScreenServices {
 public:
     // Builders and settings that tests may replace. An empty `secureStorage`
     // means the desktop's credential store. An empty `openDatabaseStore` means
@@ -71,7 +72,7 @@ public:
 
     AppContainer();
     explicit AppContainer(Builders builders);
-    ~AppContainer();
+    ~AppContainer() override;
     AppContainer(const AppContainer&) = delete;
     AppContainer& operator=(const AppContainer&) = delete;
 
@@ -84,7 +85,7 @@ public:
     std::shared_ptr<PlatformApi> platformApi();
     // sessionProvider: the platform sign-in, restored from the stored token
     // when first read.
-    std::shared_ptr<SessionController> session();
+    std::shared_ptr<SessionController> session() override;
 
     // intelligenceApiProvider: the client of the platform's AI service.
     std::shared_ptr<IntelligenceApi> intelligenceApi();
@@ -95,19 +96,19 @@ public:
     // vaultSyncProvider: the vault's state holder. A successful restore
     // discards the mail controller, so that the next read sees the restored
     // accounts.
-    std::shared_ptr<VaultSyncController> vaultSync();
+    std::shared_ptr<VaultSyncController> vaultSync() override;
     // aiSettingsProvider: the AI settings, at their defaults until loaded.
-    std::shared_ptr<AiSettingsController> aiSettings();
+    std::shared_ptr<AiSettingsController> aiSettings() override;
 
     // messageStoreProvider: the database store, or a fresh in-memory store when
     // the database cannot be prepared. Chosen once per container.
-    QCoro::Task<std::shared_ptr<MessageStore>> messageStore();
+    QCoro::Task<std::shared_ptr<MessageStore>> messageStore() override;
     // Whether the message store in use is the in-memory fallback: none until
     // the store has been chosen.
     std::optional<bool> messageStoreInMemory() const { return messageStoreInMemory_; }
     // Calls `listener` once the message store is chosen (at once when it
     // already is), with whether it is the in-memory fallback.
-    void whenMessageStoreChosen(std::function<void(bool inMemory)> listener);
+    void whenMessageStoreChosen(std::function<void(bool inMemory)> listener) override;
     // mailAccountsProvider: builds a provider per account. Raises when none
     // was given.
     std::shared_ptr<MailAccounts> mailAccounts();
@@ -116,26 +117,26 @@ public:
     // The browser sign-in of Gmail and Microsoft 365 accounts.
     std::shared_ptr<OAuthSignIn> oauthSignIn();
     // mailProvider: the mail controller.
-    std::shared_ptr<MailController> mailController();
+    std::shared_ptr<MailController> mailController() override;
     // The host's URL launcher and file picker, or null when there is none.
-    std::shared_ptr<UrlLauncher> urlLauncher() const { return builders_.urlLauncher; }
+    std::shared_ptr<UrlLauncher> urlLauncher() const override { return builders_.urlLauncher; }
     std::shared_ptr<FilePicker> filePicker() const { return builders_.filePicker; }
     // The timers every service of this container arms.
-    std::shared_ptr<TimerFactory> timers() const { return builders_.timers; }
+    std::shared_ptr<TimerFactory> timers() const override { return builders_.timers; }
     // The clock every service of this container reads.
-    std::shared_ptr<Clock> clock() const { return builders_.clock; }
+    std::shared_ptr<Clock> clock() const override { return builders_.clock; }
     // The AI service address; empty means the build-time one.
     QString aiUrl() const { return builders_.aiUrl; }
     // selectedMessageProvider: the message in the desktop reader pane.
-    std::shared_ptr<SelectedMessage> selectedMessage();
+    std::shared_ptr<SelectedMessage> selectedMessage() override;
     // searchQueryProvider: the text of the inbox search field.
-    std::shared_ptr<SearchQuery> searchQuery();
+    std::shared_ptr<SearchQuery> searchQuery() override;
     // Stops the current mail controller's scheduler and forgets it; the next
     // read builds a fresh controller. Tells every replacement listener.
     void discardMailController();
     // Calls `listener` every time the mail controller is discarded, so that
     // whoever holds the old one can read the new one.
-    void whenMailControllerReplaced(std::function<void()> listener);
+    void whenMailControllerReplaced(std::function<void()> listener) override;
 
 private:
     std::shared_ptr<SecureStorage> openSecureStorage() const;

@@ -1,6 +1,6 @@
 #include "fakes/fake_writing_assistance.h"
 
-#include "core/format_exception.h"
+#include "parsers/format_exception.h"
 #include "core/http/network_exception.h"
 #include "features/accounts/data/api_exception.h"
 

@@ -1,6 +1,6 @@
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/data/imap/mail_protocol_exception.h"
-#include "features/mail/data/mime/mime_message_parser.h"
+#include "parsers/mime/mime_message_parser.h"
 #include "features/mail/domain/provider_errors.h"
 #include "support/mail_peers.h"
 #include "support/run_task.h"

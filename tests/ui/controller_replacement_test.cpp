@@ -4,7 +4,7 @@
 #include "fakes/manual_clock.h"
 #include "features/mail/domain/message_store.h"
 #include "features/mail/domain/mail_vocabulary.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "features/screening/presentation/screening_view_model.h"
 #include "features/shell/presentation/adaptive_shell_view_model.h"
 #include "features/settings/presentation/signatures_view_model.h"

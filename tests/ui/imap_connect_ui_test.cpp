@@ -2,7 +2,7 @@
 #include "fakes/fake_secure_storage.h"
 #include "features/accounts/data/mail_accounts_service.h"
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "main/fenro_application.h"
 #include "support/mail_peers.h"
 #include "support/quick_items.h"

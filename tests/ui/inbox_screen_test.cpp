@@ -1,7 +1,7 @@
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/fake_secure_storage.h"
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "main/fenro_application.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"

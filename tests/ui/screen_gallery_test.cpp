@@ -1,4 +1,4 @@
-#include "core/theme/theme_state.h"
+#include "app/theme_state.h"
 #include "quick_actions.h"
 #include "shell_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "core/theme/avatar_gradient.h"
-#include "core/theme/theme_state.h"
+#include "app/theme/avatar_gradient.h"
+#include "app/theme_state.h"
 
 #include <QSignalSpy>
 #include <set>

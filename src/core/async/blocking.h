@@ -58,8 +58,7 @@ QCoro::Task<Result> awaitOutcome(QFuture<BlockingOutcome<Result>> future)
 // Runs a blocking function on `pool` and resumes the awaiting coroutine on its
 // own thread with the result. An exception thrown by the function is rethrown
 // to the awaiter. A pool limited to one thread runs calls in submission order.
-// (Not a coroutine itself: g++ 12 may destroy a closure handed to a
-// coroutine's by-value parameter twice, so the closure never becomes one.)
+// (Not a coroutine itself, for the closure rule in README.md.)
 template <typename Function, typename Result = std::invoke_result_t<Function>>
 QCoro::Task<Result> runBlocking(QThreadPool* pool, Function function)
 {

@@ -1,9 +1,9 @@
 #include "core/http/bearer_json_client.h"
 
-#include "core/format_exception.h"
+#include "parsers/format_exception.h"
 #include "core/http/network_exception.h"
 #include "core/http/reply_lines.h"
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

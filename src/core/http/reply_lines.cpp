@@ -1,7 +1,7 @@
 #include "core/http/reply_lines.h"
 
 #include "core/http/network_exception.h"
-#include "core/http/utf8_line_splitter.h"
+#include "parsers/utf8_line_splitter.h"
 
 #include <QNetworkReply>
 

@@ -1,5 +1,6 @@
 #include "core/notifications/notifications.h"
 
+#include "core/logging/log.h"
 #include "core/notifications/freedesktop_notifier.h"
 
 namespace fenro {
@@ -26,6 +27,7 @@ QCoro::Task<> post(std::shared_ptr<Notifier> notifier, QString text)
         co_await notifier->show(notificationTitle, text);
     } catch (...) {
         // A notification that cannot be shown never disturbs mail handling.
+        qCWarning(logNotify) << "notification not shown:" << currentFailureKind();
     }
 }
 
@@ -47,6 +49,7 @@ QCoro::Task<> initNotifications(std::shared_ptr<Notifier> notifier)
             service.ready = true;
     } catch (...) {
         // Notifications simply stay off.
+        qCWarning(logNotify) << "notifications unavailable:" << currentFailureKind();
     }
 }
 

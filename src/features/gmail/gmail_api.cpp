@@ -1,6 +1,6 @@
 #include "features/gmail/gmail_api.h"
 
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 #include "features/mail/domain/provider_errors.h"
 
 namespace fenro {

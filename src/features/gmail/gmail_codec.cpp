@@ -1,7 +1,7 @@
 #include "features/gmail/gmail_codec.h"
 
-#include "core/format_exception.h"
-#include "core/json/json_fields.h"
+#include "parsers/format_exception.h"
+#include "parsers/json_fields.h"
 
 #include <QRegularExpression>
 

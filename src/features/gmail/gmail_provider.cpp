@@ -1,6 +1,7 @@
 #include "features/gmail/gmail_provider.h"
 
-#include "core/json/json_fields.h"
+#include "core/logging/log.h"
+#include "parsers/json_fields.h"
 #include "features/gmail/gmail_codec.h"
 #include "features/mail/domain/provider_errors.h"
 #include "features/mail/domain/sync_cursor_keys.h"
@@ -47,6 +48,7 @@ QCoro::Task<SyncResult> GmailProvider::synchronize(SyncCursorData cursor)
     try {
         co_return co_await historySync(*historyId);
     } catch (const GmailHistoryExpired&) {
+        qCInfo(logGmail) << "history" << *historyId << "expired; starting over";
     }
     SyncCursorData current = co_await currentPosition();
     co_return SyncResult{.cursor = std::move(current), .reset = true};

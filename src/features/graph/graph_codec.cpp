@@ -1,6 +1,6 @@
 #include "features/graph/graph_codec.h"
 
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 
 namespace fenro {
 

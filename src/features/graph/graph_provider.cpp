@@ -1,6 +1,7 @@
 #include "features/graph/graph_provider.h"
 
-#include "core/json/json_fields.h"
+#include "core/logging/log.h"
+#include "parsers/json_fields.h"
 #include "features/graph/graph_codec.h"
 #include "features/mail/domain/provider_errors.h"
 #include "features/mail/domain/sync_cursor_keys.h"
@@ -38,6 +39,7 @@ QCoro::Task<SyncResult> GraphProvider::synchronize(SyncCursorData cursor)
     try {
         pass = co_await api_->delta(std::move(deltaLink));
     } catch (const GraphDeltaExpired&) {
+        qCInfo(logGraph) << "delta link expired; starting over";
         co_return SyncResult{.reset = true};
     }
     SyncResult result{.removedIds = pass->removedIds};

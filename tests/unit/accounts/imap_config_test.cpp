@@ -1,4 +1,4 @@
-#include "core/format_exception.h"
+#include "parsers/format_exception.h"
 #include "features/accounts/domain/imap_config.h"
 #include "support/qt_printers.h"
 

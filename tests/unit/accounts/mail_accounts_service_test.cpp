@@ -1,4 +1,4 @@
-#include "core/format_exception.h"
+#include "parsers/format_exception.h"
 #include "core/storage/secure_store.h"
 #include "fakes/fake_mail_provider.h"
 #include "fakes/fake_secure_storage.h"

@@ -7,7 +7,7 @@
 #include "features/accounts/data/oauth_account_providers.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/mail_vocabulary.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "support/run_task.h"
 #include "unit/accounts/oauth_peers.h"
 

@@ -1,4 +1,4 @@
-#include "core/format_exception.h"
+#include "parsers/format_exception.h"
 #include "core/http/network_exception.h"
 #include "features/accounts/data/api_exception.h"
 #include "features/accounts/data/platform_api.h"

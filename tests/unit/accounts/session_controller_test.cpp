@@ -3,8 +3,8 @@
 #include "fakes/fake_secure_storage.h"
 #include "fakes/manual_clock.h"
 #include "features/accounts/data/platform_api.h"
-#include "features/accounts/presentation/sender_rule_json.h"
-#include "features/accounts/presentation/session_controller.h"
+#include "features/accounts/service/sender_rule_json.h"
+#include "features/accounts/service/session_controller.h"
 #include "support/local_http_server.h"
 #include "support/run_task.h"
 

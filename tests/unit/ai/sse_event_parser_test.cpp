@@ -1,5 +1,5 @@
-#include "core/format_exception.h"
-#include "features/ai/data/sse_event_parser.h"
+#include "parsers/format_exception.h"
+#include "parsers/sse_event_parser.h"
 #include "support/async_generators.h"
 #include "support/run_task.h"
 

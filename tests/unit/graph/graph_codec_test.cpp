@@ -1,4 +1,4 @@
-#include "core/format_exception.h"
+#include "parsers/format_exception.h"
 #include "features/graph/graph_codec.h"
 
 #include <gtest/gtest.h>

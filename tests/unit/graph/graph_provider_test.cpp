@@ -1,4 +1,4 @@
-#include "core/format_exception.h"
+#include "parsers/format_exception.h"
 #include "fakes/scripted_http_service.h"
 #include "features/graph/graph_codec.h"
 #include "features/graph/graph_provider.h"

@@ -1,5 +1,5 @@
-#include "core/format_exception.h"
-#include "core/http/utf8_line_splitter.h"
+#include "parsers/format_exception.h"
+#include "parsers/utf8_line_splitter.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 #include "features/mail/data/imap/imap_inbox_sync.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/data/imap/imap_special_use.h"
-#include "features/mail/data/mime/media_type.h"
+#include "parsers/mime/media_type.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "fakes/manual_clock.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "support/run_task.h"
 
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace fenro {
@@ -134,6 +135,24 @@ TEST(MailController, UnreachableServerKeepsTheLocalChangeAndTheQueuedOperation)
     ASSERT_EQ(fixture.queue->pending().size(), 1u);
     EXPECT_EQ(fixture.queue->pending().at(0).attempts, 1);
     EXPECT_FALSE(fixture.controller->state().error);
+}
+
+TEST(MailController, AnOperationGivenUpAfterFiveFailuresIsAnnounced)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->failing.insert("move");
+    QSignalSpy abandoned(fixture.controller.get(), &MailController::operationAbandoned);
+
+    // Each archive queues the same operation again and replays it at once.
+    for (int attempt = 0; attempt < PendingOperationQueue::maxAttempts; ++attempt)
+        runTask(fixture.controller->archive(message));
+
+    EXPECT_TRUE(fixture.queue->pending().empty());
+    ASSERT_EQ(abandoned.size(), 1);
+    EXPECT_EQ(abandoned.at(0), (QList<QVariant>{Fixture::me, "7", "archive"}));
+    EXPECT_EQ(fixture.locate("7")->folder, "ARCHIVE");
 }
 
 TEST(MailController, ActionWithoutAProviderStaysQueued)

@@ -103,6 +103,8 @@ TEST(OpExecutor, FailingOperationIsAbandonedAfterFiveDrainsAndNotTriedASixthTime
     Fixture fixture;
     fixture.provider->failing.insert(QStringLiteral("markSpam"));
     fixture.queue->enqueue(Type::markSpam, payloadFor(accountA), "7");
+    int abandoned = 0;
+    fixture.queue->setAbandonedListener([&abandoned](const PendingOperation&) { ++abandoned; });
 
     for (int drain = 1; drain <= 5; ++drain) {
         runTask(fixture.drain(accountA));
@@ -111,7 +113,7 @@ TEST(OpExecutor, FailingOperationIsAbandonedAfterFiveDrainsAndNotTriedASixthTime
     runTask(fixture.drain(accountA));
 
     EXPECT_EQ(fixture.provider->callsOf("markSpam").size(), 5);
-    EXPECT_EQ(fixture.queue->failed().size(), 1u);
+    EXPECT_EQ(abandoned, 1);
 }
 
 TEST(OpExecutor, AFailureDoesNotStopTheRestOfTheDrain)

@@ -93,15 +93,18 @@ TEST(PendingOperationQueue, FifthFailureAbandonsTheOperation)
     PendingOperationQueue queue;
     const auto operation = queue.enqueue(Type::markSpam, payloadFor("a@x.test"), "1");
 
+    std::vector<PendingOperation> abandoned;
+    queue.setAbandonedListener([&abandoned](const PendingOperation& given) { abandoned.push_back(given); });
     for (int failure = 1; failure < PendingOperationQueue::maxAttempts; ++failure)
         queue.recordFailure(operation.id);
+    EXPECT_TRUE(abandoned.empty());
     ASSERT_EQ(queue.pending().size(), 1u);
     EXPECT_EQ(queue.pending().at(0).attempts, 4);
 
     queue.recordFailure(operation.id);
     EXPECT_TRUE(queue.pending().empty());
-    ASSERT_EQ(queue.failed().size(), 1u);
-    EXPECT_EQ(queue.failed().at(0).attempts, 5);
+    ASSERT_EQ(abandoned.size(), 1u);
+    EXPECT_EQ(abandoned.at(0).attempts, 5);
 }
 
 TEST(PendingOperationQueue, FailureOfAnUnknownIdChangesNothing)

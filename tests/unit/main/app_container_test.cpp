@@ -6,7 +6,7 @@
 #include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/pending_operation_queue.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "main/app_container.h"
 #include "main/lazy_entry.h"
 #include "support/run_task.h"

@@ -1,4 +1,4 @@
-#include "features/reader/domain/html_sanitizer.h"
+#include "parsers/html_sanitizer.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "features/screening/domain/screening_engine.h"
+#include "features/mail/domain/screening_engine.h"
 
 #include <gtest/gtest.h>
 

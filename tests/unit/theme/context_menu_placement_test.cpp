@@ -1,4 +1,4 @@
-#include "core/theme/context_menu_placement.h"
+#include "app/theme/context_menu_placement.h"
 
 #include <gtest/gtest.h>
 

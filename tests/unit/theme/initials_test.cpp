@@ -1,4 +1,4 @@
-#include "core/theme/initials.h"
+#include "app/theme/initials.h"
 
 #include <gtest/gtest.h>
 

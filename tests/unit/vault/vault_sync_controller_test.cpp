@@ -7,7 +7,7 @@
 #include "features/vault/domain/vault_codec.h"
 #include "features/vault/domain/vault_keys.h"
 #include "features/vault/domain/vault_service.h"
-#include "features/vault/presentation/vault_sync_controller.h"
+#include "features/vault/service/vault_sync_controller.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

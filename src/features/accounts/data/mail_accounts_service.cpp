@@ -1,8 +1,8 @@
 #include "features/accounts/data/mail_accounts_service.h"
 
 #include "core/async/blocking.h"
-#include "core/format_exception.h"
-#include "core/json/json_fields.h"
+#include "parsers/format_exception.h"
+#include "parsers/json_fields.h"
 #include "core/storage/secure_store.h"
 #include "core/storage/secure_store_keys.h"
 #include "features/mail/data/imap/imap_session.h"
@@ -56,8 +56,6 @@ std::shared_ptr<MailProvider> MailAccountsService::providerFor(QString accountId
 
 QCoro::Task<ConnectedAccount> MailAccountsService::connectImap(ImapConfig config)
 {
-    // Named, not temporaries of the awaited expressions: g++ 12 may destroy
-    // those twice.
     auto prove = [config] { proveImapSettings(config); };
     co_await runBlocking(std::move(prove));
     const QString key = secureKeys::imapConfig(config.email);

@@ -1,7 +1,7 @@
 #include "features/accounts/data/oauth_sign_in.h"
 
 #include "core/config/build_config.h"
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 #include "core/storage/secure_store_keys.h"
 #include "features/accounts/data/loopback_redirect.h"
 #include "features/accounts/data/microsoft_auth.h"

@@ -2,7 +2,7 @@
 
 #include "core/http/network_exception.h"
 #include "core/http/reply_lines.h"
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 #include "features/mail/domain/provider_errors.h"
 
 #include <QNetworkReply>

@@ -1,10 +1,10 @@
 #include "features/accounts/data/platform_api.h"
 
 #include "core/config/build_config.h"
-#include "core/format_exception.h"
+#include "parsers/format_exception.h"
 #include "core/http/network_exception.h"
 #include "core/http/reply_lines.h"
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 #include "features/accounts/data/api_exception.h"
 
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "features/accounts/data/platform_records.h"
 
-#include "core/format_exception.h"
-#include "core/json/json_fields.h"
+#include "parsers/format_exception.h"
+#include "parsers/json_fields.h"
 
 namespace fenro {
 

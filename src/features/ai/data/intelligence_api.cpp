@@ -1,12 +1,12 @@
 #include "features/ai/data/intelligence_api.h"
 
 #include "core/config/build_config.h"
-#include "core/format_exception.h"
+#include "parsers/format_exception.h"
 #include "core/http/network_exception.h"
 #include "core/http/reply_lines.h"
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 #include "features/accounts/data/api_exception.h"
-#include "features/ai/data/sse_event_parser.h"
+#include "parsers/sse_event_parser.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -2,7 +2,7 @@
 
 #include "core/http/cancel_token.h"
 #include "features/ai/domain/personal_provider.h"
-#include "features/ai/domain/sse_event.h"
+#include "parsers/sse_event.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QNetworkAccessManager>

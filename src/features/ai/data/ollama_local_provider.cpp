@@ -2,8 +2,8 @@
 
 #include "core/http/network_exception.h"
 #include "core/http/reply_lines.h"
-#include "core/json/json_fields.h"
-#include "features/ai/data/ollama_line_parser.h"
+#include "parsers/json_fields.h"
+#include "parsers/ollama_line_parser.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

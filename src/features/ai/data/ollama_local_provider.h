@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/ai/domain/local_generation.h"
+#include "parsers/local_generation.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
@@ -15,8 +15,6 @@ namespace fenro {
 // stored; the API paths are appended to it).
 class OllamaLocalProvider {
 public:
-    static inline const QString defaultLocalUrl = QStringLiteral("http://127.0.0.1:11434");
-
     explicit OllamaLocalProvider(QString localUrl);
     ~OllamaLocalProvider();
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/enum_names.h"
-#include "features/ai/data/ollama_local_provider.h"
 
 #include <QString>
 
@@ -23,11 +22,13 @@ inline constexpr EnumNameTable<AiProviderMode, 3> aiProviderModeNames{{
 // form.
 struct AiSettings {
     static inline const QString defaultProvider = QStringLiteral("openrouter");
+    // Where Ollama listens unless told otherwise.
+    static inline const QString defaultLocalUrl = QStringLiteral("http://127.0.0.1:11434");
 
     AiProviderMode mode = AiProviderMode::managed;
     QString provider = defaultProvider;
     std::optional<QString> maskedKey{};  // none when no key is stored for `provider`
-    QString localUrl = OllamaLocalProvider::defaultLocalUrl;
+    QString localUrl = defaultLocalUrl;
     std::optional<QString> localModel{};
 
     bool hasLocalEndpoint() const { return localModel && !localModel->isEmpty(); }

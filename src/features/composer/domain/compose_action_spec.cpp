@@ -1,6 +1,6 @@
 #include "features/composer/domain/compose_action_spec.h"
 
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 
 namespace fenro {
 

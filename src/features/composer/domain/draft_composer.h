@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/composer/domain/draft_message.h"
+#include "features/mail/domain/draft_message.h"
 #include "features/mail/domain/local_draft.h"
 
 #include <QString>

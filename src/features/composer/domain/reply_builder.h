@@ -2,7 +2,7 @@
 
 #include "features/composer/domain/reply_seed.h"
 #include "features/mail/domain/local_draft.h"
-#include "features/mail/domain/mail_message.h"
+#include "parsers/mail_message.h"
 #include "features/mail/domain/stored_message.h"
 
 #include <QDateTime>

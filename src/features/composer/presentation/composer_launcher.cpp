@@ -1,7 +1,8 @@
 #include "features/composer/presentation/composer_launcher.h"
 
+#include "core/logging/log.h"
 #include "features/composer/domain/reply_builder.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -94,6 +95,7 @@ QCoro::Task<> ComposerLauncher::openAnswer(StoredMessage message, DraftKind kind
     try {
         full = co_await mail->fetchOriginal(message);
     } catch (...) {
+        qCInfo(logUi) << "original of" << message.key() << "not fetched:" << currentFailureKind();
         full.reset();  // the answer then quotes the list entry's preview
     }
     if (self)

@@ -1,9 +1,12 @@
 #include "features/composer/presentation/composer_sheet_view_model.h"
 
+#include "core/logging/log.h"
+#include "core/logging/error_text.h"
+
 #include "features/composer/domain/attachment_chip_name.h"
 #include "features/composer/domain/draft_composer.h"
 #include "features/mail/domain/message_store.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 
 #include <QPointer>
 
@@ -42,11 +45,6 @@ Carried carriedFrom(const Origin& origin)
         .rfcReferences = origin.rfcReferences,
         .forwardOf = origin.forwardOf,
     };
-}
-
-QString failureText(const std::exception& failure)
-{
-    return QString::fromUtf8(failure.what());
 }
 
 }  // namespace
@@ -210,6 +208,7 @@ QCoro::Task<> ComposerSheetViewModel::selectAccount(QString accountId)
         auto store = co_await services_.messageStore();
         signature = co_await store->signatureOf(accountId);
     } catch (...) {
+        qCWarning(logUi) << "signature of account" << accountId << "not read:" << currentFailureKind();
         co_return;  // the sender stays as it was
     }
     if (!self)
@@ -253,7 +252,7 @@ QCoro::Task<> ComposerSheetViewModel::sendMessage()
     try {
         co_await mail->sendLater(snapshot);
     } catch (const std::exception& refused) {
-        failure = failureText(refused);
+        failure = fenro::errorText(refused);
     }
     if (!self)
         co_return;
@@ -339,7 +338,7 @@ QCoro::Task<> ComposerSheetViewModel::settleDismissedDraft()
             editorState(wasOutbox ? vocabulary::draftStatus::outbox : vocabulary::draftStatus::draft);
         co_await mail->saveEditorDraft(snapshot);
     } catch (const std::exception& refused) {
-        failure = failureText(refused);
+        failure = fenro::errorText(refused);
     }
     if (failure && showNotice)
         showNotice(QStringLiteral("Could not save the draft: ") + *failure, failureNoticeSeconds, {}, {});

@@ -1,6 +1,7 @@
 #include "features/composer/presentation/drafts_view_model.h"
 
-#include "features/mail/presentation/mail_controller.h"
+#include "core/logging/log.h"
+#include "features/mail/controller/mail_controller.h"
 
 #include <QPointer>
 
@@ -118,6 +119,7 @@ QCoro::Task<> DraftsViewModel::load()
         co_await mail->ensureRestored();
         loaded = co_await mail->allDrafts();
     } catch (...) {
+        qCWarning(logUi) << "drafts not loaded:" << currentFailureKind();
         loaded.clear();  // a failed load shows the empty page
     }
     if (!self)
@@ -141,6 +143,7 @@ QCoro::Task<> DraftsViewModel::deleteDraft(int row)
     try {
         co_await services_.mail()->deleteEditorDraft(doomed.accountId, doomed.id);
     } catch (...) {
+        qCWarning(logUi) << "draft" << doomed.id << "not deleted:" << currentFailureKind();
         co_return;  // the list stays as it was
     }
     if (self)

@@ -1,10 +1,10 @@
 #include "features/composer/presentation/session_writing_assistance.h"
 
 #include "features/accounts/data/platform_api.h"
-#include "features/accounts/presentation/session_controller.h"
+#include "features/accounts/service/session_controller.h"
 #include "features/ai/data/intelligence_api.h"
 #include "features/ai/data/ollama_local_provider.h"
-#include "features/ai/presentation/ai_settings_controller.h"
+#include "features/ai/service/ai_settings_controller.h"
 
 namespace fenro {
 

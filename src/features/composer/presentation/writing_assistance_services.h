@@ -2,9 +2,9 @@
 
 #include "core/http/cancel_token.h"
 #include "features/ai/domain/ai_settings.h"
-#include "features/ai/domain/local_generation.h"
+#include "parsers/local_generation.h"
 #include "features/ai/domain/personal_provider.h"
-#include "features/ai/domain/sse_event.h"
+#include "parsers/sse_event.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>

@@ -1,5 +1,6 @@
 #include "features/composer/presentation/writing_assistant.h"
 
+#include "core/logging/log.h"
 #include "core/http/network_exception.h"
 #include "features/accounts/data/api_exception.h"
 
@@ -102,6 +103,7 @@ QCoro::Task<> WritingAssistant::loadCustomActions()
         for (const auto& json : co_await services->composeActions())
             loaded.push_back(ComposeActionSpec::fromJson(json));
     } catch (...) {
+        qCWarning(logAi) << "compose actions not loaded:" << currentFailureKind();
         co_return;  // the menu then offers the built-in actions only
     }
     if (!self || !open_)

@@ -1,7 +1,9 @@
 #include "features/inbox/presentation/answer_step.h"
 
+#include "core/logging/error_text.h"
+
 #include "features/composer/domain/reply_builder.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 
 #include <exception>
 
@@ -13,7 +15,7 @@ QCoro::Task<> reportingFailures(QCoro::Task<> task, std::function<void(QString)>
     try {
         co_await std::move(task);
     } catch (const std::exception& failure) {
-        report(QString::fromUtf8(failure.what()));
+        report(errorText(failure));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "app/app_scope.h"
 #include "core/config/build_config.h"
 #include "features/composer/presentation/composer_launcher.h"
-#include "main/app_container.h"
+#include "app/screen_services.h"
 
 #include <QPointer>
 
@@ -11,13 +11,13 @@ namespace fenro {
 
 InboxServices inboxServicesOf(AppScope& scope)
 {
-    AppContainer& container = scope.container();
+    ScreenServices& services = scope.services();
     QPointer<NoticeCenter> notices(scope.notices());
     return InboxServices{
-        .mail = container.mailController(),
-        .clock = container.clock(),
-        .selection = container.selectedMessage(),
-        .searchQuery = container.searchQuery(),
+        .mail = services.mailController(),
+        .clock = services.clock(),
+        .selection = services.selectedMessage(),
+        .searchQuery = services.searchQuery(),
         .notify =
             [notices](QString text, QString actionLabel, std::function<void()> onAction) {
                 if (notices)
@@ -28,7 +28,7 @@ InboxServices inboxServicesOf(AppScope& scope)
                 if (ComposerLauncher* composer = ComposerLauncher::installed())
                     composer->open(std::move(seed), std::nullopt);
             },
-        .urlLauncher = container.urlLauncher(),
+        .urlLauncher = services.urlLauncher(),
         .gmailAvailable = build_config::googleClientId[0] != '\0',
         .microsoftAvailable = build_config::microsoftClientId[0] != '\0',
     };

@@ -11,7 +11,7 @@
 #include "features/inbox/presentation/answer_step.h"
 #include "features/inbox/presentation/selected_message.h"
 #include "features/mail/domain/thread_grouping.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 
 #include <QLocale>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "features/mail/data/sql_message_store.h"
 
+#include "core/logging/log.h"
 #include "core/async/clock.h"
 #include "core/db/app_database.h"
 #include "features/mail/data/account_settings.h"
@@ -147,6 +148,7 @@ QCoro::Task<> SqlMessageStore::catchUpWhileIdle(std::shared_ptr<AppDatabase> dat
             }
         } catch (...) {
             // The index stays behind; searches scan what it has not caught up with.
+            qCWarning(logSearch) << "search index catch-up stopped:" << currentFailureKind();
         }
     }
     state->running = false;
@@ -286,8 +288,6 @@ QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::searchMessagesBy(messag
     const QString normalized = messageSearch::normalizedQuery(query);
     if (normalized.isEmpty())
         co_return std::vector<StoredMessage>{};
-    // The search is started before it is awaited: g++ 12 destroys a closure
-    // that is a temporary of a co_await expression twice.
     auto search = database_->run([=](SqliteConnection& connection) {
         return messageSearch::search(connection, accountId, normalized, path);
     });

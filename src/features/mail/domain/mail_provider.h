@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/composer/domain/draft_message.h"
-#include "features/mail/domain/mail_message.h"
+#include "features/mail/domain/draft_message.h"
+#include "parsers/mail_message.h"
 #include "features/mail/domain/sync_cursor_data.h"
 #include "features/mail/domain/sync_result.h"
 

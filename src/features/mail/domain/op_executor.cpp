@@ -1,5 +1,6 @@
 #include "features/mail/domain/op_executor.h"
 
+#include "core/logging/log.h"
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/mail_vocabulary.h"
 
@@ -46,6 +47,8 @@ QCoro::Task<> OpExecutor::drain(Filter filter)
             applied = true;
         } catch (...) {
             // Provider failures only count against the operation.
+            qCInfo(logQueue) << "operation" << operation.id << enumName(operationTypeNames, operation.type)
+                             << "failed, attempt" << operation.attempts + 1 << ":" << currentFailureKind();
         }
         queue_->release(operation.id);
         if (applied)

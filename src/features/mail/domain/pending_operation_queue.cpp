@@ -1,5 +1,7 @@
 #include "features/mail/domain/pending_operation_queue.h"
 
+#include "core/logging/log.h"
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -81,8 +83,12 @@ void PendingOperationQueue::recordFailure(const QString& id)
     ++operation->attempts;
     if (operation->attempts < maxAttempts)
         return;
-    failed_.push_back(*operation);
+    const PendingOperation abandoned = *operation;
     complete(id);
+    qCWarning(logQueue) << "operation" << abandoned.id << enumName(operationTypeNames, abandoned.type) << "of account"
+                        << abandoned.accountId() << "abandoned after" << abandoned.attempts << "failures";
+    if (abandoned_)
+        abandoned_(abandoned);
 }
 
 bool PendingOperationQueue::claim(const QString& id)

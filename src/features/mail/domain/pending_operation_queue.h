@@ -13,7 +13,8 @@ namespace fenro {
 
 // The in-memory queue of provider operations waiting to be replayed. It merges
 // repeated and opposite requests for the same message, counts failures and
-// gives up on an operation after its fifth one. Nothing is persisted.
+// gives up on an operation after its fifth one, telling the listener set
+// with setAbandonedListener. Nothing is persisted.
 class PendingOperationQueue {
 public:
     static constexpr int maxAttempts = 5;
@@ -29,12 +30,14 @@ public:
 
     // A copy of the pending list, in queueing order.
     std::vector<PendingOperation> pending() const { return pending_; }
-    // Operations abandoned after their fifth failure.
-    std::vector<PendingOperation> failed() const { return failed_; }
+    // Called with each operation given up after its fifth failure.
+    using AbandonedListener = std::function<void(const PendingOperation&)>;
+    void setAbandonedListener(AbandonedListener listener) { abandoned_ = std::move(listener); }
 
     // Removes every pending operation with this id.
     void complete(const QString& id);
-    // Raises the operation's attempts; the fifth failure moves it to the failed list.
+    // Raises the operation's attempts; the fifth failure drops it and tells
+    // the abandoned-operation listener.
     void recordFailure(const QString& id);
 
     // Marks a pending operation as being applied. False when it is no longer
@@ -48,7 +51,7 @@ private:
 
     std::function<qint64()> microsNow_;
     std::vector<PendingOperation> pending_;
-    std::vector<PendingOperation> failed_;
+    AbandonedListener abandoned_;
     QSet<QString> inFlight_;
     qint64 sequence_ = 0;
 };

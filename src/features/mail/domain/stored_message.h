@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/mail/domain/mail_vocabulary.h"
+#include "parsers/mail_message.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,16 +36,6 @@ struct StoredBody {
     std::optional<QString> html{};
 
     bool operator==(const StoredBody&) const = default;
-};
-
-// Metadata of one attachment; `id` is unique within its message.
-struct MailAttachment {
-    QString id{};
-    QString filename{};
-    std::optional<QString> mimeType{};
-    qint64 size = 0;
-
-    bool operator==(const MailAttachment&) const = default;
 };
 
 }  // namespace fenro

@@ -1,3 +1,4 @@
+#include "core/logging/log.h"
 #include "features/mail/domain/sync_scheduler.h"
 
 namespace fenro {
@@ -34,6 +35,7 @@ QCoro::Task<> SyncScheduler::runTick(std::shared_ptr<TickState> state)
         co_await state->tick();
     } catch (...) {
         // A failed pass is reported by the pass itself; the next tick tries again.
+        qCWarning(logSync) << "scheduled pass failed:" << currentFailureKind();
     }
     state->running = false;
 }

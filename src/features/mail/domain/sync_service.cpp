@@ -57,8 +57,6 @@ SyncService::SyncService(std::shared_ptr<MessageStore> store, std::shared_ptr<Ma
 QCoro::Task<> SyncService::syncAccount(QString accountId)
 {
     const QString inbox = vocabulary::folder::inbox;
-    // Kept out of the awaited expression: GCC 12 mishandles conditional
-    // temporaries there.
     const std::optional<SyncCursorData> stored = co_await store_->cursorFor(accountId, inbox);
     SyncCursorData cursor;
     if (stored)

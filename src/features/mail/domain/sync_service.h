@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/screening/domain/screening_engine.h"
+#include "features/mail/domain/screening_engine.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

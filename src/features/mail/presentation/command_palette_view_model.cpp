@@ -1,7 +1,8 @@
 #include "features/mail/presentation/command_palette_view_model.h"
 
+#include "core/logging/log.h"
 #include "app/app_scope.h"
-#include "main/app_container.h"
+#include "app/screen_services.h"
 
 #include <QPointer>
 
@@ -13,7 +14,7 @@ CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : ScopedViewMo
 
 void CommandPaletteViewModel::bindScope(AppScope& scope)
 {
-    setSearch(controllerSearch(scope.container().mailController()));
+    setSearch(controllerSearch(scope.services().mailController()));
 }
 
 void CommandPaletteViewModel::reopen()
@@ -44,6 +45,7 @@ QCoro::Task<> CommandPaletteViewModel::run(QString text)
     } catch (const std::exception&) {
         // A failed search leaves the rows of the last one; the palette has no
         // room for an error and the next keystroke asks again.
+        qCWarning(logSearch) << "palette search failed:" << currentFailureKind();
         co_return;
     }
     if (!self || !isOpen_ || lastText_ != text)

@@ -1,7 +1,7 @@
 #include "features/mail/presentation/folder_view_model.h"
 
 #include "features/mail/domain/mail_vocabulary.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 
 #include <QPointer>
 

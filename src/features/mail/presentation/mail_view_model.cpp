@@ -1,8 +1,10 @@
 #include "features/mail/presentation/mail_view_model.h"
 
+#include "core/logging/error_text.h"
+
 #include "app/app_scope.h"
-#include "features/mail/presentation/mail_controller.h"
-#include "main/app_container.h"
+#include "features/mail/controller/mail_controller.h"
+#include "app/screen_services.h"
 
 namespace fenro {
 
@@ -27,7 +29,7 @@ void MailViewModel::setController(std::shared_ptr<MailController> controller)
 
 void MailViewModel::bindScope(AppScope& scope)
 {
-    setController(scope.container().mailController());
+    setController(scope.services().mailController());
 }
 
 void MailViewModel::followControllerReplacement()
@@ -49,7 +51,7 @@ void MailViewModel::setError(const QString& text)
 
 void MailViewModel::reportFailure(const QString& prefix, const std::exception& failure)
 {
-    setError(prefix + QString::fromUtf8(failure.what()));
+    setError(prefix + errorText(failure));
 }
 
 }  // namespace fenro

@@ -1,6 +1,6 @@
 #include "features/mail/presentation/search_function.h"
 
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 
 namespace fenro {
 

@@ -1,7 +1,9 @@
 #include "features/mail/presentation/search_view_model.h"
 
+#include "core/logging/error_text.h"
+
 #include "app/app_scope.h"
-#include "main/app_container.h"
+#include "app/screen_services.h"
 
 #include <QPointer>
 
@@ -11,7 +13,7 @@ SearchViewModel::SearchViewModel(QObject* parent) : ScopedViewModel(parent) {}
 
 void SearchViewModel::bindScope(AppScope& scope)
 {
-    setSearch(controllerSearch(scope.container().mailController()));
+    setSearch(controllerSearch(scope.services().mailController()));
 }
 
 void SearchViewModel::setText(const QString& text)
@@ -45,7 +47,7 @@ QCoro::Task<> SearchViewModel::run(QString text, quint64 asked)
     } catch (const std::exception& failure) {
         if (!self || asked != generation_)
             co_return;
-        error_ = QStringLiteral("Could not search: ") + QString::fromUtf8(failure.what());
+        error_ = QStringLiteral("Could not search: ") + errorText(failure);
         setStatus(QStringLiteral("empty"));
     }
 }

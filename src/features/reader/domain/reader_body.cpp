@@ -1,6 +1,6 @@
 #include "features/reader/domain/reader_body.h"
 
-#include "features/reader/domain/html_sanitizer.h"
+#include "parsers/html_sanitizer.h"
 
 namespace fenro {
 

@@ -1,10 +1,11 @@
 #include "features/reader/presentation/conversation_view_model.h"
 
+#include "core/logging/log.h"
 #include "core/async/clock.h"
 #include "core/enum_names.h"
 #include "core/native/url_launcher.h"
 #include "features/inbox/presentation/answer_step.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -114,6 +115,7 @@ QCoro::Task<> ConversationViewModel::loadBody(StoredMessage message)
         body = co_await mail->openMessage(message);
     } catch (...) {
         // The preview stands in for a body that cannot be read.
+        qCWarning(logUi) << "body of" << message.key() << "not opened:" << currentFailureKind();
     }
     if (!self || generation != generation_)
         co_return;

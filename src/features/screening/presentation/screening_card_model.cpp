@@ -1,6 +1,6 @@
 #include "features/screening/presentation/screening_card_model.h"
 
-#include "features/screening/domain/screening_engine.h"
+#include "features/mail/domain/screening_engine.h"
 
 namespace fenro {
 namespace {

@@ -1,8 +1,8 @@
 #include "features/screening/presentation/screening_view_model.h"
 
 #include "app/app_scope.h"
-#include "features/mail/presentation/mail_controller.h"
-#include "features/screening/domain/screening_engine.h"
+#include "features/mail/controller/mail_controller.h"
+#include "features/mail/domain/screening_engine.h"
 
 #include <QPointer>
 

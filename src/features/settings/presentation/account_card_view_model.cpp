@@ -1,7 +1,7 @@
 #include "features/settings/presentation/account_card_view_model.h"
 
-#include "features/accounts/presentation/session_controller.h"
-#include "main/app_container.h"
+#include "features/accounts/service/session_controller.h"
+#include "app/screen_services.h"
 
 namespace fenro {
 
@@ -14,7 +14,7 @@ QObject* AccountCardViewModel::session() const
 
 void AccountCardViewModel::bindScope(AppScope& scope)
 {
-    session_ = scope.container().session();
+    session_ = scope.services().session();
     emit sessionChanged();
 }
 

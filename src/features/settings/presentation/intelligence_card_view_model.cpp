@@ -1,8 +1,8 @@
 #include "features/settings/presentation/intelligence_card_view_model.h"
 
-#include "features/ai/presentation/ai_settings_controller.h"
+#include "features/ai/service/ai_settings_controller.h"
 #include "app/app_scope.h"
-#include "main/app_container.h"
+#include "app/screen_services.h"
 
 namespace fenro {
 
@@ -10,7 +10,7 @@ IntelligenceCardViewModel::IntelligenceCardViewModel(QObject* parent) : ScopedVi
 
 void IntelligenceCardViewModel::bindScope(AppScope& scope)
 {
-    setSettings(scope.container().aiSettings());
+    setSettings(scope.services().aiSettings());
 }
 
 void IntelligenceCardViewModel::setSettings(std::shared_ptr<AiSettingsController> settings)

@@ -3,9 +3,9 @@
 #include "app/app_scope.h"
 #include "features/composer/domain/draft_composer.h"
 #include "features/mail/domain/message_store.h"
-#include "features/mail/presentation/mail_controller.h"
-#include "features/reader/domain/html_sanitizer.h"
-#include "main/app_container.h"
+#include "features/mail/controller/mail_controller.h"
+#include "parsers/html_sanitizer.h"
+#include "app/screen_services.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -25,10 +25,10 @@ void SignaturesViewModel::setServices(std::shared_ptr<MailController> controller
 
 void SignaturesViewModel::bindScope(AppScope& scope)
 {
-    AppContainer* container = &scope.container();
+    ScreenServices* services = &scope.services();
     // The preview goes through the same sanitiser as mail bodies, so nothing
     // in a signature is loaded or run.
-    setServices(container->mailController(), [container] { return container->messageStore(); }, sanitizeMailHtml);
+    setServices(services->mailController(), [services] { return services->messageStore(); }, sanitizeMailHtml);
 }
 
 QVariantList SignaturesViewModel::rows() const

@@ -1,9 +1,9 @@
 #include "features/settings/presentation/vault_card_view_model.h"
 
-#include "features/accounts/presentation/session_controller.h"
-#include "features/vault/presentation/vault_sync_controller.h"
+#include "features/accounts/service/session_controller.h"
+#include "features/vault/service/vault_sync_controller.h"
 #include "app/app_scope.h"
-#include "main/app_container.h"
+#include "app/screen_services.h"
 
 namespace fenro {
 
@@ -27,7 +27,7 @@ VaultCardViewModel::VaultCardViewModel(QObject* parent) : ScopedViewModel(parent
 
 void VaultCardViewModel::bindScope(AppScope& scope)
 {
-    setServices(scope.container().vaultSync(), scope.container().session());
+    setServices(scope.services().vaultSync(), scope.services().session());
 }
 
 void VaultCardViewModel::setServices(std::shared_ptr<VaultSyncController> vault,

@@ -1,6 +1,6 @@
 #include "features/shell/domain/account_row.h"
 
-#include "core/theme/initials.h"
+#include "app/theme/initials.h"
 
 #include <QRegularExpression>
 

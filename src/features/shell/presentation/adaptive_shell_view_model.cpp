@@ -2,10 +2,10 @@
 
 #include "core/config/build_config.h"
 #include "core/native/url_launcher.h"
-#include "features/mail/presentation/mail_controller.h"
+#include "features/mail/controller/mail_controller.h"
 #include "features/shell/domain/shell_navigation.h"
-#include "features/shell/presentation/signed_in_account_source.h"
-#include "main/app_container.h"
+#include "app/signed_in_account_source.h"
+#include "app/screen_services.h"
 
 #include <QUrl>
 #include <QVariantMap>
@@ -75,7 +75,7 @@ void AdaptiveShellViewModel::setScope(AppScope* scope)
 
 void AdaptiveShellViewModel::watchMail()
 {
-    const auto controller = scope_->container().mailController();
+    const auto controller = scope_->services().mailController();
     connect(controller.get(), &MailController::stateChanged, this, &AdaptiveShellViewModel::showMailState);
     showMailState(controller->state());
 }
@@ -194,7 +194,7 @@ void AdaptiveShellViewModel::openHelp()
     if (!scope_)
         return;
     const QString address = QString::fromUtf8(build_config::supportEmail);
-    const auto launcher = scope_->container().urlLauncher();
+    const auto launcher = scope_->services().urlLauncher();
     if (!launcher || !launcher->open(QUrl(QStringLiteral("mailto:") + address)))
         scope_->notices()->show(helpUnavailableText.arg(address));
 }

@@ -1,6 +1,6 @@
 #include "features/shell/presentation/session_account_source.h"
 
-#include "features/accounts/presentation/session_controller.h"
+#include "features/accounts/service/session_controller.h"
 
 namespace fenro {
 

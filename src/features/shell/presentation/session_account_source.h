@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shell/presentation/signed_in_account_source.h"
+#include "app/signed_in_account_source.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "features/vault/data/platform_vault_api.h"
 
-#include "core/format_exception.h"
-#include "core/json/json_fields.h"
+#include "parsers/format_exception.h"
+#include "parsers/json_fields.h"
 #include "features/accounts/data/platform_api.h"
 
 namespace fenro {

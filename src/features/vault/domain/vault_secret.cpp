@@ -1,6 +1,6 @@
 #include "features/vault/domain/vault_secret.h"
 
-#include "core/json/json_fields.h"
+#include "parsers/json_fields.h"
 
 namespace fenro {
 

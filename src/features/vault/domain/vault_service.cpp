@@ -1,7 +1,7 @@
 #include "features/vault/domain/vault_service.h"
 
-#include "core/format_exception.h"
-#include "core/json/json_fields.h"
+#include "parsers/format_exception.h"
+#include "parsers/json_fields.h"
 #include "core/storage/secret_vault.h"
 #include "core/storage/secure_store_keys.h"
 #include "features/vault/domain/recovery_phrase.h"

@@ -8,7 +8,7 @@
 #include "features/mail/data/imap/mail_protocol_exception.h"
 #include "features/mail/data/imap/smtp_submission.h"
 #include "features/mail/data/mime/mime_message_builder.h"
-#include "features/mail/data/mime/mime_message_parser.h"
+#include "parsers/mime/mime_message_parser.h"
 
 
 namespace fenro {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/accounts/domain/imap_config.h"
-#include "features/composer/domain/draft_message.h"
+#include "features/mail/domain/draft_message.h"
 #include "features/mail/data/imap/imap_inbox.h"
 #include "features/mail/data/imap/imap_special_use.h"
-#include "features/mail/domain/mail_message.h"
+#include "parsers/mail_message.h"
 
 #include <QByteArray>
 #include <QString>

@@ -53,8 +53,6 @@ template <typename Work>
 QCoro::Task<std::invoke_result_t<Work, ImapSession&>> ImapSmtpProvider::withSession(Work work)
 {
     std::shared_ptr<ImapSession> session = co_await sessionFactory_();
-    // Named, not a temporary of the co_await expression: GCC 12 may destroy
-    // such temporaries twice.
     auto blocking = [session, work = std::move(work)]() {
         const ClosingAtEnd closing{*session};
         return work(*session);

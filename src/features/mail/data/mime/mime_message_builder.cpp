@@ -1,7 +1,7 @@
 #include "features/mail/data/mime/mime_message_builder.h"
 
-#include "features/mail/data/mime/gmime_support.h"
-#include "features/mail/data/mime/media_type.h"
+#include "parsers/mime/gmime_support.h"
+#include "parsers/mime/media_type.h"
 
 #include <QStringList>
 

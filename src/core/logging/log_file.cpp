@@ -1,0 +1,96 @@
+#include "core/logging/log_file.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace fenro {
+namespace {
+
+struct LogFile {
+    QMutex mutex;
+    QString path;
+    qint64 maxBytes = 0;
+    int keep = 0;
+    QFile file;
+};
+
+LogFile& logFile()
+{
+    static LogFile instance;
+    return instance;
+}
+
+char levelLetter(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return 'D';
+    case QtInfoMsg: return 'I';
+    case QtWarningMsg: return 'W';
+    case QtCriticalMsg: return 'C';
+    case QtFatalMsg: return 'F';
+    }
+    return '?';
+}
+
+// Moves fenro.log.N to N+1 (dropping the last) and starts a fresh file.
+void rotate(LogFile& log)
+{
+    log.file.close();
+    QFile::remove(log.path + QStringLiteral(".%1").arg(log.keep));
+    for (int index = log.keep - 1; index >= 1; --index)
+        QFile::rename(log.path + QStringLiteral(".%1").arg(index), log.path + QStringLiteral(".%1").arg(index + 1));
+    QFile::rename(log.path, log.path + QStringLiteral(".1"));
+    log.file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
+                            + levelLetter(type) + ' ' + (context.category ? context.category : "default") + ": "
+                            + message.toUtf8() + '\n';
+    LogFile& log = logFile();
+    QMutexLocker lock(&log.mutex);
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    if (!log.file.isOpen())
+        return;
+    if (log.file.size() + line.size() > log.maxBytes)
+        rotate(log);
+    log.file.write(line);
+    log.file.flush();
+}
+
+}  // namespace
+
+QString defaultLogFolder()
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base = state.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/state") : state;
+    return base + QStringLiteral("/fenro");
+}
+
+bool installLogFile(const QString& folder, qint64 maxBytes, int keep)
+{
+    LogFile& log = logFile();
+    {
+        QMutexLocker lock(&log.mutex);
+        log.path = folder + QStringLiteral("/fenro.log");
+        log.maxBytes = maxBytes;
+        log.keep = keep;
+        log.file.close();
+        log.file.setFileName(log.path);
+        if (QDir().mkpath(folder)) {
+            log.file.open(QIODevice::WriteOnly | QIODevice::Append);
+            log.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+    qInstallMessageHandler(writeLine);
+    return log.file.isOpen();
+}
+
+}  // namespace fenro

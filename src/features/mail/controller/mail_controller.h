@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/async/clock.h"
+#include "features/accounts/domain/mail_accounts.h"
+#include "features/mail/domain/local_draft.h"
+#include "parsers/mail_message.h"
+#include "features/mail/domain/mail_state.h"
+#include "features/mail/domain/message_store.h"
+#include "features/mail/domain/pending_operation_queue.h"
+#include "features/mail/domain/sender_rule.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+class MailProvider;
+class OutboxSender;
+class SyncScheduler;
+
+// The one object through which the screens read and change mail. It publishes
+// MailState, applies every action to the local store first and then replays
+// it against the server through the pending-operation queue, runs the
+// synchronisation pass, sends mail through the outbox and snoozes messages.
+//
+// Create it with std::make_shared: the timers it arms reach it through a weak
+// reference, so a discarded controller is never called back.
+class MailController final : public QObject, public std::enable_shared_from_this<MailController> {
+    Q_OBJECT
+
+public:
+    // What the controller reads from the service graph.
+    struct Services {
+        std::function<QCoro::Task<std::shared_ptr<MessageStore>>()> messageStore{};
+        std::shared_ptr<PendingOperationQueue> pendingQueue{};
+        // Raises when no accounts service is available.
+        std::function<std::shared_ptr<MailAccounts>()> mailAccounts{};
+        std::shared_ptr<Clock> clock{};
+        std::shared_ptr<TimerFactory> timers{};
+        // Shows the new-mail notification; must not block or raise.
+        std::function<void(QString)> showNewMail{};
+        // The folder that holds saved attachments, one sub-folder per account.
+        QString attachmentsRoot{};
+        // Optional: told, without waiting, of every screening decision, so that
+        // it can be shared beyond this device.
+        std::function<void(QString accountId, SenderRule rule)> senderRuleDecided{};
+        // Optional: told, without waiting, of every newly connected account.
+        std::function<void(ConnectedAccount account)> accountConnected{};
+        // Optional: the browser sign-in of a "gmail" or "microsoft" account.
+        std::function<QCoro::Task<ConnectedAccount>(QString providerType)> oauthSignIn{};
+    };
+
+    static constexpr int pageSize = 50;
+    static constexpr std::chrono::milliseconds outboxFlushDelay{10'250};
+
+    explicit MailController(Services services);
+    ~MailController() override;
+
+    const MailState& state() const { return state_; }
+    // Stops the periodic synchronisation; called when the controller is discarded.
+    void dispose();
+    bool schedulerRunning() const;
+
+    // Accounts and the list
+    QCoro::Task<> ensureRestored();
+    QCoro::Task<> loadMore();
+    QCoro::Task<> sync();
+    QCoro::Task<> connectImap(ImapConfig config);
+    // Signs in to a Gmail ("gmail") or Microsoft ("microsoft") account in the
+    // browser and registers it like an IMAP connection.
+    QCoro::Task<> connectOAuth(QString providerType);
+
+    // Actions on one message
+    QCoro::Task<StoredBody> openMessage(StoredMessage message);
+    QCoro::Task<> setRead(StoredMessage message, bool read);
+    QCoro::Task<> toggleStar(StoredMessage message);
+    QCoro::Task<> archive(StoredMessage message);
+    QCoro::Task<> deleteMessage(StoredMessage message);
+    QCoro::Task<> restore(StoredMessage message, QString fromFolder);
+    QCoro::Task<> reportSpam(StoredMessage message);
+    QCoro::Task<> markAllRead();
+
+    // Screening
+    QCoro::Task<SenderRule> decide(StoredMessage message, bool accept, bool wholeDomain);
+    QCoro::Task<> undoDecision(StoredMessage message, SenderRule rule);
+
+    // Queries
+    QCoro::Task<std::vector<StoredMessage>> folderFor(QString folder);
+    QCoro::Task<std::vector<StoredMessage>> starredFor();
+    QCoro::Task<std::vector<StoredMessage>> search(QString query);
+    QCoro::Task<std::vector<StoredMessage>> threadFor(StoredMessage message);
+    QCoro::Task<std::vector<MailAttachment>> attachmentsFor(StoredMessage message);
+    QCoro::Task<std::optional<MailMessage>> fetchOriginal(StoredMessage message);
+    // Downloads the attachment into the account's attachment folder and
+    // returns the file's path. Raises any failure.
+    QCoro::Task<QString> saveAttachmentToDisk(StoredMessage message, MailAttachment attachment);
+
+    // Drafts, sending and the outbox
+    QCoro::Task<> saveEditorDraft(LocalDraft draft);
+    QCoro::Task<> deleteEditorDraft(QString accountId, QString draftId);
+    QCoro::Task<std::vector<LocalDraft>> allDrafts();
+    QCoro::Task<bool> sendEditor(LocalDraft draft);
+    QCoro::Task<> sendLater(LocalDraft draft);
+    QCoro::Task<> cancelSend(QString accountId, QString draftId);
+    QCoro::Task<> flushOutbox();
+
+    // Snooze
+    QCoro::Task<> snooze(StoredMessage message, QDateTime until);
+    QCoro::Task<> unsnooze(StoredMessage message);
+    QCoro::Task<> wakeDueSnoozes();
+
+signals:
+    void stateChanged(const fenro::MailState& state);
+    // A server change of one message was given up after repeated failures;
+    // the local copy keeps the user's change. `operation` names its kind.
+    void operationAbandoned(const QString& accountId, const QString& remoteId, const QString& operation);
+
+private:
+    QCoro::Task<std::shared_ptr<MessageStore>> store();
+    QCoro::Task<std::shared_ptr<MailProvider>> providerFor(QString accountId);
+    // Registers the account `connector` yields, then synchronises; a failure
+    // is published as "Could not connect: " and its text.
+    QCoro::Task<> connectAccount(std::function<QCoro::Task<ConnectedAccount>()> connector);
+    void publish(MailState::Changes changes);
+    QCoro::Task<> reload();
+    void enqueue(OperationType type, const StoredMessage& message, QVariantMap extraPayload = {});
+    QCoro::Task<> drain(QString accountId);
+    QCoro::Task<> flagAndReplay(StoredMessage message, MessageFlagChanges changes, OperationType type);
+    QCoro::Task<> moveAndReplay(StoredMessage message, QString folder, OperationType type);
+    void publishWithout(const QString& remoteId);
+    void ensureScheduler();
+    QCoro::Task<> syncAccount(QString accountId);
+    // One store query per account, the answers merged and put in `order`.
+    using AccountQuery = std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)>;
+    using MessageOrder = void (*)(std::vector<StoredMessage>&);
+    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(AccountQuery query, MessageOrder order);
+
+    Services services_;
+    MailState state_;
+    bool restored_ = false;
+    int pageCount_ = 1;
+    std::unique_ptr<SyncScheduler> scheduler_;
+    std::unique_ptr<OutboxSender> outbox_;
+    std::vector<std::unique_ptr<Timer>> flushTimers_;
+};
+
+}  // namespace fenro

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// Metadata of one attachment; `id` is unique within its message.
+struct MailAttachment {
+    QString id{};
+    QString filename{};
+    std::optional<QString> mimeType{};
+    qint64 size = 0;
+
+    bool operator==(const MailAttachment&) const = default;
+};
+
+// One message as fetched from the server, with its bodies and attachment
+// metadata. Addresses are trimmed and lower-cased; `fromAddress` is "" when
+// the message has no sender.
+struct MailMessage {
+    QString remoteId{};
+    QString fromAddress{};
+    std::optional<QString> fromName{};
+    std::optional<QString> subject{};
+    std::optional<QString> plainText{};
+    std::optional<QString> html{};
+    std::optional<QDateTime> date{};
+    std::vector<QString> to{};
+    std::vector<QString> cc{};
+    // The Message-ID header value, trimmed, angle brackets kept.
+    std::optional<QString> rfcMessageId{};
+    // The ids of the References header, in header order.
+    std::vector<QString> rfcReferences{};
+    std::vector<MailAttachment> attachments{};
+
+    bool operator==(const MailMessage&) const = default;
+};
+
+}  // namespace fenro
