@@ -38,6 +38,12 @@ char levelLetter(QtMsgType type)
     return '?';
 }
 
+// Opens the log for appending, readable by its owner only.
+bool openPrivately(QFile& file)
+{
+    return file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 // Moves fenro.log.N to N+1 (dropping the last) and starts a fresh file.
 void rotate(LogFile& log)
 {
@@ -46,7 +52,7 @@ void rotate(LogFile& log)
     for (int index = log.keep - 1; index >= 1; --index)
         QFile::rename(log.path + QStringLiteral(".%1").arg(index), log.path + QStringLiteral(".%1").arg(index + 1));
     QFile::rename(log.path, log.path + QStringLiteral(".1"));
-    log.file.open(QIODevice::WriteOnly | QIODevice::Append);
+    openPrivately(log.file);
 }
 
 void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -84,10 +90,8 @@ bool installLogFile(const QString& folder, qint64 maxBytes, int keep)
         log.keep = keep;
         log.file.close();
         log.file.setFileName(log.path);
-        if (QDir().mkpath(folder)) {
-            log.file.open(QIODevice::WriteOnly | QIODevice::Append);
-            log.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
+        if (QDir().mkpath(folder))
+            openPrivately(log.file);
     }
     qInstallMessageHandler(writeLine);
     return log.file.isOpen();

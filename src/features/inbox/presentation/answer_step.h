@@ -16,7 +16,4 @@ namespace fenro {
 // provided `screen` is still there by then.
 QCoro::Task<> answerInComposer(InboxServices services, StoredMessage entry, DraftKind kind, QPointer<QObject> screen);
 
-// Runs `task` without waiting for it; a failure becomes a floating notice.
-void runShowingFailures(QCoro::Task<> task, const InboxServices& services);
-
 }  // namespace fenro

@@ -9,6 +9,7 @@
 #include "features/inbox/domain/message_menu.h"
 #include "features/inbox/domain/snooze_choices.h"
 #include "features/inbox/presentation/answer_step.h"
+#include "features/inbox/presentation/failure_notice.h"
 #include "features/inbox/presentation/selected_message.h"
 #include "features/mail/domain/thread_grouping.h"
 #include "features/mail/controller/mail_controller.h"

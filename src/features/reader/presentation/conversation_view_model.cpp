@@ -5,6 +5,7 @@
 #include "core/enum_names.h"
 #include "core/native/url_launcher.h"
 #include "features/inbox/presentation/answer_step.h"
+#include "features/inbox/presentation/failure_notice.h"
 #include "features/mail/controller/mail_controller.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/async/clock.h"
 #include "features/composer/domain/reply_builder.h"
-#include "features/inbox/presentation/answer_step.h"
+#include "features/inbox/presentation/failure_notice.h"
 #include "features/mail/controller/mail_controller.h"
 #include "features/reader/domain/quick_reply_draft.h"
 

@@ -1,0 +1,66 @@
+#include "core/logging/log.h"
+#include "core/logging/log_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class LogFileTest : public testing::Test {
+protected:
+    void TearDown() override { qInstallMessageHandler(nullptr); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(LogFileTest, LinesNameTheirCategoryAndTheFileIsPrivate)
+{
+    const QString logs = folder.path() + QStringLiteral("/state/fenro");
+    ASSERT_TRUE(installLogFile(logs));
+
+    qCWarning(logSync) << "pass failed for account" << 3;
+
+    const QByteArray written = contentsOf(logs + QStringLiteral("/fenro.log"));
+    EXPECT_TRUE(written.contains(" W fenro.sync: pass failed for account 3\n")) << written.constData();
+    const QFileDevice::Permissions permissions = QFileInfo(logs + QStringLiteral("/fenro.log")).permissions();
+    EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+TEST_F(LogFileTest, AFullFileIsRotatedKeepingOnlyTheNewestOldFiles)
+{
+    ASSERT_TRUE(installLogFile(folder.path(), 200, 2));
+
+    for (int line = 0; line < 40; ++line)
+        qCInfo(logQueue) << "operation" << line;
+
+    const QDir dir(folder.path());
+    EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("fenro.log"), QStringLiteral("fenro.log.1"), QStringLiteral("fenro.log.2")}));
+    EXPECT_LE(QFileInfo(dir.filePath(QStringLiteral("fenro.log"))).size(), 200);
+    EXPECT_TRUE(contentsOf(dir.filePath(QStringLiteral("fenro.log"))).contains("operation 39\n"));
+    EXPECT_FALSE(contentsOf(dir.filePath(QStringLiteral("fenro.log.2"))).contains("operation 0\n"));
+}
+
+TEST_F(LogFileTest, AFolderThatCannotBeMadeLeavesStandardErrorOnly)
+{
+    QFile blocker(folder.path() + QStringLiteral("/taken"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    EXPECT_FALSE(installLogFile(blocker.fileName() + QStringLiteral("/fenro")));
+    qCWarning(logSync) << "still logged";
+}
+
+}  // namespace
+}  // namespace fenro
