@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "core/logging/log_file.h"
 #include "main/app_container.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Fenro"));
+    // Standard error carries only the command's own messages, for scripts;
+    // the log lines go to the application's log file.
+    fenro::installLogFile(fenro::defaultLogFolder(), fenro::LogEcho::none);
 
     fenro::cli::CommandLine line;
     try {

@@ -15,6 +15,7 @@ namespace {
 struct LogFile {
     QMutex mutex;
     QString path;
+    LogEcho echo = LogEcho::standardError;
     qint64 maxBytes = 0;
     int keep = 0;
     QFile file;
@@ -62,7 +63,8 @@ void writeLine(QtMsgType type, const QMessageLogContext& context, const QString&
                             + message.toUtf8() + '\n';
     LogFile& log = logFile();
     QMutexLocker lock(&log.mutex);
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    if (log.echo == LogEcho::standardError)
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     if (!log.file.isOpen())
         return;
     if (log.file.size() + line.size() > log.maxBytes)
@@ -80,12 +82,13 @@ QString defaultLogFolder()
     return base + QStringLiteral("/fenro");
 }
 
-bool installLogFile(const QString& folder, qint64 maxBytes, int keep)
+bool installLogFile(const QString& folder, LogEcho echo, qint64 maxBytes, int keep)
 {
     LogFile& log = logFile();
     {
         QMutexLocker lock(&log.mutex);
         log.path = folder + QStringLiteral("/fenro.log");
+        log.echo = echo;
         log.maxBytes = maxBytes;
         log.keep = keep;
         log.file.close();

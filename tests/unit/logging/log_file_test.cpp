@@ -39,7 +39,7 @@ TEST_F(LogFileTest, LinesNameTheirCategoryAndTheFileIsPrivate)
 
 TEST_F(LogFileTest, AFullFileIsRotatedKeepingOnlyTheNewestOldFiles)
 {
-    ASSERT_TRUE(installLogFile(folder.path(), 200, 2));
+    ASSERT_TRUE(installLogFile(folder.path(), LogEcho::none, 200, 2));
 
     for (int line = 0; line < 40; ++line)
         qCInfo(logQueue) << "operation" << line;
