@@ -1,59 +1,29 @@
 #pragma once
 
+#include "fakes/failing_store_roles.h"
 #include "features/mail/domain/message_store.h"
-
-#include <QSet>
-#include <QString>
 
 #include <memory>
 
 namespace fenro::test {
 
-// A store that forwards to another one, except that the operations named in
-// `failing` (such as "deleteDraft") raise as a locked database would.
-class FailingMessageStore final : public MessageStore {
+// A whole store that forwards to another one, except that the operations
+// named in `failing` (such as "deleteDraft") raise as a locked database would.
+// For code that is given the whole store; code that uses fewer roles gets only
+// the failing roles it uses.
+class FailingMessageStore final : public MessageStore,
+                                  public FailingAccountStore,
+                                  public FailingMailboxStore,
+                                  public FailingSyncCursorStore,
+                                  public FailingSnoozeStore,
+                                  public FailingDraftStore,
+                                  public FailingSenderRuleStore {
 public:
-    explicit FailingMessageStore(std::shared_ptr<MessageStore> inner) : inner_(std::move(inner)) {}
-
-    QSet<QString> failing;
-
-    QCoro::Task<> registerAccount(QString accountId, QString providerType) override;
-    QCoro::Task<std::vector<QString>> accountIds() override;
-    QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) override;
-    QCoro::Task<> clearAccount(QString accountId) override;
-    QCoro::Task<> upsertMessage(StoredMessage message) override;
-    QCoro::Task<> removeMessage(QString accountId, QString remoteId) override;
-    QCoro::Task<> storeSyncedMessages(std::vector<SyncedMessage> messages) override;
-    QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) override;
-    QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) override;
-    QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;
-    QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) override;
-    QCoro::Task<std::vector<StoredMessage>> searchMessages(QString accountId, QString query) override;
-    QCoro::Task<> setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes) override;
-    QCoro::Task<> setFolder(QString accountId, QString remoteId, QString folder) override;
-    QCoro::Task<std::optional<StoredBody>> bodyFor(QString accountId, QString remoteId) override;
-    QCoro::Task<> saveBody(QString accountId, QString remoteId, std::optional<QString> plainText, std::optional<QString> html) override;
-    QCoro::Task<std::vector<MailAttachment>> attachmentsFor(QString accountId, QString remoteId) override;
-    QCoro::Task<> saveAttachments(QString accountId, QString remoteId, std::vector<MailAttachment> attachments) override;
-    QCoro::Task<std::optional<SyncCursorData>> cursorFor(QString accountId, QString mailbox) override;
-    QCoro::Task<> saveCursor(QString accountId, QString mailbox, SyncCursorData cursor) override;
-    QCoro::Task<> setSnooze(QString accountId, QString remoteId, QDateTime until) override;
-    QCoro::Task<std::vector<QString>> dueSnoozes(QString accountId, QDateTime now) override;
-    QCoro::Task<> clearSnooze(QString accountId, QString remoteId) override;
-    QCoro::Task<std::vector<LocalDraft>> draftsFor(QString accountId, std::optional<QString> status) override;
-    QCoro::Task<> saveDraft(LocalDraft draft) override;
-    QCoro::Task<> deleteDraft(QString accountId, QString draftId) override;
-    QCoro::Task<std::vector<SenderRule>> senderRules(QString accountId) override;
-    QCoro::Task<> saveSenderRule(QString accountId, SenderRule rule) override;
-    QCoro::Task<> deleteSenderRule(QString accountId, SenderRule rule) override;
-    QCoro::Task<QSet<QString>> knownCorrespondents(QString accountId) override;
-    QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
-    QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) override;
-
-private:
-    void failIfAsked(const char* operation) const;
-
-    std::shared_ptr<MessageStore> inner_;
+    explicit FailingMessageStore(const std::shared_ptr<MessageStore>& inner)
+        : FailingAccountStore(inner), FailingMailboxStore(inner), FailingSyncCursorStore(inner),
+          FailingSnoozeStore(inner), FailingDraftStore(inner), FailingSenderRuleStore(inner)
+    {
+    }
 };
 
 }  // namespace fenro::test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// The registered accounts and what is kept per account: its provider type
+// and its signature. Failures are raised to the caller.
+class AccountStore {
+public:
+    virtual ~AccountStore() = default;
+
+    virtual QCoro::Task<> registerAccount(QString accountId, QString providerType) = 0;
+    // Registered accounts, in registration order.
+    virtual QCoro::Task<std::vector<QString>> accountIds() = 0;
+    virtual QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) = 0;
+    // Drops every message of the account.
+    virtual QCoro::Task<> clearAccount(QString accountId) = 0;
+
+    // Signatures; a missing or blank signature removes the stored one.
+    virtual QCoro::Task<std::optional<QString>> signatureOf(QString accountId) = 0;
+    virtual QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) = 0;
+};
+
+}  // namespace fenro

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/mail/domain/stored_message.h"
+#include "features/mail/domain/synced_message.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// Flag changes for one message; only the fields that are set are written.
+struct MessageFlagChanges {
+    std::optional<bool> isRead{};
+    std::optional<bool> isStarred{};
+    std::optional<QString> screeningState{};
+};
+
+// The messages kept locally: headers, folders, flags, threads, search, bodies
+// and attachment metadata. A message is addressed by (account id, remote id).
+// Failures are raised to the caller.
+class MailboxStore {
+public:
+    virtual ~MailboxStore() = default;
+
+    // Messages
+    // Stores the header; an existing message goes back to "INBOX" in the
+    // database store, keeping its star.
+    virtual QCoro::Task<> upsertMessage(StoredMessage message) = 0;
+    virtual QCoro::Task<> removeMessage(QString accountId, QString remoteId) = 0;
+    // Stores a chunk of synchronised messages as one write: each header as
+    // upsertMessage stores it, with its body and attachment list replaced.
+    // Readers see the whole chunk or none of it; a failure stores nothing.
+    virtual QCoro::Task<> storeSyncedMessages(std::vector<SyncedMessage> messages) = 0;
+    // "INBOX" messages of every screening state, newest first (undated last),
+    // at most `limit`.
+    virtual QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) = 0;
+    // Messages in `folder`, newest first, no limit.
+    virtual QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) = 0;
+    // Starred messages in any folder, newest first.
+    virtual QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) = 0;
+    // Messages of one thread, oldest first.
+    virtual QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) = 0;
+    // Accepted messages whose sender, subject, preview or body text contain
+    // `query` (letter case ignored), newest first, at most 50.
+    virtual QCoro::Task<std::vector<StoredMessage>> searchMessages(QString accountId, QString query) = 0;
+    virtual QCoro::Task<> setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes) = 0;
+    virtual QCoro::Task<> setFolder(QString accountId, QString remoteId, QString folder) = 0;
+
+    // Bodies and attachments
+    virtual QCoro::Task<std::optional<StoredBody>> bodyFor(QString accountId, QString remoteId) = 0;
+    virtual QCoro::Task<> saveBody(QString accountId, QString remoteId, std::optional<QString> plainText,
+                                   std::optional<QString> html = std::nullopt) = 0;
+    virtual QCoro::Task<std::vector<MailAttachment>> attachmentsFor(QString accountId, QString remoteId) = 0;
+    // Replaces the message's attachment list.
+    virtual QCoro::Task<> saveAttachments(QString accountId, QString remoteId,
+                                          std::vector<MailAttachment> attachments) = 0;
+};
+
+}  // namespace fenro
