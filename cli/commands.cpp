@@ -113,10 +113,10 @@ QCoro::Task<> connectImap(CommandLine line, AppContainer& container, QTextStream
 QCoro::Task<> listAccounts(CommandLine line, AppContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
-    auto store = co_await container.messageStore();
+    const std::shared_ptr<AccountStore> accounts = co_await container.messageStore();
     Json list = Json::array();
     for (const QString& accountId : controller->state().accounts) {
-        const std::optional<QString> stored = co_await store->providerTypeOf(accountId);
+        const std::optional<QString> stored = co_await accounts->providerTypeOf(accountId);
         const QString type = stored.value_or(vocabulary::providerType::gmail);
         if (line.json)
             list.push_back({{"account", json::text(accountId)}, {"providerType", json::text(type)}});
@@ -165,9 +165,9 @@ QCoro::Task<StoredMessage> storedMessage(AppContainer& container, QString key)
 {
     const QString accountId = key.section('/', 0, 0);
     const QString remoteId = key.section('/', 1);
-    auto store = co_await container.messageStore();
+    const std::shared_ptr<MailboxStore> mailbox = co_await container.messageStore();
     for (const QString& name : localFolders()) {
-        std::vector<StoredMessage> messages = co_await store->messagesIn(accountId, name);
+        std::vector<StoredMessage> messages = co_await mailbox->messagesIn(accountId, name);
         for (StoredMessage& message : messages) {
             if (message.remoteId == remoteId)
                 co_return std::move(message);

@@ -179,7 +179,7 @@ std::shared_ptr<VaultSyncController> AppContainer::buildVaultSync()
     return std::make_shared<VaultSyncController>(VaultSyncController::Services{
         .vault = vaultService(),
         .secrets = secretVault(),
-        .messageStore = [this] { return messageStore(); },
+        .accountStore = [this] { return storeRole<AccountStore>(messageStore()); },
         .credentialsRestored = [this] { discardMailController(); },
     });
 }

@@ -5,6 +5,7 @@
 #include "features/ai/data/intelligence_api.h"
 #include "features/composer/presentation/composer_launcher.h"
 #include "features/composer/presentation/session_writing_assistance.h"
+#include "features/mail/domain/message_store.h"
 #include "main/app_container.h"
 
 #include <QPointer>
@@ -28,7 +29,7 @@ std::unique_ptr<ComposerLauncher> makeComposerLauncher(AppContainer& container, 
     QPointer<NoticeCenter> noticeCenter(&notices);
     return std::make_unique<ComposerLauncher>(ComposerLauncher::Services{
         .mail = [&container] { return container.mailController(); },
-        .messageStore = [&container] { return container.messageStore(); },
+        .accountStore = [&container] { return storeRole<AccountStore>(container.messageStore()); },
         .pickFiles = [picker = container.filePicker()]() -> QCoro::Task<std::vector<QString>> {
             if (!picker)
                 co_return std::vector<QString>{};

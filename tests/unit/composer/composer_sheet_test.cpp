@@ -1,3 +1,4 @@
+#include "fakes/failing_store_roles.h"
 #include "fakes/fake_writing_assistance.h"
 #include "features/composer/domain/attachment_chip_name.h"
 #include "features/composer/presentation/composer_sheet_view_model.h"
@@ -26,6 +27,8 @@ struct Notice {
 class ComposerSheetTest : public testing::Test {
 protected:
     test::MailControllerFixture mail;
+    // Where the sheet reads signatures: the mail controller's store, with reads that can be made to fail.
+    std::shared_ptr<test::FailingAccountStore> accountStore = std::make_shared<test::FailingAccountStore>(mail.store);
     std::shared_ptr<test::FakeWritingAssistance> assistance = std::make_shared<test::FakeWritingAssistance>();
     std::vector<QString> picked;
     std::vector<Notice> notices;
@@ -36,8 +39,8 @@ protected:
         auto sheet = std::make_unique<ComposerSheetViewModel>(
             ComposerSheetServices{
                 .mail = mail.controller,
-                .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
-                    co_return std::shared_ptr<MessageStore>(mail.controllerStore);
+                .accountStore = [this]() -> QCoro::Task<std::shared_ptr<AccountStore>> {
+                    co_return std::shared_ptr<AccountStore>(accountStore);
                 },
                 .pickFiles = [this]() -> QCoro::Task<std::vector<QString>> { co_return std::vector<QString>(picked); },
                 .showNotice =
@@ -169,7 +172,7 @@ TEST_F(ComposerSheetTest, SelectingAnAccountLoadsItsSignature)
 TEST_F(ComposerSheetTest, ASignatureThatCannotBeReadLeavesNoSender)
 {
     mail.restoreWith({mail.me});
-    mail.controllerStore->failing.insert(QStringLiteral("signatureOf"));
+    accountStore->failing.insert(QStringLiteral("signatureOf"));
     const auto sheet = open();
     EXPECT_EQ(sheet->fromAccount(), QString());
     EXPECT_FALSE(sheet->canSend());

@@ -33,7 +33,9 @@ protected:
     {
         card.setServices(
             mail.controller,
-            [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> { co_return std::shared_ptr<MessageStore>(mail.store); },
+            [this]() -> QCoro::Task<std::shared_ptr<AccountStore>> {
+                co_return std::shared_ptr<AccountStore>(mail.store);
+            },
             [](const QString& html) { return QStringLiteral("[safe]") + html; });
         drainEvents();
     }

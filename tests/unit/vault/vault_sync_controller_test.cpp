@@ -26,8 +26,8 @@ struct Device {
         : server(std::move(server)),
           controller({.vault = std::make_shared<VaultService>(this->server, secrets),
                       .secrets = secrets,
-                      .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
-                          co_return std::shared_ptr<MessageStore>(store);
+                      .accountStore = [this]() -> QCoro::Task<std::shared_ptr<AccountStore>> {
+                          co_return std::shared_ptr<AccountStore>(store);
                       }})
     {
     }

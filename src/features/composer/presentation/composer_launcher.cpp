@@ -50,7 +50,7 @@ ComposerSheetViewModel* ComposerLauncher::open(std::optional<ReplySeed> seed, st
     auto* opened = new ComposerSheetViewModel(
         ComposerSheetServices{
             .mail = services_.mail(),
-            .messageStore = services_.messageStore,
+            .accountStore = services_.accountStore,
             .pickFiles = services_.pickFiles,
             .showNotice = services_.showNotice,
             .assistance = services_.assistance ? services_.assistance() : nullptr,

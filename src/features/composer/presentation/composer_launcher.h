@@ -30,7 +30,7 @@ public:
     // rebuilt mail controller is picked up.
     struct Services {
         std::function<std::shared_ptr<MailController>()> mail{};
-        std::function<QCoro::Task<std::shared_ptr<MessageStore>>()> messageStore{};
+        std::function<QCoro::Task<std::shared_ptr<AccountStore>>()> accountStore{};
         std::function<QCoro::Task<std::vector<QString>>()> pickFiles{};
         std::function<void(QString text, int seconds, QString actionLabel, std::function<void()> action)> showNotice{};
         std::function<std::shared_ptr<WritingAssistanceServices>()> assistance{};

@@ -5,8 +5,8 @@
 
 #include "features/composer/domain/attachment_chip_name.h"
 #include "features/composer/domain/draft_composer.h"
-#include "features/mail/domain/message_store.h"
 #include "features/mail/controller/mail_controller.h"
+#include "features/mail/domain/account_store.h"
 
 #include <QPointer>
 
@@ -205,8 +205,8 @@ QCoro::Task<> ComposerSheetViewModel::selectAccount(QString accountId)
     QPointer<ComposerSheetViewModel> self(this);
     std::optional<QString> signature;
     try {
-        auto store = co_await services_.messageStore();
-        signature = co_await store->signatureOf(accountId);
+        auto accounts = co_await services_.accountStore();
+        signature = co_await accounts->signatureOf(accountId);
     } catch (...) {
         qCWarning(logUi) << "signature of account" << accountId << "not read:" << currentFailureKind();
         co_return;  // the sender stays as it was

@@ -17,13 +17,14 @@
 
 namespace fenro {
 
+class AccountStore;
 class MailController;
-class MessageStore;
 
 // What a composer sheet reads and calls outside itself.
 struct ComposerSheetServices {
     std::shared_ptr<MailController> mail{};
-    std::function<QCoro::Task<std::shared_ptr<MessageStore>>()> messageStore{};
+    // Where the sending account's signature is read.
+    std::function<QCoro::Task<std::shared_ptr<AccountStore>>()> accountStore{};
     // The file picker: any number of local paths, none when the user gave up.
     std::function<QCoro::Task<std::vector<QString>>()> pickFiles{};
     // Shows a floating notice for `seconds`, with at most one action.

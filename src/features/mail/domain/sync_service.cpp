@@ -48,25 +48,31 @@ SyncedMessage syncedFrom(const QString& accountId, const MailMessage& message, Q
 
 }  // namespace
 
-SyncService::SyncService(std::shared_ptr<MessageStore> store, std::shared_ptr<MailProvider> provider,
+SyncService::SyncService(Stores stores, std::shared_ptr<MailProvider> provider, ScreeningEngine engine)
+    : stores_(std::move(stores)), provider_(std::move(provider)), engine_(engine)
+{
+}
+
+SyncService::SyncService(const std::shared_ptr<MessageStore>& store, std::shared_ptr<MailProvider> provider,
                          ScreeningEngine engine)
-    : store_(std::move(store)), provider_(std::move(provider)), engine_(engine)
+    : SyncService(Stores{.cursors = store, .accounts = store, .senderRules = store, .mailbox = store},
+                  std::move(provider), engine)
 {
 }
 
 QCoro::Task<> SyncService::syncAccount(QString accountId)
 {
     const QString inbox = vocabulary::folder::inbox;
-    const std::optional<SyncCursorData> stored = co_await store_->cursorFor(accountId, inbox);
+    const std::optional<SyncCursorData> stored = co_await stores_.cursors->cursorFor(accountId, inbox);
     SyncCursorData cursor;
     if (stored)
         cursor = *stored;
     const SyncResult result = co_await provider_->synchronize(cursor);
     if (result.reset)
-        co_await store_->clearAccount(accountId);
+        co_await stores_.accounts->clearAccount(accountId);
 
-    const auto rules = co_await store_->senderRules(accountId);
-    const auto knownCorrespondents = co_await store_->knownCorrespondents(accountId);
+    const auto rules = co_await stores_.senderRules->senderRules(accountId);
+    const auto knownCorrespondents = co_await stores_.senderRules->knownCorrespondents(accountId);
     for (auto chunkStart = result.changedIds.begin(); chunkStart != result.changedIds.end();) {
         const auto chunkEnd = chunkStart + std::min<std::ptrdiff_t>(fetchChunkSize, result.changedIds.end() - chunkStart);
         // A message the server no longer holds is left out of the answer:
@@ -80,12 +86,12 @@ QCoro::Task<> SyncService::syncAccount(QString accountId)
             chunk.push_back(syncedFrom(accountId, message, screeningStateFor(decision)));
         }
         if (!chunk.empty())
-            co_await store_->storeSyncedMessages(std::move(chunk));
+            co_await stores_.mailbox->storeSyncedMessages(std::move(chunk));
         chunkStart = chunkEnd;
     }
     for (const QString& remoteId : result.removedIds)
-        co_await store_->removeMessage(accountId, remoteId);
-    co_await store_->saveCursor(accountId, inbox, result.cursor);
+        co_await stores_.mailbox->removeMessage(accountId, remoteId);
+    co_await stores_.cursors->saveCursor(accountId, inbox, result.cursor);
 }
 
 }  // namespace fenro

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/mail/domain/account_store.h"
+#include "features/mail/domain/mailbox_store.h"
 #include "features/mail/domain/screening_engine.h"
+#include "features/mail/domain/sender_rule_store.h"
+#include "features/mail/domain/sync_cursor_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -19,7 +23,19 @@ class MessageStore;
 // service is made for every account in every pass.
 class SyncService {
 public:
-    SyncService(std::shared_ptr<MessageStore> store, std::shared_ptr<MailProvider> provider, ScreeningEngine engine);
+    // The store roles a pass reads and writes.
+    struct Stores {
+        std::shared_ptr<SyncCursorStore> cursors{};
+        // Cleared when the provider asks to start over.
+        std::shared_ptr<AccountStore> accounts{};
+        std::shared_ptr<SenderRuleStore> senderRules{};
+        std::shared_ptr<MailboxStore> mailbox{};
+    };
+
+    SyncService(Stores stores, std::shared_ptr<MailProvider> provider, ScreeningEngine engine);
+    // Every role played by the one store.
+    SyncService(const std::shared_ptr<MessageStore>& store, std::shared_ptr<MailProvider> provider,
+                ScreeningEngine engine);
 
     // Raises the first error it meets. Messages stored before it stay, but
     // the cursor is only saved when everything succeeded, so the next pass
@@ -27,7 +43,7 @@ public:
     QCoro::Task<> syncAccount(QString accountId);
 
 private:
-    std::shared_ptr<MessageStore> store_;
+    Stores stores_;
     std::shared_ptr<MailProvider> provider_;
     ScreeningEngine engine_;
 };

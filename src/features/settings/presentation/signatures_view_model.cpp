@@ -28,7 +28,9 @@ void SignaturesViewModel::bindScope(AppScope& scope)
     ScreenServices* services = &scope.services();
     // The preview goes through the same sanitiser as mail bodies, so nothing
     // in a signature is loaded or run.
-    setServices(services->mailController(), [services] { return services->messageStore(); }, sanitizeMailHtml);
+    setServices(
+        services->mailController(), [services] { return storeRole<AccountStore>(services->messageStore()); },
+        sanitizeMailHtml);
 }
 
 QVariantList SignaturesViewModel::rows() const
@@ -101,9 +103,9 @@ QCoro::Task<> SignaturesViewModel::reload()
     const std::vector<QString> accounts = accounts_;
     QHash<QString, std::optional<QString>> loaded;
     try {
-        auto messageStore = co_await storeAccess();
+        auto accountStore = co_await storeAccess();
         for (const QString& account : accounts)
-            loaded.insert(account, co_await messageStore->signatureOf(account));
+            loaded.insert(account, co_await accountStore->signatureOf(account));
     } catch (const std::exception& failure) {
         if (self)
             self->reportFailure(QStringLiteral("Could not load the signatures: "), failure);
@@ -121,8 +123,8 @@ QCoro::Task<> SignaturesViewModel::store(QString account, std::optional<QString>
     QPointer<SignaturesViewModel> self(this);
     const StoreAccess storeAccess = store_;
     try {
-        auto messageStore = co_await storeAccess();
-        co_await messageStore->setSignature(account, signature);
+        auto accountStore = co_await storeAccess();
+        co_await accountStore->setSignature(account, signature);
     } catch (const std::exception& failure) {
         if (self)
             self->reportFailure(QStringLiteral("Could not save the signature: "), failure);

@@ -13,7 +13,7 @@
 
 namespace fenro {
 
-class MessageStore;
+class AccountStore;
 
 // The signatures card of the settings: one row per connected account with
 // the first line of its signature, and the editor's save, remove and live
@@ -25,7 +25,7 @@ class SignaturesViewModel : public MailViewModel {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
 
 public:
-    using StoreAccess = std::function<QCoro::Task<std::shared_ptr<MessageStore>>()>;
+    using StoreAccess = std::function<QCoro::Task<std::shared_ptr<AccountStore>>()>;
     // Turns signature HTML into HTML that is safe to draw: nothing remote, no
     // script, no images.
     using Sanitiser = std::function<QString(const QString&)>;
@@ -53,7 +53,7 @@ signals:
 
 protected:
     void mailStateChanged(const MailState& state) override;
-    // Binds the mail controller and the message store.
+    // Binds the mail controller and the store of the accounts' signatures.
     void bindScope(AppScope& scope) override;
 
 private:

@@ -5,8 +5,8 @@
 
 #include "core/storage/secret_vault.h"
 #include "core/storage/secure_store_keys.h"
+#include "features/mail/domain/account_store.h"
 #include "features/mail/domain/mail_vocabulary.h"
-#include "features/mail/domain/message_store.h"
 #include "features/vault/domain/vault_phrase_mismatch.h"
 #include "features/vault/domain/vault_service.h"
 
@@ -78,10 +78,10 @@ QCoro::Task<> VaultSyncController::disable()
 
 QCoro::Task<> VaultSyncController::backupAll()
 {
-    const std::shared_ptr<MessageStore> store = co_await services_.messageStore();
-    const std::vector<QString> accountIds = co_await store->accountIds();
+    const std::shared_ptr<AccountStore> accounts = co_await services_.accountStore();
+    const std::vector<QString> accountIds = co_await accounts->accountIds();
     for (const QString& accountId : accountIds) {
-        const std::optional<QString> providerType = co_await store->providerTypeOf(accountId);
+        const std::optional<QString> providerType = co_await accounts->providerTypeOf(accountId);
         co_await backupAccount(accountId, providerType.value_or(vocabulary::providerType::gmail));
     }
     for (const QString& provider : aiProviders)
@@ -148,14 +148,14 @@ QCoro::Task<std::optional<int>> VaultSyncController::restore(QString phrase)
 
 QCoro::Task<> VaultSyncController::putRestoredSecrets(std::vector<VaultSecret> secrets)
 {
-    std::shared_ptr<MessageStore> store;
+    std::shared_ptr<AccountStore> accounts;
     for (const VaultSecret& secret : secrets) {
         co_await services_.secrets->write(secret.key, secret.secret);
         if (secret.kind != mailOauthKind && secret.kind != imapConfigKind)
             continue;
-        if (!store)
-            store = co_await services_.messageStore();
-        co_await store->registerAccount(secret.account, secret.providerType);
+        if (!accounts)
+            accounts = co_await services_.accountStore();
+        co_await accounts->registerAccount(secret.account, secret.providerType);
     }
 }
 

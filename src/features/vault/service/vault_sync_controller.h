@@ -14,7 +14,7 @@
 
 namespace fenro {
 
-class MessageStore;
+class AccountStore;
 class SecretVault;
 class VaultService;
 
@@ -32,7 +32,7 @@ public:
     struct Services {
         std::shared_ptr<VaultService> vault{};
         std::shared_ptr<SecretVault> secrets{};
-        std::function<QCoro::Task<std::shared_ptr<MessageStore>>()> messageStore{};
+        std::function<QCoro::Task<std::shared_ptr<AccountStore>>()> accountStore{};
         // Optional: told after a successful restore, so that the mail core
         // can pick up the restored accounts.
         std::function<void()> credentialsRestored{};

@@ -1,0 +1,65 @@
+// One account's synchronisation over the store roles it is given.
+#include "features/mail/domain/sync_service.h"
+#include "fakes/failing_store_roles.h"
+#include "fakes/fake_mail_provider.h"
+#include "features/mail/domain/in_memory_message_store.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace fenro {
+namespace {
+
+using test::runTask;
+
+const QString me = QStringLiteral("me@x.test");
+
+SyncCursorData cursorAt(int highestUid)
+{
+    SyncCursorData cursor;
+    cursor.values["highestUid"] = highestUid;
+    return cursor;
+}
+
+// The remote ids in the inbox, sorted.
+std::vector<QString> inboxIds(InMemoryMessageStore& store)
+{
+    std::vector<QString> ids;
+    for (const StoredMessage& message : runTask(store.messagesIn(me, vocabulary::folder::inbox)))
+        ids.push_back(message.remoteId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A step that adds "2" and removes "gone", where removing fails the first
+// time: what was stored before the failure stays, and the cursor stays put
+// until a pass gets through the whole step.
+TEST(SyncService, AStoreFailureKeepsTheOldCursorUntilAPassCompletesTheStep)
+{
+    auto store = std::make_shared<InMemoryMessageStore>();
+    auto mailbox = std::make_shared<test::FailingMailboxStore>(store);
+    auto provider = std::make_shared<test::FakeMailProvider>();
+    runTask(store->registerAccount(me, vocabulary::providerType::imapSmtp));
+    runTask(store->upsertMessage(StoredMessage{.accountId = me, .remoteId = "gone", .fromAddress = "a@b.test"}));
+    runTask(store->saveCursor(me, vocabulary::folder::inbox, cursorAt(1)));
+    const SyncResult step{.cursor = cursorAt(2), .changedIds = {"2"}, .removedIds = {"gone"}};
+    provider->syncResults = {step, step};
+    provider->messages.insert("2", MailMessage{.remoteId = "2", .fromAddress = "friend@z.test"});
+    SyncService service({.cursors = store, .accounts = store, .senderRules = store, .mailbox = mailbox}, provider,
+                        ScreeningEngine{});
+
+    mailbox->failing.insert(QStringLiteral("removeMessage"));
+    EXPECT_THROW(runTask(service.syncAccount(me)), std::runtime_error);
+    EXPECT_EQ(inboxIds(*store), (std::vector<QString>{"2", "gone"}));
+    EXPECT_EQ(runTask(store->cursorFor(me, vocabulary::folder::inbox)), cursorAt(1));
+
+    mailbox->failing.clear();
+    runTask(service.syncAccount(me));
+    EXPECT_EQ(inboxIds(*store), std::vector<QString>{"2"});
+    EXPECT_EQ(runTask(store->cursorFor(me, vocabulary::folder::inbox)), cursorAt(2));
+}
+
+}  // namespace
+}  // namespace fenro
