@@ -4,8 +4,13 @@
 #include "core/db/sqlite_connection.h"
 
 #include <sqlite3.h>
+#include <QDateTime>
+#include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fenro::appSchema {
 namespace {
@@ -121,6 +126,18 @@ CREATE TABLE app_settings (
 );
 )sql";
 
+// When snoozed messages wake, one row per message. Wake times keep
+// milliseconds, as the settings text they first lived in did; a row without
+// one never comes due. The row id keeps the order messages were snoozed in.
+constexpr const char* snoozeTable = R"sql(
+CREATE TABLE snoozes (
+  account_id TEXT NOT NULL REFERENCES accounts (id),
+  remote_id TEXT NOT NULL,
+  wake_at_ms INTEGER,
+  PRIMARY KEY (account_id, remote_id)
+);
+)sql";
+
 // Indexes for the store's queries. Listings walk newest first and stop at
 // their limit; the searched columns sort by date with the row id as the tie.
 constexpr const char* queryIndexes = R"sql(
@@ -131,6 +148,7 @@ CREATE INDEX IF NOT EXISTS messages_starred ON messages (account_id, sent_at DES
 CREATE INDEX IF NOT EXISTS attachments_by_message ON attachments (message_id);
 CREATE INDEX IF NOT EXISTS drafts_by_account ON drafts (account_id, updated_at DESC);
 CREATE INDEX IF NOT EXISTS sender_rules_by_account ON sender_rules (account_ref);
+CREATE INDEX IF NOT EXISTS snoozes_by_wake_time ON snoozes (account_id, wake_at_ms);
 )sql";
 
 // The search index: a trigram index over the folded searched columns, without
@@ -195,6 +213,50 @@ bool hasCurrentSearchIndex(SqliteConnection& connection)
     return statement.step();
 }
 
+// Moves the wake times that earlier versions kept in each account's settings
+// object, under "_snoozes" (remote id -> local ISO-8601 date-time text), into
+// the snooze table, in the object's order, and drops "_snoozes" from the
+// settings. An entry whose text is not a date-time is moved without a wake
+// time, so it still never comes due; settings that are not a JSON object are
+// left as they are.
+void moveSnoozesOutOfSettings(SqliteConnection& connection)
+{
+    using Json = nlohmann::ordered_json;
+    constexpr const char* snoozesKey = "_snoozes";
+
+    std::vector<std::pair<QString, QString>> accounts;
+    auto read = connection.prepare("SELECT id, settings_json FROM accounts ORDER BY rowid");
+    while (read.step())
+        accounts.emplace_back(read.text(0), read.text(1));
+
+    auto insert = connection.prepare(
+        "INSERT INTO snoozes (account_id, remote_id, wake_at_ms) VALUES (?1, ?2, ?3)"
+        " ON CONFLICT (account_id, remote_id) DO UPDATE SET wake_at_ms = excluded.wake_at_ms");
+    auto rewrite = connection.prepare("UPDATE accounts SET settings_json = ?1 WHERE id = ?2");
+    for (const auto& [accountId, settingsJson] : accounts) {
+        Json settings = Json::parse(settingsJson.toStdString(), nullptr, false);
+        if (!settings.is_object() || !settings.contains(snoozesKey))
+            continue;
+        const Json& snoozes = settings.at(snoozesKey);
+        if (snoozes.is_object()) {
+            for (const auto& [remoteId, wakeAt] : snoozes.items()) {
+                std::optional<std::int64_t> wakeAtMs;
+                if (wakeAt.is_string()) {
+                    const QDateTime parsed =
+                        QDateTime::fromString(QString::fromStdString(wakeAt.get<std::string>()), Qt::ISODateWithMs);
+                    if (parsed.isValid())
+                        wakeAtMs = parsed.toMSecsSinceEpoch();
+                }
+                insert.bind(1, accountId).bind(2, QString::fromStdString(remoteId)).bind(3, wakeAtMs).run();
+                insert.reset();
+            }
+        }
+        settings.erase(snoozesKey);
+        rewrite.bind(1, QString::fromStdString(settings.dump())).bind(2, accountId).run();
+        rewrite.reset();
+    }
+}
+
 void setVersion(SqliteConnection& connection)
 {
     connection.execute(("PRAGMA user_version = " + std::to_string(schemaVersion)).c_str());
@@ -215,6 +277,10 @@ void migrate(SqliteConnection& connection)
         connection.execute(tables);
     if (version == 1)
         connection.execute("ALTER TABLE messages ADD COLUMN rfc_message_id TEXT");
+    if (version < 3) {
+        connection.execute(snoozeTable);
+        moveSnoozesOutOfSettings(connection);
+    }
     connection.execute(queryIndexes);
     if (!hasCurrentSearchIndex(connection)) {
         connection.execute("DROP TABLE IF EXISTS message_search");

@@ -12,7 +12,9 @@ namespace {
 
 using test::runTask;
 
+using test::day;
 using test::me;
+using test::other;
 
 std::int64_t integerOf(AppDatabase& database, const char* sql)
 {
@@ -43,14 +45,14 @@ TEST(AppDatabase, CreatingTheObjectTouchesNoFile)
     EXPECT_FALSE(QFile::exists(fixture.path));
 }
 
-TEST(AppDatabase, NewFileHasVersionTwoAndAllThirteenTablesAndIsEncrypted)
+TEST(AppDatabase, NewFileHasVersionThreeAndAllFourteenTablesAndIsEncrypted)
 {
     test::TemporaryDatabase fixture;
-    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 2);
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 3);
     EXPECT_EQ(tableNames(*fixture.database),
               (std::vector<QString>{"accounts", "mailboxes", "threads", "messages", "message_bodies", "attachments",
                                     "drafts", "sync_cursors", "pending_operations", "sender_rules", "ai_results",
-                                    "contacts_cache", "app_settings"}));
+                                    "contacts_cache", "app_settings", "snoozes"}));
     EXPECT_EQ(integerOf(*fixture.database, "PRAGMA foreign_keys"), 1);
 
     QFile file(fixture.path);
@@ -112,12 +114,12 @@ TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
             " DROP TRIGGER message_search_on_body_update; DROP TRIGGER message_search_on_body_delete;"
             " DROP INDEX messages_by_folder; DROP INDEX messages_by_screening; DROP INDEX messages_by_thread;"
             " DROP INDEX messages_starred;"
-            " ALTER TABLE messages DROP COLUMN rfc_message_id; PRAGMA user_version = 1;");
+            " ALTER TABLE messages DROP COLUMN rfc_message_id; DROP TABLE snoozes; PRAGMA user_version = 1;");
     store.reset();
     fixture.reopen();
     store = fixture.store();
 
-    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 2);
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 3);
     EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM messages WHERE rfc_message_id IS NULL"), 1);
     EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{old});
     EXPECT_EQ(runTask(store->searchMessages(me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
@@ -150,6 +152,100 @@ TEST(AppDatabase, SearchIndexWithPositionsIsRebuilt)
               std::vector<StoredMessage>{old});
 }
 
+// The test key as SQLCipher's raw key text, which new files are keyed with.
+QString rawTestKey()
+{
+    const QByteArray bytes = QByteArray::fromBase64(test::testDatabaseKey.toLatin1(), QByteArray::Base64UrlEncoding);
+    return QStringLiteral("x'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
+}
+
+// A file as version 2 wrote it: no snooze table, and each account's wake
+// times in its settings object under "_snoozes", as local ISO-8601 text.
+class VersionTwoSnoozes : public testing::Test {
+protected:
+    // Writes the file and reopens it; `alsoRun` is SQL run on the file before.
+    void writeVersionTwoFile(const char* alsoRun = "")
+    {
+        const auto iso = [](const QDateTime& time) { return time.toString(Qt::ISODateWithMs); };
+        settingsBefore = {
+            {me, QStringLiteral(R"({"theme":"dark","_snoozes":{"late":"%1","exact":"%2","early":"%3",)"
+                                R"("unreadable":"soon","number":5},"signatureHtml":"<i>me</i>"})")
+                     .arg(iso(day.addDays(1)), iso(day), iso(day.addSecs(-60)))},
+            {other, QStringLiteral(R"({"_snoozes":{"half":"%1"}})").arg(iso(day.addMSecs(500)))},
+            {third, QStringLiteral("not an object")},
+        };
+        auto store = fixture.store();
+        for (const auto& [account, settings] : settingsBefore)
+            runTask(store->registerAccount(account, QStringLiteral("imap_smtp")));
+        runTask(fixture.database->run([settings = settingsBefore, alsoRun](SqliteConnection& connection) {
+            auto update = connection.prepare("UPDATE accounts SET settings_json = ?1 WHERE id = ?2");
+            for (const auto& [account, text] : settings) {
+                update.bind(1, text).bind(2, account).run();
+                update.reset();
+            }
+            connection.execute("DROP TABLE snoozes; PRAGMA user_version = 2;");
+            connection.execute(alsoRun);
+        }));
+        store.reset();
+        fixture.reopen();
+    }
+
+    QString settingsOf(const QString& account)
+    {
+        return runTask(fixture.database->run([account](SqliteConnection& connection) {
+            auto statement = connection.prepare("SELECT settings_json FROM accounts WHERE id = ?");
+            statement.bind(1, account).step();
+            return statement.text(0);
+        }));
+    }
+
+    const QString third = QStringLiteral("third@example.com");
+    std::vector<std::pair<QString, QString>> settingsBefore;
+    test::TemporaryDatabase fixture;
+};
+
+TEST_F(VersionTwoSnoozes, MoveIntoTheirTableInOrderAndLeaveTheSettings)
+{
+    writeVersionTwoFile();
+    auto store = fixture.store();
+    EXPECT_EQ(runTask(store->dueSnoozes(me, day)), (std::vector<QString>{"exact", "early"}));
+    EXPECT_EQ(runTask(store->dueSnoozes(me, day.addYears(10))), (std::vector<QString>{"late", "exact", "early"}));
+    // Wake times keep their milliseconds.
+    EXPECT_TRUE(runTask(store->dueSnoozes(other, day)).empty());
+    EXPECT_EQ(runTask(store->dueSnoozes(other, day.addMSecs(500))), std::vector<QString>{"half"});
+    // Entries without a readable wake time move too and still never come due.
+    EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM snoozes WHERE wake_at_ms IS NULL"), 2);
+    runTask(store->clearSnooze(me, "unreadable"));
+    EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM snoozes WHERE wake_at_ms IS NULL"), 1);
+
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 3);
+    EXPECT_EQ(settingsOf(me), QStringLiteral(R"({"theme":"dark","signatureHtml":"<i>me</i>"})"));
+    EXPECT_EQ(settingsOf(other), QStringLiteral("{}"));
+    EXPECT_EQ(settingsOf(third), QStringLiteral("not an object"));
+    EXPECT_EQ(runTask(store->signatureOf(me)), QStringLiteral("<i>me</i>"));
+}
+
+// The move is one transaction with the rest of the upgrade: when any part
+// fails, the file keeps every snooze where it was, and opening it fails.
+TEST_F(VersionTwoSnoozes, AMoveThatFailsPartWayLeavesTheFileAsItWas)
+{
+    writeVersionTwoFile(
+        "CREATE TRIGGER refuse_other AFTER UPDATE ON accounts WHEN new.id = 'other@example.com'"
+        " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(runTask(fixture.store()->dueSnoozes(me, day)), DatabaseError);
+    fixture.database.reset();
+
+    SqliteConnection connection(fixture.path);
+    connection.applyKey(rawTestKey());
+    EXPECT_EQ(connection.queryInteger("PRAGMA user_version"), 2);
+    EXPECT_EQ(connection.queryInteger("SELECT count(*) FROM sqlite_master WHERE name = 'snoozes'"), 0);
+    auto settings = connection.prepare("SELECT settings_json FROM accounts ORDER BY rowid");
+    for (const auto& [account, before] : settingsBefore) {
+        ASSERT_TRUE(settings.step());
+        EXPECT_EQ(settings.text(0), before) << account.toStdString();
+    }
+}
+
 // New files are keyed with the raw 32 bytes the key text stands for; a file
 // keyed with the key text itself, as earlier versions wrote it, still opens.
 TEST(AppDatabase, FilesAreKeyedWithTheRawKeyAndOldPassphraseFilesStillOpen)
@@ -163,10 +259,7 @@ TEST(AppDatabase, FilesAreKeyedWithTheRawKeyAndOldPassphraseFilesStillOpen)
             return false;
         }
     };
-    const QString rawKey = QStringLiteral("x'") + QString::fromLatin1(QByteArray::fromBase64(
-                                                     test::testDatabaseKey.toLatin1(), QByteArray::Base64UrlEncoding)
-                                                     .toHex())
-        + QLatin1Char('\'');
+    const QString rawKey = rawTestKey();
 
     test::TemporaryDatabase fresh;
     runTask(fresh.store()->registerAccount(me, QStringLiteral("imap_smtp")));
@@ -191,7 +284,7 @@ TEST(AppDatabase, FilesAreKeyedWithTheRawKeyAndOldPassphraseFilesStillOpen)
 TEST(AppDatabase, NewerSchemaVersionIsRefusedAndLeftAlone)
 {
     test::TemporaryDatabase fixture;
-    execute(*fixture.database, "PRAGMA user_version = 3");
+    execute(*fixture.database, "PRAGMA user_version = 4");
     fixture.reopen();
     EXPECT_THROW(integerOf(*fixture.database, "SELECT count(*) FROM messages"), DatabaseError);
 }

@@ -105,7 +105,8 @@ TEST_F(SqlMessageStoreTest, SettingsRewritesKeepKeysTheyDoNotKnow)
         statement.step();
         return statement.text(0);
     }));
-    EXPECT_EQ(settings, QStringLiteral(R"({"theme":"dark","_snoozes":{},"signatureHtml":"<i>me</i>"})"));
+    // Snoozes live in a table of their own and leave the settings alone.
+    EXPECT_EQ(settings, QStringLiteral(R"({"theme":"dark","signatureHtml":"<i>me</i>"})"));
 }
 
 TEST_F(SqlMessageStoreTest, DuplicateAttachmentIdsFailAndKeepThePreviousList)

@@ -77,6 +77,15 @@ void editSettings(SqliteConnection& connection, const QString& accountId, Edit e
     transaction.commit();
 }
 
+// A wake time as stored: milliseconds since the epoch, or none for a time
+// that is not valid, which compares with nothing and so never comes due.
+std::optional<std::int64_t> wakeTimeOf(const QDateTime& time)
+{
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toMSecsSinceEpoch();
+}
+
 QString senderRuleId(const QString& accountId, const SenderRule& rule)
 {
     return accountId + QLatin1Char('/') + enumName(ruleTypeNames, rule.type) + QLatin1Char('/') + rule.normalizedValue;
@@ -422,24 +431,39 @@ QCoro::Task<> SqlMessageStore::saveCursor(QString accountId, QString, SyncCursor
 QCoro::Task<> SqlMessageStore::setSnooze(QString accountId, QString remoteId, QDateTime until)
 {
     return database_->run([=](SqliteConnection& connection) {
-        editSettings(connection, accountId, [&](const QString& settings) {
-            return accountSettings::withSnooze(settings, remoteId, until);
-        });
+        // Snoozing again keeps the row, and with it the message's place in the order.
+        connection
+            .prepare(
+                "INSERT INTO snoozes (account_id, remote_id, wake_at_ms) SELECT ?1, ?2, ?3"
+                " WHERE EXISTS (SELECT 1 FROM accounts WHERE id = ?1)"
+                " ON CONFLICT (account_id, remote_id) DO UPDATE SET wake_at_ms = excluded.wake_at_ms")
+            .bind(1, accountId)
+            .bind(2, remoteId)
+            .bind(3, wakeTimeOf(until))
+            .run();
     });
 }
 
 QCoro::Task<std::vector<QString>> SqlMessageStore::dueSnoozes(QString accountId, QDateTime now)
 {
     return database_->run([=](SqliteConnection& connection) {
-        return accountSettings::dueSnoozes(settingsOf(connection, accountId).value_or(QString()), now);
+        auto statement =
+            connection.prepare("SELECT remote_id FROM snoozes WHERE account_id = ? AND wake_at_ms <= ? ORDER BY rowid");
+        statement.bind(1, accountId).bind(2, wakeTimeOf(now));
+        std::vector<QString> due;
+        while (statement.step())
+            due.push_back(statement.text(0));
+        return due;
     });
 }
 
 QCoro::Task<> SqlMessageStore::clearSnooze(QString accountId, QString remoteId)
 {
     return database_->run([=](SqliteConnection& connection) {
-        editSettings(connection, accountId,
-                     [&](const QString& settings) { return accountSettings::withoutSnooze(settings, remoteId); });
+        connection.prepare("DELETE FROM snoozes WHERE account_id = ? AND remote_id = ?")
+            .bind(1, accountId)
+            .bind(2, remoteId)
+            .run();
     });
 }
 
