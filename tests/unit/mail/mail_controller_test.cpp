@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,51 @@ TEST(MailControllerRestore, TwoCallsAtOnceReadTheStoreOnce)
 
     EXPECT_EQ(fixture.storeReads, 1);
     EXPECT_FALSE(fixture.controller->schedulerRunning());
+}
+
+TEST(MailControllerStore, OverlappingFirstReadsShareOneRead)
+{
+    Fixture fixture;
+    QPromise<void> gate;
+    gate.start();
+    fixture.storeGate = gate.future();
+
+    auto folder = fixture.controller->folderFor("ARCHIVE");
+    auto drafts = fixture.controller->allDrafts();
+    gate.finish();
+    runTask(std::move(folder));
+    runTask(std::move(drafts));
+
+    EXPECT_EQ(fixture.storeReads, 1);
+}
+
+TEST(MailControllerStore, EveryLaterOperationReusesTheStoreItRead)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+
+    runTask(fixture.controller->archive(message));
+    runTask(fixture.controller->decide(message, true, false));
+    runTask(fixture.controller->search("subject"));
+    runTask(fixture.controller->saveEditorDraft({.id = "d1", .accountId = Fixture::me}));
+    runTask(fixture.controller->snooze(message, fixture.clock->now().addSecs(60)));
+    runTask(fixture.controller->sync());
+
+    EXPECT_EQ(fixture.storeReads, 1);
+}
+
+TEST(MailControllerStore, AFailedReadIsRaisedAndTheNextOperationReadsAgain)
+{
+    Fixture fixture;
+    fixture.failingStoreReads = 1;
+
+    EXPECT_THROW(runTask(fixture.controller->folderFor("ARCHIVE")), std::runtime_error);
+    fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+
+    EXPECT_EQ(fixture.listedIds(), std::vector<QString>{"7"});
+    EXPECT_EQ(fixture.storeReads, 2);
 }
 
 TEST(MailControllerRestore, PublishesAccountsAndListAndStartsTheSchedulerWithoutSyncing)

@@ -4,6 +4,7 @@
 #include "core/logging/error_text.h"
 
 #include "core/notifications/notifications.h"
+#include "features/mail/controller/async_once.h"
 #include "features/mail/controller/editor_drafts.h"
 #include "features/mail/controller/list_updates.h"
 #include "features/mail/controller/mail_queries.h"
@@ -49,7 +50,8 @@ QCoro::Task<> flushIfAlive(std::weak_ptr<MailController> controller)
 }  // namespace
 
 MailController::MailController(Services services)
-    : services_(std::move(services))
+    : services_(std::move(services)),
+      store_(std::make_unique<AsyncOnce<MessageStore>>(services_.messageStore))
 {
     const StoreSource store = [this] { return this->store(); };
     const ProviderSource providers = [this](QString accountId) { return providerFor(std::move(accountId)); };
@@ -87,7 +89,7 @@ bool MailController::schedulerRunning() const
 
 QCoro::Task<std::shared_ptr<MessageStore>> MailController::store()
 {
-    return services_.messageStore();
+    return store_->get();
 }
 
 QCoro::Task<std::shared_ptr<MailProvider>> MailController::providerFor(QString accountId)

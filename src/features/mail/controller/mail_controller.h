@@ -29,13 +29,16 @@ class ScreeningDecisions;
 class Snoozes;
 class SyncScheduler;
 struct ListUpdates;
+template <typename T>
+class AsyncOnce;
 
 // The one object through which the screens read and change mail. It publishes
 // MailState, connects accounts and runs the synchronisation pass; every other
 // operation it hands to the collaborator for its kind: actions on messages
 // (applied to the local store first, then replayed against the server
 // through the pending-operation queue), message content, screening, queries,
-// drafts, the outbox and snoozes.
+// drafts, the outbox and snoozes. The collaborators share the store, read
+// from the service graph once.
 //
 // Create it with std::make_shared: the timers it arms reach it through a weak
 // reference, so a discarded controller is never called back.
@@ -130,6 +133,7 @@ signals:
     void operationAbandoned(const QString& accountId, const QString& remoteId, const QString& operation);
 
 private:
+    // The store the service graph gives, read from it once and then kept.
     QCoro::Task<std::shared_ptr<MessageStore>> store();
     QCoro::Task<std::shared_ptr<MailProvider>> providerFor(QString accountId);
     // What a collaborator may do to the published list.
@@ -152,6 +156,7 @@ private:
     int pageCount_ = 1;
     std::unique_ptr<SyncScheduler> scheduler_;
     std::vector<std::unique_ptr<Timer>> flushTimers_;
+    std::unique_ptr<AsyncOnce<MessageStore>> store_;
     std::unique_ptr<MessageActions> actions_;
     std::unique_ptr<MessageContent> content_;
     std::unique_ptr<ScreeningDecisions> screening_;

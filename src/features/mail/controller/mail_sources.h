@@ -11,7 +11,8 @@ namespace fenro {
 class MailProvider;
 class MessageStore;
 
-// Where the controller's collaborators get the local store.
+// Where the controller's collaborators get the local store: read from the
+// service graph once and shared by all of them.
 using StoreSource = std::function<QCoro::Task<std::shared_ptr<MessageStore>>()>;
 // Where they get an account's provider.
 using ProviderSource = std::function<QCoro::Task<std::shared_ptr<MailProvider>>(QString accountId)>;
