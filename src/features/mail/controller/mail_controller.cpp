@@ -12,11 +12,11 @@
 #include "features/mail/controller/message_content.h"
 #include "features/mail/controller/operation_replay.h"
 #include "features/mail/controller/outbox_sender.h"
+#include "features/mail/controller/provider_cache.h"
 #include "features/mail/controller/screening_decisions.h"
 #include "features/mail/controller/snoozes.h"
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/message_order.h"
-#include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/domain/message_store.h"
 #include "features/mail/domain/sync_scheduler.h"
 #include "features/mail/domain/sync_service.h"
@@ -54,7 +54,8 @@ MailController::MailController(Services services)
       store_(std::make_unique<AsyncOnce<MessageStore>>(services_.messageStore))
 {
     const StoreSource store = [this] { return this->store(); };
-    const ProviderSource providers = [this](QString accountId) { return providerFor(std::move(accountId)); };
+    providers_ = std::make_unique<ProviderCache>(store, services_.mailAccounts);
+    const ProviderSource providers = [this](QString accountId) { return providers_->providerFor(std::move(accountId)); };
     actions_ = std::make_unique<MessageActions>(store, OperationReplay(services_.pendingQueue, providers), listUpdates());
     content_ = std::make_unique<MessageContent>(store, providers, services_.attachmentsRoot);
     screening_ = std::make_unique<ScreeningDecisions>(store, listUpdates(), services_.senderRuleDecided);
@@ -90,13 +91,6 @@ bool MailController::schedulerRunning() const
 QCoro::Task<std::shared_ptr<MessageStore>> MailController::store()
 {
     return store_->get();
-}
-
-QCoro::Task<std::shared_ptr<MailProvider>> MailController::providerFor(QString accountId)
-{
-    auto store = co_await this->store();
-    const std::optional<QString> type = co_await store->providerTypeOf(accountId);
-    co_return services_.mailAccounts()->providerFor(accountId, type.value_or(vocabulary::providerType::gmail));
 }
 
 ListUpdates MailController::listUpdates()
@@ -170,7 +164,7 @@ QCoro::Task<> MailController::loadMore()
 
 QCoro::Task<> MailController::syncAccount(QString accountId)
 {
-    auto provider = co_await providerFor(accountId);
+    auto provider = co_await providers_->providerFor(accountId);
     auto store = co_await this->store();
     SyncService service(store, provider, ScreeningEngine{});
     co_await service.syncAccount(accountId);
@@ -261,6 +255,8 @@ QCoro::Task<> MailController::registerConnected(ConnectedAccount connected)
 {
     auto store = co_await this->store();
     co_await store->registerAccount(connected.accountId, connected.providerType);
+    // An account connected again may have new settings or another provider type.
+    providers_->forget(connected.accountId);
     const auto& accounts = state_.accounts;
     if (std::find(accounts.begin(), accounts.end(), connected.accountId) == accounts.end()) {
         auto appended = accounts;

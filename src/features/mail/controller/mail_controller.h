@@ -25,6 +25,7 @@ class MailQueries;
 class MessageActions;
 class MessageContent;
 class OutboxSender;
+class ProviderCache;
 class ScreeningDecisions;
 class Snoozes;
 class SyncScheduler;
@@ -38,7 +39,7 @@ class AsyncOnce;
 // (applied to the local store first, then replayed against the server
 // through the pending-operation queue), message content, screening, queries,
 // drafts, the outbox and snoozes. The collaborators share the store, read
-// from the service graph once.
+// from the service graph once, and one provider per account.
 //
 // Create it with std::make_shared: the timers it arms reach it through a weak
 // reference, so a discarded controller is never called back.
@@ -135,7 +136,6 @@ signals:
 private:
     // The store the service graph gives, read from it once and then kept.
     QCoro::Task<std::shared_ptr<MessageStore>> store();
-    QCoro::Task<std::shared_ptr<MailProvider>> providerFor(QString accountId);
     // What a collaborator may do to the published list.
     ListUpdates listUpdates();
     // Registers the account `connector` yields, then synchronises; a failure
@@ -157,6 +157,7 @@ private:
     std::unique_ptr<SyncScheduler> scheduler_;
     std::vector<std::unique_ptr<Timer>> flushTimers_;
     std::unique_ptr<AsyncOnce<MessageStore>> store_;
+    std::unique_ptr<ProviderCache> providers_;
     std::unique_ptr<MessageActions> actions_;
     std::unique_ptr<MessageContent> content_;
     std::unique_ptr<ScreeningDecisions> screening_;

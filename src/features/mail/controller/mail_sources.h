@@ -14,7 +14,7 @@ class MessageStore;
 // Where the controller's collaborators get the local store: read from the
 // service graph once and shared by all of them.
 using StoreSource = std::function<QCoro::Task<std::shared_ptr<MessageStore>>()>;
-// Where they get an account's provider.
+// Where they get an account's provider: built once per account and kept.
 using ProviderSource = std::function<QCoro::Task<std::shared_ptr<MailProvider>>(QString accountId)>;
 
 }  // namespace fenro
