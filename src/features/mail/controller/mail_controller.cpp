@@ -55,8 +55,11 @@ MailController::MailController(Services services)
 {
     const StoreSource store = [this] { return this->store(); };
     providers_ = std::make_unique<ProviderCache>(store, services_.mailAccounts);
-    const ProviderSource providers = [this](QString accountId) { return providers_->providerFor(std::move(accountId)); };
-    actions_ = std::make_unique<MessageActions>(store, OperationReplay(services_.pendingQueue, providers), listUpdates());
+    const ProviderSource providers = [this](QString accountId) {
+        return providers_->providerFor(std::move(accountId));
+    };
+    OperationReplay replay(services_.pendingQueue, providers);
+    actions_ = std::make_unique<MessageActions>(store, std::move(replay), listUpdates());
     content_ = std::make_unique<MessageContent>(store, providers, services_.attachmentsRoot);
     screening_ = std::make_unique<ScreeningDecisions>(store, listUpdates(), services_.senderRuleDecided);
     queries_ = std::make_unique<MailQueries>(store);

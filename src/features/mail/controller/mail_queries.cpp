@@ -30,7 +30,9 @@ QCoro::Task<std::vector<StoredMessage>> MailQueries::folderFor(std::vector<QStri
 
 QCoro::Task<std::vector<StoredMessage>> MailQueries::starredFor(std::vector<QString> accountIds)
 {
-    const AccountQuery starred = [](MessageStore& store, QString accountId) { return store.starredMessages(accountId); };
+    const AccountQuery starred = [](MessageStore& store, QString accountId) {
+        return store.starredMessages(accountId);
+    };
     return fromEveryAccount(std::move(accountIds), starred, messageOrder::newestFirstByEpoch);
 }
 
