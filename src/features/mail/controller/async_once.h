@@ -17,8 +17,9 @@ namespace fenro {
 // same build, so the builder runs once. A failed build reaches every reader
 // waiting on it and is forgotten, so the next read builds again.
 //
-// The build keeps its own state alive: an owner dropped mid-build leaves the
-// waiting readers their answer.
+// The build holds its own state, so the readers waiting on it get their answer
+// even when this object is dropped meanwhile; what the builder itself uses
+// must stay valid until the build ends.
 template <typename T>
 class AsyncOnce {
 public:
