@@ -25,7 +25,8 @@ public:
     QSet<QString> unavailable;
     // The error text `connectImap` fails with; it succeeds when none is set.
     std::optional<QString> connectFailure;
-    // "account type" of every providerFor call.
+    // "account type" of every providerFor call, that is of every provider
+    // the caller asked to be built.
     QStringList lookups;
 
 private:

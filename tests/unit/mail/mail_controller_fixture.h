@@ -8,9 +8,13 @@
 #include "features/mail/controller/mail_controller.h"
 #include "support/run_task.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace fenro::test {
 
@@ -29,10 +33,23 @@ struct MailControllerFixture {
     QTemporaryDir dataFolder;
     QStringList notifications;
     int storeReads = 0;
+    // When set, a store read waits for this future before it answers, so
+    // that reads can overlap.
+    std::optional<QFuture<void>> storeGate;
+    // While positive, a store read fails (counting down) as a locked database would.
+    int failingStoreReads = 0;
     std::vector<std::pair<QString, SenderRule>> decidedRules;
     std::shared_ptr<MailController> controller = std::make_shared<MailController>(MailController::Services{
         .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
             ++storeReads;
+            if (storeGate) {
+                const QFuture<void> gate = *storeGate;
+                co_await gate;
+            }
+            if (failingStoreReads > 0) {
+                --failingStoreReads;
+                throw std::runtime_error("database is locked");
+            }
             co_return std::shared_ptr<MessageStore>(controllerStore);
         },
         .pendingQueue = queue,

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,51 @@ TEST(MailControllerRestore, TwoCallsAtOnceReadTheStoreOnce)
 
     EXPECT_EQ(fixture.storeReads, 1);
     EXPECT_FALSE(fixture.controller->schedulerRunning());
+}
+
+TEST(MailControllerStore, OverlappingFirstReadsShareOneRead)
+{
+    Fixture fixture;
+    QPromise<void> gate;
+    gate.start();
+    fixture.storeGate = gate.future();
+
+    auto folder = fixture.controller->folderFor("ARCHIVE");
+    auto drafts = fixture.controller->allDrafts();
+    gate.finish();
+    runTask(std::move(folder));
+    runTask(std::move(drafts));
+
+    EXPECT_EQ(fixture.storeReads, 1);
+}
+
+TEST(MailControllerStore, EveryLaterOperationReusesTheStoreItRead)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+
+    runTask(fixture.controller->archive(message));
+    runTask(fixture.controller->decide(message, true, false));
+    runTask(fixture.controller->search("subject"));
+    runTask(fixture.controller->saveEditorDraft({.id = "d1", .accountId = Fixture::me}));
+    runTask(fixture.controller->snooze(message, fixture.clock->now().addSecs(60)));
+    runTask(fixture.controller->sync());
+
+    EXPECT_EQ(fixture.storeReads, 1);
+}
+
+TEST(MailControllerStore, AFailedReadIsRaisedAndTheNextOperationReadsAgain)
+{
+    Fixture fixture;
+    fixture.failingStoreReads = 1;
+
+    EXPECT_THROW(runTask(fixture.controller->folderFor("ARCHIVE")), std::runtime_error);
+    fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+
+    EXPECT_EQ(fixture.listedIds(), std::vector<QString>{"7"});
+    EXPECT_EQ(fixture.storeReads, 2);
 }
 
 TEST(MailControllerRestore, PublishesAccountsAndListAndStartsTheSchedulerWithoutSyncing)
@@ -166,6 +212,52 @@ TEST(MailController, ActionWithoutAProviderStaysQueued)
 
     EXPECT_TRUE(fixture.locate("7")->message.isStarred);
     EXPECT_EQ(fixture.queue->pending().size(), 1u);
+}
+
+TEST(MailControllerProviders, EachAccountBuildsItsProviderOnceAcrossActionsAndSyncs)
+{
+    Fixture fixture;
+    const auto mine = fixture.put(fixture.message("1", 1));
+    const auto theirs = fixture.put(fixture.message("2", 2, Fixture::other));
+    fixture.restoreWith({Fixture::me, Fixture::other});
+
+    runTask(fixture.controller->archive(mine));
+    runTask(fixture.controller->toggleStar(mine));
+    runTask(fixture.controller->reportSpam(theirs));
+    runTask(fixture.controller->sync());
+
+    EXPECT_EQ(fixture.accounts->lookups, (QStringList{"me@x.test imap_smtp", "other@y.test imap_smtp"}));
+    EXPECT_EQ(fixture.provider()->calls.mid(0, 2), (QStringList{"move 1 ARCHIVE", "setStarred 1 true"}));
+    EXPECT_TRUE(fixture.queue->pending().empty());
+}
+
+TEST(MailControllerProviders, AProviderThatCouldNotBeBuiltIsBuiltOnTheNextUseAndReplaysWhatWaited)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.accounts->unavailable.insert(Fixture::me);
+    runTask(fixture.controller->toggleStar(message));
+
+    fixture.accounts->unavailable.clear();
+    runTask(fixture.controller->archive(message));
+
+    EXPECT_EQ(fixture.provider()->calls, (QStringList{"setStarred 7 true", "move 7 ARCHIVE"}));
+    EXPECT_TRUE(fixture.queue->pending().empty());
+}
+
+TEST(MailControllerProviders, AnAccountConnectedAgainGetsAProviderOfItsNewType)
+{
+    Fixture fixture;
+    runTask(fixture.store->registerAccount(Fixture::me, vocabulary::providerType::gmail));
+    const auto message = fixture.put(fixture.message("7"));
+    runTask(fixture.controller->ensureRestored());
+    runTask(fixture.controller->archive(message));
+
+    runTask(fixture.controller->connectImap({.email = Fixture::me, .imapHost = "imap.x.test"}));
+    runTask(fixture.controller->setRead(message, true));
+
+    EXPECT_EQ(fixture.accounts->lookups, (QStringList{"me@x.test gmail", "me@x.test imap_smtp"}));
 }
 
 TEST(MailController, OpeningAMessageWithAStoredBodyOnlyReplaysMarkRead)

@@ -4,27 +4,31 @@
 #include "core/logging/error_text.h"
 
 #include "core/notifications/notifications.h"
-#include "features/mail/domain/attachment_file_name.h"
+#include "features/mail/controller/async_once.h"
+#include "features/mail/controller/editor_drafts.h"
+#include "features/mail/controller/list_updates.h"
+#include "features/mail/controller/mail_queries.h"
+#include "features/mail/controller/message_actions.h"
+#include "features/mail/controller/message_content.h"
+#include "features/mail/controller/operation_replay.h"
+#include "features/mail/controller/outbox_sender.h"
+#include "features/mail/controller/provider_cache.h"
+#include "features/mail/controller/screening_decisions.h"
+#include "features/mail/controller/snoozes.h"
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/message_order.h"
 #include "features/mail/domain/message_store.h"
-#include "features/mail/domain/op_executor.h"
 #include "features/mail/domain/sync_scheduler.h"
 #include "features/mail/domain/sync_service.h"
-#include "features/mail/controller/outbox_sender.h"
 #include "features/mail/domain/screening_engine.h"
 
 #include <QPointer>
-#include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace fenro {
 namespace {
-
-const QString accountKey = QStringLiteral("account");
 
 QCoro::Task<> syncIfAlive(std::weak_ptr<MailController> controller)
 {
@@ -43,21 +47,26 @@ QCoro::Task<> flushIfAlive(std::weak_ptr<MailController> controller)
     }
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(("Could not save " + path + ": " + file.errorString()).toStdString());
-}
-
 }  // namespace
 
 MailController::MailController(Services services)
     : services_(std::move(services)),
-      outbox_(std::make_unique<OutboxSender>([this] { return store(); },
-                                             [this](QString accountId) { return providerFor(std::move(accountId)); },
-                                             services_.clock))
+      store_(std::make_unique<AsyncOnce<MessageStore>>(services_.messageStore))
 {
+    const StoreSource store = [this] { return this->store(); };
+    providers_ = std::make_unique<ProviderCache>(store, services_.mailAccounts);
+    const ProviderSource providers = [this](QString accountId) {
+        return providers_->providerFor(std::move(accountId));
+    };
+    OperationReplay replay(services_.pendingQueue, providers);
+    actions_ = std::make_unique<MessageActions>(store, std::move(replay), listUpdates());
+    content_ = std::make_unique<MessageContent>(store, providers, services_.attachmentsRoot);
+    screening_ = std::make_unique<ScreeningDecisions>(store, listUpdates(), services_.senderRuleDecided);
+    queries_ = std::make_unique<MailQueries>(store);
+    drafts_ = std::make_unique<EditorDrafts>(store);
+    outbox_ = std::make_unique<OutboxSender>(store, providers, services_.clock);
+    snoozes_ = std::make_unique<Snoozes>(store, services_.clock, listUpdates());
+
     QPointer<MailController> self(this);
     services_.pendingQueue->setAbandonedListener([self](const PendingOperation& operation) {
         if (self)
@@ -84,14 +93,15 @@ bool MailController::schedulerRunning() const
 
 QCoro::Task<std::shared_ptr<MessageStore>> MailController::store()
 {
-    return services_.messageStore();
+    return store_->get();
 }
 
-QCoro::Task<std::shared_ptr<MailProvider>> MailController::providerFor(QString accountId)
+ListUpdates MailController::listUpdates()
 {
-    auto store = co_await this->store();
-    const std::optional<QString> type = co_await store->providerTypeOf(accountId);
-    co_return services_.mailAccounts()->providerFor(accountId, type.value_or(vocabulary::providerType::gmail));
+    return ListUpdates{
+        .reload = [this] { return reload(); },
+        .hide = [this](QString remoteId) { publishWithout(remoteId); },
+    };
 }
 
 void MailController::publish(MailState::Changes changes)
@@ -114,24 +124,6 @@ QCoro::Task<> MailController::reload()
     }
     messageOrder::newestFirst(messages);
     publish({.messages = std::move(messages), .hasMore = hasMore});
-}
-
-void MailController::enqueue(OperationType type, const StoredMessage& message, QVariantMap extraPayload)
-{
-    extraPayload.insert(accountKey, message.accountId);
-    services_.pendingQueue->enqueue(type, std::move(extraPayload), message.remoteId);
-}
-
-QCoro::Task<> MailController::drain(QString accountId)
-{
-    try {
-        auto provider = co_await providerFor(accountId);
-        OpExecutor executor(services_.pendingQueue, provider);
-        co_await executor.drain(OpExecutor::forAccount(accountId));
-    } catch (...) {
-        // The operations stay queued for the account's next drain.
-        qCWarning(logQueue) << "queue of account" << accountId << "not drained:" << currentFailureKind();
-    }
 }
 
 void MailController::publishWithout(const QString& remoteId)
@@ -175,7 +167,7 @@ QCoro::Task<> MailController::loadMore()
 
 QCoro::Task<> MailController::syncAccount(QString accountId)
 {
-    auto provider = co_await providerFor(accountId);
+    auto provider = co_await providers_->providerFor(accountId);
     auto store = co_await this->store();
     SyncService service(store, provider, ScreeningEngine{});
     co_await service.syncAccount(accountId);
@@ -252,16 +244,7 @@ QCoro::Task<> MailController::connectAccount(std::function<QCoro::Task<Connected
     std::exception_ptr failure;
     try {
         const ConnectedAccount connected = co_await connector();
-        auto store = co_await this->store();
-        co_await store->registerAccount(connected.accountId, connected.providerType);
-        const auto& accounts = state_.accounts;
-        if (std::find(accounts.begin(), accounts.end(), connected.accountId) == accounts.end()) {
-            auto appended = accounts;
-            appended.push_back(connected.accountId);
-            publish({.accounts = std::move(appended)});
-        }
-        if (services_.accountConnected)
-            services_.accountConnected(connected);
+        co_await registerConnected(connected);
         ensureScheduler();
         co_await sync();
     } catch (...) {
@@ -271,245 +254,131 @@ QCoro::Task<> MailController::connectAccount(std::function<QCoro::Task<Connected
         publish({.syncing = false, .error = QStringLiteral("Could not connect: ") + errorText(failure)});
 }
 
+QCoro::Task<> MailController::registerConnected(ConnectedAccount connected)
+{
+    auto store = co_await this->store();
+    co_await store->registerAccount(connected.accountId, connected.providerType);
+    // An account connected again may have new settings or another provider type.
+    providers_->forget(connected.accountId);
+    const auto& accounts = state_.accounts;
+    if (std::find(accounts.begin(), accounts.end(), connected.accountId) == accounts.end()) {
+        auto appended = accounts;
+        appended.push_back(connected.accountId);
+        publish({.accounts = std::move(appended)});
+    }
+    if (services_.accountConnected)
+        services_.accountConnected(connected);
+}
+
 // Actions on one message
 
 QCoro::Task<StoredBody> MailController::openMessage(StoredMessage message)
 {
-    auto store = co_await this->store();
-    const MessageFlagChanges read{.isRead = true};
-    co_await store->setMessageFlags(message.accountId, message.remoteId, read);
-    enqueue(OperationType::markRead, message);
-    co_await drain(message.accountId);
-
-    std::optional<StoredBody> body = co_await store->bodyFor(message.accountId, message.remoteId);
-    if (!body) {
-        std::optional<MailMessage> fetched = co_await fetchOriginal(message);
-        if (fetched) {
-            co_await store->saveBody(message.accountId, message.remoteId, fetched->plainText, fetched->html);
-            co_await store->saveAttachments(message.accountId, message.remoteId, fetched->attachments);
-            body = StoredBody{.plainText = fetched->plainText, .html = fetched->html};
-        } else {
-            body = StoredBody{.plainText = message.preview, .html = std::nullopt};
-        }
-    }
+    co_await actions_->markOpened(message);
+    const StoredBody body = co_await content_->bodyOf(message);
     co_await reload();
-    co_return StoredBody(*body);
-}
-
-QCoro::Task<> MailController::flagAndReplay(StoredMessage message, MessageFlagChanges changes, OperationType type)
-{
-    auto store = co_await this->store();
-    co_await store->setMessageFlags(message.accountId, message.remoteId, changes);
-    enqueue(type, message);
-    co_await drain(message.accountId);
-    co_await reload();
+    co_return StoredBody(body);
 }
 
 QCoro::Task<> MailController::setRead(StoredMessage message, bool read)
 {
-    const MessageFlagChanges changes{.isRead = read};
-    return flagAndReplay(std::move(message), changes, read ? OperationType::markRead : OperationType::markUnread);
+    return actions_->setRead(std::move(message), read);
 }
 
 QCoro::Task<> MailController::toggleStar(StoredMessage message)
 {
-    const bool starred = !message.isStarred;
-    const MessageFlagChanges changes{.isStarred = starred};
-    return flagAndReplay(std::move(message), changes, starred ? OperationType::star : OperationType::unstar);
-}
-
-QCoro::Task<> MailController::moveAndReplay(StoredMessage message, QString folder, OperationType type)
-{
-    auto store = co_await this->store();
-    co_await store->setFolder(message.accountId, message.remoteId, folder);
-    enqueue(type, message);
-    co_await drain(message.accountId);
-    co_await reload();
+    return actions_->toggleStar(std::move(message));
 }
 
 QCoro::Task<> MailController::archive(StoredMessage message)
 {
-    return moveAndReplay(std::move(message), vocabulary::folder::archive, OperationType::archive);
+    return actions_->archive(std::move(message));
 }
 
 QCoro::Task<> MailController::deleteMessage(StoredMessage message)
 {
-    return moveAndReplay(std::move(message), vocabulary::folder::trash, OperationType::deleteMessage);
+    return actions_->deleteMessage(std::move(message));
 }
 
 QCoro::Task<> MailController::restore(StoredMessage message, QString fromFolder)
 {
-    auto store = co_await this->store();
-    co_await store->setFolder(message.accountId, message.remoteId, vocabulary::folder::inbox);
-    QVariantMap payload{{QStringLiteral("mailbox"), vocabulary::folder::inbox}, {QStringLiteral("from"), fromFolder}};
-    if (message.rfcMessageId)
-        payload.insert(QStringLiteral("rfcMessageId"), *message.rfcMessageId);
-    enqueue(OperationType::move, message, std::move(payload));
-    co_await drain(message.accountId);
-    co_await reload();
+    return actions_->restore(std::move(message), std::move(fromFolder));
 }
 
 QCoro::Task<> MailController::reportSpam(StoredMessage message)
 {
-    auto store = co_await this->store();
-    co_await store->setFolder(message.accountId, message.remoteId, vocabulary::folder::trash);
-    publishWithout(message.remoteId);
-    enqueue(OperationType::markSpam, message);
-    co_await drain(message.accountId);
+    return actions_->reportSpam(std::move(message));
 }
 
 QCoro::Task<> MailController::markAllRead()
 {
-    auto store = co_await this->store();
-    const MessageFlagChanges read{.isRead = true};
-    for (const StoredMessage& message : state_.inbox()) {
-        if (message.isRead)
-            continue;
-        co_await store->setMessageFlags(message.accountId, message.remoteId, read);
-        enqueue(OperationType::markRead, message);
-    }
-    const auto accounts = state_.accounts;
-    for (const QString& accountId : accounts)
-        co_await drain(accountId);
-    co_await reload();
+    return actions_->markAllRead(state_.inbox(), state_.accounts);
 }
 
 // Screening
 
 QCoro::Task<SenderRule> MailController::decide(StoredMessage message, bool accept, bool wholeDomain)
 {
-    const SenderRule rule{
-        .type = wholeDomain ? RuleType::domain : RuleType::address,
-        .normalizedValue = wholeDomain ? ScreeningEngine::domainOf(message.fromAddress)
-                                       : ScreeningEngine::normalizeAddress(message.fromAddress),
-        .action = accept ? SenderAction::accept : SenderAction::block,
-        .priority = 0,
-    };
-    auto store = co_await this->store();
-    co_await store->saveSenderRule(message.accountId, rule);
-    const MessageFlagChanges decided{.screeningState = accept ? vocabulary::screening::accepted
-                                                              : vocabulary::screening::blocked};
-    co_await store->setMessageFlags(message.accountId, message.remoteId, decided);
-    co_await reload();
-    if (services_.senderRuleDecided)
-        services_.senderRuleDecided(message.accountId, rule);
-    co_return SenderRule(rule);
+    return screening_->decide(std::move(message), accept, wholeDomain);
 }
 
 QCoro::Task<> MailController::undoDecision(StoredMessage message, SenderRule rule)
 {
-    auto store = co_await this->store();
-    co_await store->deleteSenderRule(message.accountId, rule);
-    const MessageFlagChanges pending{.screeningState = vocabulary::screening::pending};
-    co_await store->setMessageFlags(message.accountId, message.remoteId, pending);
-    co_await reload();
+    return screening_->undo(std::move(message), std::move(rule));
 }
 
 // Queries
 
-QCoro::Task<std::vector<StoredMessage>> MailController::fromEveryAccount(AccountQuery query, MessageOrder order)
-{
-    auto store = co_await this->store();
-    const auto accounts = state_.accounts;
-    std::vector<StoredMessage> merged;
-    for (const QString& accountId : accounts) {
-        const auto part = co_await query(*store, accountId);
-        merged.insert(merged.end(), part.begin(), part.end());
-    }
-    order(merged);
-    co_return merged;
-}
-
 QCoro::Task<std::vector<StoredMessage>> MailController::folderFor(QString folder)
 {
-    const AccountQuery inFolder = [folder](MessageStore& store, QString accountId) {
-        return store.messagesIn(accountId, folder);
-    };
-    return fromEveryAccount(inFolder, messageOrder::newestFirstByEpoch);
+    return queries_->folderFor(state_.accounts, std::move(folder));
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::starredFor()
 {
-    const AccountQuery starred = [](MessageStore& store, QString accountId) { return store.starredMessages(accountId); };
-    return fromEveryAccount(starred, messageOrder::newestFirstByEpoch);
+    return queries_->starredFor(state_.accounts);
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::search(QString query)
 {
-    const AccountQuery matching = [query](MessageStore& store, QString accountId) {
-        return store.searchMessages(accountId, query);
-    };
-    return fromEveryAccount(matching, messageOrder::newestFirst);
+    return queries_->search(state_.accounts, std::move(query));
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailController::threadFor(StoredMessage message)
 {
-    if (!message.threadId)
-        co_return std::vector<StoredMessage>{message};
-    auto store = co_await this->store();
-    auto thread = co_await store->messagesInThread(message.accountId, *message.threadId);
-    if (thread.empty())
-        co_return std::vector<StoredMessage>{message};
-    co_return thread;
+    return queries_->threadFor(std::move(message));
 }
 
 QCoro::Task<std::vector<MailAttachment>> MailController::attachmentsFor(StoredMessage message)
 {
-    auto store = co_await this->store();
-    co_return co_await store->attachmentsFor(message.accountId, message.remoteId);
+    return queries_->attachmentsFor(std::move(message));
 }
 
 QCoro::Task<std::optional<MailMessage>> MailController::fetchOriginal(StoredMessage message)
 {
-    std::optional<MailMessage> fetched;
-    try {
-        auto provider = co_await providerFor(message.accountId);
-        fetched = co_await provider->fetchMessage(message.remoteId);
-    } catch (...) {
-        // Offline or refused: the caller works without the original.
-        qCInfo(logSync) << "original of" << message.key() << "not fetched:" << currentFailureKind();
-    }
-    co_return fetched;
+    return content_->fetchOriginal(std::move(message));
 }
 
 QCoro::Task<QString> MailController::saveAttachmentToDisk(StoredMessage message, MailAttachment attachment)
 {
-    auto provider = co_await providerFor(message.accountId);
-    const QByteArray bytes = co_await provider->downloadAttachment(message.remoteId, attachment.id);
-    const QString folder = accountAttachmentFolder(services_.attachmentsRoot, message.accountId);
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(("Could not create the folder " + folder).toStdString());
-    const QString path = QDir(folder).filePath(safeAttachmentName(attachment.filename));
-    writeFile(path, bytes);
-    co_return path;
+    return content_->saveAttachmentToDisk(std::move(message), std::move(attachment));
 }
 
 // Drafts, sending and the outbox
 
 QCoro::Task<> MailController::saveEditorDraft(LocalDraft draft)
 {
-    auto store = co_await this->store();
-    co_await store->saveDraft(std::move(draft));
+    return drafts_->save(std::move(draft));
 }
 
 QCoro::Task<> MailController::deleteEditorDraft(QString accountId, QString draftId)
 {
-    auto store = co_await this->store();
-    co_await store->deleteDraft(accountId, draftId);
+    return drafts_->remove(std::move(accountId), std::move(draftId));
 }
 
 QCoro::Task<std::vector<LocalDraft>> MailController::allDrafts()
 {
-    auto store = co_await this->store();
-    const auto accounts = state_.accounts;
-    std::vector<LocalDraft> drafts;
-    for (const QString& accountId : accounts) {
-        const auto part = co_await store->draftsFor(accountId);
-        drafts.insert(drafts.end(), part.begin(), part.end());
-    }
-    std::stable_sort(drafts.begin(), drafts.end(),
-                     [](const LocalDraft& a, const LocalDraft& b) { return a.updatedAt > b.updatedAt; });
-    co_return drafts;
+    return drafts_->all(state_.accounts);
 }
 
 QCoro::Task<bool> MailController::sendEditor(LocalDraft draft)
@@ -539,35 +408,17 @@ QCoro::Task<> MailController::flushOutbox()
 
 QCoro::Task<> MailController::snooze(StoredMessage message, QDateTime until)
 {
-    auto store = co_await this->store();
-    co_await store->setFolder(message.accountId, message.remoteId, vocabulary::folder::snoozed);
-    co_await store->setSnooze(message.accountId, message.remoteId, until);
-    publishWithout(message.remoteId);
+    return snoozes_->snooze(std::move(message), std::move(until));
 }
 
 QCoro::Task<> MailController::unsnooze(StoredMessage message)
 {
-    auto store = co_await this->store();
-    co_await store->setFolder(message.accountId, message.remoteId, vocabulary::folder::inbox);
-    co_await store->clearSnooze(message.accountId, message.remoteId);
-    co_await reload();
+    return snoozes_->unsnooze(std::move(message));
 }
 
 QCoro::Task<> MailController::wakeDueSnoozes()
 {
-    auto store = co_await this->store();
-    const auto accounts = state_.accounts;
-    bool woke = false;
-    for (const QString& accountId : accounts) {
-        const auto due = co_await store->dueSnoozes(accountId, services_.clock->now());
-        for (const QString& remoteId : due) {
-            co_await store->setFolder(accountId, remoteId, vocabulary::folder::inbox);
-            co_await store->clearSnooze(accountId, remoteId);
-            woke = true;
-        }
-    }
-    if (woke)
-        co_await reload();
+    return snoozes_->wakeDue(state_.accounts);
 }
 
 }  // namespace fenro

@@ -19,14 +19,27 @@
 
 namespace fenro {
 
+class EditorDrafts;
 class MailProvider;
+class MailQueries;
+class MessageActions;
+class MessageContent;
 class OutboxSender;
+class ProviderCache;
+class ScreeningDecisions;
+class Snoozes;
 class SyncScheduler;
+struct ListUpdates;
+template <typename T>
+class AsyncOnce;
 
 // The one object through which the screens read and change mail. It publishes
-// MailState, applies every action to the local store first and then replays
-// it against the server through the pending-operation queue, runs the
-// synchronisation pass, sends mail through the outbox and snoozes messages.
+// MailState, connects accounts and runs the synchronisation pass; every other
+// operation it hands to the collaborator for its kind: actions on messages
+// (applied to the local store first, then replayed against the server
+// through the pending-operation queue), message content, screening, queries,
+// drafts, the outbox and snoozes. The collaborators share the store, read
+// from the service graph once, and one provider per account.
 //
 // Create it with std::make_shared: the timers it arms reach it through a weak
 // reference, so a discarded controller is never called back.
@@ -121,32 +134,37 @@ signals:
     void operationAbandoned(const QString& accountId, const QString& remoteId, const QString& operation);
 
 private:
+    // The store the service graph gives, read from it once and then kept.
     QCoro::Task<std::shared_ptr<MessageStore>> store();
-    QCoro::Task<std::shared_ptr<MailProvider>> providerFor(QString accountId);
+    // What a collaborator may do to the published list.
+    ListUpdates listUpdates();
     // Registers the account `connector` yields, then synchronises; a failure
     // is published as "Could not connect: " and its text.
     QCoro::Task<> connectAccount(std::function<QCoro::Task<ConnectedAccount>()> connector);
+    // Registers the account in the store and among the published accounts,
+    // and tells whoever listens for new accounts.
+    QCoro::Task<> registerConnected(ConnectedAccount connected);
     void publish(MailState::Changes changes);
     QCoro::Task<> reload();
-    void enqueue(OperationType type, const StoredMessage& message, QVariantMap extraPayload = {});
-    QCoro::Task<> drain(QString accountId);
-    QCoro::Task<> flagAndReplay(StoredMessage message, MessageFlagChanges changes, OperationType type);
-    QCoro::Task<> moveAndReplay(StoredMessage message, QString folder, OperationType type);
     void publishWithout(const QString& remoteId);
     void ensureScheduler();
     QCoro::Task<> syncAccount(QString accountId);
-    // One store query per account, the answers merged and put in `order`.
-    using AccountQuery = std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)>;
-    using MessageOrder = void (*)(std::vector<StoredMessage>&);
-    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(AccountQuery query, MessageOrder order);
 
     Services services_;
     MailState state_;
     bool restored_ = false;
     int pageCount_ = 1;
     std::unique_ptr<SyncScheduler> scheduler_;
-    std::unique_ptr<OutboxSender> outbox_;
     std::vector<std::unique_ptr<Timer>> flushTimers_;
+    std::unique_ptr<AsyncOnce<MessageStore>> store_;
+    std::unique_ptr<ProviderCache> providers_;
+    std::unique_ptr<MessageActions> actions_;
+    std::unique_ptr<MessageContent> content_;
+    std::unique_ptr<ScreeningDecisions> screening_;
+    std::unique_ptr<MailQueries> queries_;
+    std::unique_ptr<EditorDrafts> drafts_;
+    std::unique_ptr<OutboxSender> outbox_;
+    std::unique_ptr<Snoozes> snoozes_;
 };
 
 }  // namespace fenro

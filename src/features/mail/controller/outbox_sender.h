@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "features/mail/controller/mail_sources.h"
 #include "features/mail/domain/local_draft.h"
 
 #include <QCoro/QCoroTask>
@@ -25,9 +26,6 @@ class OutboxSender {
 public:
     static constexpr std::chrono::seconds undoWindow{10};
     static constexpr int previewLength = 140;
-
-    using StoreSource = std::function<QCoro::Task<std::shared_ptr<MessageStore>>()>;
-    using ProviderSource = std::function<QCoro::Task<std::shared_ptr<MailProvider>>(QString accountId)>;
 
     OutboxSender(StoreSource store, ProviderSource providers, std::shared_ptr<Clock> clock);
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "features/mail/controller/mail_sources.h"
+#include "features/mail/domain/stored_message.h"
+#include "parsers/mail_message.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace fenro {
+
+// Read-only questions about stored mail, answered from the local store alone.
+// The lists span the accounts the caller names, merged into one order.
+//
+// Of the store it uses only message reads.
+class MailQueries {
+public:
+    explicit MailQueries(StoreSource store);
+
+    // Newest first; an undated message counts as dated at the epoch.
+    QCoro::Task<std::vector<StoredMessage>> folderFor(std::vector<QString> accountIds, QString folder);
+    // Starred messages of any folder, ordered as folderFor orders them.
+    QCoro::Task<std::vector<StoredMessage>> starredFor(std::vector<QString> accountIds);
+    // Newest first; undated messages last.
+    QCoro::Task<std::vector<StoredMessage>> search(std::vector<QString> accountIds, QString query);
+    // The message's thread, oldest first; the message alone when it has no
+    // thread or the store knows none.
+    QCoro::Task<std::vector<StoredMessage>> threadFor(StoredMessage message);
+    QCoro::Task<std::vector<MailAttachment>> attachmentsFor(StoredMessage message);
+
+private:
+    // One store query per account, the answers merged and put in `order`.
+    using AccountQuery = std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)>;
+    using MessageOrder = void (*)(std::vector<StoredMessage>&);
+    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(std::vector<QString> accountIds, AccountQuery query,
+                                                             MessageOrder order);
+
+    StoreSource store_;
+};
+
+}  // namespace fenro

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace fenro {
+
+class MailProvider;
+class MessageStore;
+
+// Where the controller's collaborators get the local store: read from the
+// service graph once and shared by all of them.
+using StoreSource = std::function<QCoro::Task<std::shared_ptr<MessageStore>>()>;
+// Where they get an account's provider: built once per account and kept.
+using ProviderSource = std::function<QCoro::Task<std::shared_ptr<MailProvider>>(QString accountId)>;
+
+}  // namespace fenro

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/mail/controller/mail_sources.h"
+#include "features/mail/domain/stored_message.h"
+#include "parsers/mail_message.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace fenro {
+
+// What one message holds beyond its header: its body, kept locally once
+// fetched, its original on the server, and its attachments saved to disk.
+//
+// Of the store it uses only bodies and attachment lists.
+class MessageContent {
+public:
+    // `attachmentsRoot` holds the saved attachments, one folder per account.
+    MessageContent(StoreSource store, ProviderSource providers, QString attachmentsRoot);
+
+    // The stored body; else the original's, fetched and kept with its
+    // attachment list; else, when the original cannot be had, the preview.
+    QCoro::Task<StoredBody> bodyOf(StoredMessage message);
+    // The message as the server has it; none when it cannot be fetched.
+    QCoro::Task<std::optional<MailMessage>> fetchOriginal(StoredMessage message);
+    // Downloads the attachment into the account's attachment folder and
+    // returns the file's path. Raises any failure.
+    QCoro::Task<QString> saveAttachmentToDisk(StoredMessage message, MailAttachment attachment);
+
+private:
+    StoreSource store_;
+    ProviderSource providers_;
+    QString attachmentsRoot_;
+};
+
+}  // namespace fenro
