@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screen_services.h"
-#include "main/async_entry.h"
+#include "core/async/async_once.h"
 #include "main/lazy_entry.h"
 
 #include <QCoro/QCoroTask>
@@ -155,7 +155,7 @@ private:
     LazyEntry<VaultService> vaultService_;
     LazyEntry<VaultSyncController> vaultSync_;
     LazyEntry<AiSettingsController> aiSettings_;
-    AsyncEntry<MessageStore> messageStore_;
+    AsyncOnce<MessageStore> messageStore_;
     LazyEntry<MailAccounts> mailAccounts_;
     LazyEntry<PendingOperationQueue> pendingQueue_;
     LazyEntry<OAuthSignIn> oauthSignIn_;

@@ -193,12 +193,12 @@ TEST(AppContainer, UnreadableDatabaseKeyMeansTheInMemoryStore)
     EXPECT_NE(dynamic_cast<InMemoryMessageStore*>(store.get()), nullptr);
 }
 
-TEST(AsyncEntry, FailedBuildReachesEveryWaiterAndTheNextReadRetries)
+TEST(AsyncOnce, FailedBuildReachesEveryWaiterAndTheNextReadRetries)
 {
     QTimer release;
     release.setSingleShot(true);
     int builds = 0;
-    AsyncEntry<int> entry([&]() -> QCoro::Task<std::shared_ptr<int>> {
+    AsyncOnce<int> entry([&]() -> QCoro::Task<std::shared_ptr<int>> {
         const int attempt = ++builds;
         co_await qCoro(&release, &QTimer::timeout);
         if (attempt == 1)

@@ -1,12 +1,12 @@
 #include "features/mail/controller/editor_drafts.h"
 
-#include "features/mail/domain/message_store.h"
+#include "features/mail/domain/draft_store.h"
 
 #include <algorithm>
 
 namespace fenro {
 
-EditorDrafts::EditorDrafts(StoreSource store) : store_(std::move(store)) {}
+EditorDrafts::EditorDrafts(StoreSource<DraftStore> store) : store_(std::move(store)) {}
 
 QCoro::Task<> EditorDrafts::save(LocalDraft draft)
 {

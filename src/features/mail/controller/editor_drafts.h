@@ -10,12 +10,12 @@
 
 namespace fenro {
 
+class DraftStore;
+
 // The drafts the editor keeps in the local store between sessions.
-//
-// Of the store it uses only drafts.
 class EditorDrafts {
 public:
-    explicit EditorDrafts(StoreSource store);
+    explicit EditorDrafts(StoreSource<DraftStore> store);
 
     QCoro::Task<> save(LocalDraft draft);
     QCoro::Task<> remove(QString accountId, QString draftId);
@@ -23,7 +23,7 @@ public:
     QCoro::Task<std::vector<LocalDraft>> all(std::vector<QString> accountIds);
 
 private:
-    StoreSource store_;
+    StoreSource<DraftStore> store_;
 };
 
 }  // namespace fenro

@@ -1,10 +1,9 @@
 #include "features/mail/controller/mail_controller.h"
 
-#include "core/logging/log.h"
+#include "core/async/async_once.h"
 #include "core/logging/error_text.h"
-
+#include "core/logging/log.h"
 #include "core/notifications/notifications.h"
-#include "features/mail/controller/async_once.h"
 #include "features/mail/controller/editor_drafts.h"
 #include "features/mail/controller/list_updates.h"
 #include "features/mail/controller/mail_queries.h"
@@ -53,17 +52,21 @@ MailController::MailController(Services services)
     : services_(std::move(services)),
       store_(std::make_unique<AsyncOnce<MessageStore>>(services_.messageStore))
 {
-    const StoreSource store = [this] { return this->store(); };
-    providers_ = std::make_unique<ProviderCache>(store, services_.mailAccounts);
+    // Each collaborator sees the one store as the role it uses.
+    const StoreSource<MessageStore> store = [this] { return this->store(); };
+    const StoreSource<MailboxStore> mailbox = [this] { return storeRole<MailboxStore>(this->store()); };
+    const StoreSource<DraftStore> drafts = [this] { return storeRole<DraftStore>(this->store()); };
+    const StoreSource<AccountStore> accounts = [this] { return storeRole<AccountStore>(this->store()); };
+    providers_ = std::make_unique<ProviderCache>(accounts, services_.mailAccounts);
     const ProviderSource providers = [this](QString accountId) {
         return providers_->providerFor(std::move(accountId));
     };
     OperationReplay replay(services_.pendingQueue, providers);
-    actions_ = std::make_unique<MessageActions>(store, std::move(replay), listUpdates());
-    content_ = std::make_unique<MessageContent>(store, providers, services_.attachmentsRoot);
+    actions_ = std::make_unique<MessageActions>(mailbox, std::move(replay), listUpdates());
+    content_ = std::make_unique<MessageContent>(mailbox, providers, services_.attachmentsRoot);
     screening_ = std::make_unique<ScreeningDecisions>(store, listUpdates(), services_.senderRuleDecided);
-    queries_ = std::make_unique<MailQueries>(store);
-    drafts_ = std::make_unique<EditorDrafts>(store);
+    queries_ = std::make_unique<MailQueries>(mailbox);
+    drafts_ = std::make_unique<EditorDrafts>(drafts);
     outbox_ = std::make_unique<OutboxSender>(store, providers, services_.clock);
     snoozes_ = std::make_unique<Snoozes>(store, services_.clock, listUpdates());
 

@@ -1,11 +1,11 @@
 #include "features/mail/controller/mail_queries.h"
 
 #include "features/mail/domain/message_order.h"
-#include "features/mail/domain/message_store.h"
+#include "features/mail/domain/mailbox_store.h"
 
 namespace fenro {
 
-MailQueries::MailQueries(StoreSource store) : store_(std::move(store)) {}
+MailQueries::MailQueries(StoreSource<MailboxStore> store) : store_(std::move(store)) {}
 
 QCoro::Task<std::vector<StoredMessage>> MailQueries::fromEveryAccount(std::vector<QString> accountIds,
                                                                       AccountQuery query, MessageOrder order)
@@ -22,7 +22,7 @@ QCoro::Task<std::vector<StoredMessage>> MailQueries::fromEveryAccount(std::vecto
 
 QCoro::Task<std::vector<StoredMessage>> MailQueries::folderFor(std::vector<QString> accountIds, QString folder)
 {
-    const AccountQuery inFolder = [folder](MessageStore& store, QString accountId) {
+    const AccountQuery inFolder = [folder](MailboxStore& store, QString accountId) {
         return store.messagesIn(accountId, folder);
     };
     return fromEveryAccount(std::move(accountIds), inFolder, messageOrder::newestFirstByEpoch);
@@ -30,7 +30,7 @@ QCoro::Task<std::vector<StoredMessage>> MailQueries::folderFor(std::vector<QStri
 
 QCoro::Task<std::vector<StoredMessage>> MailQueries::starredFor(std::vector<QString> accountIds)
 {
-    const AccountQuery starred = [](MessageStore& store, QString accountId) {
+    const AccountQuery starred = [](MailboxStore& store, QString accountId) {
         return store.starredMessages(accountId);
     };
     return fromEveryAccount(std::move(accountIds), starred, messageOrder::newestFirstByEpoch);
@@ -38,7 +38,7 @@ QCoro::Task<std::vector<StoredMessage>> MailQueries::starredFor(std::vector<QStr
 
 QCoro::Task<std::vector<StoredMessage>> MailQueries::search(std::vector<QString> accountIds, QString query)
 {
-    const AccountQuery matching = [query](MessageStore& store, QString accountId) {
+    const AccountQuery matching = [query](MailboxStore& store, QString accountId) {
         return store.searchMessages(accountId, query);
     };
     return fromEveryAccount(std::move(accountIds), matching, messageOrder::newestFirst);

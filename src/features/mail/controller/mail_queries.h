@@ -12,13 +12,13 @@
 
 namespace fenro {
 
+class MailboxStore;
+
 // Read-only questions about stored mail, answered from the local store alone.
 // The lists span the accounts the caller names, merged into one order.
-//
-// Of the store it uses only message reads.
 class MailQueries {
 public:
-    explicit MailQueries(StoreSource store);
+    explicit MailQueries(StoreSource<MailboxStore> store);
 
     // Newest first; an undated message counts as dated at the epoch.
     QCoro::Task<std::vector<StoredMessage>> folderFor(std::vector<QString> accountIds, QString folder);
@@ -33,12 +33,12 @@ public:
 
 private:
     // One store query per account, the answers merged and put in `order`.
-    using AccountQuery = std::function<QCoro::Task<std::vector<StoredMessage>>(MessageStore&, QString)>;
+    using AccountQuery = std::function<QCoro::Task<std::vector<StoredMessage>>(MailboxStore&, QString)>;
     using MessageOrder = void (*)(std::vector<StoredMessage>&);
     QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(std::vector<QString> accountIds, AccountQuery query,
                                                              MessageOrder order);
 
-    StoreSource store_;
+    StoreSource<MailboxStore> store_;
 };
 
 }  // namespace fenro

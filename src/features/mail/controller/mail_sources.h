@@ -9,11 +9,12 @@
 namespace fenro {
 
 class MailProvider;
-class MessageStore;
 
-// Where the controller's collaborators get the local store: read from the
-// service graph once and shared by all of them.
-using StoreSource = std::function<QCoro::Task<std::shared_ptr<MessageStore>>()>;
+// Where the controller's collaborators get the local store, seen as the one
+// role they use (or the whole store): read from the service graph once and
+// shared by all of them.
+template <typename Store>
+using StoreSource = std::function<QCoro::Task<std::shared_ptr<Store>>()>;
 // Where they get an account's provider: built once per account and kept.
 using ProviderSource = std::function<QCoro::Task<std::shared_ptr<MailProvider>>(QString accountId)>;
 

@@ -4,7 +4,7 @@
 
 namespace fenro {
 
-MessageActions::MessageActions(StoreSource store, OperationReplay replay, ListUpdates list)
+MessageActions::MessageActions(StoreSource<MailboxStore> store, OperationReplay replay, ListUpdates list)
     : store_(std::move(store)), replay_(std::move(replay)), list_(std::move(list))
 {
 }

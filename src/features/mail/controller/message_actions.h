@@ -13,14 +13,14 @@
 
 namespace fenro {
 
+class MailboxStore;
+
 // The user's actions on messages. Each changes the local store first, then
 // queues the change and replays it against the server at once; a change the
 // server does not take stays queued, and the local change stands.
-//
-// Of the store it uses only message flags and folders.
 class MessageActions {
 public:
-    MessageActions(StoreSource store, OperationReplay replay, ListUpdates list);
+    MessageActions(StoreSource<MailboxStore> store, OperationReplay replay, ListUpdates list);
 
     // Marks an opened message read, without reloading the list: the caller
     // reloads once it has the message's body.
@@ -39,7 +39,7 @@ private:
     QCoro::Task<> flagAndReplay(StoredMessage message, MessageFlagChanges changes, OperationType type);
     QCoro::Task<> moveAndReplay(StoredMessage message, QString folder, OperationType type);
 
-    StoreSource store_;
+    StoreSource<MailboxStore> store_;
     OperationReplay replay_;
     ListUpdates list_;
 };

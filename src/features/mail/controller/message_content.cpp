@@ -3,7 +3,7 @@
 #include "core/logging/log.h"
 #include "features/mail/domain/attachment_file_name.h"
 #include "features/mail/domain/mail_provider.h"
-#include "features/mail/domain/message_store.h"
+#include "features/mail/domain/mailbox_store.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -22,7 +22,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-MessageContent::MessageContent(StoreSource store, ProviderSource providers, QString attachmentsRoot)
+MessageContent::MessageContent(StoreSource<MailboxStore> store, ProviderSource providers, QString attachmentsRoot)
     : store_(std::move(store)), providers_(std::move(providers)), attachmentsRoot_(std::move(attachmentsRoot))
 {
 }

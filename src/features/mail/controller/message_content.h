@@ -11,14 +11,14 @@
 
 namespace fenro {
 
+class MailboxStore;
+
 // What one message holds beyond its header: its body, kept locally once
 // fetched, its original on the server, and its attachments saved to disk.
-//
-// Of the store it uses only bodies and attachment lists.
 class MessageContent {
 public:
     // `attachmentsRoot` holds the saved attachments, one folder per account.
-    MessageContent(StoreSource store, ProviderSource providers, QString attachmentsRoot);
+    MessageContent(StoreSource<MailboxStore> store, ProviderSource providers, QString attachmentsRoot);
 
     // The stored body; else the original's, fetched and kept with its
     // attachment list; else, when the original cannot be had, the preview.
@@ -30,7 +30,7 @@ public:
     QCoro::Task<QString> saveAttachmentToDisk(StoredMessage message, MailAttachment attachment);
 
 private:
-    StoreSource store_;
+    StoreSource<MailboxStore> store_;
     ProviderSource providers_;
     QString attachmentsRoot_;
 };

@@ -54,7 +54,7 @@ StoredMessage sentCopyOf(const LocalDraft& draft, const QDateTime& sentAt)
 
 }  // namespace
 
-OutboxSender::OutboxSender(StoreSource store, ProviderSource providers, std::shared_ptr<Clock> clock)
+OutboxSender::OutboxSender(StoreSource<MessageStore> store, ProviderSource providers, std::shared_ptr<Clock> clock)
     : store_(std::move(store)), providers_(std::move(providers)), clock_(std::move(clock))
 {
 }

@@ -27,7 +27,7 @@ public:
     static constexpr std::chrono::seconds undoWindow{10};
     static constexpr int previewLength = 140;
 
-    OutboxSender(StoreSource store, ProviderSource providers, std::shared_ptr<Clock> clock);
+    OutboxSender(StoreSource<MessageStore> store, ProviderSource providers, std::shared_ptr<Clock> clock);
 
     // Sends at once. On any failure the draft is kept as an outbox entry for
     // the next flush and the result is false.
@@ -53,7 +53,7 @@ private:
     QCoro::Task<> flushEntry(std::shared_ptr<MessageStore> store, LocalDraft entry);
     bool isDue(const LocalDraft& entry) const;
 
-    StoreSource store_;
+    StoreSource<MessageStore> store_;
     ProviderSource providers_;
     std::shared_ptr<Clock> clock_;
     // Ids of outbox entries a flush is sending right now.

@@ -1,16 +1,16 @@
 #include "features/mail/controller/provider_cache.h"
 
 #include "features/accounts/domain/mail_accounts.h"
-#include "features/mail/controller/async_once.h"
+#include "core/async/async_once.h"
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/mail_vocabulary.h"
-#include "features/mail/domain/message_store.h"
+#include "features/mail/domain/account_store.h"
 
 #include <optional>
 
 namespace fenro {
 
-ProviderCache::ProviderCache(StoreSource store, AccountsSource accounts)
+ProviderCache::ProviderCache(StoreSource<AccountStore> store, AccountsSource accounts)
     : store_(std::move(store)), accounts_(std::move(accounts))
 {
 }

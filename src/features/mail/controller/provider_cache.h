@@ -11,6 +11,7 @@
 
 namespace fenro {
 
+class AccountStore;
 class MailAccounts;
 class MailProvider;
 template <typename T>
@@ -26,7 +27,7 @@ public:
     using AccountsSource = std::function<std::shared_ptr<MailAccounts>()>;
 
     // Reads only the account's provider type from the store.
-    ProviderCache(StoreSource store, AccountsSource accounts);
+    ProviderCache(StoreSource<AccountStore> store, AccountsSource accounts);
     ~ProviderCache();
 
     QCoro::Task<std::shared_ptr<MailProvider>> providerFor(QString accountId);
@@ -37,7 +38,7 @@ public:
 private:
     QCoro::Task<std::shared_ptr<MailProvider>> build(QString accountId);
 
-    StoreSource store_;
+    StoreSource<AccountStore> store_;
     AccountsSource accounts_;
     QHash<QString, std::shared_ptr<AsyncOnce<MailProvider>>> providers_;
 };

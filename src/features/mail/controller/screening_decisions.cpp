@@ -20,7 +20,7 @@ SenderRule ruleFor(const StoredMessage& message, bool accept, bool wholeDomain)
 
 }  // namespace
 
-ScreeningDecisions::ScreeningDecisions(StoreSource store, ListUpdates list, RuleDecided ruleDecided)
+ScreeningDecisions::ScreeningDecisions(StoreSource<MessageStore> store, ListUpdates list, RuleDecided ruleDecided)
     : store_(std::move(store)), list_(std::move(list)), ruleDecided_(std::move(ruleDecided))
 {
 }

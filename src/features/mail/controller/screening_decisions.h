@@ -12,6 +12,8 @@
 
 namespace fenro {
 
+class MessageStore;
+
 // The user's screening decisions on a message's sender: each saves a sender
 // rule and settles the screening state of that one message; the rule decides
 // the sender's later mail as it arrives.
@@ -22,7 +24,7 @@ public:
     // Told, without waiting, of every decision; may be empty.
     using RuleDecided = std::function<void(QString accountId, SenderRule rule)>;
 
-    ScreeningDecisions(StoreSource store, ListUpdates list, RuleDecided ruleDecided);
+    ScreeningDecisions(StoreSource<MessageStore> store, ListUpdates list, RuleDecided ruleDecided);
 
     // Accepts or blocks the sender's address, or its whole domain, and
     // returns the rule saved.
@@ -31,7 +33,7 @@ public:
     QCoro::Task<> undo(StoredMessage message, SenderRule rule);
 
 private:
-    StoreSource store_;
+    StoreSource<MessageStore> store_;
     ListUpdates list_;
     RuleDecided ruleDecided_;
 };

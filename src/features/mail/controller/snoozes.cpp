@@ -5,7 +5,7 @@
 
 namespace fenro {
 
-Snoozes::Snoozes(StoreSource store, std::shared_ptr<Clock> clock, ListUpdates list)
+Snoozes::Snoozes(StoreSource<MessageStore> store, std::shared_ptr<Clock> clock, ListUpdates list)
     : store_(std::move(store)), clock_(std::move(clock)), list_(std::move(list))
 {
 }

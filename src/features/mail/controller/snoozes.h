@@ -14,13 +14,15 @@
 
 namespace fenro {
 
+class MessageStore;
+
 // Snoozed messages: hidden in the "SNOOZED" folder until their wake time,
 // then back in the inbox.
 //
 // Of the store it uses only snoozes and folders.
 class Snoozes {
 public:
-    Snoozes(StoreSource store, std::shared_ptr<Clock> clock, ListUpdates list);
+    Snoozes(StoreSource<MessageStore> store, std::shared_ptr<Clock> clock, ListUpdates list);
 
     // Hides the message until `until`; it leaves the list at once.
     QCoro::Task<> snooze(StoredMessage message, QDateTime until);
@@ -30,7 +32,7 @@ public:
     QCoro::Task<> wakeDue(std::vector<QString> accountIds);
 
 private:
-    StoreSource store_;
+    StoreSource<MessageStore> store_;
     std::shared_ptr<Clock> clock_;
     ListUpdates list_;
 };
