@@ -30,11 +30,16 @@ LogFile& logFile()
 char levelLetter(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg: return 'D';
-    case QtInfoMsg: return 'I';
-    case QtWarningMsg: return 'W';
-    case QtCriticalMsg: return 'C';
-    case QtFatalMsg: return 'F';
+    case QtDebugMsg:
+        return 'D';
+    case QtInfoMsg:
+        return 'I';
+    case QtWarningMsg:
+        return 'W';
+    case QtCriticalMsg:
+        return 'C';
+    case QtFatalMsg:
+        return 'F';
     }
     return '?';
 }
@@ -58,9 +63,8 @@ void rotate(LogFile& log)
 
 void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
-                            + levelLetter(type) + ' ' + (context.category ? context.category : "default") + ": "
-                            + message.toUtf8() + '\n';
+    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' ' + levelLetter(type)
+                            + ' ' + (context.category ? context.category : "default") + ": " + message.toUtf8() + '\n';
     LogFile& log = logFile();
     QMutexLocker lock(&log.mutex);
     if (log.echo == LogEcho::standardError)

@@ -1,11 +1,11 @@
-#include "core/logging/log.h"
 #include "core/logging/log_file.h"
+#include "core/logging/log.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace fenro {
 namespace {

@@ -17,9 +17,9 @@
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/message_order.h"
 #include "features/mail/domain/message_store.h"
+#include "features/mail/domain/screening_engine.h"
 #include "features/mail/domain/sync_scheduler.h"
 #include "features/mail/domain/sync_service.h"
-#include "features/mail/domain/screening_engine.h"
 
 #include <QPointer>
 
@@ -49,8 +49,7 @@ QCoro::Task<> flushIfAlive(std::weak_ptr<MailController> controller)
 }  // namespace
 
 MailController::MailController(Services services)
-    : services_(std::move(services)),
-      store_(std::make_unique<AsyncOnce<MessageStore>>(services_.messageStore))
+    : services_(std::move(services)), store_(std::make_unique<AsyncOnce<MessageStore>>(services_.messageStore))
 {
     // Each collaborator sees the one store as the role it uses.
     const StoreSource<MessageStore> store = [this] { return this->store(); };
@@ -141,8 +140,8 @@ void MailController::ensureScheduler()
 {
     if (state_.accounts.empty() || schedulerRunning())
         return;
-    scheduler_ = std::make_unique<SyncScheduler>([weak = weak_from_this()] { return syncIfAlive(weak); },
-                                                 services_.timers);
+    scheduler_ =
+        std::make_unique<SyncScheduler>([weak = weak_from_this()] { return syncIfAlive(weak); }, services_.timers);
     scheduler_->start();
 }
 
@@ -215,8 +214,8 @@ QCoro::Task<> MailController::sync()
         std::rethrow_exception(finishing);
     }
 
-    const int arrivals = static_cast<int>(std::count_if(
-        state_.messages.begin(), state_.messages.end(), [&](const StoredMessage& message) {
+    const int arrivals = static_cast<int>(
+        std::count_if(state_.messages.begin(), state_.messages.end(), [&](const StoredMessage& message) {
             return message.screeningState == vocabulary::screening::accepted && !acceptedBefore.contains(message.key());
         }));
     publish({.syncing = false, .newArrivals = arrivals, .error = firstError});

@@ -1,7 +1,7 @@
 #include "features/mail/controller/mail_queries.h"
 
-#include "features/mail/domain/message_order.h"
 #include "features/mail/domain/mailbox_store.h"
+#include "features/mail/domain/message_order.h"
 
 namespace fenro {
 

@@ -1,10 +1,10 @@
 #include "features/mail/controller/provider_cache.h"
 
-#include "features/accounts/domain/mail_accounts.h"
 #include "core/async/async_once.h"
+#include "features/accounts/domain/mail_accounts.h"
+#include "features/mail/domain/account_store.h"
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/mail_vocabulary.h"
-#include "features/mail/domain/account_store.h"
 
 #include <optional>
 

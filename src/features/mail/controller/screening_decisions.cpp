@@ -30,8 +30,8 @@ QCoro::Task<SenderRule> ScreeningDecisions::decide(StoredMessage message, bool a
     const SenderRule rule = ruleFor(message, accept, wholeDomain);
     auto store = co_await store_();
     co_await store->saveSenderRule(message.accountId, rule);
-    const MessageFlagChanges decided{.screeningState = accept ? vocabulary::screening::accepted
-                                                              : vocabulary::screening::blocked};
+    const MessageFlagChanges decided{.screeningState =
+                                         accept ? vocabulary::screening::accepted : vocabulary::screening::blocked};
     co_await store->setMessageFlags(message.accountId, message.remoteId, decided);
     co_await list_.reload();
     if (ruleDecided_)
