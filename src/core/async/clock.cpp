@@ -10,6 +10,10 @@ public:
     QtTimer(std::chrono::milliseconds interval, bool singleShot, std::function<void()> onTimeout)
     {
         timer_.setSingleShot(singleShot);
+        // A coarse timer may fire up to 5% early. Timers here are armed for a
+        // moment that must have come when they fire (an outbox entry's send
+        // time), so they keep to the millisecond.
+        timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(interval);
         QObject::connect(&timer_, &QTimer::timeout, std::move(onTimeout));
         timer_.start();
