@@ -18,6 +18,17 @@ struct MailAttachment {
     bool operator==(const MailAttachment&) const = default;
 };
 
+// What the server says about a message's state. A field left empty is one the
+// server did not report, and the local value stands. `folder` is a local
+// folder name ("INBOX", "ARCHIVE", "SENT", "TRASH").
+struct ServerMessageState {
+    std::optional<bool> isRead{};
+    std::optional<bool> isStarred{};
+    std::optional<QString> folder{};
+
+    bool operator==(const ServerMessageState&) const = default;
+};
+
 // One message as fetched from the server, with its bodies and attachment
 // metadata. Addresses are trimmed and lower-cased; `fromAddress` is "" when
 // the message has no sender.
@@ -36,6 +47,10 @@ struct MailMessage {
     // The ids of the References header, in header order.
     std::vector<QString> rfcReferences{};
     std::vector<MailAttachment> attachments{};
+    // The conversation the provider files the message under (Gmail's
+    // threadId, Graph's conversationId, or one derived from the headers).
+    std::optional<QString> threadId{};
+    ServerMessageState serverState{};
 
     bool operator==(const MailMessage&) const = default;
 };

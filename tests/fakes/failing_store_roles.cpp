@@ -64,6 +64,12 @@ QCoro::Task<> FailingMailboxStore::storeSyncedMessages(std::vector<SyncedMessage
     co_await mailbox_->storeSyncedMessages(std::move(messages));
 }
 
+QCoro::Task<> FailingMailboxStore::applyServerStates(QString accountId, std::vector<ServerStateChange> changes)
+{
+    failIfAsked("applyServerStates");
+    co_await mailbox_->applyServerStates(std::move(accountId), std::move(changes));
+}
+
 QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::messagesFor(QString accountId, int limit)
 {
     failIfAsked("messagesFor");

@@ -174,6 +174,88 @@ TEST_P(MessageStoreContract, ASyncedChunkStoresHeadersBodiesAndAttachments)
               (std::vector<std::string>{"9"}));
 }
 
+// Where a message lives and how it is flagged, read back through the lists.
+struct LocalState {
+    QString folder;
+    bool isRead = false;
+    bool isStarred = false;
+    QString screeningState;
+
+    bool operator==(const LocalState&) const = default;
+};
+
+void PrintTo(const LocalState& state, std::ostream* out)
+{
+    *out << state.folder.toStdString() << (state.isRead ? " read" : " unread")
+         << (state.isStarred ? " starred " : " ") << state.screeningState.toStdString();
+}
+
+std::optional<LocalState> localStateOf(MessageStore& store, const QString& accountId, const QString& remoteId)
+{
+    for (const QString& folder : {"INBOX", "ARCHIVE", "SENT", "TRASH", "SNOOZED"}) {
+        for (const StoredMessage& stored : runTask(store.messagesIn(accountId, folder))) {
+            if (stored.remoteId == remoteId)
+                return LocalState{folder, stored.isRead, stored.isStarred, stored.screeningState};
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_P(MessageStoreContract, ASyncedMessageKeepsItsLocalStateWhereTheServerReportsNone)
+{
+    put(message(me, "1", day));
+    runTask(store->setFolder(me, "1", "ARCHIVE"));
+    runTask(store->setMessageFlags(me, "1", {.isRead = true, .isStarred = true, .screeningState = "accepted"}));
+    StoredMessage resynced = message(me, "1", day, QStringLiteral("pending"));
+    resynced.subject = QStringLiteral("Changed");
+    resynced.threadId = QStringLiteral("t-1");
+    const SyncedMessage sent{.message = message(me, "2", day),
+                             .serverState = {.isRead = true, .folder = QStringLiteral("SENT")}};
+
+    runTask(store->storeSyncedMessages({SyncedMessage{.message = resynced}, sent}));
+
+    EXPECT_EQ(localStateOf(*store, me, "1"), (LocalState{"ARCHIVE", true, true, "accepted"}));
+    const auto thread = runTask(store->messagesInThread(me, "t-1"));
+    ASSERT_EQ(thread.size(), 1u);
+    EXPECT_EQ(thread.front().subject, QStringLiteral("Changed"));
+    EXPECT_EQ(localStateOf(*store, me, "2"), (LocalState{"SENT", true, false, "accepted"}));
+}
+
+TEST_P(MessageStoreContract, ReportedServerStateChangesOnlyTheReportedFields)
+{
+    struct Case {
+        const char* name;
+        LocalState before;
+        ServerMessageState reported;
+        LocalState after;
+    };
+    const Case cases[] = {
+        {"read elsewhere", {"INBOX", false, true, "accepted"}, {.isRead = true}, {"INBOX", true, true, "accepted"}},
+        {"unstarred elsewhere", {"ARCHIVE", true, true, "accepted"}, {.isStarred = false},
+         {"ARCHIVE", true, false, "accepted"}},
+        {"moved to trash elsewhere", {"INBOX", true, false, "accepted"}, {.folder = QStringLiteral("TRASH")},
+         {"TRASH", true, false, "accepted"}},
+        {"snoozed stays snoozed in the server's inbox", {"SNOOZED", true, false, "accepted"},
+         {.isRead = false, .folder = QStringLiteral("INBOX")}, {"SNOOZED", false, false, "accepted"}},
+        {"snoozed then archived elsewhere", {"SNOOZED", true, false, "accepted"},
+         {.folder = QStringLiteral("ARCHIVE")}, {"ARCHIVE", true, false, "accepted"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QString::fromLatin1(c.name);
+        put(message(me, id, day, c.before.screeningState));
+        runTask(store->setFolder(me, id, c.before.folder));
+        runTask(store->setMessageFlags(me, id, {.isRead = c.before.isRead, .isStarred = c.before.isStarred}));
+
+        runTask(store->applyServerStates(me, {ServerStateChange{.remoteId = id, .state = c.reported},
+                                              ServerStateChange{.remoteId = "unknown", .state = c.reported}}));
+
+        EXPECT_EQ(localStateOf(*store, me, id), c.after);
+        EXPECT_EQ(localStateOf(*store, other, id), std::nullopt);
+    }
+    EXPECT_EQ(localStateOf(*store, me, "unknown"), std::nullopt);
+}
+
 TEST_P(MessageStoreContract, CursorRoundTripsAndIsReplaced)
 {
     EXPECT_EQ(runTask(store->cursorFor(me, "INBOX")), std::nullopt);

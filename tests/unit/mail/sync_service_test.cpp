@@ -61,5 +61,46 @@ TEST(SyncService, AStoreFailureKeepsTheOldCursorUntilAPassCompletesTheStep)
     EXPECT_EQ(runTask(store->cursorFor(me, vocabulary::folder::inbox)), cursorAt(2));
 }
 
+// What a pass makes of the fetched messages and the reported changes: the
+// provider's thread, the server's state, a short preview, and the user's own
+// sent mail accepted without screening.
+TEST(SyncService, StoresThreadsServerStateAndShortPreviewsAndAppliesReportedChanges)
+{
+    auto store = std::make_shared<InMemoryMessageStore>();
+    auto provider = std::make_shared<test::FakeMailProvider>();
+    runTask(store->registerAccount(me, vocabulary::providerType::gmail));
+    runTask(store->upsertMessage(StoredMessage{.accountId = me, .remoteId = "old", .fromAddress = "a@b.test"}));
+    const QString longLine = QString(300, QLatin1Char('x'));
+    provider->messages.insert("reply", MailMessage{.remoteId = "reply",
+                                                   .fromAddress = "stranger@z.test",
+                                                   .plainText = QStringLiteral("  first\n") + longLine,
+                                                   .threadId = QStringLiteral("thread-7"),
+                                                   .serverState = {.isRead = true, .isStarred = true}});
+    provider->messages.insert("mine", MailMessage{.remoteId = "mine",
+                                                  .fromAddress = "me-elsewhere@z.test",
+                                                  .serverState = {.folder = vocabulary::folder::sent}});
+    provider->syncResults = {SyncResult{
+        .cursor = cursorAt(2),
+        .changedIds = {"reply", "mine"},
+        .stateChanges = {ServerStateChange{.remoteId = "old", .state = {.folder = vocabulary::folder::archive}}},
+        .hasMore = true,
+        .progress = SyncProgress{.stored = 2, .total = 40}}};
+
+    const SyncPassOutcome outcome = runTask(SyncService(store, provider, ScreeningEngine{}).syncAccount(me));
+
+    EXPECT_TRUE(outcome.hasMore);
+    EXPECT_EQ(outcome.progress, (SyncProgress{.stored = 2, .total = 40}));
+    const auto thread = runTask(store->messagesInThread(me, "thread-7"));
+    ASSERT_EQ(thread.size(), 1u);
+    EXPECT_TRUE(thread.front().isRead);
+    EXPECT_TRUE(thread.front().isStarred);
+    EXPECT_EQ(thread.front().preview, QStringLiteral("first ") + longLine.left(134));
+    EXPECT_EQ(thread.front().screeningState, vocabulary::screening::pending);
+    const auto sent = runTask(store->messagesIn(me, vocabulary::folder::sent));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().screeningState, vocabulary::screening::accepted);
+    EXPECT_EQ(runTask(store->messagesIn(me, vocabulary::folder::archive)).size(), 1u);
+}
+
 }  // namespace
 }  // namespace fenro

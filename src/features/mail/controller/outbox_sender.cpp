@@ -3,6 +3,7 @@
 #include "core/logging/log.h"
 #include "features/composer/domain/draft_composer.h"
 #include "features/mail/domain/mail_provider.h"
+#include "features/mail/domain/message_preview.h"
 #include "features/mail/domain/message_store.h"
 
 #include <QFile>
@@ -43,7 +44,7 @@ StoredMessage sentCopyOf(const LocalDraft& draft, const QDateTime& sentAt)
         .fromAddress = draft.accountId,
         .fromDisplay = QStringLiteral("To: ") + toStringList(draft.to).join(QStringLiteral(", ")),
         .subject = draft.subject,
-        .preview = OutboxSender::sentPreview(draft.body),
+        .preview = previewOf(draft.body),
         .sentAt = sentAt,
         .isRead = true,
         .isStarred = false,
@@ -57,13 +58,6 @@ StoredMessage sentCopyOf(const LocalDraft& draft, const QDateTime& sentAt)
 OutboxSender::OutboxSender(StoreSource<MessageStore> store, ProviderSource providers, std::shared_ptr<Clock> clock)
     : store_(std::move(store)), providers_(std::move(providers)), clock_(std::move(clock))
 {
-}
-
-QString OutboxSender::sentPreview(const QString& body)
-{
-    QString preview = body;
-    preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return preview.trimmed().left(previewLength);
 }
 
 QCoro::Task<DraftMessage> OutboxSender::compose(std::shared_ptr<MessageStore> store,

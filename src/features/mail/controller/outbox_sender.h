@@ -25,7 +25,6 @@ struct DraftMessage;
 class OutboxSender {
 public:
     static constexpr std::chrono::seconds undoWindow{10};
-    static constexpr int previewLength = 140;
 
     OutboxSender(StoreSource<MessageStore> store, ProviderSource providers, std::shared_ptr<Clock> clock);
 
@@ -41,9 +40,6 @@ public:
     // the next flush. An entry that an overlapping flush is sending, or has
     // sent meanwhile, is left alone, so no entry is ever sent twice.
     QCoro::Task<> flush(std::vector<QString> accountIds);
-
-    // The body as the preview of its recorded sent copy.
-    static QString sentPreview(const QString& body);
 
 private:
     QCoro::Task<> send(std::shared_ptr<MessageStore> store, LocalDraft draft);

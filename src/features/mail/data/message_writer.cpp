@@ -84,6 +84,71 @@ void MessageWriter::writeHeader(const StoredMessage& message)
         .run();
 }
 
+void MessageWriter::writeSyncedHeader(const StoredMessage& message, const QString& folder)
+{
+    ensureMailbox(folder, message.accountId);
+    if (message.threadId)
+        ensureThread(*message.threadId, message.accountId);
+    statement(syncedHeader_,
+              "INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
+              " from_display, subject, preview, sent_at, is_read, is_flagged, rfc_message_id, screening_state)"
+              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"
+              " ON CONFLICT (id) DO UPDATE SET thread_id = excluded.thread_id,"
+              " from_address = excluded.from_address, from_display = excluded.from_display,"
+              " subject = excluded.subject, preview = excluded.preview, sent_at = excluded.sent_at,"
+              " rfc_message_id = excluded.rfc_message_id")
+        .bind(1, message.key())
+        .bind(2, message.accountId)
+        .bind(3, folder)
+        .bind(4, message.threadId)
+        .bind(5, message.remoteId)
+        .bind(6, message.fromAddress)
+        .bind(7, message.fromDisplay)
+        .bind(8, message.subject)
+        .bind(9, message.preview)
+        .bind(10, messageRow::toSeconds(message.sentAt))
+        .bind(11, message.isRead)
+        .bind(12, message.isStarred)
+        .bind(13, message.rfcMessageId)
+        .bind(14, message.screeningState)
+        .run();
+}
+
+namespace {
+
+std::optional<std::int64_t> optionalFlag(std::optional<bool> flag)
+{
+    if (!flag)
+        return std::nullopt;
+    return *flag ? 1 : 0;
+}
+
+}  // namespace
+
+void MessageWriter::applyServerState(const QString& accountId, const QString& remoteId,
+                                     const ServerMessageState& state)
+{
+    if (state == ServerMessageState{})
+        return;
+    if (state.folder)
+        ensureMailbox(*state.folder, accountId);
+    statement(serverState_,
+              "UPDATE messages SET"
+              " mailbox_id = CASE WHEN ?3 IS NULL OR (?3 = ?7 AND mailbox_id = ?8) THEN mailbox_id ELSE ?3 END,"
+              " is_read = COALESCE(?4, is_read), is_flagged = COALESCE(?5, is_flagged)"
+              " WHERE id = ?1 AND NOT EXISTS (SELECT 1 FROM pending_operations"
+              " WHERE account_id = ?2 AND target = ?6 AND status = 'pending')")
+        .bind(1, vocabulary::messageKey(accountId, remoteId))
+        .bind(2, accountId)
+        .bind(3, state.folder)
+        .bind(4, optionalFlag(state.isRead))
+        .bind(5, optionalFlag(state.isStarred))
+        .bind(6, remoteId)
+        .bind(7, vocabulary::folder::inbox)
+        .bind(8, vocabulary::folder::snoozed)
+        .run();
+}
+
 void MessageWriter::writeBody(const QString& messageKey, const std::optional<QString>& plainText,
                               const std::optional<QString>& html)
 {

@@ -24,6 +24,12 @@ public:
     // The header in "INBOX" with its mailbox and thread rows; an existing
     // message keeps its star.
     void writeHeader(const StoredMessage& message);
+    // A synchronised header: a new message goes into `folder` with its read
+    // and star state; a stored one gets the new content and thread only.
+    void writeSyncedHeader(const StoredMessage& message, const QString& folder);
+    // The reported fields, unless a change of the message is still queued
+    // for the server or the server files a snoozed message in "INBOX".
+    void applyServerState(const QString& accountId, const QString& remoteId, const ServerMessageState& state);
     void writeBody(const QString& messageKey, const std::optional<QString>& plainText,
                    const std::optional<QString>& html);
     void replaceAttachments(const QString& messageKey, const std::vector<MailAttachment>& attachments);
@@ -39,6 +45,8 @@ private:
     std::optional<SqliteStatement> mailbox_;
     std::optional<SqliteStatement> thread_;
     std::optional<SqliteStatement> header_;
+    std::optional<SqliteStatement> syncedHeader_;
+    std::optional<SqliteStatement> serverState_;
     std::optional<SqliteStatement> body_;
     std::optional<SqliteStatement> clearAttachments_;
     std::optional<SqliteStatement> attachment_;

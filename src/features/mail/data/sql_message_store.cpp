@@ -236,11 +236,23 @@ QCoro::Task<> SqlMessageStore::storeSyncedMessages(std::vector<SyncedMessage> me
         SqliteTransaction transaction(connection);
         MessageWriter writer(connection);
         for (const SyncedMessage& synced : messages) {
-            const QString key = synced.message.key();
-            writer.writeHeader(synced.message);
-            writer.writeBody(key, synced.body.plainText, synced.body.html);
-            writer.replaceAttachments(key, synced.attachments);
+            const StoredMessage& header = synced.message;
+            writer.writeSyncedHeader(header, synced.serverState.folder.value_or(vocabulary::folder::inbox));
+            writer.applyServerState(header.accountId, header.remoteId, synced.serverState);
+            writer.writeBody(header.key(), synced.body.plainText, synced.body.html);
+            writer.replaceAttachments(header.key(), synced.attachments);
         }
+        transaction.commit();
+    });
+}
+
+QCoro::Task<> SqlMessageStore::applyServerStates(QString accountId, std::vector<ServerStateChange> changes)
+{
+    return database_->run([accountId, changes = std::move(changes)](SqliteConnection& connection) {
+        SqliteTransaction transaction(connection);
+        MessageWriter writer(connection);
+        for (const ServerStateChange& change : changes)
+            writer.applyServerState(accountId, change.remoteId, change.state);
         transaction.commit();
     });
 }

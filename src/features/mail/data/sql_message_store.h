@@ -31,6 +31,7 @@ public:
     QCoro::Task<> upsertMessage(StoredMessage message) override;
     QCoro::Task<> removeMessage(QString accountId, QString remoteId) override;
     QCoro::Task<> storeSyncedMessages(std::vector<SyncedMessage> messages) override;
+    QCoro::Task<> applyServerStates(QString accountId, std::vector<ServerStateChange> changes) override;
     QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) override;
     QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) override;
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;

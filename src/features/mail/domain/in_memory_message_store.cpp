@@ -51,13 +51,47 @@ QCoro::Task<> InMemoryMessageStore::upsertMessage(StoredMessage message)
 QCoro::Task<> InMemoryMessageStore::storeSyncedMessages(std::vector<SyncedMessage> messages)
 {
     for (SyncedMessage& synced : messages) {
-        const QString key = synced.message.key();
-        const QString remoteId = synced.message.remoteId;
+        StoredMessage& header = synced.message;
+        const QString key = header.key();
         bodies_.insert(key, std::move(synced.body));
         attachments_.insert(key, std::move(synced.attachments));
-        messages_[synced.message.accountId].insertOrAssign(remoteId, std::move(synced.message));
+        MessagesById& accountMessages = messages_[header.accountId];
+        if (const StoredMessage* stored = accountMessages.find(header.remoteId)) {
+            header.isRead = stored->isRead;
+            header.isStarred = stored->isStarred;
+            header.screeningState = stored->screeningState;
+        } else {
+            folders_[header.accountId].insert(header.remoteId,
+                                              synced.serverState.folder.value_or(vocabulary::folder::inbox));
+        }
+        const QString accountId = header.accountId;
+        const QString remoteId = header.remoteId;
+        accountMessages.insertOrAssign(remoteId, std::move(header));
+        applyServerState(accountId, remoteId, synced.serverState);
     }
     co_return;
+}
+
+QCoro::Task<> InMemoryMessageStore::applyServerStates(QString accountId, std::vector<ServerStateChange> changes)
+{
+    for (const ServerStateChange& change : changes)
+        applyServerState(accountId, change.remoteId, change.state);
+    co_return;
+}
+
+void InMemoryMessageStore::applyServerState(const QString& accountId, const QString& remoteId,
+                                            const ServerMessageState& state)
+{
+    auto found = messages_.find(accountId);
+    StoredMessage* message = found == messages_.end() ? nullptr : found->find(remoteId);
+    if (!message)
+        return;
+    message->isRead = state.isRead.value_or(message->isRead);
+    message->isStarred = state.isStarred.value_or(message->isStarred);
+    const bool wakesSnoozed = state.folder == vocabulary::folder::inbox
+        && folderOf(accountId, remoteId) == vocabulary::folder::snoozed;
+    if (state.folder && !wakesSnoozed)
+        folders_[accountId].insert(remoteId, *state.folder);
 }
 
 QCoro::Task<> InMemoryMessageStore::removeMessage(QString accountId, QString remoteId)

@@ -19,6 +19,7 @@ public:
     QCoro::Task<> upsertMessage(StoredMessage message) override;
     QCoro::Task<> removeMessage(QString accountId, QString remoteId) override;
     QCoro::Task<> storeSyncedMessages(std::vector<SyncedMessage> messages) override;
+    QCoro::Task<> applyServerStates(QString accountId, std::vector<ServerStateChange> changes) override;
     QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) override;
     QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) override;
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;
@@ -58,6 +59,7 @@ private:
     using MessagesById = InsertionOrderedMap<QString, StoredMessage>;
 
     QString folderOf(const QString& accountId, const QString& remoteId) const;
+    void applyServerState(const QString& accountId, const QString& remoteId, const ServerMessageState& state);
     template <typename Predicate>
     std::vector<StoredMessage> messagesWhere(const QString& accountId, Predicate predicate) const;
     bool matchesSearch(const StoredMessage& message, const QString& loweredQuery) const;

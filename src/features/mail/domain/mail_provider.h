@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/mail/domain/draft_message.h"
+#include "features/mail/domain/provider_errors.h"
 #include "parsers/mail_message.h"
 #include "features/mail/domain/sync_cursor_data.h"
 #include "features/mail/domain/sync_result.h"
@@ -32,14 +33,21 @@ public:
     // The full message with bodies and attachment metadata; leaves the
     // server's read state alone.
     virtual QCoro::Task<MailMessage> fetchMessage(QString remoteId) = 0;
-    // Several messages in the order asked. This default fetches them one by
-    // one; a provider may fetch them together (over one connection) and then
-    // leaves out any message the server no longer holds.
+    // Several messages in the order asked, leaving out any message the server
+    // no longer holds (a draft saved and deleted between listing and
+    // fetching). This default fetches them one by one; a provider may fetch
+    // them together.
     virtual QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds)
     {
         std::vector<MailMessage> messages;
-        for (const QString& remoteId : remoteIds)
-            messages.push_back(co_await fetchMessage(remoteId));
+        for (const QString& remoteId : remoteIds) {
+            try {
+                messages.push_back(co_await fetchMessage(remoteId));
+            } catch (const StatusException& error) {
+                if (!isMessageGone(error))
+                    throw;
+            }
+        }
         co_return messages;
     }
     // Sends from the account's own address.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/mail/domain/stored_message.h"
+#include "features/mail/domain/sync_result.h"
 #include "features/mail/domain/synced_message.h"
 
 #include <QCoro/QCoroTask>
@@ -30,10 +31,19 @@ public:
     // database store, keeping its star.
     virtual QCoro::Task<> upsertMessage(StoredMessage message) = 0;
     virtual QCoro::Task<> removeMessage(QString accountId, QString remoteId) = 0;
-    // Stores a chunk of synchronised messages as one write: each header as
-    // upsertMessage stores it, with its body and attachment list replaced.
+    // Stores a chunk of synchronised messages as one write, with each body and
+    // attachment list replaced. A new message is filed in the folder the
+    // server reports ("INBOX" when it reports none), read and starred as the
+    // header says. A message already stored gets the new header content and
+    // thread but keeps its folder, read, star and screening state, except
+    // where the server state reports a field (see applyServerStates).
     // Readers see the whole chunk or none of it; a failure stores nothing.
     virtual QCoro::Task<> storeSyncedMessages(std::vector<SyncedMessage> messages) = 0;
+    // Applies what the server reports about stored messages, as one write.
+    // Skipped for a message with a change of its own still queued for the
+    // server (the server has not seen it yet), and a snoozed message stays
+    // snoozed while the server files it in "INBOX". Unknown ids are ignored.
+    virtual QCoro::Task<> applyServerStates(QString accountId, std::vector<ServerStateChange> changes) = 0;
     // "INBOX" messages of every screening state, newest first (undated last),
     // at most `limit`.
     virtual QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) = 0;

@@ -27,6 +27,12 @@ private:
     QString message_;
 };
 
+// The server no longer holds the message asked for.
+inline bool isMessageGone(const StatusException& error)
+{
+    return error.statusCode() == 404;
+}
+
 // A Gmail request answered outside 200-299.
 class GmailApiException : public StatusException {
 public:

@@ -1,6 +1,7 @@
 #include "features/mail/domain/sync_service.h"
 
 #include "features/mail/domain/mail_provider.h"
+#include "features/mail/domain/message_preview.h"
 #include "features/mail/domain/message_store.h"
 
 #include <algorithm>
@@ -25,23 +26,32 @@ QString screeningStateFor(SenderDecision decision)
     return vocabulary::screening::pending;
 }
 
+QString screeningStateFor(const MailMessage& message, SenderDecision decision)
+{
+    // The user's own sent mail is never screened.
+    if (message.serverState.folder == vocabulary::folder::sent)
+        return vocabulary::screening::accepted;
+    return screeningStateFor(decision);
+}
+
 SyncedMessage syncedFrom(const QString& accountId, const MailMessage& message, QString screeningState)
 {
     StoredMessage stored{
         .accountId = accountId,
         .remoteId = message.remoteId,
-        .threadId = std::nullopt,
+        .threadId = message.threadId,
         .fromAddress = message.fromAddress.trimmed().toLower(),
         .fromDisplay = message.fromName,
         .subject = message.subject,
-        .preview = message.plainText,
+        .preview = previewOf(message.plainText),
         .sentAt = message.date,
-        .isRead = false,
-        .isStarred = false,
+        .isRead = message.serverState.isRead.value_or(false),
+        .isStarred = message.serverState.isStarred.value_or(false),
         .rfcMessageId = message.rfcMessageId,
         .screeningState = std::move(screeningState),
     };
     return SyncedMessage{.message = std::move(stored),
+                         .serverState = message.serverState,
                          .body = StoredBody{.plainText = message.plainText, .html = message.html},
                          .attachments = message.attachments};
 }
@@ -60,7 +70,7 @@ SyncService::SyncService(const std::shared_ptr<MessageStore>& store, std::shared
 {
 }
 
-QCoro::Task<> SyncService::syncAccount(QString accountId)
+QCoro::Task<SyncPassOutcome> SyncService::syncAccount(QString accountId)
 {
     const QString inbox = vocabulary::folder::inbox;
     const std::optional<SyncCursorData> stored = co_await stores_.cursors->cursorFor(accountId, inbox);
@@ -83,7 +93,7 @@ QCoro::Task<> SyncService::syncAccount(QString accountId)
         chunk.reserve(fetched.size());
         for (const MailMessage& message : fetched) {
             const SenderDecision decision = engine_.decide(message.fromAddress, knownCorrespondents, rules);
-            chunk.push_back(syncedFrom(accountId, message, screeningStateFor(decision)));
+            chunk.push_back(syncedFrom(accountId, message, screeningStateFor(message, decision)));
         }
         if (!chunk.empty())
             co_await stores_.mailbox->storeSyncedMessages(std::move(chunk));
@@ -91,7 +101,10 @@ QCoro::Task<> SyncService::syncAccount(QString accountId)
     }
     for (const QString& remoteId : result.removedIds)
         co_await stores_.mailbox->removeMessage(accountId, remoteId);
+    if (!result.stateChanges.empty())
+        co_await stores_.mailbox->applyServerStates(accountId, result.stateChanges);
     co_await stores_.cursors->saveCursor(accountId, inbox, result.cursor);
+    co_return SyncPassOutcome{.hasMore = result.hasMore, .progress = result.progress};
 }
 
 }  // namespace fenro

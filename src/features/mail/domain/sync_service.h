@@ -5,20 +5,31 @@
 #include "features/mail/domain/screening_engine.h"
 #include "features/mail/domain/sender_rule_store.h"
 #include "features/mail/domain/sync_cursor_store.h"
+#include "features/mail/domain/sync_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace fenro {
 
 class MailProvider;
 class MessageStore;
 
-// Brings one account's inbox into the local store from its stored cursor:
+// What a pass leaves for later.
+struct SyncPassOutcome {
+    // Older mail is still to fetch: run another pass when nothing more
+    // urgent waits.
+    bool hasMore = false;
+    std::optional<SyncProgress> progress{};
+};
+
+// Brings one account's mail into the local store from its stored cursor:
 // fetches every new or changed message, screens its sender and stores it with
-// its body, drops removed messages and saves the new cursor. Messages are
+// its body and the state the server reports, drops removed messages, applies
+// reported state changes and saves the new cursor. Messages are
 // fetched and written in chunks, in the order the provider lists them. A new
 // service is made for every account in every pass.
 class SyncService {
@@ -40,7 +51,7 @@ public:
     // Raises the first error it meets. Messages stored before it stay, but
     // the cursor is only saved when everything succeeded, so the next pass
     // repeats the same step.
-    QCoro::Task<> syncAccount(QString accountId);
+    QCoro::Task<SyncPassOutcome> syncAccount(QString accountId);
 
 private:
     Stores stores_;

@@ -7,9 +7,10 @@
 namespace fenro {
 
 // One message as a synchronisation pass stores it: the screened header, the
-// fetched body and the attachment metadata.
+// fetched body, the attachment metadata and the state the server reports.
 struct SyncedMessage {
     StoredMessage message{};
+    ServerMessageState serverState{};
     StoredBody body{};
     std::vector<MailAttachment> attachments{};
 
