@@ -192,7 +192,7 @@ void PrintTo(const LocalState& state, std::ostream* out)
 
 std::optional<LocalState> localStateOf(MessageStore& store, const QString& accountId, const QString& remoteId)
 {
-    for (const QString& folder : {"INBOX", "ARCHIVE", "SENT", "TRASH", "SNOOZED"}) {
+    for (const char* folder : {"INBOX", "ARCHIVE", "SENT", "TRASH", "SNOOZED"}) {
         for (const StoredMessage& stored : runTask(store.messagesIn(accountId, folder))) {
             if (stored.remoteId == remoteId)
                 return LocalState{folder, stored.isRead, stored.isStarred, stored.screeningState};
