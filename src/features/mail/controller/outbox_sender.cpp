@@ -14,8 +14,6 @@
 namespace fenro {
 namespace {
 
-const QString sentIdPrefix = QStringLiteral("sent-");
-
 std::vector<DraftAttachmentData> readLocalFiles(const std::vector<QString>& paths)
 {
     std::vector<DraftAttachmentData> attachments;
@@ -38,7 +36,7 @@ StoredMessage sentCopyOf(const LocalDraft& draft, const QDateTime& sentAt)
 {
     return StoredMessage{
         .accountId = draft.accountId,
-        .remoteId = sentIdPrefix + draft.id,
+        .remoteId = vocabulary::localOnlyPrefix + draft.id,
         .threadId = draft.threadRemoteId,
         .fromAddress = draft.accountId,
         .fromDisplay = QStringLiteral("To: ") + toStringList(draft.to).join(QStringLiteral(", ")),
