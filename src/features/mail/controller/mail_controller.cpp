@@ -405,7 +405,7 @@ QCoro::Task<> MailController::sendLater(LocalDraft draft)
         services_.timers->singleShot(outboxFlushDelay, [weak = weak_from_this()] { flushIfAlive(weak); }));
 }
 
-QCoro::Task<> MailController::cancelSend(QString accountId, QString draftId)
+QCoro::Task<bool> MailController::cancelSend(QString accountId, QString draftId)
 {
     return outbox_->cancel(std::move(accountId), std::move(draftId));
 }

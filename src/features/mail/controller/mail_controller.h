@@ -118,7 +118,9 @@ public:
     QCoro::Task<std::vector<LocalDraft>> allDrafts();
     QCoro::Task<bool> sendEditor(LocalDraft draft);
     QCoro::Task<> sendLater(LocalDraft draft);
-    QCoro::Task<> cancelSend(QString accountId, QString draftId);
+    // Takes a queued send back into the drafts. False when it is too late:
+    // the message is being sent or has gone.
+    QCoro::Task<bool> cancelSend(QString accountId, QString draftId);
     QCoro::Task<> flushOutbox();
 
     // Server changes given up after repeated failures (see operationAbandoned)
