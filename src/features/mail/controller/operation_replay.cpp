@@ -54,12 +54,19 @@ QCoro::Task<> OperationReplay::drainOnce(QString accountId)
 
 QCoro::Task<> OperationReplay::announceAbandoned(std::vector<QString> accountIds)
 {
-    auto store = co_await store_();
-    for (const QString& accountId : accountIds) {
-        const auto abandoned = co_await store->abandonedOperations(accountId);
-        for (const PendingOperation& operation : abandoned)
-            abandoned_(operation);
+    std::vector<PendingOperation> abandoned;
+    try {
+        auto store = co_await store_();
+        for (const QString& accountId : accountIds) {
+            const auto ofAccount = co_await store->abandonedOperations(accountId);
+            abandoned.insert(abandoned.end(), ofAccount.begin(), ofAccount.end());
+        }
+    } catch (...) {
+        // They are told again at the next restore.
+        qCWarning(logQueue) << "abandoned operations not read:" << currentFailureKind();
     }
+    for (const PendingOperation& operation : abandoned)
+        abandoned_(operation);
 }
 
 QCoro::Task<> OperationReplay::retry(QString accountId, QString operationId)

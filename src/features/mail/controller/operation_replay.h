@@ -29,7 +29,7 @@ public:
     QCoro::Task<> drain(QString accountId);
 
     // Tells the abandoned-operation listener of each abandoned operation of
-    // the accounts, such as those left from an earlier run.
+    // the accounts, such as those left from an earlier run. Never raises.
     QCoro::Task<> announceAbandoned(std::vector<QString> accountIds);
     // Queues an abandoned operation again and replays the account's queue.
     QCoro::Task<> retry(QString accountId, QString operationId);
