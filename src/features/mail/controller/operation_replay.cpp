@@ -65,6 +65,8 @@ QCoro::Task<> OperationReplay::announceAbandoned(std::vector<QString> accountIds
         // They are told again at the next restore.
         qCWarning(logQueue) << "abandoned operations not read:" << currentFailureKind();
     }
+    if (!abandoned_)
+        co_return;
     for (const PendingOperation& operation : abandoned)
         abandoned_(operation);
 }
