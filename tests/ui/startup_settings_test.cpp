@@ -5,8 +5,8 @@
 #include "main/fenro_application.h"
 #include "support/run_task.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 namespace fenro {
 namespace {

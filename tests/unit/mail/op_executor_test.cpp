@@ -31,9 +31,8 @@ void PrintTo(const StoreMaker& maker, std::ostream* out)
 const StoreMaker inMemory{"InMemory", [](test::TemporaryDatabase&) -> std::shared_ptr<MessageStore> {
                               return std::make_shared<InMemoryMessageStore>();
                           }};
-const StoreMaker database{"Sql", [](test::TemporaryDatabase& temporary) -> std::shared_ptr<MessageStore> {
-                              return temporary.store();
-                          }};
+const StoreMaker database{
+    "Sql", [](test::TemporaryDatabase& temporary) -> std::shared_ptr<MessageStore> { return temporary.store(); }};
 
 QVariantMap restoreFrom(const QString& folder)
 {
@@ -73,7 +72,8 @@ struct QueueFixture {
 
     void drain(const QString& account = accountA)
     {
-        OpExecutor executor(store, provider, [this](const PendingOperation& operation) { abandoned.push_back(operation); });
+        OpExecutor executor(store, provider,
+                            [this](const PendingOperation& operation) { abandoned.push_back(operation); });
         runTask(executor.drain(account));
     }
 
@@ -107,8 +107,7 @@ void PrintTo(const MergeCase& mergeCase, std::ostream* out)
     *out << mergeCase.name;
 }
 
-class OperationQueueMerges : public testing::TestWithParam<std::tuple<StoreMaker, MergeCase>>,
-                             protected QueueFixture {
+class OperationQueueMerges : public testing::TestWithParam<std::tuple<StoreMaker, MergeCase>>, protected QueueFixture {
 protected:
     void SetUp() override { open(std::get<0>(GetParam())); }
 };
@@ -162,8 +161,9 @@ TEST_P(OperationQueue, TheSameRemoteIdInAnotherAccountIsAnotherMessage)
 
 TEST_P(OperationQueue, TheLocalChangeIsWrittenWithTheOperation)
 {
-    runTask(store->applyAndQueue({.flags = {.isStarred = true}, .folder = QStringLiteral("ARCHIVE")},
-                                 PendingOperation{.id = "op", .accountId = accountB, .type = Type::archive, .target = "7"}));
+    runTask(store->applyAndQueue(
+        {.flags = {.isStarred = true}, .folder = QStringLiteral("ARCHIVE")},
+        PendingOperation{.id = "op", .accountId = accountB, .type = Type::archive, .target = "7"}));
 
     const auto archived = runTask(store->messagesIn(accountB, QStringLiteral("ARCHIVE")));
     ASSERT_EQ(archived.size(), 1u);
@@ -234,9 +234,9 @@ TEST(OperationQueueDatabase, OperationsAndTheirFailuresOutliveTheConnection)
                                      {.id = "1", .accountId = accountA, .type = Type::archive, .target = "7"}));
         runTask(store->applyAndQueue({.flags = {.isStarred = true}},
                                      {.id = "2", .accountId = accountA, .type = Type::star, .target = "8"}));
-        runTask(store->applyAndQueue({.folder = QStringLiteral("INBOX")},
-                                     {.id = "3", .accountId = accountA, .type = Type::move, .target = "7",
-                                      .payload = restoreFrom("ARCHIVE")}));
+        runTask(store->applyAndQueue(
+            {.folder = QStringLiteral("INBOX")},
+            {.id = "3", .accountId = accountA, .type = Type::move, .target = "7", .payload = restoreFrom("ARCHIVE")}));
         OpExecutor executor(store, provider, {});
         runTask(executor.drain(accountA));
     }
@@ -245,8 +245,9 @@ TEST(OperationQueueDatabase, OperationsAndTheirFailuresOutliveTheConnection)
     const auto pending = runTask(temporary.store()->pendingOperations(accountA));
 
     ASSERT_EQ(pending.size(), 2u);
-    EXPECT_EQ(pending.at(0), (PendingOperation{.id = "1", .accountId = accountA, .type = Type::archive, .target = "7",
-                                               .attempts = 1}));
+    EXPECT_EQ(
+        pending.at(0),
+        (PendingOperation{.id = "1", .accountId = accountA, .type = Type::archive, .target = "7", .attempts = 1}));
     EXPECT_EQ(pending.at(1).id, "3");
     EXPECT_EQ(pending.at(1).payload, restoreFrom("ARCHIVE"));
 }
@@ -295,7 +296,8 @@ TEST_P(OpExecutorApplies, TheMatchingProviderCall)
     auto store = std::make_shared<InMemoryMessageStore>();
     auto provider = std::make_shared<FakeMailProvider>();
     runTask(store->applyAndQueue(
-        {}, {.id = "op", .accountId = accountA, .type = GetParam().type, .target = "7", .payload = GetParam().payload}));
+        {},
+        {.id = "op", .accountId = accountA, .type = GetParam().type, .target = "7", .payload = GetParam().payload}));
 
     OpExecutor executor(store, provider, {});
     runTask(executor.drain(accountA));
@@ -316,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"MarkSpam", Type::markSpam, {}, "markSpam 7"},
         ApplyCase{"MoveToAnotherMailbox", Type::move, {{"mailbox", "Label_9"}}, "move 7 Label_9"},
         ApplyCase{"MoveWithoutMailboxArchives", Type::move, {}, "move 7 ARCHIVE"},
-        ApplyCase{"RestoreFromTrashWithMessageId", Type::move,
+        ApplyCase{"RestoreFromTrashWithMessageId",
+                  Type::move,
                   {{"mailbox", "INBOX"}, {"from", "TRASH"}, {"rfcMessageId", "<m1@x.test>"}},
                   "restoreToInbox 7 TRASH <m1@x.test>"},
         ApplyCase{"RestoreWithoutFromUsesArchive", Type::move, {{"mailbox", "INBOX"}}, "restoreToInbox 7 ARCHIVE -"}),

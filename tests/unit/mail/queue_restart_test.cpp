@@ -1,7 +1,7 @@
 #include "support/message_store_fixtures.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 
 namespace fenro {
 namespace {

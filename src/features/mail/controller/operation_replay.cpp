@@ -82,8 +82,9 @@ QCoro::Task<> OperationReplay::discard(QString accountId, QString operationId)
 {
     auto store = co_await store_();
     const auto abandoned = co_await store->abandonedOperations(accountId);
-    const bool isAbandoned = std::any_of(abandoned.begin(), abandoned.end(),
-                                         [&](const PendingOperation& operation) { return operation.id == operationId; });
+    const bool isAbandoned = std::any_of(abandoned.begin(), abandoned.end(), [&](const PendingOperation& operation) {
+        return operation.id == operationId;
+    });
     if (isAbandoned)
         co_await store->removeOperation(accountId, operationId);
 }

@@ -11,7 +11,8 @@
 namespace fenro::operationQueueTable {
 namespace {
 
-const char* const selectColumns = "SELECT id, account_id, op_type, target, payload_json, attempts FROM pending_operations ";
+const char* const selectColumns =
+    "SELECT id, account_id, op_type, target, payload_json, attempts FROM pending_operations ";
 
 QString payloadJson(const QVariantMap& payload)
 {
@@ -59,8 +60,9 @@ std::vector<PendingOperation> pendingForMessage(SqliteConnection& connection, co
 void insert(SqliteConnection& connection, const PendingOperation& operation)
 {
     connection
-        .prepare("INSERT INTO pending_operations (id, account_id, op_type, target, payload_json, attempts, status) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .prepare(
+            "INSERT INTO pending_operations (id, account_id, op_type, target, payload_json, attempts, status) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)")
         .bind(1, operation.id)
         .bind(2, operation.accountId)
         .bind(3, enumName(operationTypeNames, operation.type))
@@ -112,9 +114,10 @@ std::optional<PendingOperation> recordFailure(SqliteConnection& connection, cons
                                               const QString& operationId, int maxAttempts)
 {
     connection
-        .prepare("UPDATE pending_operations SET attempts = attempts + 1, "
-                 "status = CASE WHEN attempts + 1 >= ? THEN ? ELSE status END "
-                 "WHERE account_id = ? AND id = ? AND status = ?")
+        .prepare(
+            "UPDATE pending_operations SET attempts = attempts + 1, "
+            "status = CASE WHEN attempts + 1 >= ? THEN ? ELSE status END "
+            "WHERE account_id = ? AND id = ? AND status = ?")
         .bind(1, std::int64_t{maxAttempts})
         .bind(2, abandonedStatus)
         .bind(3, accountId)
@@ -131,7 +134,9 @@ std::optional<PendingOperation> recordFailure(SqliteConnection& connection, cons
 
 void retry(SqliteConnection& connection, const QString& accountId, const QString& operationId)
 {
-    connection.prepare("UPDATE pending_operations SET attempts = 0, status = ? WHERE account_id = ? AND id = ? AND status = ?")
+    connection
+        .prepare(
+            "UPDATE pending_operations SET attempts = 0, status = ? WHERE account_id = ? AND id = ? AND status = ?")
         .bind(1, pendingStatus)
         .bind(2, accountId)
         .bind(3, operationId)

@@ -45,8 +45,9 @@ QueueEdit mergeFlag(const std::vector<PendingOperation>& queued, PendingOperatio
 // A move: only a repeat of the message's last queued move is redundant.
 QueueEdit mergeMove(const std::vector<PendingOperation>& queued, PendingOperation incoming)
 {
-    const auto lastMove = std::find_if(queued.rbegin(), queued.rend(),
-                                       [](const PendingOperation& operation) { return flagOf(operation.type) == Flag::none; });
+    const auto lastMove = std::find_if(queued.rbegin(), queued.rend(), [](const PendingOperation& operation) {
+        return flagOf(operation.type) == Flag::none;
+    });
     if (lastMove != queued.rend() && sameEffect(*lastMove, incoming))
         return {};
     return {.appended = std::move(incoming)};

@@ -2,10 +2,10 @@
 
 #include "app/app_scope.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
