@@ -26,7 +26,9 @@ struct Driver {
     std::shared_ptr<test::FakeMailAccounts> accounts = std::make_shared<test::FakeMailAccounts>();
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     std::shared_ptr<MailController> controller = std::make_shared<MailController>(MailController::Services{
-        .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> { co_return store; },
+        .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
+            co_return std::shared_ptr<MessageStore>(store);
+        },
         .mailAccounts = [this] { return std::shared_ptr<MailAccounts>(accounts); },
         .clock = clock,
         .timers = clock,

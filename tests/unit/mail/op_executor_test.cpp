@@ -230,6 +230,7 @@ TEST(OperationQueueDatabase, OperationsAndTheirFailuresOutliveTheConnection)
     provider->failing.insert(QStringLiteral("move"));
     {
         auto store = temporary.store();
+        runTask(store->registerAccount(accountA, QStringLiteral("imap_smtp")));
         runTask(store->applyAndQueue({.folder = QStringLiteral("ARCHIVE")},
                                      {.id = "1", .accountId = accountA, .type = Type::archive, .target = "7"}));
         runTask(store->applyAndQueue({.flags = {.isStarred = true}},
@@ -258,9 +259,14 @@ TEST(OperationReplay, OverlappingDrainsApplyEachOperationOnce)
 {
     auto store = std::make_shared<InMemoryMessageStore>();
     auto provider = std::make_shared<FakeMailProvider>();
-    OperationReplay replay([store]() -> QCoro::Task<std::shared_ptr<OperationQueueStore>> { co_return store; },
-                           [provider](QString) -> QCoro::Task<std::shared_ptr<MailProvider>> { co_return provider; },
-                           {});
+    OperationReplay replay(
+        [store]() -> QCoro::Task<std::shared_ptr<OperationQueueStore>> {
+            co_return std::shared_ptr<OperationQueueStore>(store);
+        },
+        [provider](QString) -> QCoro::Task<std::shared_ptr<MailProvider>> {
+            co_return std::shared_ptr<MailProvider>(provider);
+        },
+        {});
     const StoredMessage first = test::message(accountA, "1", test::day);
     const StoredMessage second = test::message(accountA, "2", test::day);
     runTask(replay.record({}, Type::star, first));

@@ -361,7 +361,7 @@ QCoro::Task<std::optional<PendingOperation>> InMemoryMessageStore::recordOperati
         co_return std::nullopt;
     ++queued->operation.attempts;
     queued->abandoned = queued->operation.attempts >= maxAttempts;
-    co_return queued->operation;
+    co_return PendingOperation(queued->operation);  // a copy: QCoro moves from lvalues
 }
 
 QCoro::Task<> InMemoryMessageStore::retryOperation(QString accountId, QString operationId)
