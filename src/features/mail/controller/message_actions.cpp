@@ -31,7 +31,7 @@ QCoro::Task<> MessageActions::applyLocally(StoredMessage message, LocalChange ch
 
 QCoro::Task<> MessageActions::markOpened(StoredMessage message)
 {
-    co_await change(message, {.flags = {.isRead = true}}, OperationType::markRead);
+    return change(std::move(message), {.flags = {.isRead = true}}, OperationType::markRead);
 }
 
 QCoro::Task<> MessageActions::changeAndReload(StoredMessage message, LocalChange local, OperationType type,
@@ -76,18 +76,21 @@ QCoro::Task<> MessageActions::restore(StoredMessage message, QString fromFolder)
 QCoro::Task<> MessageActions::reportSpam(StoredMessage message)
 {
     list_.hide(message.accountId, message.remoteId);
-    co_await change(message, {.folder = vocabulary::folder::trash}, OperationType::markSpam);
+    return change(std::move(message), {.folder = vocabulary::folder::trash}, OperationType::markSpam);
 }
 
 QCoro::Task<> MessageActions::markAllRead(std::vector<StoredMessage> inbox, std::vector<QString> accountIds)
 {
+    // Named before the co_await: g++ 12 destroys a braced temporary of a
+    // co_await expression twice.
+    const LocalChange read{.flags = {.isRead = true}};
     for (const StoredMessage& message : inbox) {
         if (message.isRead)
             continue;
         if (vocabulary::isLocalOnly(message.remoteId))
-            co_await applyLocally(message, {.flags = {.isRead = true}});
+            co_await applyLocally(message, read);
         else
-            co_await replay_->record({.flags = {.isRead = true}}, OperationType::markRead, message);
+            co_await replay_->record(read, OperationType::markRead, message);
     }
     for (const QString& accountId : accountIds)
         co_await replay_->drain(accountId);

@@ -16,13 +16,16 @@ QCoro::Task<> OperationReplay::record(LocalChange change, OperationType type, St
                                       QVariantMap extraPayload)
 {
     auto store = co_await store_();
-    co_await store->applyAndQueue(std::move(change), PendingOperation{
-                                                         .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                                         .accountId = message.accountId,
-                                                         .type = type,
-                                                         .target = message.remoteId,
-                                                         .payload = std::move(extraPayload),
-                                                     });
+    // Named before the co_await: g++ 12 destroys a braced temporary of a
+    // co_await expression twice.
+    PendingOperation operation{
+        .id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .accountId = message.accountId,
+        .type = type,
+        .target = message.remoteId,
+        .payload = std::move(extraPayload),
+    };
+    co_await store->applyAndQueue(std::move(change), std::move(operation));
 }
 
 QCoro::Task<> OperationReplay::drain(QString accountId)
