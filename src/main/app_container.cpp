@@ -16,7 +16,6 @@
 #include "features/mail/data/sql_message_store.h"
 #include "features/inbox/presentation/selected_message.h"
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/controller/mail_controller.h"
 #include "features/vault/data/platform_vault_api.h"
 #include "features/vault/domain/vault_service.h"
@@ -98,7 +97,6 @@ AppContainer::AppContainer(Builders builders)
               throw std::runtime_error("No mail accounts service is available.");
           return builders_.mailAccounts(secureStore());
       }),
-      pendingQueue_([] { return std::make_shared<PendingOperationQueue>(); }),
       oauthSignIn_([this] {
           return OAuthServices::configured(secretVault(), builders_.urlLauncher, builders_.clock, builders_.timers).signIn;
       }),
@@ -218,11 +216,6 @@ std::shared_ptr<MailAccounts> AppContainer::mailAccounts()
     return mailAccounts_.get();
 }
 
-std::shared_ptr<PendingOperationQueue> AppContainer::pendingQueue()
-{
-    return pendingQueue_.get();
-}
-
 std::shared_ptr<MailController> AppContainer::mailController()
 {
     return mailController_.get();
@@ -272,7 +265,6 @@ std::shared_ptr<MailController> AppContainer::buildMailController()
 {
     return std::make_shared<MailController>(MailController::Services{
         .messageStore = [this] { return messageStore(); },
-        .pendingQueue = pendingQueue(),
         .mailAccounts = [this] { return mailAccounts(); },
         .clock = builders_.clock,
         .timers = builders_.timers,

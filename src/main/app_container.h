@@ -22,7 +22,6 @@ class MessageStore;
 class AiSettingsController;
 class IntelligenceApi;
 class OAuthSignIn;
-class PendingOperationQueue;
 class PlatformApi;
 class SessionController;
 class SearchQuery;
@@ -112,8 +111,6 @@ public:
     // mailAccountsProvider: builds a provider per account. Raises when none
     // was given.
     std::shared_ptr<MailAccounts> mailAccounts();
-    // pendingQueueProvider: the in-memory queue of operations to replay.
-    std::shared_ptr<PendingOperationQueue> pendingQueue();
     // The browser sign-in of Gmail and Microsoft 365 accounts.
     std::shared_ptr<OAuthSignIn> oauthSignIn();
     // mailProvider: the mail controller.
@@ -157,7 +154,6 @@ private:
     LazyEntry<AiSettingsController> aiSettings_;
     AsyncOnce<MessageStore> messageStore_;
     LazyEntry<MailAccounts> mailAccounts_;
-    LazyEntry<PendingOperationQueue> pendingQueue_;
     LazyEntry<OAuthSignIn> oauthSignIn_;
     LazyEntry<MailController> mailController_;
     LazyEntry<SelectedMessage> selectedMessage_;

@@ -1,6 +1,8 @@
 #include "main/fenro_application.h"
 
+#include "core/logging/log.h"
 #include "core/notifications/notifications.h"
+#include "features/ai/service/ai_settings_controller.h"
 #include "main/composer_wiring.h"
 
 #include <QQuickWindow>
@@ -20,6 +22,18 @@ AppContainer::Builders withNativeServices(AppContainer::Builders builders, const
     if (natives.filePicker)
         builders.filePicker = natives.filePicker;
     return builders;
+}
+
+// Reads the AI settings as the application starts, so that the mode the user
+// chose is in force before any screen or the composer looks at it.
+QCoro::Task<> loadAiSettings(std::shared_ptr<AiSettingsController> settings)
+{
+    try {
+        co_await settings->loadedSettings();
+    } catch (...) {
+        // The composer reads them again before its first request.
+        qCWarning(logAi) << "AI settings not loaded at start:" << currentFailureKind();
+    }
 }
 
 }  // namespace
@@ -45,6 +59,7 @@ QCoro::Task<> FenroApplication::start()
         co_await initNotifications(notifier_);
     else
         co_await initNotifications();
+    loadAiSettings(container_.aiSettings());
     mountFrame();
 }
 

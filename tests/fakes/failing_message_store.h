@@ -17,11 +17,13 @@ class FailingMessageStore final : public MessageStore,
                                   public FailingSyncCursorStore,
                                   public FailingSnoozeStore,
                                   public FailingDraftStore,
-                                  public FailingSenderRuleStore {
+                                  public FailingSenderRuleStore,
+                                  public FailingOperationQueueStore {
 public:
     explicit FailingMessageStore(const std::shared_ptr<MessageStore>& inner)
         : FailingAccountStore(inner), FailingMailboxStore(inner), FailingSyncCursorStore(inner),
-          FailingSnoozeStore(inner), FailingDraftStore(inner), FailingSenderRuleStore(inner)
+          FailingSnoozeStore(inner), FailingDraftStore(inner), FailingSenderRuleStore(inner),
+          FailingOperationQueueStore(inner)
     {
     }
 };

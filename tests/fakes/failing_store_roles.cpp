@@ -210,4 +210,47 @@ QCoro::Task<QSet<QString>> FailingSenderRuleStore::knownCorrespondents(QString a
     co_return co_await senderRules_->knownCorrespondents(std::move(accountId));
 }
 
+QCoro::Task<> FailingOperationQueueStore::applyAndQueue(LocalChange change, PendingOperation operation)
+{
+    failIfAsked("applyAndQueue");
+    co_await queue_->applyAndQueue(std::move(change), std::move(operation));
+}
+
+QCoro::Task<std::vector<PendingOperation>> FailingOperationQueueStore::pendingOperations(QString accountId)
+{
+    failIfAsked("pendingOperations");
+    co_return co_await queue_->pendingOperations(std::move(accountId));
+}
+
+QCoro::Task<std::vector<PendingOperation>> FailingOperationQueueStore::abandonedOperations(QString accountId)
+{
+    failIfAsked("abandonedOperations");
+    co_return co_await queue_->abandonedOperations(std::move(accountId));
+}
+
+QCoro::Task<bool> FailingOperationQueueStore::hasQueuedChange(QString accountId, QString remoteId)
+{
+    failIfAsked("hasQueuedChange");
+    co_return co_await queue_->hasQueuedChange(std::move(accountId), std::move(remoteId));
+}
+
+QCoro::Task<> FailingOperationQueueStore::removeOperation(QString accountId, QString operationId)
+{
+    failIfAsked("removeOperation");
+    co_await queue_->removeOperation(std::move(accountId), std::move(operationId));
+}
+
+QCoro::Task<std::optional<PendingOperation>> FailingOperationQueueStore::recordOperationFailure(QString accountId,
+                                                                                                QString operationId)
+{
+    failIfAsked("recordOperationFailure");
+    co_return co_await queue_->recordOperationFailure(std::move(accountId), std::move(operationId));
+}
+
+QCoro::Task<> FailingOperationQueueStore::retryOperation(QString accountId, QString operationId)
+{
+    failIfAsked("retryOperation");
+    co_await queue_->retryOperation(std::move(accountId), std::move(operationId));
+}
+
 }  // namespace fenro::test

@@ -3,6 +3,7 @@
 #include "features/mail/domain/account_store.h"
 #include "features/mail/domain/draft_store.h"
 #include "features/mail/domain/mailbox_store.h"
+#include "features/mail/domain/operation_queue_store.h"
 #include "features/mail/domain/sender_rule_store.h"
 #include "features/mail/domain/snooze_store.h"
 #include "features/mail/domain/sync_cursor_store.h"
@@ -115,6 +116,23 @@ public:
 
 private:
     std::shared_ptr<SenderRuleStore> senderRules_;
+};
+
+class FailingOperationQueueStore : public virtual OperationQueueStore, public virtual FailureSwitch {
+public:
+    explicit FailingOperationQueueStore(std::shared_ptr<OperationQueueStore> inner) : queue_(std::move(inner)) {}
+
+    QCoro::Task<> applyAndQueue(LocalChange change, PendingOperation operation) override;
+    QCoro::Task<std::vector<PendingOperation>> pendingOperations(QString accountId) override;
+    QCoro::Task<std::vector<PendingOperation>> abandonedOperations(QString accountId) override;
+    QCoro::Task<bool> hasQueuedChange(QString accountId, QString remoteId) override;
+    QCoro::Task<> removeOperation(QString accountId, QString operationId) override;
+    QCoro::Task<std::optional<PendingOperation>> recordOperationFailure(QString accountId,
+                                                                        QString operationId) override;
+    QCoro::Task<> retryOperation(QString accountId, QString operationId) override;
+
+private:
+    std::shared_ptr<OperationQueueStore> queue_;
 };
 
 }  // namespace fenro::test

@@ -51,7 +51,7 @@ public:
     QCoro::Task<> refreshAccount() override;
     QCoro::Task<std::vector<Json>> composeActions() override;
     QCoro::Task<Json> createComposeAction(QString instruction, QString name) override;
-    AiSettings settings() const override { return aiSettings; }
+    QCoro::Task<AiSettings> settings() override { co_return AiSettings(aiSettings); }
     QCoro::Task<std::optional<PersonalProvider>> personalProviderForRequest() override;
     QCoro::AsyncGenerator<SseEvent> compose(QString accessToken, CancelToken cancel, QString instruction,
                                             std::optional<PersonalProvider> provider, QString content) override;

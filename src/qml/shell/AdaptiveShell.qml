@@ -59,4 +59,11 @@ FenroBackground {
         anchors.bottom: parent.bottom
         model: shellModel
     }
+
+    AbandonedChangeNotice {
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        anchors.horizontalCenter: page.horizontalCenter
+        z: 1
+    }
 }

@@ -79,7 +79,6 @@ struct OAuthMailFixture : test::OAuthPeers {
     std::function<QCoro::Task<ConnectedAccount>(QString)> signIn;
     std::shared_ptr<MailController> controller = std::make_shared<MailController>(MailController::Services{
         .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> { co_return std::shared_ptr<MessageStore>(store); },
-        .pendingQueue = std::make_shared<PendingOperationQueue>(),
         .mailAccounts = [this] { return std::make_shared<OAuthOnlyAccounts>(accounts); },
         .clock = clock,
         .timers = clock,

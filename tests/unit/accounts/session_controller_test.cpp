@@ -33,6 +33,11 @@ public:
         const std::string expiresAt = test::ManualClock().now().addSecs(300).toUTC().toString(Qt::ISODate).toStdString();
         server_.routes().Get("/api/v1/me", [this](const httplib::Request& request, httplib::Response& response) {
             std::this_thread::sleep_for(std::chrono::milliseconds(meDelayMs));
+            if (refusal.status != 0) {
+                response.status = refusal.status;
+                response.set_content(refusal.body, "application/json");
+                return;
+            }
             if (request.get_header_value("Authorization") != "Bearer good-token") {
                 response.status = 401;
                 response.set_content(R"({"error":{"code":"unauthorized","message":"Token expired."}})", "application/json");
@@ -52,6 +57,11 @@ public:
 
     std::atomic<int> tokensIssued = 0;
     std::atomic<int> meDelayMs = 0;
+    // When set, every overview request is refused so, whatever its token.
+    struct Refusal {
+        int status = 0;
+        std::string body;
+    } refusal;
 
 private:
     test::LocalHttpServer server_;
@@ -120,6 +130,39 @@ TEST(SessionController, UnreachablePlatformAtStartFailsAndKeepsTheToken)
     EXPECT_EQ(fixture.controller.status(), SessionController::Status::failed);
     EXPECT_NE(fixture.controller.errorMessage(), "");
     EXPECT_EQ(fixture.storage->entries.value(secureKeys::platformToken), "good-token");
+}
+
+// Only a refusal of the token itself may cost the user their sign-in.
+TEST(SessionController, StartForgetsTheTokenOnlyWhenThePlatformRefusesIt)
+{
+    const struct {
+        const char* name;
+        int status;
+        const char* body;
+        SessionController::Status expected;
+        bool tokenKept;
+    } cases[] = {
+        {"server error", 500, R"({"error":{"code":"internal_error","message":"Down."}})",
+         SessionController::Status::failed, true},
+        {"unavailable without a body", 503, "", SessionController::Status::failed, true},
+        {"forbidden", 403, R"({"error":{"code":"forbidden","message":"No."}})", SessionController::Status::failed, true},
+        {"unauthenticated", 401, R"({"error":{"code":"unauthenticated","message":"Sign in."}})",
+         SessionController::Status::signedOut, false},
+        {"token named invalid", 400, R"({"error":{"code":"invalid_token","message":"Bad token."}})",
+         SessionController::Status::signedOut, false},
+    };
+    for (const auto& refusalCase : cases) {
+        SessionPlatform platform;
+        platform.refusal = {refusalCase.status, refusalCase.body};
+        SessionFixture fixture(platform.url());
+        fixture.storage->entries.insert(secureKeys::platformToken, "good-token");
+
+        runTask(fixture.controller.build());
+
+        EXPECT_EQ(fixture.controller.status(), refusalCase.expected) << refusalCase.name;
+        EXPECT_EQ(fixture.storage->entries.contains(secureKeys::platformToken), refusalCase.tokenKept)
+            << refusalCase.name;
+    }
 }
 
 TEST(SessionController, SignOutForgetsTokenEvenWhenAlreadySignedOut)

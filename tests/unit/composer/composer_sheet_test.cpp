@@ -265,6 +265,29 @@ TEST_F(ComposerSheetTest, SendingNeedsARecipient)
     EXPECT_TRUE(runTask(mail.store->draftsFor(mail.me)).empty());
 }
 
+TEST_F(ComposerSheetTest, UndoWhileTheMessageIsBeingSentSaysItIsAlreadySent)
+{
+    mail.restoreWith({mail.me});
+    auto sheet = open(seedOf(DraftKind::fresh, {QStringLiteral("bo@z.test")}));
+    sheet->setBody(QStringLiteral("On its way"));
+    runTask(sheet->sendMessage());
+    ASSERT_EQ(notices.size(), 1u);
+    mail.provider()->holdNext(QStringLiteral("send"));
+    mail.clock->advance(11s);
+    test::drainEvents();
+    ASSERT_EQ(mail.provider()->waitingCalls(), 1);
+
+    notices[0].action();
+    test::drainEvents();
+    mail.provider()->releaseHeld();
+    test::drainEvents();
+
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].text, QStringLiteral("Already sent"));
+    EXPECT_EQ(mail.provider()->sent.size(), 1u);
+    EXPECT_TRUE(runTask(mail.store->draftsFor(mail.me)).empty());
+}
+
 TEST_F(ComposerSheetTest, SendingQueuesTheMessageAndUndoBringsItBackIntact)
 {
     mail.restoreWith({mail.me});

@@ -4,7 +4,6 @@
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/manual_clock.h"
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/controller/mail_controller.h"
 #include "support/run_task.h"
 
@@ -28,7 +27,6 @@ struct MailControllerFixture {
     // What the controller sees: `store`, with operations that can be made to fail.
     std::shared_ptr<FailingMessageStore> controllerStore = std::make_shared<FailingMessageStore>(store);
     std::shared_ptr<FakeMailAccounts> accounts = std::make_shared<FakeMailAccounts>();
-    std::shared_ptr<PendingOperationQueue> queue = std::make_shared<PendingOperationQueue>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QTemporaryDir dataFolder;
     QStringList notifications;
@@ -52,7 +50,6 @@ struct MailControllerFixture {
             }
             co_return std::shared_ptr<MessageStore>(controllerStore);
         },
-        .pendingQueue = queue,
         .mailAccounts = [this] { return std::shared_ptr<MailAccounts>(accounts); },
         .clock = clock,
         .timers = clock,
@@ -90,6 +87,12 @@ struct MailControllerFixture {
             .sentAt = clock->now().addSecs(minutes * 60),
             .screeningState = vocabulary::screening::accepted,
         };
+    }
+
+    // The account's server changes still waiting to be replayed.
+    std::vector<PendingOperation> pending(const QString& accountId = me)
+    {
+        return runTask(store->pendingOperations(accountId));
     }
 
     std::vector<QString> listedIds() const

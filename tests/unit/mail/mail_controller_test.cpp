@@ -142,7 +142,7 @@ TEST_P(MailControllerAction, ChangesTheStoreFirstThenReplaysAgainstTheServer)
     EXPECT_EQ(located->message.isRead, GetParam().expectedRead);
     EXPECT_EQ(located->message.isStarred, GetParam().expectedStarred);
     EXPECT_EQ(fixture.provider()->calls, QStringList{GetParam().expectedCall});
-    EXPECT_TRUE(fixture.queue->pending().empty());
+    EXPECT_TRUE(fixture.pending().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,8 +178,8 @@ TEST(MailController, UnreachableServerKeepsTheLocalChangeAndTheQueuedOperation)
     runTask(fixture.controller->archive(message));
 
     EXPECT_EQ(fixture.locate("7")->folder, "ARCHIVE");
-    ASSERT_EQ(fixture.queue->pending().size(), 1u);
-    EXPECT_EQ(fixture.queue->pending().at(0).attempts, 1);
+    ASSERT_EQ(fixture.pending().size(), 1u);
+    EXPECT_EQ(fixture.pending().at(0).attempts, 1);
     EXPECT_FALSE(fixture.controller->state().error);
 }
 
@@ -192,12 +192,12 @@ TEST(MailController, AnOperationGivenUpAfterFiveFailuresIsAnnounced)
     QSignalSpy abandoned(fixture.controller.get(), &MailController::operationAbandoned);
 
     // Each archive queues the same operation again and replays it at once.
-    for (int attempt = 0; attempt < PendingOperationQueue::maxAttempts; ++attempt)
+    for (int attempt = 0; attempt < OperationQueueStore::maxAttempts; ++attempt)
         runTask(fixture.controller->archive(message));
 
-    EXPECT_TRUE(fixture.queue->pending().empty());
+    EXPECT_TRUE(fixture.pending().empty());
     ASSERT_EQ(abandoned.size(), 1);
-    EXPECT_EQ(abandoned.at(0), (QList<QVariant>{Fixture::me, "7", "archive"}));
+    EXPECT_EQ(abandoned.at(0).mid(0, 3), (QList<QVariant>{Fixture::me, "7", "archive"}));
     EXPECT_EQ(fixture.locate("7")->folder, "ARCHIVE");
 }
 
@@ -211,7 +211,7 @@ TEST(MailController, ActionWithoutAProviderStaysQueued)
     EXPECT_NO_THROW(runTask(fixture.controller->toggleStar(message)));
 
     EXPECT_TRUE(fixture.locate("7")->message.isStarred);
-    EXPECT_EQ(fixture.queue->pending().size(), 1u);
+    EXPECT_EQ(fixture.pending().size(), 1u);
 }
 
 TEST(MailControllerProviders, EachAccountBuildsItsProviderOnceAcrossActionsAndSyncs)
@@ -228,7 +228,7 @@ TEST(MailControllerProviders, EachAccountBuildsItsProviderOnceAcrossActionsAndSy
 
     EXPECT_EQ(fixture.accounts->lookups, (QStringList{"me@x.test imap_smtp", "other@y.test imap_smtp"}));
     EXPECT_EQ(fixture.provider()->calls.mid(0, 2), (QStringList{"move 1 ARCHIVE", "setStarred 1 true"}));
-    EXPECT_TRUE(fixture.queue->pending().empty());
+    EXPECT_TRUE(fixture.pending().empty());
 }
 
 TEST(MailControllerProviders, AProviderThatCouldNotBeBuiltIsBuiltOnTheNextUseAndReplaysWhatWaited)
@@ -243,7 +243,7 @@ TEST(MailControllerProviders, AProviderThatCouldNotBeBuiltIsBuiltOnTheNextUseAnd
     runTask(fixture.controller->archive(message));
 
     EXPECT_EQ(fixture.provider()->calls, (QStringList{"setStarred 7 true", "move 7 ARCHIVE"}));
-    EXPECT_TRUE(fixture.queue->pending().empty());
+    EXPECT_TRUE(fixture.pending().empty());
 }
 
 TEST(MailControllerProviders, AnAccountConnectedAgainGetsAProviderOfItsNewType)
@@ -484,6 +484,187 @@ TEST(MailControllerConnect, ANewAccountIsRegisteredScheduledAndSynchronisedAtOnc
     EXPECT_EQ(runTask(fixture.store->providerTypeOf("new@x.test")), "imap_smtp");
     EXPECT_EQ(fixture.provider("new@x.test")->callsOf("synchronize").size(), 2);
     EXPECT_TRUE(fixture.controller->schedulerRunning());
+}
+
+// Actions that take a message out of the list at once.
+struct HidingCase {
+    const char* name;
+    std::function<QCoro::Task<>(MailController&, StoredMessage, QDateTime)> act;
+};
+
+void PrintTo(const HidingCase& hidingCase, std::ostream* out)
+{
+    *out << hidingCase.name;
+}
+
+class MailControllerHiding : public testing::TestWithParam<HidingCase> {};
+
+TEST_P(MailControllerHiding, LeavesTheSameRemoteIdOfAnotherAccountListed)
+{
+    Fixture fixture;
+    const auto mine = fixture.put(fixture.message("7", 1));
+    fixture.put(fixture.message("7", 2, Fixture::other));
+    fixture.restoreWith({Fixture::me, Fixture::other});
+
+    runTask(GetParam().act(*fixture.controller, mine, fixture.clock->now().addSecs(3600)));
+
+    const auto& listed = fixture.controller->state().messages;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.at(0).accountId, Fixture::other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, MailControllerHiding,
+    testing::Values(HidingCase{"ReportSpam", [](MailController& c, StoredMessage m, QDateTime) { return c.reportSpam(m); }},
+                    HidingCase{"Snooze", [](MailController& c, StoredMessage m, QDateTime until) {
+                                   return c.snooze(m, until);
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A recorded sent copy exists only here: the server has no message by its id.
+struct LocalOnlyCase {
+    const char* name;
+    std::function<QCoro::Task<>(MailController&, StoredMessage)> act;
+    QString expectedFolder;
+    bool expectedStarred;
+};
+
+void PrintTo(const LocalOnlyCase& localCase, std::ostream* out)
+{
+    *out << localCase.name;
+}
+
+class MailControllerLocalOnly : public testing::TestWithParam<LocalOnlyCase> {};
+
+TEST_P(MailControllerLocalOnly, ChangesLocallyAndQueuesNothing)
+{
+    Fixture fixture;
+    const auto copy = fixture.put(fixture.message("sent-d1"));
+    fixture.restoreWith({Fixture::me});
+
+    runTask(GetParam().act(*fixture.controller, copy));
+
+    EXPECT_EQ(fixture.locate("sent-d1")->folder, GetParam().expectedFolder);
+    EXPECT_EQ(fixture.locate("sent-d1")->message.isStarred, GetParam().expectedStarred);
+    EXPECT_TRUE(fixture.provider()->calls.isEmpty());
+    EXPECT_TRUE(fixture.pending().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, MailControllerLocalOnly,
+    testing::Values(
+        LocalOnlyCase{"Star", [](MailController& c, StoredMessage m) { return c.toggleStar(m); }, "INBOX", true},
+        LocalOnlyCase{"Read", [](MailController& c, StoredMessage m) { return c.setRead(m, true); }, "INBOX", false},
+        LocalOnlyCase{"Archive", [](MailController& c, StoredMessage m) { return c.archive(m); }, "ARCHIVE", false},
+        LocalOnlyCase{"MarkAllRead", [](MailController& c, StoredMessage) { return c.markAllRead(); }, "INBOX",
+                      false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MailController, TheSameRemoteIdInTwoAccountsKeepsBothQueuedChanges)
+{
+    Fixture fixture;
+    const auto mine = fixture.put(fixture.message("7", 1));
+    auto theirs = fixture.put(fixture.message("7", 2, Fixture::other));
+    theirs.isStarred = true;
+    fixture.restoreWith({Fixture::me, Fixture::other});
+    fixture.accounts->unavailable.insert(Fixture::me);
+    fixture.accounts->unavailable.insert(Fixture::other);
+
+    runTask(fixture.controller->toggleStar(mine));
+    runTask(fixture.controller->toggleStar(theirs));
+    fixture.accounts->unavailable.clear();
+    runTask(fixture.controller->sync());
+
+    EXPECT_EQ(fixture.provider(Fixture::me)->callsOf("setStarred"), QStringList{"setStarred 7 true"});
+    EXPECT_EQ(fixture.provider(Fixture::other)->callsOf("setStarred"), QStringList{"setStarred 7 false"});
+}
+
+TEST(MailControllerSync, ReplaysQueuedChangesBeforeReadingTheServer)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.accounts->unavailable.insert(Fixture::me);
+    runTask(fixture.controller->archive(message));
+    runTask(fixture.controller->restore(fixture.locate("7")->message, "ARCHIVE"));
+    runTask(fixture.controller->archive(message));
+
+    fixture.accounts->unavailable.clear();
+    runTask(fixture.controller->sync());
+
+    const QStringList calls = fixture.provider()->calls;
+    ASSERT_GE(calls.size(), 4);
+    EXPECT_EQ(calls.mid(0, 3), (QStringList{"move 7 ARCHIVE", "restoreToInbox 7 ARCHIVE -", "move 7 ARCHIVE"}));
+    EXPECT_TRUE(calls.at(3).startsWith("synchronize"));
+    EXPECT_TRUE(fixture.pending().empty());
+}
+
+TEST(MailControllerSync, AFailureToWakeSnoozesEndsThePassAndShowsWhy)
+{
+    Fixture fixture;
+    fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.controllerStore->failing.insert("dueSnoozes");
+
+    runTask(fixture.controller->sync());
+
+    EXPECT_FALSE(fixture.controller->state().syncing);
+    ASSERT_TRUE(fixture.controller->state().error);
+    EXPECT_TRUE(fixture.controller->state().error->startsWith("Snoozed messages could not be woken"));
+    EXPECT_EQ(fixture.provider()->callsOf("synchronize").size(), 1);
+}
+
+// An operation the queue gave up on waits for the user, also after a restart.
+class MailControllerAbandoned : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture.restoreWith({Fixture::me});
+        fixture.put(message);
+        fixture.provider()->failing.insert("setStarred");
+        for (int attempt = 0; attempt < OperationQueueStore::maxAttempts; ++attempt)
+            runTask(fixture.controller->toggleStar(message));
+        ASSERT_EQ(spy.size(), 1);
+        operationId = spy.at(0).at(3).toString();
+    }
+
+    Fixture fixture;
+    StoredMessage message = fixture.message("7");
+    QSignalSpy spy{fixture.controller.get(), &MailController::operationAbandoned};
+    QString operationId;
+};
+
+TEST_F(MailControllerAbandoned, RetryReplaysItOnce)
+{
+    fixture.provider()->failing.clear();
+
+    runTask(fixture.controller->retryOperation(Fixture::me, operationId));
+
+    EXPECT_EQ(fixture.provider()->calls.last(), "setStarred 7 true");
+    EXPECT_TRUE(fixture.pending().empty());
+    EXPECT_TRUE(runTask(fixture.store->abandonedOperations(Fixture::me)).empty());
+}
+
+TEST_F(MailControllerAbandoned, DiscardDropsItWithoutCallingTheServer)
+{
+    runTask(fixture.controller->discardOperation(Fixture::me, operationId));
+    runTask(fixture.controller->sync());
+
+    EXPECT_EQ(fixture.provider()->callsOf("setStarred").size(), OperationQueueStore::maxAttempts);
+    EXPECT_TRUE(runTask(fixture.store->abandonedOperations(Fixture::me)).empty());
+}
+
+TEST_F(MailControllerAbandoned, IsAnnouncedAgainByTheNextControllerOverTheStore)
+{
+    Fixture restarted;
+    restarted.store = fixture.store;
+    restarted.controllerStore = std::make_shared<test::FailingMessageStore>(fixture.store);
+    QSignalSpy announced(restarted.controller.get(), &MailController::operationAbandoned);
+
+    runTask(restarted.controller->ensureRestored());
+
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.at(0), (QList<QVariant>{Fixture::me, "7", "star", operationId}));
 }
 
 }  // namespace

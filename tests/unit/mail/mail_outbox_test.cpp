@@ -37,7 +37,7 @@ TEST(MailOutbox, UndoWithinTheWindowSendsNothingAndLeavesAPlainDraft)
     runTask(fixture.controller->sendLater(draft("d1")));
     fixture.clock->advance(5s);
 
-    runTask(fixture.controller->cancelSend(Fixture::me, "d1"));
+    EXPECT_TRUE(runTask(fixture.controller->cancelSend(Fixture::me, "d1")));
     fixture.clock->advance(10s);
     test::drainEvents();
 
@@ -49,14 +49,33 @@ TEST(MailOutbox, UndoWithinTheWindowSendsNothingAndLeavesAPlainDraft)
     EXPECT_EQ(kept->updatedAt, fixture.clock->now().addSecs(-10));
 }
 
+TEST(MailOutbox, UndoOnceTheFlushIsSendingIsRefusedAndTheMessageGoesOnce)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    runTask(fixture.controller->sendLater(draft("d1")));
+    fixture.provider()->holdNext("send");
+    fixture.clock->advance(11s);
+    test::drainEvents();
+    ASSERT_EQ(fixture.provider()->waitingCalls(), 1);
+
+    EXPECT_FALSE(runTask(fixture.controller->cancelSend(Fixture::me, "d1")));
+    fixture.provider()->releaseHeld();
+    test::drainEvents();
+
+    EXPECT_EQ(fixture.provider()->sent.size(), 1u);
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+    EXPECT_TRUE(fixture.locate("sent-d1"));
+}
+
 TEST(MailOutbox, CancellingAnIdThatIsNotInTheOutboxChangesNothing)
 {
     Fixture fixture;
     fixture.restoreWith({Fixture::me});
     runTask(fixture.controller->saveEditorDraft(draft("plain")));
 
-    runTask(fixture.controller->cancelSend(Fixture::me, "plain"));
-    runTask(fixture.controller->cancelSend(Fixture::me, "unknown"));
+    EXPECT_FALSE(runTask(fixture.controller->cancelSend(Fixture::me, "plain")));
+    EXPECT_FALSE(runTask(fixture.controller->cancelSend(Fixture::me, "unknown")));
 
     EXPECT_EQ(runTask(fixture.store->draftsFor(Fixture::me)), std::vector<LocalDraft>{draft("plain")});
 }

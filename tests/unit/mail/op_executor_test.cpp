@@ -1,5 +1,9 @@
+// The queue of server changes, on both stores: how operations of one message
+// merge, how a drain replays them through the provider, and what becomes of
+// one that keeps failing.
 #include "fakes/fake_mail_provider.h"
-#include "features/mail/domain/op_executor.h"
+#include "features/mail/controller/operation_replay.h"
+#include "support/message_store_fixtures.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -14,27 +18,275 @@ using Type = OperationType;
 const QString accountA = QStringLiteral("a@x.test");
 const QString accountB = QStringLiteral("b@x.test");
 
-QVariantMap payloadFor(const QString& account, QVariantMap extra = {})
+struct StoreMaker {
+    const char* name;
+    std::function<std::shared_ptr<MessageStore>(test::TemporaryDatabase&)> make;
+};
+
+void PrintTo(const StoreMaker& maker, std::ostream* out)
 {
-    extra.insert(QStringLiteral("account"), account);
-    return extra;
+    *out << maker.name;
 }
 
-struct Fixture {
-    std::shared_ptr<PendingOperationQueue> queue = std::make_shared<PendingOperationQueue>();
-    std::shared_ptr<FakeMailProvider> provider = std::make_shared<FakeMailProvider>();
+const StoreMaker inMemory{"InMemory", [](test::TemporaryDatabase&) -> std::shared_ptr<MessageStore> {
+                              return std::make_shared<InMemoryMessageStore>();
+                          }};
+const StoreMaker database{
+    "Sql", [](test::TemporaryDatabase& temporary) -> std::shared_ptr<MessageStore> { return temporary.store(); }};
 
-    QCoro::Task<> drain(QString account)
-    {
-        OpExecutor executor(queue, provider);
-        co_await executor.drain(OpExecutor::forAccount(account));
-    }
+QVariantMap restoreFrom(const QString& folder)
+{
+    return {{QStringLiteral("mailbox"), QStringLiteral("INBOX")}, {QStringLiteral("from"), folder}};
+}
+
+// One operation as the user asks for it.
+struct Request {
+    Type type;
+    QVariantMap payload{};
+    QString target = QStringLiteral("7");
+    QString account = accountA;
 };
+
+// A store with two accounts that each hold messages "7" and "8", and a
+// provider to drain its queue into.
+struct QueueFixture {
+    void open(const StoreMaker& maker)
+    {
+        store = maker.make(temporary);
+        for (const QString& account : {accountA, accountB}) {
+            runTask(store->registerAccount(account, QStringLiteral("imap_smtp")));
+            for (const char* remoteId : {"7", "8"})
+                runTask(store->upsertMessage(test::message(account, QString::fromLatin1(remoteId), test::day)));
+        }
+    }
+
+    void queue(const Request& request)
+    {
+        static int sequence = 0;
+        runTask(store->applyAndQueue({}, PendingOperation{.id = QStringLiteral("op-%1").arg(++sequence),
+                                                          .accountId = request.account,
+                                                          .type = request.type,
+                                                          .target = request.target,
+                                                          .payload = request.payload}));
+    }
+
+    void drain(const QString& account = accountA)
+    {
+        OpExecutor executor(store, provider,
+                            [this](const PendingOperation& operation) { abandoned.push_back(operation); });
+        runTask(executor.drain(account));
+    }
+
+    std::vector<PendingOperation> pending(const QString& account = accountA)
+    {
+        return runTask(store->pendingOperations(account));
+    }
+
+    test::TemporaryDatabase temporary;
+    std::shared_ptr<MessageStore> store;
+    std::shared_ptr<FakeMailProvider> provider = std::make_shared<FakeMailProvider>();
+    std::vector<PendingOperation> abandoned;
+};
+
+class OperationQueue : public testing::TestWithParam<StoreMaker>, protected QueueFixture {
+protected:
+    void SetUp() override { open(GetParam()); }
+};
+
+// What the server is asked to do after the user's requests on one message
+// were queued offline and then drained: merged only where the server ends
+// as it would after every request in order.
+struct MergeCase {
+    const char* name;
+    std::vector<Request> requests;
+    QStringList expectedCalls;
+};
+
+void PrintTo(const MergeCase& mergeCase, std::ostream* out)
+{
+    *out << mergeCase.name;
+}
+
+class OperationQueueMerges : public testing::TestWithParam<std::tuple<StoreMaker, MergeCase>>, protected QueueFixture {
+protected:
+    void SetUp() override { open(std::get<0>(GetParam())); }
+};
+
+TEST_P(OperationQueueMerges, OnlyWhereTheServerEndsTheSame)
+{
+    for (const Request& request : std::get<1>(GetParam()).requests)
+        queue(request);
+
+    drain();
+
+    EXPECT_EQ(provider->calls, std::get<1>(GetParam()).expectedCalls);
+    EXPECT_TRUE(pending().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, OperationQueueMerges,
+    testing::Combine(
+        testing::Values(inMemory, database),
+        testing::Values(
+            MergeCase{"ArchiveRestoreArchive",
+                      {{Type::archive}, {Type::move, restoreFrom("ARCHIVE")}, {Type::archive}},
+                      {"move 7 ARCHIVE", "restoreToInbox 7 ARCHIVE -", "move 7 ARCHIVE"}},
+            MergeCase{"DeleteRestoreDelete",
+                      {{Type::deleteMessage}, {Type::move, restoreFrom("TRASH")}, {Type::deleteMessage}},
+                      {"delete 7", "restoreToInbox 7 TRASH -", "delete 7"}},
+            MergeCase{"ArchiveTwice", {{Type::archive}, {Type::archive}}, {"move 7 ARCHIVE"}},
+            MergeCase{"StarTwice", {{Type::star}, {Type::star}}, {"setStarred 7 true"}},
+            MergeCase{"StarThenUnstarLeavesTheLast", {{Type::star}, {Type::unstar}}, {"setStarred 7 false"}},
+            MergeCase{"ReadUnreadRead", {{Type::markRead}, {Type::markUnread}, {Type::markRead}}, {"markRead 7 true"}},
+            MergeCase{"FlagsOfOtherMessagesStay",
+                      {{Type::star}, {Type::unstar, {}, "8"}},
+                      {"setStarred 7 true", "setStarred 8 false"}})),
+    [](const auto& info) { return std::get<0>(info.param).name + std::string("_") + std::get<1>(info.param).name; });
+
+TEST_P(OperationQueue, TheSameRemoteIdInAnotherAccountIsAnotherMessage)
+{
+    queue({Type::star, {}, "7", accountA});
+    queue({Type::unstar, {}, "7", accountB});
+    queue({Type::markRead, {}, "7", accountB});
+    queue({Type::markRead, {}, "7", accountA});
+
+    drain(accountA);
+
+    EXPECT_EQ(provider->calls, (QStringList{"setStarred 7 true", "markRead 7 true"}));
+    ASSERT_EQ(pending(accountB).size(), 2u);
+    EXPECT_EQ(pending(accountB).at(0).type, Type::unstar);
+    EXPECT_TRUE(runTask(store->hasQueuedChange(accountB, "7")));
+    EXPECT_FALSE(runTask(store->hasQueuedChange(accountA, "7")));
+}
+
+TEST_P(OperationQueue, TheLocalChangeIsWrittenWithTheOperation)
+{
+    runTask(store->applyAndQueue(
+        {.flags = {.isStarred = true}, .folder = QStringLiteral("ARCHIVE")},
+        PendingOperation{.id = "op", .accountId = accountB, .type = Type::archive, .target = "7"}));
+
+    const auto archived = runTask(store->messagesIn(accountB, QStringLiteral("ARCHIVE")));
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_TRUE(archived.at(0).isStarred);
+    EXPECT_EQ(runTask(store->messagesIn(accountA, QStringLiteral("ARCHIVE"))).size(), 0u);
+    EXPECT_TRUE(runTask(store->hasQueuedChange(accountB, "7")));
+}
+
+TEST_P(OperationQueue, AFailureHoldsBackTheMessagesLaterOperationsOnly)
+{
+    provider->failing.insert(QStringLiteral("move"));
+    queue({Type::archive, {}, "7"});
+    queue({Type::move, restoreFrom("ARCHIVE"), "7"});
+    queue({Type::star, {}, "8"});
+
+    drain();
+
+    EXPECT_EQ(provider->calls, (QStringList{"move 7 ARCHIVE", "setStarred 8 true"}));
+    const auto left = pending();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left.at(0).attempts, 1);
+    EXPECT_EQ(left.at(1).attempts, 0);
+
+    provider->failing.clear();
+    drain();
+    EXPECT_EQ(provider->calls.mid(2), (QStringList{"move 7 ARCHIVE", "restoreToInbox 7 ARCHIVE -"}));
+}
+
+TEST_P(OperationQueue, TheFifthFailureSetsTheOperationAsideUntilRetriedOrDiscarded)
+{
+    provider->failing.insert(QStringLiteral("markSpam"));
+    queue({Type::markSpam});
+    queue({Type::star, {}, "8"});
+    provider->failing.insert(QStringLiteral("setStarred"));
+
+    for (int drainCount = 1; drainCount <= OperationQueueStore::maxAttempts + 1; ++drainCount)
+        drain();
+
+    EXPECT_EQ(provider->callsOf("markSpam").size(), OperationQueueStore::maxAttempts);
+    ASSERT_EQ(abandoned.size(), 2u);
+    EXPECT_EQ(abandoned.at(0).target, "7");
+    EXPECT_EQ(abandoned.at(0).attempts, OperationQueueStore::maxAttempts);
+    EXPECT_TRUE(pending().empty());
+    EXPECT_FALSE(runTask(store->hasQueuedChange(accountA, "7")));
+    ASSERT_EQ(runTask(store->abandonedOperations(accountA)).size(), 2u);
+
+    runTask(store->retryOperation(accountA, abandoned.at(0).id));
+    runTask(store->removeOperation(accountA, abandoned.at(1).id));
+    provider->failing.clear();
+    drain();
+
+    EXPECT_EQ(provider->calls.last(), "markSpam 7");
+    EXPECT_TRUE(pending().empty());
+    EXPECT_TRUE(runTask(store->abandonedOperations(accountA)).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, OperationQueue, testing::Values(inMemory, database),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OperationQueueDatabase, OperationsAndTheirFailuresOutliveTheConnection)
+{
+    test::TemporaryDatabase temporary;
+    auto provider = std::make_shared<FakeMailProvider>();
+    provider->failing.insert(QStringLiteral("move"));
+    {
+        auto store = temporary.store();
+        runTask(store->registerAccount(accountA, QStringLiteral("imap_smtp")));
+        runTask(store->applyAndQueue({.folder = QStringLiteral("ARCHIVE")},
+                                     {.id = "1", .accountId = accountA, .type = Type::archive, .target = "7"}));
+        runTask(store->applyAndQueue({.flags = {.isStarred = true}},
+                                     {.id = "2", .accountId = accountA, .type = Type::star, .target = "8"}));
+        runTask(store->applyAndQueue(
+            {.folder = QStringLiteral("INBOX")},
+            {.id = "3", .accountId = accountA, .type = Type::move, .target = "7", .payload = restoreFrom("ARCHIVE")}));
+        OpExecutor executor(store, provider, {});
+        runTask(executor.drain(accountA));
+    }
+    temporary.reopen();
+
+    const auto pending = runTask(temporary.store()->pendingOperations(accountA));
+
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(
+        pending.at(0),
+        (PendingOperation{.id = "1", .accountId = accountA, .type = Type::archive, .target = "7", .attempts = 1}));
+    EXPECT_EQ(pending.at(1).id, "3");
+    EXPECT_EQ(pending.at(1).payload, restoreFrom("ARCHIVE"));
+}
+
+// Actions in quick succession start overlapping drains of one account; no
+// operation may reach the server twice.
+TEST(OperationReplay, OverlappingDrainsApplyEachOperationOnce)
+{
+    auto store = std::make_shared<InMemoryMessageStore>();
+    auto provider = std::make_shared<FakeMailProvider>();
+    OperationReplay replay(
+        [store]() -> QCoro::Task<std::shared_ptr<OperationQueueStore>> {
+            co_return std::shared_ptr<OperationQueueStore>(store);
+        },
+        [provider](QString) -> QCoro::Task<std::shared_ptr<MailProvider>> {
+            co_return std::shared_ptr<MailProvider>(provider);
+        },
+        {});
+    const StoredMessage first = test::message(accountA, "1", test::day);
+    const StoredMessage second = test::message(accountA, "2", test::day);
+    runTask(replay.record({}, Type::star, first));
+    runTask(replay.record({}, Type::archive, second));
+    provider->holdNext(QStringLiteral("setStarred"));
+    auto holding = replay.drain(accountA);
+
+    runTask(replay.record({}, Type::markRead, first));
+    runTask(replay.drain(accountA));
+    provider->releaseHeld();
+    runTask(std::move(holding));
+
+    EXPECT_EQ(provider->calls, (QStringList{"setStarred 1 true", "move 2 ARCHIVE", "markRead 1 true"}));
+    EXPECT_TRUE(runTask(store->pendingOperations(accountA)).empty());
+}
 
 struct ApplyCase {
     const char* name;
     Type type;
-    QVariantMap extraPayload;
+    QVariantMap payload;
     QString expectedCall;
 };
 
@@ -47,13 +299,17 @@ class OpExecutorApplies : public testing::TestWithParam<ApplyCase> {};
 
 TEST_P(OpExecutorApplies, TheMatchingProviderCall)
 {
-    Fixture fixture;
-    fixture.queue->enqueue(GetParam().type, payloadFor(accountA, GetParam().extraPayload), QStringLiteral("7"));
+    auto store = std::make_shared<InMemoryMessageStore>();
+    auto provider = std::make_shared<FakeMailProvider>();
+    runTask(store->applyAndQueue(
+        {},
+        {.id = "op", .accountId = accountA, .type = GetParam().type, .target = "7", .payload = GetParam().payload}));
 
-    runTask(fixture.drain(accountA));
+    OpExecutor executor(store, provider, {});
+    runTask(executor.drain(accountA));
 
-    EXPECT_EQ(fixture.provider->calls, QStringList{GetParam().expectedCall});
-    EXPECT_TRUE(fixture.queue->pending().empty());
+    EXPECT_EQ(provider->calls, QStringList{GetParam().expectedCall});
+    EXPECT_TRUE(runTask(store->pendingOperations(accountA)).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,103 +324,12 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"MarkSpam", Type::markSpam, {}, "markSpam 7"},
         ApplyCase{"MoveToAnotherMailbox", Type::move, {{"mailbox", "Label_9"}}, "move 7 Label_9"},
         ApplyCase{"MoveWithoutMailboxArchives", Type::move, {}, "move 7 ARCHIVE"},
-        ApplyCase{"RestoreFromTrashWithMessageId", Type::move,
+        ApplyCase{"RestoreFromTrashWithMessageId",
+                  Type::move,
                   {{"mailbox", "INBOX"}, {"from", "TRASH"}, {"rfcMessageId", "<m1@x.test>"}},
                   "restoreToInbox 7 TRASH <m1@x.test>"},
         ApplyCase{"RestoreWithoutFromUsesArchive", Type::move, {{"mailbox", "INBOX"}}, "restoreToInbox 7 ARCHIVE -"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(OpExecutor, ArchiveThenRestoreIsReplayedInQueueOrder)
-{
-    Fixture fixture;
-    fixture.queue->enqueue(Type::archive, payloadFor(accountA), "7");
-    fixture.queue->enqueue(Type::move, payloadFor(accountA, {{"mailbox", "INBOX"}, {"from", "ARCHIVE"}}), "7");
-
-    runTask(fixture.drain(accountA));
-
-    EXPECT_EQ(fixture.provider->calls, (QStringList{"move 7 ARCHIVE", "restoreToInbox 7 ARCHIVE -"}));
-}
-
-TEST(OpExecutor, DrainOfOneAccountLeavesTheOtherAccountsOperations)
-{
-    Fixture fixture;
-    fixture.queue->enqueue(Type::star, payloadFor(accountB), "1");
-    fixture.queue->enqueue(Type::star, payloadFor(accountA), "2");
-
-    runTask(fixture.drain(accountA));
-
-    EXPECT_EQ(fixture.provider->calls, QStringList{"setStarred 2 true"});
-    ASSERT_EQ(fixture.queue->pending().size(), 1u);
-    EXPECT_EQ(fixture.queue->pending().at(0).accountId(), accountB);
-}
-
-TEST(OpExecutor, FailingOperationIsAbandonedAfterFiveDrainsAndNotTriedASixthTime)
-{
-    Fixture fixture;
-    fixture.provider->failing.insert(QStringLiteral("markSpam"));
-    fixture.queue->enqueue(Type::markSpam, payloadFor(accountA), "7");
-    int abandoned = 0;
-    fixture.queue->setAbandonedListener([&abandoned](const PendingOperation&) { ++abandoned; });
-
-    for (int drain = 1; drain <= 5; ++drain) {
-        runTask(fixture.drain(accountA));
-        EXPECT_EQ(fixture.queue->pending().size(), drain < 5 ? 1u : 0u) << "after drain " << drain;
-    }
-    runTask(fixture.drain(accountA));
-
-    EXPECT_EQ(fixture.provider->callsOf("markSpam").size(), 5);
-    EXPECT_EQ(abandoned, 1);
-}
-
-TEST(OpExecutor, AFailureDoesNotStopTheRestOfTheDrain)
-{
-    Fixture fixture;
-    fixture.provider->failing.insert(QStringLiteral("markRead"));
-    fixture.queue->enqueue(Type::markRead, payloadFor(accountA), "1");
-    fixture.queue->enqueue(Type::star, payloadFor(accountA), "2");
-
-    runTask(fixture.drain(accountA));
-
-    EXPECT_EQ(fixture.provider->calls, (QStringList{"markRead 1 true", "setStarred 2 true"}));
-    ASSERT_EQ(fixture.queue->pending().size(), 1u);
-    EXPECT_EQ(fixture.queue->pending().at(0).attempts, 1);
-}
-
-// Two quick actions on one account start two drains; the second must not
-// apply what the first is still applying, nor what it has finished.
-TEST(OpExecutor, OverlappingDrainsApplyEachOperationOnce)
-{
-    Fixture fixture;
-    fixture.queue->enqueue(Type::archive, payloadFor(accountA), "1");
-    fixture.provider->holdNext(QStringLiteral("move"));
-    auto first = fixture.drain(accountA);
-    ASSERT_EQ(fixture.provider->waitingCalls(), 1);
-
-    fixture.queue->enqueue(Type::star, payloadFor(accountA), "2");
-    runTask(fixture.drain(accountA));
-    fixture.provider->releaseHeld();
-    runTask(std::move(first));
-    runTask(fixture.drain(accountA));
-
-    EXPECT_EQ(fixture.provider->calls, (QStringList{"move 1 ARCHIVE", "setStarred 2 true"}));
-    EXPECT_TRUE(fixture.queue->pending().empty());
-}
-
-TEST(OpExecutor, ADrainWithAStaleSnapshotSkipsWhatAnotherDrainCompleted)
-{
-    Fixture fixture;
-    fixture.queue->enqueue(Type::star, payloadFor(accountA), "1");
-    fixture.queue->enqueue(Type::archive, payloadFor(accountA), "2");
-    fixture.provider->holdNext(QStringLiteral("setStarred"));
-    auto first = fixture.drain(accountA);  // holds on operation 1, archive 2 still ahead of it
-
-    auto second = fixture.drain(accountA);  // skips 1 (in flight) and applies 2
-    runTask(std::move(second));
-    fixture.provider->releaseHeld();
-    runTask(std::move(first));  // must not apply 2 again
-
-    EXPECT_EQ(fixture.provider->calls, (QStringList{"setStarred 1 true", "move 2 ARCHIVE"}));
-}
 
 }  // namespace
 }  // namespace fenro

@@ -5,7 +5,6 @@
 #include "features/accounts/data/mail_accounts_service.h"
 #include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/controller/mail_controller.h"
 #include "main/app_container.h"
 #include "main/lazy_entry.h"
@@ -108,7 +107,7 @@ TEST(AppContainer, WithoutADatabaseTheStoreIsInMemory)
     EXPECT_NE(dynamic_cast<InMemoryMessageStore*>(store.get()), nullptr);
 }
 
-TEST(AppContainer, TheMailControllerSharesTheQueueAndIsRebuiltFreshAfterADiscard)
+TEST(AppContainer, TheMailControllerIsSharedAndIsRebuiltFreshAfterADiscard)
 {
     auto clock = std::make_shared<test::ManualClock>();
     auto accounts = std::make_shared<test::FakeMailAccounts>();
@@ -119,7 +118,6 @@ TEST(AppContainer, TheMailControllerSharesTheQueueAndIsRebuiltFreshAfterADiscard
 
     auto controller = container.mailController();
     EXPECT_EQ(container.mailController(), controller);
-    EXPECT_EQ(container.pendingQueue(), container.pendingQueue());
     runTask(controller->ensureRestored());
     ASSERT_TRUE(controller->schedulerRunning());
 

@@ -49,7 +49,7 @@ void ensureOk(int status, const QByteArray& body)
             message = json::optionalText(*error, "message").value_or(message);
         }
     }
-    throw ApiException(code, message);
+    throw ApiException(code, message, status);
 }
 
 QDateTime isoDateTime(const QString& text)

@@ -11,6 +11,13 @@
 namespace fenro {
 namespace {
 
+// A 401, or a refusal whose code says the token is not valid, as a bearer
+// token's refusal is named (RFC 6750).
+bool refusesToken(const ApiException& refusal)
+{
+    return refusal.httpStatus() == 401 || refusal.code() == QStringLiteral("invalid_token");
+}
+
 QString failureMessage(std::exception_ptr failure)
 {
     try {
@@ -124,8 +131,13 @@ QCoro::Task<> SessionController::build()
         } else {
             outcome = Session::signedOut();
         }
-    } catch (const ApiException&) {
-        tokenRefused = true;
+    } catch (const ApiException& refusal) {
+        // Only a refusal of the token itself signs the user out; any other
+        // (a server error, say) keeps it for the next start or retry.
+        if (refusesToken(refusal))
+            tokenRefused = true;
+        else
+            failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,5 +1,6 @@
 #include "features/ai/service/ai_settings_controller.h"
 
+#include "core/async/async_once.h"
 #include "core/storage/secret_vault.h"
 #include "core/storage/secure_store_keys.h"
 #include "features/ai/data/ollama_local_provider.h"
@@ -27,7 +28,11 @@ AiProviderMode loadedMode(const std::optional<QString>& storedMode, bool hasKey,
 }  // namespace
 
 AiSettingsController::AiSettingsController(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services))
+    : QObject(parent), services_(std::move(services)),
+      firstLoad_(std::make_unique<AsyncOnce<AiSettings>>([this]() -> QCoro::Task<std::shared_ptr<AiSettings>> {
+          co_await load();
+          co_return std::make_shared<AiSettings>(settings_);
+      }))
 {
 }
 
@@ -81,6 +86,12 @@ QCoro::Task<> AiSettingsController::load()
              .maskedKey = key ? std::optional<QString>(maskApiKey(*key)) : std::nullopt,
              .localUrl = url.value_or(AiSettings::defaultLocalUrl),
              .localModel = model});
+}
+
+QCoro::Task<AiSettings> AiSettingsController::loadedSettings()
+{
+    co_await firstLoad_->get();
+    co_return AiSettings(settings_);
 }
 
 QCoro::Task<bool> AiSettingsController::setMode(AiProviderMode mode)

@@ -11,11 +11,14 @@
 
 #include <functional>
 #include <memory>
+#include <memory>
 #include <optional>
 
 namespace fenro {
 
 class SecretVault;
+template <typename T>
+class AsyncOnce;
 
 // Loads, changes and keeps the AI settings in the secure store. Every change
 // is written before the state changes, so a storage failure leaves the state
@@ -63,6 +66,9 @@ public:
     QVariantList providerChoices() const;
 
     QCoro::Task<> load();
+    // The settings once they have been loaded: the first call loads them,
+    // later ones wait for that load (a failed load is tried again).
+    QCoro::Task<AiSettings> loadedSettings();
     // False, changing nothing, when the mode's prerequisite is missing.
     QCoro::Task<bool> setMode(AiProviderMode mode);
     QCoro::Task<> saveKey(QString provider, QString key);
@@ -104,6 +110,7 @@ private:
 
     Services services_;
     AiSettings settings_;
+    std::unique_ptr<AsyncOnce<AiSettings>> firstLoad_;
 };
 
 }  // namespace fenro

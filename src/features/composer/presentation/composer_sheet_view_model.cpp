@@ -16,8 +16,23 @@ namespace {
 
 const QString noRecipientText = QStringLiteral("Add at least one recipient.");
 const QString sendingNoticeText = QStringLiteral("Sending in 10 seconds…");
+const QString alreadySentText = QStringLiteral("Already sent");
 constexpr int sendingNoticeSeconds = 10;
 constexpr int failureNoticeSeconds = 5;
+
+// Takes the queued send back; when that is too late, says so instead.
+QCoro::Task<> undoSend(std::shared_ptr<MailController> mail, ComposerSheetServices::NoticeShower showNotice,
+                       QString accountId, QString draftId)
+{
+    bool stopped = false;
+    try {
+        stopped = co_await mail->cancelSend(accountId, draftId);
+    } catch (...) {
+        qCWarning(logOutbox) << "undo of a send failed:" << currentFailureKind();
+    }
+    if (!stopped)
+        showNotice(alreadySentText, failureNoticeSeconds, {}, {});
+}
 
 QString joined(const std::vector<QString>& addresses)
 {
@@ -281,9 +296,8 @@ void ComposerSheetViewModel::offerUndo(const LocalDraft& queued)
     if (!services_.showNotice)
         return;
     services_.showNotice(sendingNoticeText, sendingNoticeSeconds, QStringLiteral("Undo"),
-                         [mail = services_.mail, accountId = queued.accountId, draftId = queued.id] {
-                             mail->cancelSend(accountId, draftId);
-                         });
+                         [mail = services_.mail, showNotice = services_.showNotice, accountId = queued.accountId,
+                          draftId = queued.id] { undoSend(mail, showNotice, accountId, draftId); });
 }
 
 bool ComposerSheetViewModel::editorEmpty() const

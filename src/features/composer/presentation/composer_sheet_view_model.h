@@ -28,7 +28,9 @@ struct ComposerSheetServices {
     // The file picker: any number of local paths, none when the user gave up.
     std::function<QCoro::Task<std::vector<QString>>()> pickFiles{};
     // Shows a floating notice for `seconds`, with at most one action.
-    std::function<void(QString text, int seconds, QString actionLabel, std::function<void()> action)> showNotice{};
+    using NoticeShower =
+        std::function<void(QString text, int seconds, QString actionLabel, std::function<void()> action)>;
+    NoticeShower showNotice{};
     // Empty when writing assistance is not available.
     std::shared_ptr<WritingAssistanceServices> assistance{};
     std::shared_ptr<Clock> clock{};

@@ -50,9 +50,9 @@ QCoro::Task<WritingAssistanceServices::Json> SessionWritingAssistance::createCom
     return services_.platformApi->createComposeAction(std::move(instruction), std::move(name));
 }
 
-AiSettings SessionWritingAssistance::settings() const
+QCoro::Task<AiSettings> SessionWritingAssistance::settings()
 {
-    return services_.aiSettings->settings();
+    return services_.aiSettings->loadedSettings();
 }
 
 QCoro::Task<std::optional<PersonalProvider>> SessionWritingAssistance::personalProviderForRequest()

@@ -36,7 +36,9 @@ public:
     virtual QCoro::Task<Json> createComposeAction(QString instruction, QString name) = 0;
 
     // AI settings
-    virtual AiSettings settings() const = 0;
+    // The settings as stored, read from the store first when they have not
+    // been yet, so that no request goes out under a mode the user left.
+    virtual QCoro::Task<AiSettings> settings() = 0;
     // The user's own key, in the personal mode only; read per request.
     virtual QCoro::Task<std::optional<PersonalProvider>> personalProviderForRequest() = 0;
 

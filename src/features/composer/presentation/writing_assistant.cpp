@@ -132,7 +132,9 @@ QCoro::Task<> WritingAssistant::start(Run run)
     const QString content = sheet_.body().trimmed();
     if (content.isEmpty() || busy_)
         co_return;
-    const AiSettings settings = services_ ? services_->settings() : AiSettings{};
+    AiSettings settings;
+    if (services_)
+        settings = co_await services_->settings();
     if (settings.mode == AiProviderMode::local) {
         co_await runLocally(std::move(run), content, settings);
         co_return;

@@ -12,8 +12,9 @@ namespace fenro {
 struct ListUpdates {
     // Reads the list again from the store and publishes it.
     std::function<QCoro::Task<>()> reload;
-    // Publishes the list without the message at once, without reading the store.
-    std::function<void(QString remoteId)> hide;
+    // Publishes the list without the account's message at once, without
+    // reading the store.
+    std::function<void(QString accountId, QString remoteId)> hide;
 };
 
 }  // namespace fenro

@@ -60,21 +60,20 @@ MailController::MailController(Services services)
     const ProviderSource providers = [this](QString accountId) {
         return providers_->providerFor(std::move(accountId));
     };
-    OperationReplay replay(services_.pendingQueue, providers);
-    actions_ = std::make_unique<MessageActions>(mailbox, std::move(replay), listUpdates());
+    const StoreSource<OperationQueueStore> queue = [this] { return storeRole<OperationQueueStore>(this->store()); };
+    QPointer<MailController> self(this);
+    replay_ = std::make_shared<OperationReplay>(queue, providers, [self](const PendingOperation& operation) {
+        if (self)
+            emit self->operationAbandoned(operation.accountId, operation.target,
+                                          enumName(operationTypeNames, operation.type), operation.id);
+    });
+    actions_ = std::make_unique<MessageActions>(mailbox, replay_, listUpdates());
     content_ = std::make_unique<MessageContent>(mailbox, providers, services_.attachmentsRoot);
     screening_ = std::make_unique<ScreeningDecisions>(store, listUpdates(), services_.senderRuleDecided);
     queries_ = std::make_unique<MailQueries>(mailbox);
     drafts_ = std::make_unique<EditorDrafts>(drafts);
     outbox_ = std::make_unique<OutboxSender>(store, providers, services_.clock);
     snoozes_ = std::make_unique<Snoozes>(store, services_.clock, listUpdates());
-
-    QPointer<MailController> self(this);
-    services_.pendingQueue->setAbandonedListener([self](const PendingOperation& operation) {
-        if (self)
-            emit self->operationAbandoned(operation.accountId(), operation.target,
-                                          enumName(operationTypeNames, operation.type));
-    });
 }
 
 MailController::~MailController()
@@ -102,7 +101,7 @@ ListUpdates MailController::listUpdates()
 {
     return ListUpdates{
         .reload = [this] { return reload(); },
-        .hide = [this](QString remoteId) { publishWithout(remoteId); },
+        .hide = [this](QString accountId, QString remoteId) { publishWithout(accountId, remoteId); },
     };
 }
 
@@ -128,11 +127,13 @@ QCoro::Task<> MailController::reload()
     publish({.messages = std::move(messages), .hasMore = hasMore});
 }
 
-void MailController::publishWithout(const QString& remoteId)
+void MailController::publishWithout(const QString& accountId, const QString& remoteId)
 {
     std::vector<StoredMessage> remaining;
     std::copy_if(state_.messages.begin(), state_.messages.end(), std::back_inserter(remaining),
-                 [&](const StoredMessage& message) { return message.remoteId != remoteId; });
+                 [&](const StoredMessage& message) {
+                     return message.accountId != accountId || message.remoteId != remoteId;
+                 });
     publish({.messages = std::move(remaining)});
 }
 
@@ -159,6 +160,7 @@ QCoro::Task<> MailController::ensureRestored()
     publish({.accounts = std::move(accounts)});
     co_await reload();
     ensureScheduler();
+    co_await replay_->announceAbandoned(state_.accounts);
 }
 
 QCoro::Task<> MailController::loadMore()
@@ -169,6 +171,9 @@ QCoro::Task<> MailController::loadMore()
 
 QCoro::Task<> MailController::syncAccount(QString accountId)
 {
+    // The server takes the user's queued changes before it is read, so that
+    // the pass does not bring back what the user changed.
+    co_await replay_->drain(accountId);
     auto provider = co_await providers_->providerFor(accountId);
     auto store = co_await this->store();
     SyncService service(store, provider, ScreeningEngine{});
@@ -180,7 +185,12 @@ QCoro::Task<> MailController::sync()
     if (state_.accounts.empty())
         co_return;
     publish({.syncing = true, .newArrivals = 0});
-    co_await wakeDueSnoozes();
+    std::optional<QString> firstError;
+    try {
+        co_await wakeDueSnoozes();
+    } catch (...) {
+        firstError = QStringLiteral("Snoozed messages could not be woken: ") + errorText(std::current_exception());
+    }
 
     QSet<QString> acceptedBefore;
     for (const StoredMessage& message : state_.messages) {
@@ -188,7 +198,6 @@ QCoro::Task<> MailController::sync()
             acceptedBefore.insert(message.key());
     }
 
-    std::optional<QString> firstError;
     const auto accounts = state_.accounts;
     for (const QString& accountId : accounts) {
         std::exception_ptr failure;
@@ -396,7 +405,7 @@ QCoro::Task<> MailController::sendLater(LocalDraft draft)
         services_.timers->singleShot(outboxFlushDelay, [weak = weak_from_this()] { flushIfAlive(weak); }));
 }
 
-QCoro::Task<> MailController::cancelSend(QString accountId, QString draftId)
+QCoro::Task<bool> MailController::cancelSend(QString accountId, QString draftId)
 {
     return outbox_->cancel(std::move(accountId), std::move(draftId));
 }
@@ -404,6 +413,19 @@ QCoro::Task<> MailController::cancelSend(QString accountId, QString draftId)
 QCoro::Task<> MailController::flushOutbox()
 {
     return outbox_->flush(state_.accounts);
+}
+
+// Server changes given up after repeated failures
+
+QCoro::Task<> MailController::retryOperation(QString accountId, QString operationId)
+{
+    co_await replay_->retry(std::move(accountId), std::move(operationId));
+    co_await reload();
+}
+
+QCoro::Task<> MailController::discardOperation(QString accountId, QString operationId)
+{
+    return replay_->discard(std::move(accountId), std::move(operationId));
 }
 
 // Snooze

@@ -6,7 +6,6 @@
 #include "parsers/mail_message.h"
 #include "features/mail/domain/mail_state.h"
 #include "features/mail/domain/message_store.h"
-#include "features/mail/domain/pending_operation_queue.h"
 #include "features/mail/domain/sender_rule.h"
 
 #include <QCoro/QCoroTask>
@@ -24,6 +23,7 @@ class MailProvider;
 class MailQueries;
 class MessageActions;
 class MessageContent;
+class OperationReplay;
 class OutboxSender;
 class ProviderCache;
 class ScreeningDecisions;
@@ -36,8 +36,8 @@ class AsyncOnce;
 // The one object through which the screens read and change mail. It publishes
 // MailState, connects accounts and runs the synchronisation pass; every other
 // operation it hands to the collaborator for its kind: actions on messages
-// (applied to the local store first, then replayed against the server
-// through the pending-operation queue), message content, screening, queries,
+// (applied to the local store together with their queued server change,
+// then replayed against the server), message content, screening, queries,
 // drafts, the outbox and snoozes. The collaborators share the store, read
 // from the service graph once, and one provider per account.
 //
@@ -50,7 +50,6 @@ public:
     // What the controller reads from the service graph.
     struct Services {
         std::function<QCoro::Task<std::shared_ptr<MessageStore>>()> messageStore{};
-        std::shared_ptr<PendingOperationQueue> pendingQueue{};
         // Raises when no accounts service is available.
         std::function<std::shared_ptr<MailAccounts>()> mailAccounts{};
         std::shared_ptr<Clock> clock{};
@@ -119,8 +118,16 @@ public:
     QCoro::Task<std::vector<LocalDraft>> allDrafts();
     QCoro::Task<bool> sendEditor(LocalDraft draft);
     QCoro::Task<> sendLater(LocalDraft draft);
-    QCoro::Task<> cancelSend(QString accountId, QString draftId);
+    // Takes a queued send back into the drafts. False when it is too late:
+    // the message is being sent or has gone.
+    QCoro::Task<bool> cancelSend(QString accountId, QString draftId);
     QCoro::Task<> flushOutbox();
+
+    // Server changes given up after repeated failures (see operationAbandoned)
+    // Queues the operation again and replays it at once.
+    QCoro::Task<> retryOperation(QString accountId, QString operationId);
+    // Drops the operation; the next synchronisation brings the server's state.
+    QCoro::Task<> discardOperation(QString accountId, QString operationId);
 
     // Snooze
     QCoro::Task<> snooze(StoredMessage message, QDateTime until);
@@ -129,9 +136,12 @@ public:
 
 signals:
     void stateChanged(const fenro::MailState& state);
-    // A server change of one message was given up after repeated failures;
-    // the local copy keeps the user's change. `operation` names its kind.
-    void operationAbandoned(const QString& accountId, const QString& remoteId, const QString& operation);
+    // A server change of one message was given up after repeated failures,
+    // now or in an earlier run (told again at restore); the local copy keeps
+    // the user's change until it is retried or discarded. `operation` names
+    // its kind, `operationId` is what retryOperation and discardOperation take.
+    void operationAbandoned(const QString& accountId, const QString& remoteId, const QString& operation,
+                            const QString& operationId);
 
 private:
     // The store the service graph gives, read from it once and then kept.
@@ -146,7 +156,7 @@ private:
     QCoro::Task<> registerConnected(ConnectedAccount connected);
     void publish(MailState::Changes changes);
     QCoro::Task<> reload();
-    void publishWithout(const QString& remoteId);
+    void publishWithout(const QString& accountId, const QString& remoteId);
     void ensureScheduler();
     QCoro::Task<> syncAccount(QString accountId);
 
@@ -158,6 +168,7 @@ private:
     std::vector<std::unique_ptr<Timer>> flushTimers_;
     std::unique_ptr<AsyncOnce<MessageStore>> store_;
     std::unique_ptr<ProviderCache> providers_;
+    std::shared_ptr<OperationReplay> replay_;
     std::unique_ptr<MessageActions> actions_;
     std::unique_ptr<MessageContent> content_;
     std::unique_ptr<ScreeningDecisions> screening_;

@@ -9,18 +9,21 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
+
 #include <vector>
 
 namespace fenro {
 
 class MailboxStore;
 
-// The user's actions on messages. Each changes the local store first, then
-// queues the change and replays it against the server at once; a change the
-// server does not take stays queued, and the local change stands.
+// The user's actions on messages. Each changes the local store and queues the
+// change for the server in one write, then replays it at once; a change the
+// server does not take stays queued, and the local change stands. A message
+// that exists only locally (a recorded sent copy) changes locally only.
 class MessageActions {
 public:
-    MessageActions(StoreSource<MailboxStore> store, OperationReplay replay, ListUpdates list);
+    MessageActions(StoreSource<MailboxStore> store, std::shared_ptr<OperationReplay> replay, ListUpdates list);
 
     // Marks an opened message read, without reloading the list: the caller
     // reloads once it has the message's body.
@@ -36,11 +39,13 @@ public:
     QCoro::Task<> markAllRead(std::vector<StoredMessage> inbox, std::vector<QString> accountIds);
 
 private:
-    QCoro::Task<> flagAndReplay(StoredMessage message, MessageFlagChanges changes, OperationType type);
-    QCoro::Task<> moveAndReplay(StoredMessage message, QString folder, OperationType type);
+    QCoro::Task<> change(StoredMessage message, LocalChange change, OperationType type, QVariantMap extraPayload = {});
+    QCoro::Task<> changeAndReload(StoredMessage message, LocalChange local, OperationType type,
+                                  QVariantMap extraPayload = {});
+    QCoro::Task<> applyLocally(StoredMessage message, LocalChange change);
 
     StoreSource<MailboxStore> store_;
-    OperationReplay replay_;
+    std::shared_ptr<OperationReplay> replay_;
     ListUpdates list_;
 };
 

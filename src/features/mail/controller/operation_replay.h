@@ -1,33 +1,49 @@
 #pragma once
 
 #include "features/mail/controller/mail_sources.h"
-#include "features/mail/domain/pending_operation_queue.h"
+#include "features/mail/domain/op_executor.h"
+#include "features/mail/domain/operation_queue_store.h"
 #include "features/mail/domain/stored_message.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QVariantMap>
-
-#include <memory>
 
 namespace fenro {
 
-// The server half of a change the user made locally: queues the change of one
-// message on the pending-operation queue and replays an account's queued
-// changes through the account's provider.
+// The server half of the changes the user makes locally: writes each change
+// to the store together with its queued server operation, and replays an
+// account's queue through the account's provider.
 class OperationReplay {
 public:
-    OperationReplay(std::shared_ptr<PendingOperationQueue> queue, ProviderSource providers);
+    OperationReplay(StoreSource<OperationQueueStore> store, ProviderSource providers,
+                    OpExecutor::AbandonedListener abandoned);
 
-    // Queues the change; the payload names the message's account besides
-    // `extraPayload`.
-    void enqueue(OperationType type, const StoredMessage& message, QVariantMap extraPayload = {});
+    // Applies `change` to the message and queues `type` for the server, in
+    // one write; the payload is `extraPayload`.
+    QCoro::Task<> record(LocalChange change, OperationType type, StoredMessage message, QVariantMap extraPayload = {});
     // Replays the account's queued changes. Never raises: a change that is
-    // not replayed stays queued for the account's next drain.
+    // not replayed stays queued for the account's next drain. A drain asked
+    // for while one of the account runs makes that one go round again, so
+    // that one operation is never applied by two drains at once.
     QCoro::Task<> drain(QString accountId);
 
+    // Tells the abandoned-operation listener of each abandoned operation of
+    // the accounts, such as those left from an earlier run. Never raises.
+    QCoro::Task<> announceAbandoned(std::vector<QString> accountIds);
+    // Queues an abandoned operation again and replays the account's queue.
+    QCoro::Task<> retry(QString accountId, QString operationId);
+    // Drops an abandoned operation; the server keeps its state.
+    QCoro::Task<> discard(QString accountId, QString operationId);
+
 private:
-    std::shared_ptr<PendingOperationQueue> queue_;
+    QCoro::Task<> drainOnce(QString accountId);
+
+    StoreSource<OperationQueueStore> store_;
     ProviderSource providers_;
+    OpExecutor::AbandonedListener abandoned_;
+    QSet<QString> draining_;
+    QSet<QString> drainAgain_;
 };
 
 }  // namespace fenro

@@ -15,8 +15,6 @@
 namespace fenro {
 namespace {
 
-const QString sentIdPrefix = QStringLiteral("sent-");
-
 std::vector<DraftAttachmentData> readLocalFiles(const std::vector<QString>& paths)
 {
     std::vector<DraftAttachmentData> attachments;
@@ -39,7 +37,7 @@ StoredMessage sentCopyOf(const LocalDraft& draft, const QDateTime& sentAt)
 {
     return StoredMessage{
         .accountId = draft.accountId,
-        .remoteId = sentIdPrefix + draft.id,
+        .remoteId = vocabulary::localOnlyPrefix + draft.id,
         .threadId = draft.threadRemoteId,
         .fromAddress = draft.accountId,
         .fromDisplay = QStringLiteral("To: ") + toStringList(draft.to).join(QStringLiteral(", ")),
@@ -135,14 +133,18 @@ QCoro::Task<> OutboxSender::queueWithUndo(LocalDraft draft)
     co_await store->saveDraft(draft.copyWith(vocabulary::draftStatus::outbox, now, now.addSecs(undoWindow.count())));
 }
 
-QCoro::Task<> OutboxSender::cancel(QString accountId, QString draftId)
+QCoro::Task<bool> OutboxSender::cancel(QString accountId, QString draftId)
 {
     auto store = co_await store_();
     const auto outbox = co_await store->draftsFor(accountId, vocabulary::draftStatus::outbox);
     const auto entry = std::find_if(outbox.begin(), outbox.end(), [&](const LocalDraft& d) { return d.id == draftId; });
-    if (entry == outbox.end())
-        co_return;
+    // Checked after the read and before the write with nothing awaited in
+    // between: a flush that starts later reads the entry after this write,
+    // since the store answers in order, and leaves it alone.
+    if (entry == outbox.end() || inFlight_.contains(draftId))
+        co_return false;
     co_await store->saveDraft(entry->copyWith(vocabulary::draftStatus::draft, clock_->now(), std::nullopt));
+    co_return true;
 }
 
 bool OutboxSender::isDue(const LocalDraft& entry) const

@@ -33,9 +33,10 @@ public:
     QCoro::Task<bool> sendNow(LocalDraft draft);
     // Saves the draft as an outbox entry due after the undo window.
     QCoro::Task<> queueWithUndo(LocalDraft draft);
-    // Turns the account's outbox entry back into a draft; nothing when it
-    // is not (or no longer) in the outbox.
-    QCoro::Task<> cancel(QString accountId, QString draftId);
+    // Turns the account's outbox entry back into a draft. False, changing
+    // nothing, when that is too late: a flush is sending the entry, or it
+    // left the outbox (sent, or never queued).
+    QCoro::Task<bool> cancel(QString accountId, QString draftId);
     // Sends every due outbox entry of the accounts. A failed entry stays for
     // the next flush. An entry that an overlapping flush is sending, or has
     // sent meanwhile, is left alone, so no entry is ever sent twice.

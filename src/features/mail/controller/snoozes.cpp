@@ -15,7 +15,7 @@ QCoro::Task<> Snoozes::snooze(StoredMessage message, QDateTime until)
     auto store = co_await store_();
     co_await store->setFolder(message.accountId, message.remoteId, vocabulary::folder::snoozed);
     co_await store->setSnooze(message.accountId, message.remoteId, until);
-    list_.hide(message.remoteId);
+    list_.hide(message.accountId, message.remoteId);
 }
 
 QCoro::Task<> Snoozes::unsnooze(StoredMessage message)

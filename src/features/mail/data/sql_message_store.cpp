@@ -7,6 +7,7 @@
 #include "features/mail/data/draft_record_codec.h"
 #include "features/mail/data/message_row.h"
 #include "features/mail/data/message_writer.h"
+#include "features/mail/data/operation_queue_table.h"
 
 #include <QStringList>
 
@@ -103,6 +104,42 @@ LocalDraft readDraft(const SqliteStatement& row)
     };
     draftRecordCodec::decodeExtras(row.text(2), draft);
     return draft;
+}
+
+// Writes the flags that are set; nothing when none is.
+void writeFlags(SqliteConnection& connection, const QString& accountId, const QString& remoteId,
+                const MessageFlagChanges& changes)
+{
+    QStringList assignments;
+    if (changes.isRead)
+        assignments << QStringLiteral("is_read = ?1");
+    if (changes.isStarred)
+        assignments << QStringLiteral("is_flagged = ?2");
+    if (changes.screeningState)
+        assignments << QStringLiteral("screening_state = ?3");
+    if (assignments.isEmpty())
+        return;
+    const QString sql = QStringLiteral("UPDATE messages SET ") + assignments.join(QStringLiteral(", "))
+        + QStringLiteral(" WHERE id = ?4");
+    auto statement = connection.prepare(sql.toUtf8().constData());
+    if (changes.isRead)
+        statement.bind(1, *changes.isRead);
+    if (changes.isStarred)
+        statement.bind(2, *changes.isStarred);
+    if (changes.screeningState)
+        statement.bind(3, *changes.screeningState);
+    statement.bind(4, vocabulary::messageKey(accountId, remoteId)).run();
+}
+
+// Moves the message; the caller holds a transaction.
+void writeFolder(SqliteConnection& connection, const QString& accountId, const QString& remoteId,
+                 const QString& folder)
+{
+    MessageWriter(connection).ensureMailbox(folder, accountId);
+    connection.prepare("UPDATE messages SET mailbox_id = ? WHERE id = ?")
+        .bind(1, folder)
+        .bind(2, vocabulary::messageKey(accountId, remoteId))
+        .run();
 }
 
 }  // namespace
@@ -330,38 +367,15 @@ QCoro::Task<std::int64_t> SqlMessageStore::searchBacklog()
 
 QCoro::Task<> SqlMessageStore::setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes)
 {
-    return database_->run([=](SqliteConnection& connection) {
-        QStringList assignments;
-        if (changes.isRead)
-            assignments << QStringLiteral("is_read = ?1");
-        if (changes.isStarred)
-            assignments << QStringLiteral("is_flagged = ?2");
-        if (changes.screeningState)
-            assignments << QStringLiteral("screening_state = ?3");
-        if (assignments.isEmpty())
-            return;
-        const QString sql = QStringLiteral("UPDATE messages SET ") + assignments.join(QStringLiteral(", "))
-            + QStringLiteral(" WHERE id = ?4");
-        auto statement = connection.prepare(sql.toUtf8().constData());
-        if (changes.isRead)
-            statement.bind(1, *changes.isRead);
-        if (changes.isStarred)
-            statement.bind(2, *changes.isStarred);
-        if (changes.screeningState)
-            statement.bind(3, *changes.screeningState);
-        statement.bind(4, vocabulary::messageKey(accountId, remoteId)).run();
-    });
+    return database_->run(
+        [=](SqliteConnection& connection) { writeFlags(connection, accountId, remoteId, changes); });
 }
 
 QCoro::Task<> SqlMessageStore::setFolder(QString accountId, QString remoteId, QString folder)
 {
     return database_->run([=](SqliteConnection& connection) {
         SqliteTransaction transaction(connection);
-        MessageWriter(connection).ensureMailbox(folder, accountId);
-        connection.prepare("UPDATE messages SET mailbox_id = ? WHERE id = ?")
-            .bind(1, folder)
-            .bind(2, vocabulary::messageKey(accountId, remoteId))
-            .run();
+        writeFolder(connection, accountId, remoteId, folder);
         transaction.commit();
     });
 }
@@ -592,6 +606,68 @@ QCoro::Task<> SqlMessageStore::setSignature(QString accountId, std::optional<QSt
     return database_->run([=](SqliteConnection& connection) {
         editSettings(connection, accountId,
                      [&](const QString& settings) { return accountSettings::withSignature(settings, html); });
+    });
+}
+
+}  // namespace fenro
+
+namespace fenro {
+
+QCoro::Task<> SqlMessageStore::applyAndQueue(LocalChange change, PendingOperation operation)
+{
+    return database_->run([change = std::move(change), operation = std::move(operation)](SqliteConnection& connection) {
+        SqliteTransaction transaction(connection);
+        writeFlags(connection, operation.accountId, operation.target, change.flags);
+        if (change.folder)
+            writeFolder(connection, operation.accountId, operation.target, *change.folder);
+        operationQueueTable::queue(connection, operation);
+        transaction.commit();
+    });
+}
+
+QCoro::Task<std::vector<PendingOperation>> SqlMessageStore::pendingOperations(QString accountId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        return operationQueueTable::operationsOf(connection, accountId, operationQueueTable::pendingStatus);
+    });
+}
+
+QCoro::Task<std::vector<PendingOperation>> SqlMessageStore::abandonedOperations(QString accountId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        return operationQueueTable::operationsOf(connection, accountId, operationQueueTable::abandonedStatus);
+    });
+}
+
+QCoro::Task<bool> SqlMessageStore::hasQueuedChange(QString accountId, QString remoteId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        return operationQueueTable::hasPending(connection, accountId, remoteId);
+    });
+}
+
+QCoro::Task<> SqlMessageStore::removeOperation(QString accountId, QString operationId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        operationQueueTable::remove(connection, accountId, operationId);
+    });
+}
+
+QCoro::Task<std::optional<PendingOperation>> SqlMessageStore::recordOperationFailure(QString accountId,
+                                                                                     QString operationId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        SqliteTransaction transaction(connection);
+        auto counted = operationQueueTable::recordFailure(connection, accountId, operationId, maxAttempts);
+        transaction.commit();
+        return counted;
+    });
+}
+
+QCoro::Task<> SqlMessageStore::retryOperation(QString accountId, QString operationId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        operationQueueTable::retry(connection, accountId, operationId);
     });
 }
 

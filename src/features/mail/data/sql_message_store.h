@@ -67,6 +67,15 @@ public:
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) override;
 
+    QCoro::Task<> applyAndQueue(LocalChange change, PendingOperation operation) override;
+    QCoro::Task<std::vector<PendingOperation>> pendingOperations(QString accountId) override;
+    QCoro::Task<std::vector<PendingOperation>> abandonedOperations(QString accountId) override;
+    QCoro::Task<bool> hasQueuedChange(QString accountId, QString remoteId) override;
+    QCoro::Task<> removeOperation(QString accountId, QString operationId) override;
+    QCoro::Task<std::optional<PendingOperation>> recordOperationFailure(QString accountId,
+                                                                        QString operationId) override;
+    QCoro::Task<> retryOperation(QString accountId, QString operationId) override;
+
     // Search by one chosen way; searchMessages plans it per query.
     QCoro::Task<std::vector<StoredMessage>> searchMessagesBy(messageSearch::SearchPath path, QString accountId,
                                                              QString query);

@@ -1,6 +1,7 @@
 #include "features/mail/domain/in_memory_message_store.h"
 
 #include "features/mail/domain/message_order.h"
+#include "features/mail/domain/operation_merge.h"
 
 #include <algorithm>
 
@@ -317,6 +318,93 @@ QCoro::Task<> InMemoryMessageStore::setSignature(QString accountId, std::optiona
     else
         signatures_.remove(accountId);
     co_return;
+}
+
+}  // namespace fenro
+
+namespace fenro {
+
+QCoro::Task<> InMemoryMessageStore::applyAndQueue(LocalChange change, PendingOperation operation)
+{
+    co_await setMessageFlags(operation.accountId, operation.target, change.flags);
+    if (change.folder)
+        co_await setFolder(operation.accountId, operation.target, *change.folder);
+    std::vector<PendingOperation> queuedForMessage;
+    for (const QueuedOperation& queued : operations_) {
+        if (!queued.abandoned && queued.operation.accountId == operation.accountId
+            && queued.operation.target == operation.target)
+            queuedForMessage.push_back(queued.operation);
+    }
+    operationMerge::QueueEdit edit = operationMerge::merge(queuedForMessage, std::move(operation));
+    std::erase_if(operations_, [&](const QueuedOperation& queued) {
+        return std::find(edit.dropped.begin(), edit.dropped.end(), queued.operation.id) != edit.dropped.end();
+    });
+    if (edit.appended)
+        operations_.push_back({std::move(*edit.appended)});
+}
+
+std::vector<PendingOperation> InMemoryMessageStore::operationsOf(const QString& accountId, bool abandoned) const
+{
+    std::vector<PendingOperation> found;
+    for (const QueuedOperation& queued : operations_) {
+        if (queued.abandoned == abandoned && queued.operation.accountId == accountId)
+            found.push_back(queued.operation);
+    }
+    return found;
+}
+
+InMemoryMessageStore::QueuedOperation* InMemoryMessageStore::findOperation(const QString& accountId,
+                                                                           const QString& operationId)
+{
+    const auto found = std::find_if(operations_.begin(), operations_.end(), [&](const QueuedOperation& queued) {
+        return queued.operation.accountId == accountId && queued.operation.id == operationId;
+    });
+    return found == operations_.end() ? nullptr : &*found;
+}
+
+QCoro::Task<std::vector<PendingOperation>> InMemoryMessageStore::pendingOperations(QString accountId)
+{
+    co_return operationsOf(accountId, false);
+}
+
+QCoro::Task<std::vector<PendingOperation>> InMemoryMessageStore::abandonedOperations(QString accountId)
+{
+    co_return operationsOf(accountId, true);
+}
+
+QCoro::Task<bool> InMemoryMessageStore::hasQueuedChange(QString accountId, QString remoteId)
+{
+    const auto pending = operationsOf(accountId, false);
+    co_return std::any_of(pending.begin(), pending.end(),
+                          [&](const PendingOperation& operation) { return operation.target == remoteId; });
+}
+
+QCoro::Task<> InMemoryMessageStore::removeOperation(QString accountId, QString operationId)
+{
+    std::erase_if(operations_, [&](const QueuedOperation& queued) {
+        return queued.operation.accountId == accountId && queued.operation.id == operationId;
+    });
+    co_return;
+}
+
+QCoro::Task<std::optional<PendingOperation>> InMemoryMessageStore::recordOperationFailure(QString accountId,
+                                                                                          QString operationId)
+{
+    QueuedOperation* queued = findOperation(accountId, operationId);
+    if (!queued || queued->abandoned)
+        co_return std::nullopt;
+    ++queued->operation.attempts;
+    queued->abandoned = queued->operation.attempts >= maxAttempts;
+    co_return PendingOperation(queued->operation);  // a copy: QCoro moves from lvalues
+}
+
+QCoro::Task<> InMemoryMessageStore::retryOperation(QString accountId, QString operationId)
+{
+    QueuedOperation* queued = findOperation(accountId, operationId);
+    if (!queued || !queued->abandoned)
+        co_return;
+    queued->abandoned = false;
+    queued->operation.attempts = 0;
 }
 
 }  // namespace fenro

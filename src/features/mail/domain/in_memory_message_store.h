@@ -55,14 +55,29 @@ public:
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) override;
 
+    QCoro::Task<> applyAndQueue(LocalChange change, PendingOperation operation) override;
+    QCoro::Task<std::vector<PendingOperation>> pendingOperations(QString accountId) override;
+    QCoro::Task<std::vector<PendingOperation>> abandonedOperations(QString accountId) override;
+    QCoro::Task<bool> hasQueuedChange(QString accountId, QString remoteId) override;
+    QCoro::Task<> removeOperation(QString accountId, QString operationId) override;
+    QCoro::Task<std::optional<PendingOperation>> recordOperationFailure(QString accountId,
+                                                                        QString operationId) override;
+    QCoro::Task<> retryOperation(QString accountId, QString operationId) override;
+
 private:
     using MessagesById = InsertionOrderedMap<QString, StoredMessage>;
+    struct QueuedOperation {
+        PendingOperation operation;
+        bool abandoned = false;
+    };
 
     QString folderOf(const QString& accountId, const QString& remoteId) const;
     void applyServerState(const QString& accountId, const QString& remoteId, const ServerMessageState& state);
     template <typename Predicate>
     std::vector<StoredMessage> messagesWhere(const QString& accountId, Predicate predicate) const;
     bool matchesSearch(const StoredMessage& message, const QString& loweredQuery) const;
+    std::vector<PendingOperation> operationsOf(const QString& accountId, bool abandoned) const;
+    QueuedOperation* findOperation(const QString& accountId, const QString& operationId);
 
     InsertionOrderedMap<QString, QString> providerTypes_;
     QHash<QString, InsertionOrderedMap<QString, QDateTime>> snoozes_;
@@ -74,6 +89,8 @@ private:
     QHash<QString, std::vector<MailAttachment>> attachments_;
     InsertionOrderedMap<QString, LocalDraft> drafts_;
     QHash<QString, StoredBody> bodies_;
+    // Every account's operations, in the order they were queued.
+    std::vector<QueuedOperation> operations_;
 };
 
 }  // namespace fenro

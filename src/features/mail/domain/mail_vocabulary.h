@@ -30,6 +30,15 @@ inline const QString microsoft = QStringLiteral("microsoft");
 inline const QString imapSmtp = QStringLiteral("imap_smtp");
 }  // namespace providerType
 
+// Remote ids of messages that exist only on this device, such as the
+// recorded copy of a sent message, start with this.
+inline const QString localOnlyPrefix = QStringLiteral("sent-");
+
+inline bool isLocalOnly(const QString& remoteId)
+{
+    return remoteId.startsWith(localOnlyPrefix);
+}
+
 // The single-string key of a message: account id, "/", remote id.
 inline QString messageKey(const QString& accountId, const QString& remoteId)
 {

@@ -3,6 +3,7 @@
 #include "features/mail/domain/account_store.h"
 #include "features/mail/domain/draft_store.h"
 #include "features/mail/domain/mailbox_store.h"
+#include "features/mail/domain/operation_queue_store.h"
 #include "features/mail/domain/sender_rule_store.h"
 #include "features/mail/domain/snooze_store.h"
 #include "features/mail/domain/sync_cursor_store.h"
@@ -15,8 +16,9 @@ namespace fenro {
 
 // Everything the mail core keeps locally: accounts, message headers, folders,
 // flags, bodies, attachment metadata, sync cursors, snoozes, drafts, sender
-// rules, known correspondents and signatures. A message is addressed by
-// (account id, remote id). Failures are raised to the caller.
+// rules, known correspondents, signatures and the queue of server changes. A
+// message is addressed by (account id, remote id). Failures are raised to the
+// caller.
 //
 // Each concern is a role of its own; code that needs one role asks for that
 // role only. The roles are virtual bases, so that an object playing one role
@@ -26,7 +28,8 @@ class MessageStore : public virtual AccountStore,
                      public virtual SyncCursorStore,
                      public virtual SnoozeStore,
                      public virtual DraftStore,
-                     public virtual SenderRuleStore {
+                     public virtual SenderRuleStore,
+                     public virtual OperationQueueStore {
 public:
     ~MessageStore() override = default;
 };

@@ -4,6 +4,8 @@
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/mail_vocabulary.h"
 
+#include <QSet>
+
 namespace fenro {
 namespace {
 
@@ -25,21 +27,18 @@ std::optional<QString> optionalPayloadText(const PendingOperation& operation, co
 
 }  // namespace
 
-OpExecutor::OpExecutor(std::shared_ptr<PendingOperationQueue> queue, std::shared_ptr<MailProvider> provider)
-    : queue_(std::move(queue)), provider_(std::move(provider))
+OpExecutor::OpExecutor(std::shared_ptr<OperationQueueStore> queue, std::shared_ptr<MailProvider> provider,
+                       AbandonedListener abandoned)
+    : queue_(std::move(queue)), provider_(std::move(provider)), abandoned_(std::move(abandoned))
 {
 }
 
-OpExecutor::Filter OpExecutor::forAccount(QString accountId)
+QCoro::Task<> OpExecutor::drain(QString accountId)
 {
-    return [accountId](const PendingOperation& operation) { return operation.accountId() == accountId; };
-}
-
-QCoro::Task<> OpExecutor::drain(Filter filter)
-{
-    const auto snapshot = queue_->pending();
-    for (const PendingOperation& operation : snapshot) {
-        if (!filter(operation) || !queue_->claim(operation.id))
+    const auto pending = co_await queue_->pendingOperations(accountId);
+    QSet<QString> heldBack;
+    for (const PendingOperation& operation : pending) {
+        if (heldBack.contains(operation.target))
             continue;
         bool applied = false;
         try {
@@ -50,12 +49,24 @@ QCoro::Task<> OpExecutor::drain(Filter filter)
             qCInfo(logQueue) << "operation" << operation.id << enumName(operationTypeNames, operation.type)
                              << "failed, attempt" << operation.attempts + 1 << ":" << currentFailureKind();
         }
-        queue_->release(operation.id);
-        if (applied)
-            queue_->complete(operation.id);
-        else
-            queue_->recordFailure(operation.id);
+        if (applied) {
+            co_await queue_->removeOperation(accountId, operation.id);
+            continue;
+        }
+        heldBack.insert(operation.target);
+        co_await recordFailure(operation);
     }
+}
+
+QCoro::Task<> OpExecutor::recordFailure(PendingOperation operation)
+{
+    const auto counted = co_await queue_->recordOperationFailure(operation.accountId, operation.id);
+    if (!counted || counted->attempts < OperationQueueStore::maxAttempts)
+        co_return;
+    qCWarning(logQueue) << "operation" << counted->id << enumName(operationTypeNames, counted->type)
+                        << "abandoned after" << counted->attempts << "failures";
+    if (abandoned_)
+        abandoned_(*counted);
 }
 
 QCoro::Task<> OpExecutor::apply(PendingOperation operation)

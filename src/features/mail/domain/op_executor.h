@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mail/domain/pending_operation_queue.h"
+#include "features/mail/domain/operation_queue_store.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,29 +11,31 @@ namespace fenro {
 
 class MailProvider;
 
-// Replays queued operations against one account's provider. A new executor is
-// made for every drain.
+// Replays one account's queued operations against its provider. A new
+// executor is made for every drain.
 class OpExecutor {
 public:
-    using Filter = std::function<bool(const PendingOperation&)>;
+    // Called with each operation given up after its last allowed failure.
+    using AbandonedListener = std::function<void(const PendingOperation&)>;
 
-    OpExecutor(std::shared_ptr<PendingOperationQueue> queue, std::shared_ptr<MailProvider> provider);
+    OpExecutor(std::shared_ptr<OperationQueueStore> queue, std::shared_ptr<MailProvider> provider,
+               AbandonedListener abandoned);
 
-    // Applies, in order, the operations of the current pending list that
-    // `filter` accepts: a success completes the operation, a failure is
-    // recorded on it. Operations that an overlapping drain is applying, or
-    // that it finished meanwhile, are left alone. Never raises for a provider
-    // failure.
-    QCoro::Task<> drain(Filter filter);
-
-    // Only operations whose payload names this account.
-    static Filter forAccount(QString accountId);
+    // Applies the account's pending operations in queueing order: a success
+    // removes the operation, a failure is counted on it and holds back the
+    // message's later operations until the next drain, so that the server
+    // sees each message's changes in the order the user made them. Never
+    // raises for a provider failure; a store failure is raised.
+    QCoro::Task<> drain(QString accountId);
 
 private:
     QCoro::Task<> apply(PendingOperation operation);
+    // Counts the failure and tells the listener when it was the last one.
+    QCoro::Task<> recordFailure(PendingOperation operation);
 
-    std::shared_ptr<PendingOperationQueue> queue_;
+    std::shared_ptr<OperationQueueStore> queue_;
     std::shared_ptr<MailProvider> provider_;
+    AbandonedListener abandoned_;
 };
 
 }  // namespace fenro

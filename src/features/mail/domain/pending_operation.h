@@ -21,16 +21,16 @@ inline constexpr EnumNameTable<OperationType, 8> operationTypeNames{{
     {OperationType::markSpam, "markSpam"},
 }};
 
-// One queued provider operation. `payload` always holds "account"; `attempts`
-// is the one field that changes, raised by every failed replay.
+// One queued provider operation on the message `target` (its remote id) of
+// the account `accountId`: remote ids repeat across accounts, so the pair
+// names the message. `attempts` counts the failed replays.
 struct PendingOperation {
     QString id{};
+    QString accountId{};
     OperationType type = OperationType::markRead;
     QString target{};
     QVariantMap payload{};
     int attempts = 0;
-
-    QString accountId() const { return payload.value(QStringLiteral("account")).toString(); }
 
     bool operator==(const PendingOperation&) const = default;
 };
