@@ -1,6 +1,7 @@
 #include "core/profile/profile_lock.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace fenro {
 
@@ -20,6 +21,13 @@ std::unique_ptr<ProfileLock> ProfileLock::acquire(const QString& profileFolder)
     if (lock->file_.error() == QLockFile::LockFailedError)
         throw ProfileBusy("Another Fenro process is working on this profile.");
     throw std::runtime_error("The profile's lock file cannot be written.");
+}
+
+QString profileFolder(const QString& given)
+{
+    if (!given.isEmpty())
+        return QDir(given).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 }  // namespace fenro

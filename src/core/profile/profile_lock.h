@@ -34,4 +34,8 @@ private:
     QLockFile file_;
 };
 
+// The profile folder `given` names, or the application's data folder when it
+// is empty.
+QString profileFolder(const QString& given);
+
 }  // namespace fenro
