@@ -1,6 +1,7 @@
 #include "core/config/build_config.h"
 #include "core/logging/log.h"
 #include "core/logging/log_file.h"
+#include "core/notifications/notifications.h"
 #include "core/profile/profile_lock.h"
 #include "first_frame_report.h"
 #include "host_command_line.h"
@@ -159,6 +160,9 @@ int main(int argc, char* argv[])
         bringToFront(application.window());
         links.open(link);
     });
+    // A click on a new-mail notification brings the window up with the message.
+    QObject::connect(&fenro::notificationActivation(), &fenro::NotificationActivation::openMessageRequested, &app,
+                     [&application] { bringToFront(application.window()); });
     links.open(line.link);
     QTimer::singleShot(0, &app,
                        [&application, &links, sinceStart] { startApplication(application, links, sinceStart); });

@@ -56,7 +56,7 @@ struct MailControllerFixture {
         .mailAccounts = [this] { return std::shared_ptr<MailAccounts>(accounts); },
         .clock = clock,
         .timers = clock,
-        .showNewMail = [this](QString text) { notifications << text; },
+        .showNewMail = [this](NewMailNotice notice) { notifications << notice.text; },
         .attachmentsRoot = dataFolder.filePath(QStringLiteral("attachments")),
         .senderRuleDecided = [this](QString accountId, SenderRule rule) { decidedRules.emplace_back(accountId, rule); },
         .accountConnected = {},
