@@ -15,6 +15,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+cmake --build "$build" --target fenro_changelog >/dev/null
 echo "package test: building the package"
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log") || {
   cat "$work/cpack.log"
