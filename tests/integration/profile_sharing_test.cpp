@@ -2,11 +2,11 @@
 #include "single_instance.h"
 #include "support/qt_printers.h"
 
+#include <gtest/gtest.h>
 #include <QDBusConnection>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace fenro {
 namespace {

@@ -43,8 +43,7 @@ QCoro::Task<> FreedesktopNotifier::prepare()
     throwOnError(reply);
     actionsShown_ = reply.value().contains(QStringLiteral("actions"));
     // Only the owner of the service's name can send these signals.
-    bus_.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(actionInvoked(uint, QString)));
+    bus_.connect(service, path, interface, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
     bus_.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
                  SLOT(notificationClosed(uint, uint)));
 }
