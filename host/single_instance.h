@@ -28,6 +28,7 @@ public:
     // does not take it.
     void handOver(const QString& link) const;
 
+public slots:
     // Called over the bus by a later process of the same profile.
     Q_SCRIPTABLE void Activate(const QString& link);
 

@@ -83,7 +83,9 @@ QCoro::Task<> FreedesktopNotifier::notify(Notification notification)
     co_await reply;
     throwOnError(reply);
     lastId_ = reply.value();
-    lastOnAction_ = actions.isEmpty() ? nullptr : std::move(notification.onAction);
+    lastOnAction_ = nullptr;
+    if (!actions.isEmpty())
+        lastOnAction_ = std::move(notification.onAction);
 }
 
 void FreedesktopNotifier::actionInvoked(uint id, const QString& key)
