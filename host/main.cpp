@@ -42,7 +42,7 @@ public:
         }
         const auto parsed = fenro::parseMailtoLink(link);
         if (!parsed) {
-            qCWarning(fenro::logUi) << "handed-over argument is not a mailto: link";
+            qCWarning(logUi) << "handed-over argument is not a mailto: link";
             return;
         }
         application_.composer().openMailtoLink(*parsed);
