@@ -1,7 +1,7 @@
 # Installation layout and the Debian package (cpack -G DEB).
 #
 # The executables go to bin/, the application's own shared libraries to a
-# private lib/fenro/ that the executables find through their run path, and the
+# private lib/<arch>/fenro/ that the executables find through their run path, and the
 # desktop entry, icons and AppStream metadata to share/. SQLCipher is linked
 # statically into fenro_core; everything else comes from Debian's runtime
 # packages, found by dpkg-shlibdeps.
@@ -11,7 +11,13 @@ include(GNUInstallDirs)
 # (the tests and benchmarks) first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-set(FENRO_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/fenro")
+# Debian's place for a program's own architecture-dependent libraries; they
+# need no ldconfig run, so the package has no maintainer scripts.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(FENRO_PRIVATE_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/fenro")
+else()
+  set(FENRO_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/fenro")
+endif()
 set(fenro_libraries fenro_parsers fenro_core fenro_mail fenro_services fenro_ui fenro_app)
 set_target_properties(fenro fenro-cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${FENRO_PRIVATE_LIBDIR}")
 set_target_properties(${fenro_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")

@@ -11,7 +11,7 @@
 namespace fenro {
 namespace {
 
-struct Run {
+struct ProcessRun {
     int exitCode = -1;
     QString out{};
     QString err{};
@@ -19,7 +19,7 @@ struct Run {
 
 // Runs a program to its end while this process's event loop keeps serving
 // the session bus, so that the program may call back into this process.
-Run runServingTheBus(const QString& program, const QStringList& arguments)
+ProcessRun runServingTheBus(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -36,7 +36,7 @@ Run runServingTheBus(const QString& program, const QStringList& arguments)
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-Run host(const QStringList& arguments)
+ProcessRun host(const QStringList& arguments)
 {
     return runServingTheBus(QStringLiteral(FENRO_HOST), arguments);
 }
@@ -90,9 +90,9 @@ TEST_F(SecondLaunch, HandsItsLinkOrNothingToTheFirstAndExitsCleanly)
     QSignalSpy activated(&first, &SingleInstance::activated);
 
     const QString link = QStringLiteral("mailto:a@b.example?cc=c@d.example&subject=Hi&body=Hello%20there");
-    const Run withLink = host({"--profile", profile_.path(), link});
+    const ProcessRun withLink = host({"--profile", profile_.path(), link});
     EXPECT_EQ(withLink.exitCode, 0) << withLink.err.toStdString();
-    const Run withoutLink = host({"--profile", profile_.path()});
+    const ProcessRun withoutLink = host({"--profile", profile_.path()});
     EXPECT_EQ(withoutLink.exitCode, 0) << withoutLink.err.toStdString();
 
     ASSERT_EQ(activated.size(), 2);
@@ -124,12 +124,12 @@ TEST(ProfileLock, RefusesTheCommandLineAndTheApplicationWhileHeld)
     auto lock = ProfileLock::acquire(profile.path());
     EXPECT_THROW(ProfileLock::acquire(profile.path()), ProfileBusy);
 
-    const Run cli = runServingTheBus(QStringLiteral(FENRO_CLI), {"--data-dir", profile.path(), "accounts"});
+    const ProcessRun cli = runServingTheBus(QStringLiteral(FENRO_CLI), {"--data-dir", profile.path(), "accounts"});
     EXPECT_EQ(cli.exitCode, 1);
     EXPECT_TRUE(cli.err.startsWith("fenro-cli: Fenro is running on this profile; ")) << cli.err.toStdString();
     EXPECT_TRUE(cli.out.isEmpty());
 
-    const Run app = host({"--profile", profile.path()});
+    const ProcessRun app = host({"--profile", profile.path()});
     EXPECT_EQ(app.exitCode, 1);
     EXPECT_TRUE(app.err.contains("working on this profile")) << app.err.toStdString();
 

@@ -31,17 +31,25 @@ if grep -Eq -- '-dev([ ,(]|$)' <<<"$depends"; then
 fi
 
 echo "package test: lintian"
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
+if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -Eq 'postinst|prerm|postrm|preinst'; then
+  echo "package test: the package has maintainer scripts, which cannot run in the scratch root"
+  exit 1
+fi
 
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
 touch "$root/var/lib/dpkg/status"
 # The scratch root has no packages of its own: the runtime dependencies are
 # this machine's, so they are not checked there.
-scratch_dpkg() { dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless "$@"; }
+# The package has no maintainer scripts, so nothing runs inside the root.
+scratch_dpkg() { dpkg --root="$root" --force-not-root --force-depends "$@" >>"$work/dpkg.log" 2>&1 || {
+  cat "$work/dpkg.log"
+  return 1
+}; }
 
 echo "package test: installing into $root"
-scratch_dpkg --install "$deb" >/dev/null
+scratch_dpkg --install "$deb"
 
 desktop-file-validate "$root/usr/share/applications/io.github.fenro.Fenro.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.fenro.Fenro.metainfo.xml" >/dev/null
@@ -60,8 +68,8 @@ if env -u LD_LIBRARY_PATH ldd "$root/usr/bin/fenro" | grep -q "$build"; then
 fi
 
 echo "package test: removing"
-scratch_dpkg --purge fenro >/dev/null
-if [ -e "$root/usr/bin/fenro" ] || [ -e "$root/usr/lib/fenro" ]; then
+scratch_dpkg --purge fenro
+if [ -n "$(find "$root/usr" -type f 2>/dev/null)" ]; then
   echo "package test: files are left after removal"
   exit 1
 fi
