@@ -65,8 +65,11 @@ TEST(HostCommandLine, VersionHelpAndWrongArgumentsNeedNoDisplayOrBus)
         process.start(QStringLiteral(FENRO_HOST), c.arguments);
         ASSERT_TRUE(process.waitForFinished(30000)) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
-        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith(c.outStart));
-        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).startsWith(c.errStart));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        // An empty expectation means nothing at all on that stream.
+        EXPECT_TRUE(c.outStart.isEmpty() ? out.isEmpty() : out.startsWith(c.outStart)) << out.toStdString();
+        EXPECT_TRUE(c.errStart.isEmpty() ? err.isEmpty() : err.startsWith(c.errStart)) << err.toStdString();
     }
 }
 
