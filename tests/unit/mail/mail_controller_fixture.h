@@ -32,6 +32,7 @@ struct MailControllerFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QTemporaryDir dataFolder;
     QStringList notifications;
+    std::vector<NewMailNotice> notices;
     int storeReads = 0;
     // When set, a store read waits for this future before it answers, so
     // that reads can overlap.
@@ -56,7 +57,11 @@ struct MailControllerFixture {
         .mailAccounts = [this] { return std::shared_ptr<MailAccounts>(accounts); },
         .clock = clock,
         .timers = clock,
-        .showNewMail = [this](NewMailNotice notice) { notifications << notice.text; },
+        .showNewMail =
+            [this](NewMailNotice notice) {
+                notifications << notice.text;
+                notices.push_back(notice);
+            },
         .attachmentsRoot = dataFolder.filePath(QStringLiteral("attachments")),
         .senderRuleDecided = [this](QString accountId, SenderRule rule) { decidedRules.emplace_back(accountId, rule); },
         .accountConnected = {},
