@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "core/logging/log_file.h"
+#include "core/profile/profile_lock.h"
 #include "main/app_container.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,20 @@ int main(int argc, char* argv[])
     if (line.help) {
         QTextStream(stdout) << fenro::cli::usageText();
         return 0;
+    }
+
+    // The application, or another fenro-cli, may be syncing this profile:
+    // two writers would flush one outbox twice.
+    std::unique_ptr<fenro::ProfileLock> lock;
+    try {
+        lock = fenro::ProfileLock::acquire(fenro::profileFolder(line.dataDir));
+    } catch (const fenro::ProfileBusy&) {
+        QTextStream(stderr) << "fenro-cli: Fenro is running on this profile; close it first, or pass --data-dir for "
+                               "another profile.\n";
+        return failed;
+    } catch (const std::exception& error) {
+        QTextStream(stderr) << "fenro-cli: " << QString::fromUtf8(error.what()) << '\n';
+        return failed;
     }
 
     fenro::AppContainer container(fenro::AppContainer::productionBuilders(line.dataDir));

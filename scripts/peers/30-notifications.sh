@@ -9,7 +9,9 @@ log="$state/notifications.log"
 case "$action" in
   start)
     : >"$log"
-    /usr/bin/python3 -m dbusmock --template notification_daemon -l "$log" >"$state/dbusmock.out" 2>&1 &
+    # It shows actions, as the desktops' notification servers do.
+    /usr/bin/python3 -m dbusmock --template notification_daemon -p '{"capabilities": "body actions"}' -l "$log" \
+      >"$state/dbusmock.out" 2>&1 &
     echo $! >"$state/dbusmock.pid"
     for _ in $(seq 1 100); do
       if dbus-send --session --print-reply --dest=org.freedesktop.Notifications /org/freedesktop/Notifications \

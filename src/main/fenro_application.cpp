@@ -48,6 +48,7 @@ FenroApplication::FenroApplication(AppContainer::Builders builders, NativeServic
     ComposerLauncher::install(composer_.get());
     accountSource_ = std::make_unique<SessionAccountSource>(container_.session());
     scope_.setSignedInAccountSource(accountSource_.get());
+    notificationRoutes_ = std::make_unique<NotificationRoutes>(container_, *scope_.notices());
     engine_.addImportPath(QStringLiteral("qrc:/"));
 }
 

@@ -6,6 +6,7 @@
 #include "features/composer/presentation/composer_launcher.h"
 #include "features/shell/presentation/session_account_source.h"
 #include "main/app_container.h"
+#include "main/notification_routes.h"
 
 #include <QCoro/QCoroTask>
 #include <QQmlApplicationEngine>
@@ -45,6 +46,7 @@ private:
     AppScope scope_;
     std::unique_ptr<ComposerLauncher> composer_;
     std::unique_ptr<SessionAccountSource> accountSource_;
+    std::unique_ptr<NotificationRoutes> notificationRoutes_;
     QQmlApplicationEngine engine_;
 };
 

@@ -5,6 +5,13 @@
 #include <sqlite3.h>
 
 namespace fenro {
+namespace {
+
+// How long a statement waits for another process's write (fenro-cli, or the
+// application beside it) to end before it fails as busy.
+constexpr int busyTimeoutMs = 5000;
+
+}  // namespace
 
 SqliteConnection::SqliteConnection(const QString& path)
 {
@@ -17,6 +24,7 @@ SqliteConnection::SqliteConnection(const QString& path)
         throw DatabaseError(message, code);
     }
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
 }
 
 SqliteConnection::~SqliteConnection()

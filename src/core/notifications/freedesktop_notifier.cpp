@@ -41,17 +41,22 @@ QCoro::Task<> FreedesktopNotifier::prepare()
     QDBusPendingReply<QStringList> reply = bus_.asyncCall(callTo(QStringLiteral("GetCapabilities")), prepareTimeoutMs);
     co_await reply;
     throwOnError(reply);
+    actionsShown_ = reply.value().contains(QStringLiteral("actions"));
+    // Only the owner of the service's name can send these signals.
+    bus_.connect(service, path, interface, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
+    bus_.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+                 SLOT(notificationClosed(uint, uint)));
 }
 
-QCoro::Task<> FreedesktopNotifier::show(QString title, QString body)
+QCoro::Task<> FreedesktopNotifier::show(Notification notification)
 {
-    waiting_ = Notice{std::move(title), std::move(body)};
+    waiting_ = std::move(notification);
     if (sending_)
         co_return;  // the running call sends it once its answer is in
     sending_ = true;
     std::exception_ptr failure;
     while (waiting_ && !failure) {
-        Notice next = *std::exchange(waiting_, std::nullopt);
+        Notification next = *std::exchange(waiting_, std::nullopt);
         try {
             co_await notify(std::move(next));
         } catch (...) {
@@ -63,15 +68,37 @@ QCoro::Task<> FreedesktopNotifier::show(QString title, QString body)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<> FreedesktopNotifier::notify(Notice notice)
+QCoro::Task<> FreedesktopNotifier::notify(Notification notification)
 {
+    // The service takes actions as a flat list: key, label, key, label, ….
+    QStringList actions;
+    if (actionsShown_) {
+        for (const NotificationAction& action : notification.actions)
+            actions << action.key << action.label;
+    }
     QDBusMessage call = callTo(QStringLiteral("Notify"));
-    call << applicationName << lastId_ << QString() << notice.title << notice.body << QStringList() << QVariantMap()
-         << serverDefaultTimeout;
+    call << applicationName << lastId_ << QString() << notification.title << notification.body << actions
+         << QVariantMap() << serverDefaultTimeout;
     QDBusPendingReply<uint> reply = bus_.asyncCall(call);
     co_await reply;
     throwOnError(reply);
     lastId_ = reply.value();
+    lastOnAction_ = nullptr;
+    if (!actions.isEmpty())
+        lastOnAction_ = std::move(notification.onAction);
+}
+
+void FreedesktopNotifier::actionInvoked(uint id, const QString& key)
+{
+    // An action of a notification that was replaced since is not ours to act on.
+    if (id == lastId_ && lastOnAction_)
+        lastOnAction_(key);
+}
+
+void FreedesktopNotifier::notificationClosed(uint id, uint)
+{
+    if (id == lastId_)
+        lastOnAction_ = nullptr;
 }
 
 }  // namespace fenro

@@ -3,6 +3,7 @@
 #include "core/native/notifier.h"
 
 #include <QDBusConnection>
+#include <QObject>
 
 #include <optional>
 
@@ -12,27 +13,32 @@ namespace fenro {
 // org.freedesktop.Notifications. The id the service returns for one
 // notification is passed as `replaces_id` of the next, so that only the
 // latest stays on screen. A notification asked for while the previous call is
-// still unanswered waits for that answer (only the latest such text is
-// shown), so it never goes out without the id it must replace.
-class FreedesktopNotifier final : public Notifier {
+// still unanswered waits for that answer (only the latest such notification
+// is shown), so it never goes out without the id it must replace. Actions are
+// sent only when the service lists the "actions" capability; the service's
+// ActionInvoked signal for the latest notification reaches its `onAction`.
+class FreedesktopNotifier final : public QObject, public Notifier {
+    Q_OBJECT
+
 public:
     explicit FreedesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus());
 
     QCoro::Task<> prepare() override;
-    QCoro::Task<> show(QString title, QString body) override;
+    QCoro::Task<> show(Notification notification) override;
+
+private slots:
+    void actionInvoked(uint id, const QString& key);
+    void notificationClosed(uint id, uint reason);
 
 private:
-    struct Notice {
-        QString title;
-        QString body;
-    };
-
-    QCoro::Task<> notify(Notice notice);
+    QCoro::Task<> notify(Notification notification);
 
     QDBusConnection bus_;
+    bool actionsShown_ = false;
     uint lastId_ = 0;
+    std::function<void(const QString&)> lastOnAction_;
     bool sending_ = false;
-    std::optional<Notice> waiting_;
+    std::optional<Notification> waiting_;
 };
 
 }  // namespace fenro

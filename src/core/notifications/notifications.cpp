@@ -21,10 +21,31 @@ NotificationService& processService()
     return service;
 }
 
-QCoro::Task<> post(std::shared_ptr<Notifier> notifier, QString text)
+const QString openKey = QStringLiteral("default");
+const QString archiveKey = QStringLiteral("archive");
+
+Notification newMailNotification(const NewMailNotice& notice)
+{
+    Notification notification{.title = notificationTitle, .body = notice.text};
+    if (!notice.newest)
+        return notification;
+    notification.actions.push_back({openKey, QStringLiteral("Open")});
+    if (notice.single)
+        notification.actions.push_back({archiveKey, QStringLiteral("Archive")});
+    // Only the offered actions are carried out, whatever key the service reports.
+    notification.onAction = [message = *notice.newest, archivable = notice.single](const QString& key) {
+        if (key == openKey)
+            emit notificationActivation().openMessageRequested(message.accountId, message.remoteId);
+        else if (key == archiveKey && archivable)
+            emit notificationActivation().archiveRequested(message.accountId, message.remoteId);
+    };
+    return notification;
+}
+
+QCoro::Task<> post(std::shared_ptr<Notifier> notifier, Notification notification)
 {
     try {
-        co_await notifier->show(notificationTitle, text);
+        co_await notifier->show(std::move(notification));
     } catch (...) {
         // A notification that cannot be shown never disturbs mail handling.
         qCWarning(logNotify) << "notification not shown:" << currentFailureKind();
@@ -53,11 +74,17 @@ QCoro::Task<> initNotifications(std::shared_ptr<Notifier> notifier)
     }
 }
 
-void showNewMail(QString text)
+NotificationActivation& notificationActivation()
+{
+    static NotificationActivation activation;
+    return activation;
+}
+
+void showNewMail(NewMailNotice notice)
 {
     const NotificationService& service = processService();
     if (service.ready)
-        post(service.notifier, std::move(text));
+        post(service.notifier, newMailNotification(notice));
 }
 
 QString newMailText(int count)

@@ -82,7 +82,7 @@ struct OAuthMailFixture : test::OAuthPeers {
         .mailAccounts = [this] { return std::make_shared<OAuthOnlyAccounts>(accounts); },
         .clock = clock,
         .timers = clock,
-        .showNewMail = [](QString) {},
+        .showNewMail = [](NewMailNotice) {},
         .attachmentsRoot = dataFolder.filePath("attachments"),
         .senderRuleDecided = {},
         .accountConnected = {},

@@ -5,7 +5,11 @@
 #include "support/run_task.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace fenro {
 namespace {
@@ -279,6 +283,26 @@ TEST(AppDatabase, FilesAreKeyedWithTheRawKeyAndOldPassphraseFilesStillOpen)
     EXPECT_EQ(integerOf(*database, "SELECT count(*) FROM accounts"), 1);
     database.reset();
     EXPECT_TRUE(opensWith(oldPath, test::testDatabaseKey));
+}
+
+TEST(SqliteConnection, AWriteWaitsForAnotherConnectionsWriteInsteadOfFailingBusy)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("shared.db"));
+    SqliteConnection holder(path);
+    holder.execute("CREATE TABLE t (x INTEGER)");
+    holder.execute("BEGIN IMMEDIATE");
+    holder.execute("INSERT INTO t VALUES (1)");
+    // The other writer (another process in real use) ends its transaction a
+    // moment after this one starts waiting.
+    std::thread otherWriter([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.execute("COMMIT");
+    });
+    SqliteConnection waiter(path);
+    EXPECT_NO_THROW(waiter.execute("INSERT INTO t VALUES (2)"));
+    otherWriter.join();
+    EXPECT_EQ(waiter.queryInteger("SELECT count(*) FROM t"), 2);
 }
 
 TEST(AppDatabase, NewerSchemaVersionIsRefusedAndLeftAlone)

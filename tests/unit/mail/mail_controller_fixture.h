@@ -30,6 +30,7 @@ struct MailControllerFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QTemporaryDir dataFolder;
     QStringList notifications;
+    std::vector<NewMailNotice> notices;
     int storeReads = 0;
     // When set, a store read waits for this future before it answers, so
     // that reads can overlap.
@@ -53,7 +54,11 @@ struct MailControllerFixture {
         .mailAccounts = [this] { return std::shared_ptr<MailAccounts>(accounts); },
         .clock = clock,
         .timers = clock,
-        .showNewMail = [this](QString text) { notifications << text; },
+        .showNewMail =
+            [this](NewMailNotice notice) {
+                notifications << notice.text;
+                notices.push_back(notice);
+            },
         .attachmentsRoot = dataFolder.filePath(QStringLiteral("attachments")),
         .senderRuleDecided = [this](QString accountId, SenderRule rule) { decidedRules.emplace_back(accountId, rule); },
         .accountConnected = {},

@@ -88,6 +88,35 @@ TEST(MailSync, CountsOnlyNewAcceptedMailAndNotifiesWithTheRightText)
     }
 }
 
+TEST(MailSync, TheNotificationOpensTheNewestAcceptedArrivalAndOffersArchiveForASingleOne)
+{
+    const struct {
+        int accepted;
+        int screened;
+        QString newest;
+        bool single;
+    } cases[]{
+        {1, 1, "1", true},  // the screened "2" is never the one opened
+        {3, 0, "2", false},
+    };
+    for (const auto& c : cases) {
+        Fixture fixture;
+        fixture.restoreWith({Fixture::me});
+        deliver(fixture, Fixture::me, c.accepted, c.screened);
+        // The newest message is not the last one the server lists.
+        MailMessage& newest = fixture.provider()->messages[c.newest];
+        newest.date = newest.date->addSecs(3600);
+
+        runTask(fixture.controller->sync());
+
+        ASSERT_EQ(fixture.notices.size(), 1u) << c.accepted;
+        ASSERT_TRUE(fixture.notices[0].newest.has_value());
+        EXPECT_EQ(fixture.notices[0].newest->accountId, Fixture::me);
+        EXPECT_EQ(fixture.notices[0].newest->remoteId, c.newest);
+        EXPECT_EQ(fixture.notices[0].single, c.single);
+    }
+}
+
 TEST(MailSync, StoresEachFetchedMessageAsItsHeaderAndSavesTheCursor)
 {
     Fixture fixture;

@@ -2,9 +2,12 @@
 #include "core/notifications/notifications.h"
 #include "support/run_task.h"
 
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -27,9 +30,9 @@ public:
         co_return;
     }
 
-    QCoro::Task<> show(QString title, QString body) override
+    QCoro::Task<> show(Notification notification) override
     {
-        shown.emplace_back(title, body);
+        shown.emplace_back(notification.title, notification.body);
         co_return;
     }
 
@@ -52,7 +55,7 @@ TEST(NewMailNotifications, AreTitledFenroWhenTheServiceIsReady)
     auto notifier = std::make_shared<RecordingNotifier>(true);
     runTask(initNotifications(notifier));
 
-    showNewMail(QStringLiteral("One new message."));
+    showNewMail({.text = QStringLiteral("One new message.")});
     test::drainEvents();
 
     ASSERT_EQ(notifier->shown.size(), 1u);
@@ -64,7 +67,7 @@ TEST(NewMailNotifications, FailedSetupPostsNothingAndRaisesNothing)
     auto notifier = std::make_shared<RecordingNotifier>(false);
     EXPECT_NO_THROW(runTask(initNotifications(notifier)));
 
-    EXPECT_NO_THROW(showNewMail(QStringLiteral("2 new messages.")));
+    EXPECT_NO_THROW(showNewMail({.text = QStringLiteral("2 new messages.")}));
     test::drainEvents();
 
     EXPECT_TRUE(notifier->shown.empty());
@@ -116,8 +119,8 @@ TEST(FreedesktopNotifier, EachNotificationReplacesThePreviousOne)
     const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
     runTask(initNotifications(std::make_shared<FreedesktopNotifier>()));
     // Back to back: the second must still wait for the id of the first.
-    showNewMail(QStringLiteral("One new message. ") + marker);
-    showNewMail(QStringLiteral("2 new messages. ") + marker);
+    showNewMail({.text = QStringLiteral("One new message. ") + marker});
+    showNewMail({.text = QStringLiteral("2 new messages. ") + marker});
 
     const QStringList calls = loggedNotifyCalls(logPath, marker, 2);
     ASSERT_EQ(calls.size(), 2) << calls.join(QLatin1Char('\n')).toStdString();
@@ -131,6 +134,75 @@ TEST(FreedesktopNotifier, EachNotificationReplacesThePreviousOne)
     EXPECT_EQ(second.body, "2 new messages. " + marker);
     // The mock hands out ids from 1 and answers a replacing call with the id it replaces.
     EXPECT_GT(second.replacesId, 0u);
+}
+
+// Calls a method of the mock service's own control interface.
+void callMock(const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.DBus.Mock"), method);
+    call.setArguments(arguments);
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(call);
+    ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+}
+
+void offerCapabilities(const QString& pythonList)
+{
+    callMock(QStringLiteral("AddMethod"), {QStringLiteral("org.freedesktop.Notifications"),
+                                           QStringLiteral("GetCapabilities"), QString(), QStringLiteral("as"),
+                                           QStringLiteral("ret = ") + pythonList});
+}
+
+void invokeAction(uint id, const QString& key)
+{
+    callMock(QStringLiteral("EmitSignal"),
+             {QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+              QVariant::fromValue(QVariantList{QVariant::fromValue(QDBusVariant(id)),
+                                               QVariant::fromValue(QDBusVariant(key))})});
+}
+
+TEST(FreedesktopNotifier, OffersOpenAndArchiveWhereActionsAreShownAndActsOnTheLatestOnly)
+{
+    const QString logPath = qEnvironmentVariable("FENRO_TEST_NOTIFICATIONS_LOG");
+    if (logPath.isEmpty())
+        GTEST_SKIP() << "needs the mock notification service started by scripts/test";
+    const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const NotifiedMessage first{QStringLiteral("me@x.test"), QStringLiteral("41")};
+    const NotifiedMessage second{QStringLiteral("me@x.test"), QStringLiteral("42")};
+
+    // A service without actions gets none.
+    offerCapabilities(QStringLiteral("['body']"));
+    runTask(initNotifications(std::make_shared<FreedesktopNotifier>()));
+    showNewMail({.text = "plain " + marker, .newest = first, .single = true});
+    QStringList calls = loggedNotifyCalls(logPath, "plain " + marker, 1);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].endsWith(QStringLiteral("[] {} -1"))) << calls[0].toStdString();
+
+    offerCapabilities(QStringLiteral("['body', 'actions']"));
+    runTask(initNotifications(std::make_shared<FreedesktopNotifier>()));
+    QSignalSpy opened(&notificationActivation(), &NotificationActivation::openMessageRequested);
+    QSignalSpy archived(&notificationActivation(), &NotificationActivation::archiveRequested);
+    showNewMail({.text = "single " + marker, .newest = first, .single = true});
+    showNewMail({.text = "several " + marker, .newest = second, .single = false});
+    calls = loggedNotifyCalls(logPath, "single " + marker, 1) + loggedNotifyCalls(logPath, "several " + marker, 1);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_TRUE(calls[0].contains(QStringLiteral(R"(["default", "Open", "archive", "Archive"])")))
+        << calls[0].toStdString();
+    EXPECT_TRUE(calls[1].contains(QStringLiteral(R"(["default", "Open"] {})"))) << calls[1].toStdString();
+    // The second replaced the first: it went out with the first's id, which the mock keeps.
+    static const QRegularExpression replacesId(QStringLiteral(R"(Notify "Fenro" (\d+) )"));
+    const uint id = replacesId.match(calls[1]).captured(1).toUInt();
+    ASSERT_GT(id, 0u);
+
+    invokeAction(id + 1000, QStringLiteral("default"));  // another application's notification
+    invokeAction(id, QStringLiteral("default"));
+    invokeAction(id, QStringLiteral("archive"));  // not offered for several messages, but asked for
+    ASSERT_TRUE(opened.wait(5000));
+    test::drainEvents();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0).at(1).toString(), second.remoteId);
+    EXPECT_EQ(archived.size(), 0);
 }
 
 TEST(FreedesktopNotifier, PrepareFailsWithoutTheService)

@@ -87,6 +87,20 @@ void ComposerLauncher::openDraft(LocalDraft draft, std::function<void()> finishe
     open(std::nullopt, std::move(draft), std::move(finished));
 }
 
+void ComposerLauncher::openMailtoLink(const MailtoLink& link)
+{
+    open(std::nullopt, LocalDraft{
+                           .id = ComposerSheetViewModel::newDraftId(*services_.clock),
+                           .to = link.to,
+                           .cc = link.cc,
+                           .bcc = link.bcc,
+                           .subject = link.subject.isEmpty() ? std::nullopt : std::optional<QString>(link.subject),
+                           .body = link.body,
+                           .rfcInReplyTo = link.inReplyTo,
+                           .updatedAt = services_.clock->now(),
+                       });
+}
+
 QCoro::Task<> ComposerLauncher::openAnswer(StoredMessage message, DraftKind kind)
 {
     QPointer<ComposerLauncher> self(this);

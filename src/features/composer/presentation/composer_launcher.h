@@ -2,6 +2,7 @@
 
 #include "features/composer/presentation/composer_sheet_view_model.h"
 #include "features/mail/domain/stored_message.h"
+#include "parsers/mailto_link.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,6 +60,8 @@ public:
     // Answers a listed message: `kind` is "reply", "replyAll" or "forward".
     Q_INVOKABLE void answer(const QString& accountId, const QString& remoteId, const QString& kind);
     void openDraft(LocalDraft draft, std::function<void()> finished);
+    // Opens a new message filled in from a mailto: link.
+    void openMailtoLink(const MailtoLink& link);
 
 signals:
     void sheetChanged();

@@ -71,8 +71,7 @@ ComposerSheetViewModel::ComposerSheetViewModel(ComposerSheetServices services, s
     , seed_(std::move(seed))
     , draft_(seed_ ? std::nullopt : std::move(draft))
 {
-    draftId_ = draft_ ? draft_->id
-                      : QStringLiteral("d-") + QString::number(services_.clock->now().toMSecsSinceEpoch() * 1000);
+    draftId_ = draft_ ? draft_->id : newDraftId(*services_.clock);
     if (draft_) {
         to_ = joined(draft_->to);
         cc_ = joined(draft_->cc);
@@ -105,6 +104,11 @@ ComposerSheetViewModel::ComposerSheetViewModel(ComposerSheetServices services, s
 }
 
 ComposerSheetViewModel::~ComposerSheetViewModel() = default;
+
+QString ComposerSheetViewModel::newDraftId(const Clock& clock)
+{
+    return QStringLiteral("d-") + QString::number(clock.now().toMSecsSinceEpoch() * 1000);
+}
 
 QString ComposerSheetViewModel::title() const
 {

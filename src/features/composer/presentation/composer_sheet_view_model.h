@@ -102,6 +102,8 @@ public:
     QString creditsText() const;
     WritingAssistant* assistant() const { return assistant_; }
     QString draftId() const { return draftId_; }
+    // The id a draft started now gets.
+    static QString newDraftId(const Clock& clock);
     bool isOpen() const { return open_; }
 
     // The sheet as a draft under the from account, with `status`.

@@ -223,13 +223,22 @@ QCoro::Task<> MailController::sync()
         std::rethrow_exception(finishing);
     }
 
-    const int arrivals = static_cast<int>(
-        std::count_if(state_.messages.begin(), state_.messages.end(), [&](const StoredMessage& message) {
-            return message.screeningState == vocabulary::screening::accepted && !acceptedBefore.contains(message.key());
-        }));
+    std::vector<const StoredMessage*> arrived;
+    for (const StoredMessage& message : state_.messages) {
+        if (message.screeningState == vocabulary::screening::accepted && !acceptedBefore.contains(message.key()))
+            arrived.push_back(&message);
+    }
+    const int arrivals = static_cast<int>(arrived.size());
+    std::optional<NotifiedMessage> newest;
+    if (!arrived.empty()) {
+        const StoredMessage* latest = *std::max_element(arrived.begin(), arrived.end(), [](auto* a, auto* b) {
+            return a->sentAt.value_or(QDateTime()) < b->sentAt.value_or(QDateTime());
+        });
+        newest = NotifiedMessage{latest->accountId, latest->remoteId};
+    }
     publish({.syncing = false, .newArrivals = arrivals, .error = firstError});
     if (arrivals > 0 && services_.showNewMail)
-        services_.showNewMail(newMailText(arrivals));
+        services_.showNewMail({.text = newMailText(arrivals), .newest = newest, .single = arrivals == 1});
 }
 
 QCoro::Task<> MailController::connectImap(ImapConfig config)

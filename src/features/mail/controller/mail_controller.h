@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "core/notifications/notifications.h"
 #include "features/accounts/domain/mail_accounts.h"
 #include "features/mail/domain/local_draft.h"
 #include "parsers/mail_message.h"
@@ -55,7 +56,7 @@ public:
         std::shared_ptr<Clock> clock{};
         std::shared_ptr<TimerFactory> timers{};
         // Shows the new-mail notification; must not block or raise.
-        std::function<void(QString)> showNewMail{};
+        std::function<void(NewMailNotice)> showNewMail{};
         // The folder that holds saved attachments, one sub-folder per account.
         QString attachmentsRoot{};
         // Optional: told, without waiting, of every screening decision, so that

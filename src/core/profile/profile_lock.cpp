@@ -1,0 +1,33 @@
+#include "core/profile/profile_lock.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace fenro {
+
+ProfileLock::ProfileLock(const QString& path) : file_(path)
+{
+    // A holder is alive as long as its process is: never go stale by age.
+    file_.setStaleLockTime(0);
+}
+
+std::unique_ptr<ProfileLock> ProfileLock::acquire(const QString& profileFolder)
+{
+    if (!QDir().mkpath(profileFolder))
+        throw std::runtime_error("The profile folder cannot be created.");
+    std::unique_ptr<ProfileLock> lock(new ProfileLock(QDir(profileFolder).filePath(QStringLiteral("profile.lock"))));
+    if (lock->file_.tryLock(0))
+        return lock;
+    if (lock->file_.error() == QLockFile::LockFailedError)
+        throw ProfileBusy("Another Fenro process is working on this profile.");
+    throw std::runtime_error("The profile's lock file cannot be written.");
+}
+
+QString profileFolder(const QString& given)
+{
+    if (!given.isEmpty())
+        return QDir(given).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+}  // namespace fenro
