@@ -255,6 +255,12 @@ QCoro::Task<> GraphProvider::setStarred(QString remoteId, bool starred)
 
 QCoro::Task<> GraphProvider::move(QString remoteId, QString mailbox)
 {
+    // Local folder names travel as Graph's well-known names; any other
+    // mailbox is already a folder id.
+    for (const auto& [wellKnown, local] : trackedFolders) {
+        if (mailbox == local)
+            return api_->move(remoteId, wellKnown);
+    }
     return api_->move(remoteId, mailbox);
 }
 
