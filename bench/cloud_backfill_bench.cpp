@@ -49,12 +49,24 @@ public:
         }
         co_return messages;
     }
-    QCoro::Task<fenro::SyncResult> synchronize(fenro::SyncCursorData cursor) override { return inner_->synchronize(std::move(cursor)); }
-    QCoro::Task<fenro::MailMessage> fetchMessage(QString remoteId) override { return inner_->fetchMessage(std::move(remoteId)); }
+    QCoro::Task<fenro::SyncResult> synchronize(fenro::SyncCursorData cursor) override
+    {
+        return inner_->synchronize(std::move(cursor));
+    }
+    QCoro::Task<fenro::MailMessage> fetchMessage(QString remoteId) override
+    {
+        return inner_->fetchMessage(std::move(remoteId));
+    }
     QCoro::Task<> send(fenro::DraftMessage draft) override { return inner_->send(std::move(draft)); }
     QCoro::Task<> markRead(QString remoteId, bool read) override { return inner_->markRead(std::move(remoteId), read); }
-    QCoro::Task<> setStarred(QString remoteId, bool starred) override { return inner_->setStarred(std::move(remoteId), starred); }
-    QCoro::Task<> move(QString remoteId, QString mailbox) override { return inner_->move(std::move(remoteId), std::move(mailbox)); }
+    QCoro::Task<> setStarred(QString remoteId, bool starred) override
+    {
+        return inner_->setStarred(std::move(remoteId), starred);
+    }
+    QCoro::Task<> move(QString remoteId, QString mailbox) override
+    {
+        return inner_->move(std::move(remoteId), std::move(mailbox));
+    }
     QCoro::Task<> deleteMessage(QString remoteId) override { return inner_->deleteMessage(std::move(remoteId)); }
     QCoro::Task<> markSpam(QString remoteId) override { return inner_->markSpam(std::move(remoteId)); }
     QCoro::Task<> restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId) override
@@ -96,7 +108,9 @@ Run backfill(const std::shared_ptr<fenro::MailProvider>& provider, const QString
     timer.start();
     Run run;
     for (bool more = true; more; ++run.passes)
-        more = runTask(fenro::SyncService(store, provider, fenro::ScreeningEngine{}).syncAccount(account), std::chrono::hours(1)).hasMore;
+        more = runTask(fenro::SyncService(store, provider, fenro::ScreeningEngine{}).syncAccount(account),
+                       std::chrono::hours(1))
+                   .hasMore;
     run.seconds = double(timer.elapsed()) / 1000.0;
     run.stored = runTask(store->messagesFor(account, 1000000)).size();
     return run;
@@ -105,9 +119,10 @@ Run backfill(const std::shared_ptr<fenro::MailProvider>& provider, const QString
 template <typename Service>
 void report(const QString& name, const QString& fetch, Service& service, const Run& run)
 {
-    std::printf("service=%s fetch=%s messages=%zu passes=%d requests=%d peak_in_flight=%d seconds=%.2f peak_rss_mib=%.1f\n",
-                qPrintable(name), qPrintable(fetch), run.stored, run.passes, service.requestCount(), service.peakInFlight(),
-                run.seconds, peakRssMib());
+    std::printf(
+        "service=%s fetch=%s messages=%zu passes=%d requests=%d peak_in_flight=%d seconds=%.2f peak_rss_mib=%.1f\n",
+        qPrintable(name), qPrintable(fetch), run.stored, run.passes, service.requestCount(), service.peakInFlight(),
+        run.seconds, peakRssMib());
 }
 
 }  // namespace
@@ -125,7 +140,8 @@ int main(int argc, char** argv)
     const QString fetch = parser.value("fetch");
     const int messages = parser.value("messages").toInt();
     const std::chrono::milliseconds latency(parser.value("latency-ms").toInt());
-    const auto wrapped = [&fetch](std::shared_ptr<fenro::MailProvider> provider) -> std::shared_ptr<fenro::MailProvider> {
+    const auto wrapped =
+        [&fetch](std::shared_ptr<fenro::MailProvider> provider) -> std::shared_ptr<fenro::MailProvider> {
         if (fetch == QLatin1String("sequential"))
             return std::make_shared<SequentialFetches>(std::move(provider));
         return provider;
@@ -135,14 +151,16 @@ int main(int argc, char** argv)
         fenro::test::FakeGraphService service;
         service.addInboxMessages(messages);
         service.setLatency(latency);
-        auto provider = wrapped(std::make_shared<fenro::GraphProvider>(std::make_unique<fenro::GraphApi>(service.url(), staticToken())));
+        auto provider = wrapped(
+            std::make_shared<fenro::GraphProvider>(std::make_unique<fenro::GraphApi>(service.url(), staticToken())));
         report(serviceName, fetch, service, backfill(provider, fenro::vocabulary::providerType::microsoft));
         return 0;
     }
     fenro::test::FakeGmailService service;
     service.addInboxMessages(messages);
     service.setLatency(latency);
-    auto provider = wrapped(std::make_shared<fenro::GmailProvider>(std::make_unique<fenro::GmailApi>(service.url(), staticToken())));
+    auto provider = wrapped(
+        std::make_shared<fenro::GmailProvider>(std::make_unique<fenro::GmailApi>(service.url(), staticToken())));
     report(serviceName, fetch, service, backfill(provider, fenro::vocabulary::providerType::gmail));
     return 0;
 }

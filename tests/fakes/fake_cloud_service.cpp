@@ -38,7 +38,8 @@ void FakeCloudService::serve(Handler handler)
         std::this_thread::sleep_for(latency_.load());
         const std::string authorization = request.get_header_value("Authorization");
         if (authorization.rfind("Bearer ", 0) != 0 || authorization.size() == 7)
-            answerJson(response, 401, R"({"error":{"code":401,"message":"Request had invalid authentication credentials."}})");
+            answerJson(response, 401,
+                       R"({"error":{"code":401,"message":"Request had invalid authentication credentials."}})");
         else if (!throttled(response))
             handler(request, response);
         --inFlight_;

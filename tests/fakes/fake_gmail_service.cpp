@@ -21,10 +21,13 @@ const char* recordKey(const std::string& type)
 
 std::string invalid(const std::string& what)
 {
-    return nlohmann::ordered_json{{"error", {{"code", 400}, {"message", "Invalid " + what}, {"status", "INVALID_ARGUMENT"}}}}.dump();
+    return nlohmann::ordered_json{
+        {"error", {{"code", 400}, {"message", "Invalid " + what}, {"status", "INVALID_ARGUMENT"}}}}
+        .dump();
 }
 
-const std::string notFound = R"({"error":{"code":404,"message":"Requested entity was not found.","status":"NOT_FOUND"}})";
+const std::string notFound =
+    R"({"error":{"code":404,"message":"Requested entity was not found.","status":"NOT_FOUND"}})";
 
 // True when every query parameter is one of `allowed`.
 bool onlyParams(const httplib::Request& request, std::initializer_list<const char*> allowed)
@@ -99,7 +102,8 @@ void FakeGmailService::list(const httplib::Request& request, httplib::Response& 
         const auto& labels = messages_.at(*id).labels;
         if (!spamTrash && (labels.count("SPAM") || labels.count("TRASH")))
             continue;
-        if (std::all_of(wanted.begin(), wanted.end(), [&](const std::string& label) { return labels.count(label) > 0; }))
+        if (std::all_of(wanted.begin(), wanted.end(),
+                        [&](const std::string& label) { return labels.count(label) > 0; }))
             matching.push_back(*id);
     }
     const std::size_t start = request.has_param("pageToken") ? std::stoul(request.get_param_value("pageToken")) : 0;
@@ -122,11 +126,13 @@ void FakeGmailService::get(const std::string& id, const httplib::Request& reques
     const Message& message = found->second;
     const QByteArray data = QByteArray::fromStdString(message.text).toBase64(QByteArray::Base64UrlEncoding);
     Json resource = reference(message);
-    resource["internalDate"] = std::to_string(1700000000000LL + 1000LL * (std::find(order_.begin(), order_.end(), id) - order_.begin()));
-    resource["payload"] = {{"mimeType", "text/plain"},
-                           {"filename", ""},
-                           {"headers", {{{"name", "From"}, {"value", message.from}}, {{"name", "Subject"}, {"value", message.subject}}}},
-                           {"body", {{"size", message.text.size()}, {"data", data.toStdString()}}}};
+    resource["internalDate"] =
+        std::to_string(1700000000000LL + 1000LL * (std::find(order_.begin(), order_.end(), id) - order_.begin()));
+    resource["payload"] = {
+        {"mimeType", "text/plain"},
+        {"filename", ""},
+        {"headers", {{{"name", "From"}, {"value", message.from}}, {{"name", "Subject"}, {"value", message.subject}}}},
+        {"body", {{"size", message.text.size()}, {"data", data.toStdString()}}}};
     answerJson(response, 200, resource.dump());
 }
 
@@ -189,7 +195,8 @@ void FakeGmailService::record(const std::string& type, Json entry)
     history_.push_back({.id = ++historyId_, .type = type, .entry = std::move(entry)});
 }
 
-void FakeGmailService::changeLabels(Message& message, const std::set<std::string>& add, const std::set<std::string>& remove)
+void FakeGmailService::changeLabels(Message& message, const std::set<std::string>& add,
+                                    const std::set<std::string>& remove)
 {
     std::set<std::string> added, removed;
     for (const std::string& label : add) {
@@ -222,7 +229,8 @@ void FakeGmailService::addInboxMessages(int count)
         const std::string id = "m" + std::to_string(index);
         add({.id = id,
              .labels = {"INBOX", "UNREAD"},
-             .from = "Sender " + std::to_string(index % 50) + " <sender" + std::to_string(index % 50) + "@example.test>",
+             .from =
+                 "Sender " + std::to_string(index % 50) + " <sender" + std::to_string(index % 50) + "@example.test>",
              .subject = "Message " + std::to_string(index),
              .text = "Body of message " + std::to_string(index)});
     }
@@ -239,7 +247,8 @@ void FakeGmailService::remove(const std::string& id)
     order_.erase(std::find(order_.begin(), order_.end(), id));
 }
 
-void FakeGmailService::relabel(const std::string& id, const std::set<std::string>& add, const std::set<std::string>& remove)
+void FakeGmailService::relabel(const std::string& id, const std::set<std::string>& add,
+                               const std::set<std::string>& remove)
 {
     std::lock_guard lock(mutex_);
     changeLabels(messages_.at(id), add, remove);

@@ -9,8 +9,10 @@ const std::string root = "/v1.0/me";
 const std::string wellKnownFolders[] = {"inbox", "sentitems", "deleteditems", "archive", "junkemail", "drafts"};
 constexpr std::size_t defaultPageSize = 10;
 
-const std::string notFound = R"({"error":{"code":"ErrorItemNotFound","message":"The specified object was not found in the store."}})";
-const std::string syncStateGone = R"({"error":{"code":"SyncStateNotFound","message":"The sync state is no longer available."}})";
+const std::string notFound =
+    R"({"error":{"code":"ErrorItemNotFound","message":"The specified object was not found in the store."}})";
+const std::string syncStateGone =
+    R"({"error":{"code":"SyncStateNotFound","message":"The sync state is no longer available."}})";
 
 bool isWellKnown(const std::string& name)
 {
@@ -88,7 +90,8 @@ void FakeGraphService::delta(const std::string& folder, const httplib::Request& 
             const bool back = stored != messages_.end() && stored->second.message.folder == folder;
             if (departure.at > since && departure.folder == folder && !back) {
                 const std::string id = stored != messages_.end() ? idOf(stored->second, immutable) : departure.id;
-                page["value"].push_back(Json{{"@odata.type", "#microsoft.graph.message"}, {"id", id}, {"@removed", {{"reason", "deleted"}}}});
+                page["value"].push_back(Json{
+                    {"@odata.type", "#microsoft.graph.message"}, {"id", id}, {"@removed", {{"reason", "deleted"}}}});
             }
         }
         page["@odata.deltaLink"] = deltaLink(request, clock_);
@@ -142,7 +145,8 @@ void FakeGraphService::message(const std::string& path, const httplib::Request& 
                 destination = name;
         }
         if (!isWellKnown(destination))
-            return answerJson(response, 400, R"({"error":{"code":"ErrorInvalidIdMalformed","message":"Id is malformed."}})");
+            return answerJson(response, 400,
+                              R"({"error":{"code":"ErrorInvalidIdMalformed","message":"Id is malformed."}})");
         relocate(*stored, destination);
         return answerJson(response, 201, resource(*stored, immutable).dump());
     }

@@ -33,10 +33,7 @@ struct CloudAccount {
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
     std::shared_ptr<MailProvider> provider;
 
-    explicit CloudAccount(QString providerType)
-    {
-        runTask(store->registerAccount(me, providerType));
-    }
+    explicit CloudAccount(QString providerType) { runTask(store->registerAccount(me, providerType)); }
     SyncPassOutcome pass() { return runTask(SyncService(store, provider, ScreeningEngine{}).syncAccount(me)); }
     // Passes until no older mail is left, at most `limit`.
     int passUntilDone(int limit)
