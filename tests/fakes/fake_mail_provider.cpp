@@ -65,22 +65,8 @@ QCoro::Task<MailMessage> FakeMailProvider::fetchMessage(QString remoteId)
         throw std::runtime_error(failureText);
     const auto found = messages.constFind(remoteId);
     if (found == messages.cend())
-        throw std::runtime_error("no such message: " + remoteId.toStdString());
+        throw StatusException(QStringLiteral("FakeMailProvider"), 404, QStringLiteral("no such message"));
     co_return *found;
-}
-
-QCoro::Task<std::vector<MailMessage>> FakeMailProvider::fetchMessages(std::vector<QString> remoteIds)
-{
-    const QString call = describe("fetchMessages", QStringList(remoteIds.begin(), remoteIds.end()));
-    co_await enter(call);
-    std::vector<MailMessage> found;
-    for (const QString& remoteId : remoteIds) {
-        if (unreachable.contains(remoteId))
-            throw std::runtime_error(failureText);
-        if (const auto message = messages.constFind(remoteId); message != messages.cend())
-            found.push_back(*message);
-    }
-    co_return found;
 }
 
 QCoro::Task<> FakeMailProvider::send(DraftMessage draft)

@@ -21,9 +21,6 @@ class FakeMailProvider final : public MailProvider {
 public:
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
-    // Like a server fetching several messages at once: the ids it does not
-    // know are left out of the answer.
-    QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds) override;
     QCoro::Task<> send(DraftMessage draft) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
     QCoro::Task<> setStarred(QString remoteId, bool starred) override;
@@ -37,10 +34,10 @@ public:
     // The next `synchronize` answers with the front result; when none is
     // queued it answers with the cursor it got and no changes.
     std::deque<SyncResult> syncResults;
-    // Messages `fetchMessage` knows; others fail.
+    // Messages `fetchMessage` knows; others answer 404 as a server answers
+    // for a message it no longer holds.
     QHash<QString, MailMessage> messages;
-    // Remote ids whose fetch fails as if the connection dropped, also when
-    // fetched together with others.
+    // Remote ids whose fetch fails as if the connection dropped.
     QSet<QString> unreachable;
     // Attachment bytes by remote id + "/" + attachment id.
     QHash<QString, QByteArray> attachments;

@@ -7,6 +7,8 @@ ScriptedHttpService::ScriptedHttpService()
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         const CannedResponse canned = answer(request);
         response.status = canned.status;
+        if (!canned.retryAfter.empty())
+            response.set_header("Retry-After", canned.retryAfter);
         if (!canned.body.empty())
             response.set_content(canned.body, "application/json");
     };
@@ -30,6 +32,7 @@ CannedResponse ScriptedHttpService::answer(const httplib::Request& request)
         .params = {request.params.begin(), request.params.end()},
         .authorization = request.get_header_value("Authorization"),
         .contentType = request.get_header_value("Content-Type"),
+        .prefer = request.get_header_value("Prefer"),
         .body = request.body,
     });
     const auto route = routes_.find(request.method + " " + request.path);

@@ -21,6 +21,7 @@ struct RecordedRequest {
     std::multimap<std::string, std::string> params{};
     std::string authorization{};
     std::string contentType{};
+    std::string prefer{};
     std::string body{};
 
     std::string param(const std::string& name) const
@@ -33,6 +34,8 @@ struct RecordedRequest {
 struct CannedResponse {
     int status = 200;
     std::string body{};
+    // Sent as the Retry-After header when not empty.
+    std::string retryAfter{};
 };
 
 // A REST service on 127.0.0.1 in the test's process that answers each route

@@ -5,9 +5,13 @@
 #include "core/http/reply_lines.h"
 #include "parsers/json_fields.h"
 
+#include <QCoro/QCoroTimer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <chrono>
 
 namespace fenro {
 
@@ -33,6 +37,22 @@ BearerJsonClient::Response responseOf(int status, const QByteArray& bytes)
     return response;
 }
 
+bool isThrottled(int status)
+{
+    return status == 429 || status == 503;
+}
+
+// The delay of a Retry-After header given in seconds; a date or anything
+// else counts as none.
+std::optional<int> retryAfterSeconds(const QNetworkReply& reply)
+{
+    bool ok = false;
+    const int seconds = reply.rawHeader("Retry-After").trimmed().toInt(&ok);
+    if (!ok || seconds < 0)
+        return std::nullopt;
+    return std::min(seconds, BearerJsonClient::maxRetryDelaySeconds);
+}
+
 }  // namespace
 
 namespace detail {
@@ -42,10 +62,11 @@ void raiseUnreadableBody()
 }
 }  // namespace detail
 
-BearerJsonClient::BearerJsonClient(QString baseUrl, TokenSource tokenSource)
+BearerJsonClient::BearerJsonClient(QString baseUrl, TokenSource tokenSource, Headers headers)
     : base_(baseUrl, QUrl::StrictMode)
     , basePath_(std::move(baseUrl))
     , tokenSource_(std::move(tokenSource))
+    , headers_(std::move(headers))
     , network_(std::make_unique<QNetworkAccessManager>())
 {
     if (basePath_.endsWith(QLatin1Char('/')))
@@ -77,10 +98,27 @@ QUrl BearerJsonClient::resolve(const QString& path, const Query& query) const
 QCoro::Task<BearerJsonClient::Response> BearerJsonClient::send(Request request)
 {
     const QUrl url = resolve(request.path, request.query);
+    std::chrono::seconds backOff{1};
+    for (int attempt = 1;; ++attempt) {
+        Attempt answer = co_await sendOnce(request, url);
+        if (!isThrottled(answer.response.status) || attempt == maxAttempts)
+            co_return std::move(answer.response);
+        const auto delay = answer.retryAfter ? std::chrono::seconds(*answer.retryAfter) : backOff;
+        backOff *= 2;
+        co_await QCoro::sleepFor(delay);
+    }
+}
+
+QCoro::Task<BearerJsonClient::Attempt> BearerJsonClient::sendOnce(Request request, QUrl url)
+{
     const QString token = co_await tokenSource_();
     QNetworkRequest outgoing(url);
     outgoing.setRawHeader("Accept", "application/json");
     outgoing.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    for (const auto& [name, value] : headers_)
+        outgoing.setRawHeader(name, value);
+    for (const auto& [name, value] : request.headers)
+        outgoing.setRawHeader(name, value);
     QByteArray payload;
     if (request.body) {
         outgoing.setRawHeader("Content-Type", "application/json");
@@ -91,7 +129,7 @@ QCoro::Task<BearerJsonClient::Response> BearerJsonClient::send(Request request)
     const auto status = httpStatus(*reply);
     if (!status)
         throw NetworkException::of(*reply);
-    co_return responseOf(*status, reply->readAll());
+    co_return Attempt{.response = responseOf(*status, reply->readAll()), .retryAfter = retryAfterSeconds(*reply)};
 }
 
 QString errorMessageOf(const std::optional<BearerJsonClient::Json>& body, const QString& fallback)

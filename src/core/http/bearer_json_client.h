@@ -17,13 +17,21 @@ namespace fenro {
 // A JSON client of one REST service that authorises every request with a
 // bearer token fetched from its token source just before the request goes
 // out. Every HTTP status comes back as an ordinary response; judging it is
-// the caller's work. A failing token source fails the request before anything
-// is sent; transport failures raise NetworkException.
+// the caller's work, except that a 429 or 503 answer is tried again (at most
+// `maxAttempts` times in all) after the delay its Retry-After header asks
+// for, or after a doubling back-off when it names none. A failing token
+// source fails the request before anything is sent; transport failures raise
+// NetworkException.
 class BearerJsonClient {
 public:
     using Json = nlohmann::ordered_json;
     using TokenSource = std::function<QCoro::Task<QString>()>;
     using Query = std::vector<std::pair<QString, QString>>;
+    using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
+
+    static constexpr int maxAttempts = 4;
+    // The longest wait a Retry-After header can ask for before a new try.
+    static constexpr int maxRetryDelaySeconds = 60;
 
     struct Request {
         const char* method = "GET";
@@ -32,6 +40,9 @@ public:
         QString path{};
         std::optional<Json> body{};
         Query query{};
+        // Sent in addition to the client's own headers; a header of the same
+        // name replaces the client's.
+        Headers headers{};
     };
 
     struct Response {
@@ -42,7 +53,8 @@ public:
         bool unreadable = false;
     };
 
-    BearerJsonClient(QString baseUrl, TokenSource tokenSource);
+    // `headers` go out with every request.
+    BearerJsonClient(QString baseUrl, TokenSource tokenSource, Headers headers = {});
     ~BearerJsonClient();
 
     QCoro::Task<Response> send(Request request);
@@ -53,9 +65,17 @@ public:
     QUrl resolve(const QString& path, const Query& query) const;
 
 private:
+    struct Attempt {
+        Response response{};
+        // The wait the server asked for before another try, in seconds.
+        std::optional<int> retryAfter{};
+    };
+    QCoro::Task<Attempt> sendOnce(Request request, QUrl url);
+
     QUrl base_;
     QString basePath_;
     TokenSource tokenSource_;
+    Headers headers_;
     std::unique_ptr<QNetworkAccessManager> network_;
 };
 

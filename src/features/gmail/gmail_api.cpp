@@ -8,12 +8,21 @@ namespace fenro {
 namespace {
 
 constexpr int historyExpiredStatus = 404;
+const QString listingPageSize = QStringLiteral("100");
+const QString historyPageSize = QStringLiteral("500");
+const char* const historyTypes[] = {"messageAdded", "messageDeleted", "labelAdded", "labelRemoved"};
 
 const QString failedRequest = QStringLiteral("Gmail request failed");
 
 QString messagePath(const QString& id)
 {
     return QStringLiteral("/messages/") + pathSegment(id);
+}
+
+void addPageToken(BearerJsonClient::Query& query, const std::optional<QString>& pageToken)
+{
+    if (pageToken)
+        query.emplace_back(QStringLiteral("pageToken"), *pageToken);
 }
 
 nlohmann::ordered_json labelList(const std::vector<QString>& labels)
@@ -48,13 +57,13 @@ QCoro::Task<GmailApi::Json> GmailApi::getProfile()
     return ensured({.path = QStringLiteral("/profile")});
 }
 
-QCoro::Task<GmailIdPage> GmailApi::listMessageIds()
+QCoro::Task<GmailIdPage> GmailApi::listMessageIds(std::optional<QString> pageToken)
 {
-    BearerJsonClient::Request request{
-        .path = QStringLiteral("/messages"),
-        .query = {{QStringLiteral("maxResults"), QStringLiteral("50")}, {QStringLiteral("labelIds"), QStringLiteral("INBOX")}}};
+    BearerJsonClient::Request request{.path = QStringLiteral("/messages"),
+                                      .query = {{QStringLiteral("maxResults"), listingPageSize}}};
+    addPageToken(request.query, pageToken);
     const Json page = co_await ensured(std::move(request));
-    GmailIdPage ids;
+    GmailIdPage ids{.nextPageToken = json::optionalText(page, "nextPageToken")};
     const auto messages = page.find("messages");
     if (messages != page.end() && messages->is_array()) {
         for (const Json& entry : *messages)
@@ -73,15 +82,20 @@ QCoro::Task<GmailApi::Json> GmailApi::getAttachment(QString id, QString attachme
     return ensured({.path = messagePath(id) + QStringLiteral("/attachments/") + pathSegment(attachmentId)});
 }
 
-QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId)
+QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId, std::optional<QString> pageToken)
 {
     BearerJsonClient::Request request{.path = QStringLiteral("/history"),
-                                      .query = {{QStringLiteral("startHistoryId"), startHistoryId}}};
+                                      .query = {{QStringLiteral("startHistoryId"), startHistoryId},
+                                                {QStringLiteral("maxResults"), historyPageSize}}};
+    for (const char* type : historyTypes)
+        request.query.emplace_back(QStringLiteral("historyTypes"), QString::fromLatin1(type));
+    addPageToken(request.query, pageToken);
     const auto response = co_await client_.send(std::move(request));
     if (response.status == historyExpiredStatus)
         throw GmailHistoryExpired();
     const Json page = successBody<GmailApiException>(response, failedRequest);
-    GmailHistoryPage history{.historyId = json::optionalText(page, "historyId").value_or(startHistoryId)};
+    GmailHistoryPage history{.historyId = json::optionalText(page, "historyId").value_or(startHistoryId),
+                             .nextPageToken = json::optionalText(page, "nextPageToken")};
     const auto records = page.find("history");
     if (records != page.end() && records->is_array())
         history.history.assign(records->begin(), records->end());

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace fenro {
@@ -13,11 +14,14 @@ namespace fenro {
 struct GmailHistoryPage {
     std::vector<nlohmann::ordered_json> history{};
     QString historyId{};
+    // The token of the next page; none on the last page.
+    std::optional<QString> nextPageToken{};
 };
 
-// Message ids of one listing, in the server's order.
+// Message ids of one page of a listing, in the server's order (newest first).
 struct GmailIdPage {
     std::vector<QString> ids{};
+    std::optional<QString> nextPageToken{};
 };
 
 // Client of the Gmail REST API (v1) for one signed-in mailbox, under
@@ -31,10 +35,13 @@ public:
     GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource);
 
     QCoro::Task<Json> getProfile();
-    QCoro::Task<GmailIdPage> listMessageIds();
+    // One page of every message outside Spam and Trash.
+    QCoro::Task<GmailIdPage> listMessageIds(std::optional<QString> pageToken);
     QCoro::Task<Json> getMessageFull(QString id);
     QCoro::Task<Json> getAttachment(QString id, QString attachmentId);
-    QCoro::Task<GmailHistoryPage> listHistory(QString startHistoryId);
+    // One page of the message additions, deletions and label changes since
+    // `startHistoryId`.
+    QCoro::Task<GmailHistoryPage> listHistory(QString startHistoryId, std::optional<QString> pageToken);
     QCoro::Task<> modifyLabels(QString id, std::vector<QString> add = {}, std::vector<QString> remove = {});
     QCoro::Task<> trash(QString id);
     QCoro::Task<> untrash(QString id);

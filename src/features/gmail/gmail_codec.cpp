@@ -2,9 +2,11 @@
 
 #include "parsers/format_exception.h"
 #include "parsers/json_fields.h"
+#include "features/mail/domain/mail_vocabulary.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 namespace fenro {
@@ -68,7 +70,36 @@ std::vector<QString> splitAtWhiteSpace(const QString& text)
     return pieces;
 }
 
+bool hasLabel(const Json& labels, const char* label)
+{
+    return std::find(labels.begin(), labels.end(), label) != labels.end();
+}
+
+QString folderOfLabels(const Json& labels)
+{
+    if (hasLabel(labels, "TRASH"))
+        return vocabulary::folder::trash;
+    if (hasLabel(labels, "INBOX"))
+        return vocabulary::folder::inbox;
+    if (hasLabel(labels, "SENT"))
+        return vocabulary::folder::sent;
+    return vocabulary::folder::archive;
+}
+
 }  // namespace
+
+std::optional<ServerMessageState> GmailCodec::stateOfLabels(const Json& message)
+{
+    const auto found = message.find("labelIds");
+    const Json labels = found != message.end() && found->is_array() ? *found : Json::array();
+    if (hasLabel(labels, "SPAM") || hasLabel(labels, "DRAFT"))
+        return std::nullopt;
+    return ServerMessageState{
+        .isRead = !hasLabel(labels, "UNREAD"),
+        .isStarred = hasLabel(labels, "STARRED"),
+        .folder = folderOfLabels(labels),
+    };
+}
 
 QHash<QString, QString> GmailCodec::headerMap(const Json& message)
 {

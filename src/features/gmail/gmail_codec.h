@@ -2,6 +2,7 @@
 
 #include "features/mail/domain/draft_message.h"
 #include "features/mail/domain/stored_message.h"
+#include "parsers/mail_message.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -52,6 +53,10 @@ public:
     static GmailBody parseBody(const Json& message);
     static GmailThreading parseThreading(const Json& message);
     static std::vector<MailAttachment> parseAttachments(const Json& message);
+    // The local state a message's "labelIds" stand for: TRASH, else INBOX,
+    // else SENT, else ARCHIVE; read unless UNREAD; starred with STARRED.
+    // Drafts and Spam have no local place: none for them.
+    static std::optional<ServerMessageState> stateOfLabels(const Json& message);
     // The base64url text (with padding) for the "raw" field of a send.
     static QString buildRawMessage(const DraftMessage& draft, const QString& from);
 

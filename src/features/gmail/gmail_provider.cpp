@@ -6,6 +6,10 @@
 #include "features/mail/domain/provider_errors.h"
 #include "features/mail/domain/sync_cursor_keys.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace fenro {
 
 namespace {
@@ -15,22 +19,118 @@ const QString unreadLabel = QStringLiteral("UNREAD");
 const QString starredLabel = QStringLiteral("STARRED");
 const QString spamLabel = QStringLiteral("SPAM");
 
-SyncCursorData cursorAt(const QString& historyId)
+using Json = nlohmann::ordered_json;
+
+// What the history asks of one message, the latest record winning.
+struct HistoryAction {
+    enum class Kind { fetch, update, remove } kind = Kind::fetch;
+    ServerMessageState state{};
+};
+
+// Folds the history records into one action per message, in the order the
+// messages first appear.
+class HistoryFold {
+public:
+    void add(const Json& record)
+    {
+        forEachMessage(record, "messagesAdded", [this](const Json& message, const Json&) { added(message); });
+        forEachMessage(record, "messagesDeleted", [this](const Json& message, const Json&) {
+            set(json::requiredText(message, "id"), {.kind = HistoryAction::Kind::remove});
+        });
+        forEachMessage(record, "labelsAdded", [this](const Json& message, const Json&) { relabelled(message, false); });
+        forEachMessage(record, "labelsRemoved", [this](const Json& message, const Json& change) {
+            relabelled(message, leftDraftsOrSpam(change));
+        });
+    }
+
+    void writeTo(SyncResult& result) const
+    {
+        for (const QString& id : order_) {
+            const HistoryAction& action = actions_.value(id);
+            switch (action.kind) {
+            case HistoryAction::Kind::fetch:
+                result.changedIds.push_back(id);
+                break;
+            case HistoryAction::Kind::update:
+                result.stateChanges.push_back({.remoteId = id, .state = action.state});
+                break;
+            case HistoryAction::Kind::remove:
+                result.removedIds.push_back(id);
+                break;
+            }
+        }
+    }
+
+private:
+    template <typename Visit>
+    static void forEachMessage(const Json& record, const char* key, const Visit& visit)
+    {
+        const auto entries = record.find(key);
+        if (entries == record.end() || !entries->is_array())
+            return;
+        for (const Json& entry : *entries)
+            visit(json::requiredObject(entry, "message"), entry);
+    }
+
+    static bool leftDraftsOrSpam(const Json& change)
+    {
+        const auto labels = change.find("labelIds");
+        if (labels == change.end() || !labels->is_array())
+            return false;
+        return std::find(labels->begin(), labels->end(), "SPAM") != labels->end()
+               || std::find(labels->begin(), labels->end(), "DRAFT") != labels->end();
+    }
+
+    void added(const Json& message)
+    {
+        if (GmailCodec::stateOfLabels(message))
+            set(json::requiredText(message, "id"), {.kind = HistoryAction::Kind::fetch});
+    }
+
+    // A message that comes out of Drafts or Spam is new locally and fetched;
+    // one that goes into either leaves; any other change only updates it.
+    void relabelled(const Json& message, bool cameOut)
+    {
+        const QString id = json::requiredText(message, "id");
+        const auto state = GmailCodec::stateOfLabels(message);
+        if (!state) {
+            set(id, {.kind = HistoryAction::Kind::remove});
+        } else if (cameOut) {
+            set(id, {.kind = HistoryAction::Kind::fetch});
+        } else if (!fetches(id)) {
+            // A message about to be fetched comes with its newest state.
+            set(id, {.kind = HistoryAction::Kind::update, .state = *state});
+        }
+    }
+
+    bool fetches(const QString& id) const
+    {
+        const auto found = actions_.constFind(id);
+        return found != actions_.constEnd() && found->kind == HistoryAction::Kind::fetch;
+    }
+
+    void set(const QString& id, HistoryAction action)
+    {
+        if (!actions_.contains(id))
+            order_.push_back(id);
+        actions_.insert(id, action);
+    }
+
+    std::vector<QString> order_;
+    QHash<QString, HistoryAction> actions_;
+};
+
+qint64 integerAt(const SyncCursorData& cursor, const char* key)
 {
-    SyncCursorData cursor;
-    cursor.values[cursorKey::historyId] = json::text(historyId);
-    return cursor;
+    return json::truncatedInteger(json::optionalNumber(cursor.values, key).value_or(0));
 }
 
-// The ids of the messages named under `key` ("messagesAdded" or
-// "messagesDeleted") of one history record, appended to `ids`.
-void collectMessageIds(const nlohmann::ordered_json& record, const char* key, std::vector<QString>& ids)
+void setListingProgress(SyncResult& result)
 {
-    const auto entries = record.find(key);
-    if (entries == record.end() || !entries->is_array())
-        return;
-    for (const auto& entry : *entries)
-        ids.push_back(json::requiredText(json::requiredObject(entry, "message"), "id"));
+    const qint64 total = integerAt(result.cursor, cursorKey::total);
+    const qint64 listed = integerAt(result.cursor, cursorKey::listed);
+    result.hasMore = result.cursor.values.contains(cursorKey::listPageToken);
+    result.progress = SyncProgress{.stored = result.hasMore ? listed : std::max(listed, total), .total = total};
 }
 
 }  // namespace
@@ -42,40 +142,75 @@ GmailProvider::GmailProvider(std::unique_ptr<GmailApi> api)
 
 QCoro::Task<SyncResult> GmailProvider::synchronize(SyncCursorData cursor)
 {
-    const auto historyId = json::optionalText(cursor.values, cursorKey::historyId);
-    if (!historyId)
-        co_return co_await initialSync();
+    if (!json::optionalText(cursor.values, cursorKey::historyId))
+        co_return co_await startListing();
+    std::optional<SyncResult> result;
     try {
-        co_return co_await historySync(*historyId);
+        result = co_await historySync(cursor);
     } catch (const GmailHistoryExpired&) {
-        qCInfo(logGmail) << "history" << *historyId << "expired; starting over";
+        // Listing again refills the mailbox; what is stored stays until then.
+        qCInfo(logGmail) << "history expired; listing the mailbox again";
     }
-    SyncCursorData current = co_await currentPosition();
-    co_return SyncResult{.cursor = std::move(current), .reset = true};
+    if (!result)
+        co_return co_await startListing();
+    if (result->cursor.values.contains(cursorKey::listPageToken))
+        co_await continueListing(*result);
+    co_return std::move(*result);
 }
 
-QCoro::Task<SyncCursorData> GmailProvider::currentPosition()
+QCoro::Task<SyncResult> GmailProvider::startListing()
 {
     const auto profile = co_await api_->getProfile();
-    co_return cursorAt(json::requiredText(profile, "historyId"));
-}
-
-QCoro::Task<SyncResult> GmailProvider::initialSync()
-{
-    SyncCursorData current = co_await currentPosition();
-    GmailIdPage inbox = co_await api_->listMessageIds();
-    co_return SyncResult{.cursor = std::move(current), .changedIds = std::move(inbox.ids)};
-}
-
-QCoro::Task<SyncResult> GmailProvider::historySync(QString historyId)
-{
-    const GmailHistoryPage page = co_await api_->listHistory(historyId);
-    SyncResult result{.cursor = cursorAt(page.historyId)};
-    for (const auto& record : page.history) {
-        collectMessageIds(record, "messagesAdded", result.changedIds);
-        collectMessageIds(record, "messagesDeleted", result.removedIds);
-    }
+    SyncResult result;
+    result.cursor.values[cursorKey::historyId] = json::text(json::requiredText(profile, "historyId"));
+    result.cursor.values[cursorKey::listed] = 0;
+    result.cursor.values[cursorKey::total] = json::truncatedInteger(json::optionalNumber(profile, "messagesTotal").value_or(0));
+    co_await continueListing(result);
     co_return result;
+}
+
+QCoro::Task<> GmailProvider::continueListing(SyncResult& result)
+{
+    Json& cursor = result.cursor.values;
+    const auto pageToken = json::optionalText(cursor, cursorKey::listPageToken);
+    GmailIdPage page = co_await api_->listMessageIds(pageToken);
+    cursor[cursorKey::listed] = integerAt(result.cursor, cursorKey::listed) + qint64(page.ids.size());
+    if (page.nextPageToken)
+        cursor[cursorKey::listPageToken] = json::text(*page.nextPageToken);
+    else
+        cursor.erase(cursorKey::listPageToken);
+    result.changedIds.insert(result.changedIds.end(), page.ids.begin(), page.ids.end());
+    setListingProgress(result);
+}
+
+QCoro::Task<SyncResult> GmailProvider::historySync(SyncCursorData cursor)
+{
+    HistoryFold fold;
+    std::optional<QString> pageToken;
+    const QString startId = json::requiredText(cursor.values, cursorKey::historyId);
+    QString historyId = startId;
+    do {
+        // Every page answers the same start id; the last one's history id is
+        // where the next step starts.
+        const GmailHistoryPage page = co_await api_->listHistory(startId, pageToken);
+        for (const auto& record : page.history)
+            fold.add(record);
+        historyId = page.historyId;
+        pageToken = page.nextPageToken;
+    } while (pageToken);
+    SyncResult result{.cursor = std::move(cursor)};
+    result.cursor.values[cursorKey::historyId] = json::text(historyId);
+    fold.writeTo(result);
+    setListingProgress(result);
+    co_return result;
+}
+
+QCoro::Task<std::vector<MailMessage>> GmailProvider::fetchMessages(std::vector<QString> remoteIds)
+{
+    std::vector<MailMessage> messages = co_await MailProvider::fetchMessages(std::move(remoteIds));
+    // Only drafts and spam come back without a local folder.
+    std::erase_if(messages, [](const MailMessage& message) { return !message.serverState.folder; });
+    co_return messages;
 }
 
 QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
@@ -97,6 +232,8 @@ QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
         .rfcMessageId = threading.rfcMessageId,
         .rfcReferences = threading.rfcReferences,
         .attachments = GmailCodec::parseAttachments(message),
+        .threadId = json::optionalText(message, "threadId"),
+        .serverState = GmailCodec::stateOfLabels(message).value_or(ServerMessageState{}),
     };
 }
 

@@ -8,13 +8,18 @@
 namespace fenro {
 
 // The mail provider of Gmail accounts: operations become label changes,
-// trash and history listings of the Gmail API.
+// trash and history listings of the Gmail API. The first steps list the whole
+// mailbox outside Spam and Trash, newest first, one page a step; every step
+// also reads the history since the previous one, all of its pages. Drafts and
+// Spam stay out of the local mailbox.
 class GmailProvider final : public MailProvider {
 public:
     explicit GmailProvider(std::unique_ptr<GmailApi> api);
 
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
+    // Leaves out drafts and spam as well as messages gone from the server.
+    QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds) override;
     QCoro::Task<> send(DraftMessage draft) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
     QCoro::Task<> setStarred(QString remoteId, bool starred) override;
@@ -25,9 +30,11 @@ public:
     QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) override;
 
 private:
-    QCoro::Task<SyncResult> initialSync();
-    QCoro::Task<SyncResult> historySync(QString historyId);
-    QCoro::Task<SyncCursorData> currentPosition();
+    // Starts the listing over at the mailbox's current history id.
+    QCoro::Task<SyncResult> startListing();
+    // Adds the listing's next page to `result`.
+    QCoro::Task<> continueListing(SyncResult& result);
+    QCoro::Task<SyncResult> historySync(SyncCursorData cursor);
 
     std::unique_ptr<GmailApi> api_;
 };

@@ -1,5 +1,6 @@
 #include "features/gmail/gmail_codec.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -7,8 +8,11 @@ namespace fenro {
 
 namespace {
 
-const QString alternativeBoundary = QStringLiteral("=_fenro_alt_8f2c1a");
-const QString mixedBoundary = QStringLiteral("=_fenro_mix_3d47e0");
+// The delimiters of the message's two multipart levels.
+struct Boundaries {
+    QString alternative{};
+    QString mixed{};
+};
 const QString plainContentType = QStringLiteral("Content-Type: text/plain; charset=\"UTF-8\"");
 const QString htmlContentType = QStringLiteral("Content-Type: text/html; charset=\"UTF-8\"");
 const QString eightBit = QStringLiteral("Content-Transfer-Encoding: 8bit");
@@ -22,6 +26,37 @@ QString oneLine(const QString& value)
     return line.replace(lineBreaks, QStringLiteral(" "));
 }
 
+// A value inside double quotes, with its quotes and backslashes escaped
+// (RFC 2045 quoted-string), so that a file name cannot end the parameter.
+QString quoted(const QString& value)
+{
+    QString escaped = oneLine(value);
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// Random text that occurs nowhere in `content`, so that no line of a body
+// can be taken for a delimiter and add or end a part.
+QString boundaryOutside(const QString& content, const QString& kind)
+{
+    for (;;) {
+        const quint64 random = QRandomGenerator::global()->generate64();
+        QString candidate = QStringLiteral("=_fenro_%1_%2").arg(kind).arg(random, 16, 16, QLatin1Char('0'));
+        if (!content.contains(candidate))
+            return candidate;
+    }
+}
+
+Boundaries boundariesFor(const DraftMessage& draft)
+{
+    QString content = draft.text + draft.html.value_or(QString());
+    for (const auto& attachment : draft.attachments)
+        content += attachment.name;
+    QString alternative = boundaryOutside(content, QStringLiteral("alt"));
+    QString mixed = boundaryOutside(content + alternative, QStringLiteral("mix"));
+    return {.alternative = std::move(alternative), .mixed = std::move(mixed)};
+}
+
 QString joined(const std::vector<QString>& values, const QString& separator)
 {
     QStringList list;
@@ -30,17 +65,18 @@ QString joined(const std::vector<QString>& values, const QString& separator)
     return oneLine(list.join(separator));
 }
 
-QString innerContentType(const DraftMessage& draft)
+QString innerContentType(const DraftMessage& draft, const Boundaries& boundaries)
 {
-    return draft.html ? QStringLiteral("Content-Type: multipart/alternative; boundary=\"%1\"").arg(alternativeBoundary)
-                      : plainContentType;
+    return draft.html
+               ? QStringLiteral("Content-Type: multipart/alternative; boundary=\"%1\"").arg(boundaries.alternative)
+               : plainContentType;
 }
 
-QStringList innerBody(const DraftMessage& draft)
+QStringList innerBody(const DraftMessage& draft, const Boundaries& boundaries)
 {
     if (!draft.html)
         return {draft.text};
-    const QString delimiter = QStringLiteral("--") + alternativeBoundary;
+    const QString delimiter = QStringLiteral("--") + boundaries.alternative;
     return {delimiter, plainContentType, eightBit, QString(), draft.text,
             delimiter, htmlContentType,  eightBit, QString(), *draft.html,
             delimiter + QStringLiteral("--")};
@@ -64,10 +100,10 @@ QStringList headerLines(const DraftMessage& draft, const QString& from)
     return lines;
 }
 
-QStringList attachmentLines(const DraftAttachmentData& attachment)
+QStringList attachmentLines(const DraftAttachmentData& attachment, const Boundaries& boundaries)
 {
-    const QString name = QLatin1Char('"') + oneLine(attachment.name) + QLatin1Char('"');
-    return {QStringLiteral("--") + mixedBoundary,
+    const QString name = quoted(attachment.name);
+    return {QStringLiteral("--") + boundaries.mixed,
             QStringLiteral("Content-Type: application/octet-stream; name=") + name,
             QStringLiteral("Content-Disposition: attachment; filename=") + name,
             QStringLiteral("Content-Transfer-Encoding: base64"),
@@ -79,22 +115,23 @@ QStringList attachmentLines(const DraftAttachmentData& attachment)
 
 QString GmailCodec::buildRawMessage(const DraftMessage& draft, const QString& from)
 {
+    const Boundaries boundaries = boundariesFor(draft);
     QStringList headers = headerLines(draft, from);
     QStringList body;
     if (draft.attachments.empty()) {
-        headers << innerContentType(draft);
+        headers << innerContentType(draft, boundaries);
         if (!draft.html)
             headers << eightBit;
-        body = innerBody(draft);
+        body = innerBody(draft, boundaries);
     } else {
-        headers << QStringLiteral("Content-Type: multipart/mixed; boundary=\"%1\"").arg(mixedBoundary);
-        body << QStringLiteral("--") + mixedBoundary << innerContentType(draft);
+        headers << QStringLiteral("Content-Type: multipart/mixed; boundary=\"%1\"").arg(boundaries.mixed);
+        body << QStringLiteral("--") + boundaries.mixed << innerContentType(draft, boundaries);
         if (!draft.html)
             body << eightBit;
-        body << QString() << innerBody(draft);
+        body << QString() << innerBody(draft, boundaries);
         for (const auto& attachment : draft.attachments)
-            body << attachmentLines(attachment);
-        body << QStringLiteral("--") + mixedBoundary + QStringLiteral("--");
+            body << attachmentLines(attachment, boundaries);
+        body << QStringLiteral("--") + boundaries.mixed + QStringLiteral("--");
     }
     const QString crlf = QStringLiteral("\r\n");
     const QString message = headers.join(crlf) + crlf + crlf + body.join(crlf);

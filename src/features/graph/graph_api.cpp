@@ -10,6 +10,11 @@ namespace {
 constexpr int deltaExpiredStatus = 410;
 
 const QString failedRequest = QStringLiteral("Graph request failed");
+const QByteArray preferHeader = "Prefer";
+const QByteArray immutableIds = R"(IdType="ImmutableId")";
+// Delta pages of this many messages rather than the default ten.
+const QByteArray deltaPreferences = immutableIds + ", odata.maxpagesize=100";
+const QString deltaFields = QStringLiteral("isRead,flag,parentFolderId");
 
 QString messagePath(const QString& id)
 {
@@ -32,7 +37,7 @@ void addDeltaEntries(const nlohmann::ordered_json& page, GraphDeltaPage& pass)
 }  // namespace
 
 GraphApi::GraphApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource)
-    : client_(serviceUrl + QStringLiteral("/v1.0"), std::move(tokenSource))
+    : client_(serviceUrl + QStringLiteral("/v1.0"), std::move(tokenSource), {{preferHeader, immutableIds}})
 {
 }
 
@@ -58,24 +63,52 @@ QCoro::Task<std::vector<GraphApi::Json>> GraphApi::valueList(BearerJsonClient::R
     co_return values;
 }
 
-QCoro::Task<GraphDeltaPage> GraphApi::delta(std::optional<QString> deltaLink)
+QCoro::Task<GraphDeltaPage> GraphApi::startDelta(QString folder)
 {
-    GraphDeltaPage pass;
-    QString url = deltaLink.value_or(QStringLiteral("/me/mailFolders/inbox/messages/delta"));
-    for (;;) {
-        BearerJsonClient::Request request{.path = url};
-        const auto response = co_await client_.send(std::move(request));
-        if (response.status == deltaExpiredStatus)
-            throw GraphDeltaExpired();
-        const Json page = successBody<GraphApiException>(response, failedRequest);
-        addDeltaEntries(page, pass);
-        const auto nextLink = json::optionalText(page, "@odata.nextLink");
-        if (!nextLink) {
-            pass.deltaLink = json::optionalText(page, "@odata.deltaLink").value_or(url);
-            co_return pass;
-        }
-        url = *nextLink;
+    return deltaPage({.path = QStringLiteral("/me/mailFolders/") + pathSegment(folder) + QStringLiteral("/messages/delta"),
+                      .query = {{QStringLiteral("$select"), deltaFields}}});
+}
+
+QCoro::Task<GraphDeltaPage> GraphApi::continueDelta(QString link)
+{
+    return deltaPage({.path = std::move(link)});
+}
+
+QCoro::Task<GraphDeltaPage> GraphApi::deltaPage(BearerJsonClient::Request request)
+{
+    request.headers = {{preferHeader, deltaPreferences}};
+    const QString link = request.path;
+    const auto response = co_await client_.send(std::move(request));
+    if (response.status == deltaExpiredStatus)
+        throw GraphDeltaExpired();
+    const Json page = successBody<GraphApiException>(response, failedRequest);
+    GraphDeltaPage result;
+    addDeltaEntries(page, result);
+    if (const auto nextLink = json::optionalText(page, "@odata.nextLink")) {
+        result.nextLink = *nextLink;
+    } else {
+        result.nextLink = json::optionalText(page, "@odata.deltaLink").value_or(link);
+        result.complete = true;
     }
+    co_return result;
+}
+
+QCoro::Task<GraphApi::Json> GraphApi::mailFolder(QString folder)
+{
+    return ensured({.path = QStringLiteral("/me/mailFolders/") + pathSegment(folder),
+                    .query = {{QStringLiteral("$select"), QStringLiteral("id,totalItemCount")}}});
+}
+
+QCoro::Task<QString> GraphApi::messageFolderId(QString id)
+{
+    BearerJsonClient::Request request{.path = messagePath(id), .query = {{QStringLiteral("$select"), QStringLiteral("parentFolderId")}}};
+    const Json message = co_await ensured(std::move(request));
+    co_return json::requiredText(message, "parentFolderId");
+}
+
+QCoro::Task<> GraphApi::deleteMessage(QString id)
+{
+    return perform("DELETE", messagePath(id), std::nullopt);
 }
 
 QCoro::Task<GraphApi::Json> GraphApi::getMessage(QString id)

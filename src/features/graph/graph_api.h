@@ -10,16 +10,20 @@
 
 namespace fenro {
 
-// The outcome of one complete delta pass over the inbox.
+// One page of a folder's delta query.
 struct GraphDeltaPage {
     std::vector<nlohmann::ordered_json> upserts{};
     std::vector<QString> removedIds{};
-    QString deltaLink{};
+    // The next page's link, or the delta link of the next round once the
+    // round is complete.
+    QString nextLink{};
+    bool complete = false;
 };
 
-// Client of Microsoft Graph (v1.0) for one signed-in mailbox. Answers
-// outside 200-299 raise GraphApiException; a 410 during a delta pass raises
-// GraphDeltaExpired.
+// Client of Microsoft Graph (v1.0) for one signed-in mailbox. Every request
+// asks for immutable ids, so that a message keeps its id when it moves.
+// Answers outside 200-299 raise GraphApiException; a 410 of a delta query
+// raises GraphDeltaExpired.
 class GraphApi {
 public:
     using Json = nlohmann::ordered_json;
@@ -27,9 +31,19 @@ public:
     // `serviceUrl` is the root of Microsoft Graph.
     GraphApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource);
 
-    // Reads every page from `deltaLink` (or from the start of the inbox).
-    QCoro::Task<GraphDeltaPage> delta(std::optional<QString> deltaLink);
+    // The first page of a new delta round over the folder with the
+    // well-known name `folder`, messages carrying their read, flag and
+    // folder state.
+    QCoro::Task<GraphDeltaPage> startDelta(QString folder);
+    // The page at a link an earlier page gave.
+    QCoro::Task<GraphDeltaPage> continueDelta(QString link);
+    // The folder with the well-known name `folder`: its "id" and
+    // "totalItemCount".
+    QCoro::Task<Json> mailFolder(QString folder);
     QCoro::Task<Json> getMessage(QString id);
+    // The "parentFolderId" of a message.
+    QCoro::Task<QString> messageFolderId(QString id);
+    QCoro::Task<> deleteMessage(QString id);
     QCoro::Task<std::vector<Json>> listAttachments(QString id);
     QCoro::Task<Json> getAttachment(QString id, QString attachmentId);
     QCoro::Task<std::vector<Json>> listMailFolders();
@@ -50,6 +64,7 @@ private:
     QCoro::Task<Json> ensured(BearerJsonClient::Request request);
     QCoro::Task<> perform(const char* method, QString path, std::optional<Json> body);
     QCoro::Task<std::vector<Json>> valueList(BearerJsonClient::Request request);
+    QCoro::Task<GraphDeltaPage> deltaPage(BearerJsonClient::Request request);
 
     BearerJsonClient client_;
 };

@@ -71,6 +71,22 @@ Json subjectAndBody(const DraftMessage& draft)
     return message;
 }
 
+std::optional<bool> optionalBool(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return std::nullopt;
+    return found->get<bool>();
+}
+
+std::optional<bool> isFlagged(const Json& message)
+{
+    const auto status = json::optionalText(optionalObject(message, "flag"), "flagStatus");
+    if (!status)
+        return std::nullopt;
+    return *status == QLatin1String("flagged");
+}
+
 }  // namespace
 
 GraphMessageData GraphCodec::parseMessage(const Json& message)
@@ -79,7 +95,6 @@ GraphMessageData GraphCodec::parseMessage(const Json& message)
     const Json& body = optionalObject(message, "body");
     const QString contentType = json::optionalText(body, "contentType").value_or(QString()).toLower();
     const auto content = json::optionalText(body, "content");
-    const auto has = message.find("hasAttachments");
     return GraphMessageData{
         .id = json::requiredText(message, "id"),
         .fromAddress = json::optionalText(sender, "address").value_or(QString()).trimmed().toLower(),
@@ -92,7 +107,11 @@ GraphMessageData GraphCodec::parseMessage(const Json& message)
         .to = addressesOf(message, "toRecipients"),
         .cc = addressesOf(message, "ccRecipients"),
         .internetMessageId = json::optionalText(message, "internetMessageId"),
-        .hasAttachments = has != message.end() && !has->is_null() && has->get<bool>(),
+        .hasAttachments = optionalBool(message, "hasAttachments").value_or(false),
+        .conversationId = json::optionalText(message, "conversationId"),
+        .isRead = optionalBool(message, "isRead"),
+        .isFlagged = isFlagged(message),
+        .parentFolderId = json::optionalText(message, "parentFolderId"),
     };
 }
 

@@ -26,6 +26,11 @@ struct GraphMessageData {
     std::vector<QString> cc{};
     std::optional<QString> internetMessageId{};
     bool hasAttachments = false;
+    std::optional<QString> conversationId{};
+    std::optional<bool> isRead{};
+    // "flag" -> "flagStatus" is "flagged"; none when the message has no flag.
+    std::optional<bool> isFlagged{};
+    std::optional<QString> parentFolderId{};
 
     bool operator==(const GraphMessageData&) const = default;
 };

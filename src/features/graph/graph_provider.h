@@ -8,8 +8,12 @@
 namespace fenro {
 
 // The mail provider of Microsoft 365 and Outlook accounts: operations become
-// folder moves and message updates of Microsoft Graph. It remembers the
-// Deleted Items folder once looked up, for its own lifetime.
+// folder moves and message updates of Microsoft Graph. Synchronisation runs a
+// delta query per tracked folder (Inbox, Sent Items, Deleted Items,
+// Archive), a few pages a step, so that the first rounds list each folder
+// whole. A message that leaves one tracked folder for another changes folder;
+// one is removed only when it is in none of them. It remembers the folders
+// once looked up, for its own lifetime.
 class GraphProvider final : public MailProvider {
 public:
     explicit GraphProvider(std::unique_ptr<GraphApi> api);
@@ -26,10 +30,27 @@ public:
     QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) override;
 
 private:
+    struct TrackedFolder {
+        QString wellKnownName{};
+        QString localName{};
+        QString id{};
+        qint64 totalItemCount = 0;
+    };
+    // What one step saw in every folder's delta.
+    struct DeltaStep;
+
+    QCoro::Task<> lookUpFolders();
+    QCoro::Task<> readFolderDelta(TrackedFolder folder, DeltaStep& step);
+    // Where a message reported removed from a folder went: it changes
+    // folder when it is in another tracked one, and is removed otherwise.
+    QCoro::Task<> placeRemoved(QString remoteId, SyncResult& result);
+    std::optional<QString> localFolderOf(const QString& folderId) const;
     QCoro::Task<QString> findDeletedItems();
     QCoro::Task<> sendAnswer(DraftMessage draft);
+    QCoro::Task<> discardDraft(QString draftId);
 
     std::unique_ptr<GraphApi> api_;
+    std::vector<TrackedFolder> folders_;
     QString deletedItemsId_;
 };
 

@@ -101,6 +101,12 @@ struct OAuthMailFixture : test::OAuthPeers {
         gmail.on("GET", "/gmail/v1/users/me/messages/g1", {200, gmailMessage("g1", "Friend <Friend@Z.test>", "Lunch?").dump()});
         gmail.on("GET", "/gmail/v1/users/me/messages/g2", {200, gmailMessage("g2", "stranger@q.test", "Offer").dump()});
 
+        for (const std::string folder : {"inbox", "sentitems", "deleteditems", "archive"})
+            graph.on("GET", "/v1.0/me/mailFolders/" + folder, {200, Json{{"id", "F-" + folder}, {"totalItemCount", 2}}.dump()});
+        for (const std::string folder : {"sentitems", "deleteditems", "archive"})
+            graph.on("GET", "/v1.0/me/mailFolders/" + folder + "/messages/delta",
+                     {200, Json{{"@odata.deltaLink", graph.url().toStdString() + "/v1.0/me/mailFolders/" + folder + "/messages/delta?$deltatoken=d1"},
+                                {"value", Json::array()}}.dump()});
         graph.on("GET", "/v1.0/me/mailFolders/inbox/messages/delta",
                  {200, Json{{"@odata.deltaLink", graph.url().toStdString() + "/v1.0/me/mailFolders/inbox/messages/delta?$deltatoken=d1"},
                             {"value", {graphMessage("o1", "spam@q.test"), graphMessage("o2", "new@r.test")}}}.dump()});

@@ -151,6 +151,35 @@ TEST(OAuthAccountProviders, KeepsAccountsApartAndAsksEachProvidersEndpoint)
     EXPECT_EQ(fixture.microsoft.requests().size(), 1u);
 }
 
+TEST(OAuthAccountProviders, KeepsARotatedRefreshTokenBeforeHandingOutTheAccessToken)
+{
+    const struct {
+        const char* account;
+        const char* type;
+        std::string path;
+    } cases[] = {{"me@outlook.test", "microsoft", microsoftTokenPath}, {"me@gmail.test", "gmail", googleTokenPath}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.type);
+        test::OAuthPeers peers;
+        test::ScriptedHttpService& endpoint = QString(test.type) == "microsoft" ? peers.microsoft : peers.google;
+        endpoint.on("POST", test.path, {200, R"({"access_token":"a-1","refresh_token":"r-2","expires_in":3600})"});
+        endpoint.on("POST", test.path, {200, R"({"access_token":"a-2","expires_in":3600})"});
+        const QString key = QString("mail_oauth_") + test.account;
+        peers.storage->entries.insert(key, "r-1");
+
+        EXPECT_EQ(runTask(peers.accounts->freshAccessToken(test.account, test.type)), "a-1");
+        EXPECT_EQ(peers.storage->entries.value(key), "r-2");
+        peers.clock->advance(3600s);
+        EXPECT_EQ(runTask(peers.accounts->freshAccessToken(test.account, test.type)), "a-2");
+
+        const auto requests = endpoint.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_NE(requests[1].body.find("refresh_token=r-2"), std::string::npos);
+        // An answer without a refresh token leaves the stored one alone.
+        EXPECT_EQ(peers.storage->entries.value(key), "r-2");
+    }
+}
+
 TEST(OAuthAccountProviders, WithoutAStoredRefreshTokenEveryRequestFails)
 {
     AccountsFixture fixture;

@@ -1,6 +1,7 @@
 #include "parsers/format_exception.h"
 #include "features/gmail/gmail_codec.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace fenro {
@@ -126,6 +127,23 @@ QString decodedRaw(const QString& raw)
     return QString::fromUtf8(QByteArray::fromBase64(raw.toLatin1(), QByteArray::Base64UrlEncoding));
 }
 
+// The message with its random boundaries written as "MIX" and "ALT".
+QString withNamedBoundaries(QString message)
+{
+    static const QRegularExpression declared(QStringLiteral("multipart/(mixed|alternative); boundary=\"([^\"]+)\""));
+    for (const auto& match : declared.globalMatch(message)) {
+        const QString name = match.captured(1) == "mixed" ? "MIX" : "ALT";
+        message.replace(match.captured(2), name);
+    }
+    return message;
+}
+
+QString declaredBoundary(const QString& message, const QString& kind)
+{
+    const QRegularExpression declared("multipart/" + kind + "; boundary=\"([^\"]+)\"");
+    return declared.match(message).captured(1);
+}
+
 TEST(GmailCodec, BuildsAPlainMessageByteForByte)
 {
     const DraftMessage draft{.to = {"bob@x.test", "carol@y.test"},
@@ -158,35 +176,35 @@ TEST(GmailCodec, NestsTheAlternativeBlockInsideTheMixedBlock)
                              .html = QString("<b>rich</b>"),
                              .attachments = {{"a.bin", QByteArray("\x00\x01\xff", 3)}}};
 
-    EXPECT_EQ(decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test")),
+    EXPECT_EQ(withNamedBoundaries(decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"))),
               "From: me@gmail.test\r\n"
               "To: \r\n"
               "Cc: cc@x.test\r\n"
               "Bcc: bcc@x.test\r\n"
               "MIME-Version: 1.0\r\n"
-              "Content-Type: multipart/mixed; boundary=\"=_fenro_mix_3d47e0\"\r\n"
+              "Content-Type: multipart/mixed; boundary=\"MIX\"\r\n"
               "\r\n"
-              "--=_fenro_mix_3d47e0\r\n"
-              "Content-Type: multipart/alternative; boundary=\"=_fenro_alt_8f2c1a\"\r\n"
+              "--MIX\r\n"
+              "Content-Type: multipart/alternative; boundary=\"ALT\"\r\n"
               "\r\n"
-              "--=_fenro_alt_8f2c1a\r\n"
+              "--ALT\r\n"
               "Content-Type: text/plain; charset=\"UTF-8\"\r\n"
               "Content-Transfer-Encoding: 8bit\r\n"
               "\r\n"
               "plain\r\n"
-              "--=_fenro_alt_8f2c1a\r\n"
+              "--ALT\r\n"
               "Content-Type: text/html; charset=\"UTF-8\"\r\n"
               "Content-Transfer-Encoding: 8bit\r\n"
               "\r\n"
               "<b>rich</b>\r\n"
-              "--=_fenro_alt_8f2c1a--\r\n"
-              "--=_fenro_mix_3d47e0\r\n"
+              "--ALT--\r\n"
+              "--MIX\r\n"
               "Content-Type: application/octet-stream; name=\"a.bin\"\r\n"
               "Content-Disposition: attachment; filename=\"a.bin\"\r\n"
               "Content-Transfer-Encoding: base64\r\n"
               "\r\n"
               "AAH/\r\n"
-              "--=_fenro_mix_3d47e0--");
+              "--MIX--");
 }
 
 TEST(GmailCodec, KeepsLineBreaksInHeaderValuesFromStartingNewHeaders)
@@ -203,7 +221,43 @@ TEST(GmailCodec, KeepsLineBreaksInHeaderValuesFromStartingNewHeaders)
     EXPECT_TRUE(message.contains("name=\"a Content-Type: text/html.txt\"\r\n"));
     EXPECT_FALSE(message.contains("\nBcc:"));
     // The body keeps its own line breaks.
-    EXPECT_TRUE(message.contains("\r\n\r\nline one\r\nline two\r\n--=_fenro_mix_3d47e0\r\n"));
+    EXPECT_TRUE(withNamedBoundaries(message).contains("\r\n\r\nline one\r\nline two\r\n--MIX\r\n"));
+}
+
+TEST(GmailCodec, ABodyHoldingABoundaryCanNeitherAddNorEndParts)
+{
+    // A forwarded message that carries its own multipart delimiters, as a
+    // message built earlier would have written them.
+    const QString forwarded = "---------- Forwarded ----------\r\n--=_fenro_mix_3d47e0\r\nContent-Type: text/html\r\n\r\n"
+                              "<script>x</script>\r\n--=_fenro_alt_8f2c1a--\r\n--=_fenro_mix_3d47e0--\r\n";
+    const DraftMessage draft{.to = {"bob@x.test"},
+                             .text = forwarded,
+                             .html = QString("<pre>") + forwarded + "</pre>",
+                             .attachments = {{"a.bin", QByteArray("x")}}};
+
+    const QString first = decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"));
+    const QString second = decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"));
+
+    for (const QString& kind : {QString("mixed"), QString("alternative")}) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString boundary = declaredBoundary(first, kind);
+        ASSERT_FALSE(boundary.isEmpty());
+        EXPECT_NE(boundary, declaredBoundary(second, kind));
+        EXPECT_FALSE(forwarded.contains(boundary));
+        // Body, attachment and close; plain, html and close.
+        const int delimiters = first.count("\r\n--" + boundary);
+        EXPECT_EQ(delimiters, 3);
+    }
+}
+
+TEST(GmailCodec, EscapesQuotesAndBackslashesInAttachmentNames)
+{
+    const DraftMessage draft{.to = {"bob@x.test"}, .text = "x", .attachments = {{"a\"; x=\"y\\z.txt", QByteArray("x")}}};
+
+    const QString message = decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"));
+
+    EXPECT_TRUE(message.contains("; name=\"a\\\"; x=\\\"y\\\\z.txt\"\r\n")) << message.toStdString();
+    EXPECT_TRUE(message.contains("; filename=\"a\\\"; x=\\\"y\\\\z.txt\"\r\n"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "features/mail/domain/provider_errors.h"
 #include "support/run_task.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace fenro {
@@ -45,58 +46,159 @@ SyncCursorData historyCursor(const char* historyId)
     return cursor;
 }
 
-TEST(GmailProvider, AFirstSyncReadsTheProfileThenListsFiftyInboxMessages)
+// A cursor whose listing has handed out `listed` of `total` messages and
+// continues at `pageToken` (none once it is done).
+SyncCursorData listingCursor(const char* historyId, qint64 listed, qint64 total, const char* pageToken)
+{
+    SyncCursorData cursor = historyCursor(historyId);
+    cursor.values["listed"] = listed;
+    cursor.values["total"] = total;
+    if (pageToken)
+        cursor.values["listPageToken"] = pageToken;
+    return cursor;
+}
+
+std::vector<std::string> valuesOf(const test::RecordedRequest& request, const std::string& name)
+{
+    std::vector<std::string> values;
+    const auto [first, last] = request.params.equal_range(name);
+    for (auto it = first; it != last; ++it)
+        values.push_back(it->second);
+    return values;
+}
+
+const std::vector<std::string> requiredHistoryTypes{"messageAdded", "messageDeleted", "labelAdded", "labelRemoved"};
+
+TEST(GmailProvider, AFirstSyncListsTheWholeMailboxAPageAtATimeNewestFirst)
 {
     GmailFixture fixture;
-    fixture.on("GET", "/profile", {200, R"({"emailAddress":"me@gmail.test","messagesTotal":3,"threadsTotal":3,"historyId":"9001"})"});
+    fixture.on("GET", "/profile", {200, R"({"emailAddress":"me@gmail.test","messagesTotal":250,"threadsTotal":3,"historyId":"9001"})"});
     fixture.on("GET", "/messages", {200, R"({"messages":[{"id":"m3","threadId":"t3"},{"id":"m2","threadId":"t2"}],
-                                          "nextPageToken":"next","resultSizeEstimate":2})"});
+                                          "nextPageToken":"page-2","resultSizeEstimate":250})"});
 
     const SyncResult result = runTask(fixture.provider.synchronize({}));
 
     EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /profile", "GET /messages"}));
     const auto listing = fixture.gmail.requests()[1];
-    EXPECT_EQ(listing.param("maxResults"), "50");
-    EXPECT_EQ(listing.param("labelIds"), "INBOX");
+    EXPECT_EQ(listing.params, (std::multimap<std::string, std::string>{{"maxResults", "100"}}));
     EXPECT_EQ(listing.authorization, "Bearer gmail-token");
-    EXPECT_EQ(fixture.tokenRequests, 2);
-    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("9001"), .changedIds = {"m3", "m2"}}));
+    EXPECT_EQ(result, (SyncResult{.cursor = listingCursor("9001", 2, 250, "page-2"),
+                                  .changedIds = {"m3", "m2"},
+                                  .hasMore = true,
+                                  .progress = SyncProgress{.stored = 2, .total = 250}}));
 }
 
-TEST(GmailProvider, AHistorySyncReportsAddedAndDeletedMessagesOnly)
+TEST(GmailProvider, ALaterStepReadsTheHistoryThenTheListingsNextPage)
+{
+    GmailFixture fixture;
+    fixture.on("GET", "/history", {200, R"({"history":[{"id":"9002","messagesAdded":[{"message":{"id":"new","labelIds":["INBOX","UNREAD"]}}]}],
+                                          "historyId":"9005"})"});
+    fixture.on("GET", "/messages", {200, R"({"messages":[{"id":"m1","threadId":"t1"}],"resultSizeEstimate":1})"});
+
+    const SyncResult result = runTask(fixture.provider.synchronize(listingCursor("9001", 100, 101, "page-2")));
+
+    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /messages"}));
+    EXPECT_EQ(fixture.gmail.requests()[1].param("pageToken"), "page-2");
+    EXPECT_EQ(result, (SyncResult{.cursor = listingCursor("9005", 101, 101, nullptr),
+                                  .changedIds = {"new", "m1"},
+                                  .progress = SyncProgress{.stored = 101, .total = 101}}));
+}
+
+TEST(GmailProvider, TheHistoryIsReadPageByPageWithItsTypesAndTheCursorTakesTheLastPagesId)
 {
     GmailFixture fixture;
     fixture.on("GET", "/history", {200, R"({"history":[
-        {"id":"9002","messages":[{"id":"a1"}],"messagesAdded":[{"message":{"id":"a1","threadId":"a1","labelIds":["INBOX"]}}]},
-        {"id":"9003","labelsAdded":[{"message":{"id":"old"},"labelIds":["STARRED"]}]},
-        {"id":"9004","messagesDeleted":[{"message":{"id":"d1"}}],"messagesAdded":[{"message":{"id":"a2"}}]}
-      ],"historyId":"9010"})"});
+        {"id":"9002","messagesAdded":[{"message":{"id":"a1","threadId":"a1","labelIds":["INBOX","UNREAD"]}}]}
+      ],"nextPageToken":"h2","historyId":"9010"})"});
+    fixture.on("GET", "/history", {200, R"({"history":[
+        {"id":"9011","messagesDeleted":[{"message":{"id":"d1"}}],"messagesAdded":[{"message":{"id":"a2","labelIds":["SENT"]}}]}
+      ],"historyId":"9020"})"});
 
     const SyncResult result = runTask(fixture.provider.synchronize(historyCursor("9001")));
 
-    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history"}));
-    EXPECT_EQ(fixture.gmail.requests()[0].param("startHistoryId"), "9001");
-    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("9010"), .changedIds = {"a1", "a2"}, .removedIds = {"d1"}}));
+    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /history"}));
+    const auto requests = fixture.gmail.requests();
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.param("startHistoryId"), "9001");
+        EXPECT_EQ(valuesOf(request, "historyTypes"), requiredHistoryTypes);
+        EXPECT_EQ(request.param("maxResults"), "500");
+    }
+    EXPECT_EQ(requests[0].param("pageToken"), "");
+    EXPECT_EQ(requests[1].param("pageToken"), "h2");
+    EXPECT_EQ(result.cursor, historyCursor("9020"));
+    EXPECT_EQ(result.changedIds, (std::vector<QString>{"a1", "a2"}));
+    EXPECT_EQ(result.removedIds, std::vector<QString>{"d1"});
 }
 
-TEST(GmailProvider, AHistoryPageWithoutHistoryIdKeepsTheStartId)
+TEST(GmailProvider, HistoryLabelsBecomeLocalStateAndDraftsAndSpamStayOut)
 {
     GmailFixture fixture;
-    fixture.on("GET", "/history", {200, R"({})"});
-
-    EXPECT_EQ(runTask(fixture.provider.synchronize(historyCursor("77"))), SyncResult{.cursor = historyCursor("77")});
-}
-
-TEST(GmailProvider, AnExpiredHistoryResetsToTheCurrentPosition)
-{
-    GmailFixture fixture;
-    fixture.on("GET", "/history", {404, R"({"error":{"code":404,"message":"Requested entity was not found.","status":"NOT_FOUND"}})"});
-    fixture.on("GET", "/profile", {200, R"({"emailAddress":"me@gmail.test","historyId":"12000"})"});
+    fixture.on("GET", "/history", {200, R"({"history":[
+        {"id":"2","messagesAdded":[{"message":{"id":"draft","labelIds":["DRAFT"]}}]},
+        {"id":"3","messagesDeleted":[{"message":{"id":"draft","labelIds":["DRAFT"]}}]},
+        {"id":"4","messagesAdded":[{"message":{"id":"junk","labelIds":["SPAM","UNREAD"]}}]},
+        {"id":"5","labelsRemoved":[{"message":{"id":"archived","labelIds":["CATEGORY_UPDATES"]},"labelIds":["INBOX","UNREAD"]}]},
+        {"id":"6","labelsAdded":[{"message":{"id":"binned","labelIds":["TRASH","STARRED"]},"labelIds":["TRASH"]}]},
+        {"id":"7","labelsAdded":[{"message":{"id":"spammed","labelIds":["SPAM"]},"labelIds":["SPAM"]}]},
+        {"id":"8","labelsRemoved":[{"message":{"id":"rescued","labelIds":["INBOX"]},"labelIds":["SPAM"]}]},
+        {"id":"9","messagesAdded":[{"message":{"id":"fresh","labelIds":["INBOX"]}}]},
+        {"id":"10","labelsAdded":[{"message":{"id":"fresh","labelIds":["INBOX","STARRED"]},"labelIds":["STARRED"]}]}
+      ],"historyId":"10"})"});
 
     const SyncResult result = runTask(fixture.provider.synchronize(historyCursor("1")));
 
-    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /profile"}));
-    EXPECT_EQ(result, (SyncResult{.cursor = historyCursor("12000"), .reset = true}));
+    EXPECT_EQ(result.changedIds, (std::vector<QString>{"rescued", "fresh"}));
+    EXPECT_EQ(result.removedIds, (std::vector<QString>{"draft", "spammed"}));
+    EXPECT_EQ(result.stateChanges,
+              (std::vector<ServerStateChange>{
+                  {.remoteId = "archived", .state = {.isRead = true, .isStarred = false, .folder = QString("ARCHIVE")}},
+                  {.remoteId = "binned", .state = {.isRead = true, .isStarred = true, .folder = QString("TRASH")}}}));
+}
+
+TEST(GmailProvider, AnExpiredHistoryListsTheMailboxAgainInsteadOfWipingIt)
+{
+    GmailFixture fixture;
+    fixture.on("GET", "/history", {404, R"({"error":{"code":404,"message":"Requested entity was not found.","status":"NOT_FOUND"}})"});
+    fixture.on("GET", "/profile", {200, R"({"emailAddress":"me@gmail.test","messagesTotal":1,"historyId":"12000"})"});
+    fixture.on("GET", "/messages", {200, R"({"messages":[{"id":"m1","threadId":"t1"}],"resultSizeEstimate":1})"});
+
+    const SyncResult result = runTask(fixture.provider.synchronize(listingCursor("1", 40, 90, "stale-page")));
+
+    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /profile", "GET /messages"}));
+    EXPECT_EQ(fixture.gmail.requests()[2].param("pageToken"), "");
+    EXPECT_FALSE(result.reset);
+    EXPECT_EQ(result.cursor, listingCursor("12000", 1, 1, nullptr));
+    EXPECT_EQ(result.changedIds, std::vector<QString>{"m1"});
+}
+
+TEST(GmailProvider, AThrottledRequestWaitsAsRetryAfterAsksAndTriesAgain)
+{
+    GmailFixture fixture;
+    fixture.on("GET", "/messages/m1", {429, R"({"error":{"code":429,"message":"Too many concurrent requests for user"}})", "1"});
+    fixture.on("GET", "/messages/m1", {200, R"({"id":"m1","threadId":"t1","labelIds":["INBOX"]})"});
+    QElapsedTimer timer;
+    timer.start();
+
+    const MailMessage message = runTask(fixture.provider.fetchMessage("m1"));
+
+    EXPECT_EQ(message.remoteId, "m1");
+    EXPECT_EQ(fixture.calls().size(), 2u);
+    EXPECT_GE(timer.elapsed(), 900);
+}
+
+TEST(GmailProvider, FetchingSeveralLeavesOutMessagesGoneFromTheServerAndDraftsAndSpam)
+{
+    GmailFixture fixture;
+    fixture.on("GET", "/messages/kept", {200, R"({"id":"kept","threadId":"t1","labelIds":["SENT"]})"});
+    fixture.on("GET", "/messages/gone", {404, R"({"error":{"code":404,"message":"Requested entity was not found."}})"});
+    fixture.on("GET", "/messages/draft", {200, R"({"id":"draft","threadId":"t2","labelIds":["DRAFT"]})"});
+    fixture.on("GET", "/messages/junk", {200, R"({"id":"junk","threadId":"t3","labelIds":["SPAM"]})"});
+
+    const auto messages = runTask(fixture.provider.fetchMessages({"gone", "draft", "kept", "junk"}));
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].remoteId, "kept");
+    EXPECT_EQ(messages[0].serverState.folder, QString("SENT"));
 }
 
 TEST(GmailProvider, ErrorStatusesRaiseGmailApiException)
@@ -148,7 +250,9 @@ TEST(GmailProvider, FetchesAFullMessage)
                                     .plainText = QString("Hi"),
                                     .date = QDateTime::fromMSecsSinceEpoch(1700000000000),
                                     .to = {"me@gmail.test"},
-                                    .rfcMessageId = QString("<b1@x.test>")}));
+                                    .rfcMessageId = QString("<b1@x.test>"),
+                                    .threadId = QString("t1"),
+                                    .serverState = {.isRead = true, .isStarred = false, .folder = QString("INBOX")}}));
 }
 
 struct LabelCase {
@@ -221,10 +325,12 @@ TEST(GmailProvider, SendsFromTheProfileAddressIntoTheDraftsThread)
 
         EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /profile", "POST /messages/send"}));
         const Json body = Json::parse(fixture.gmail.requests()[1].body);
-        Json expected{{"raw", GmailCodec::buildRawMessage(draft, "me@gmail.test").toStdString()}};
+        const QString raw = QString::fromUtf8(GmailCodec::decodeBase64Url(QString::fromStdString(body.at("raw"))));
+        EXPECT_TRUE(raw.startsWith("From: me@gmail.test\r\nTo: bob@x.test\r\n")) << raw.toStdString();
+        EXPECT_TRUE(raw.endsWith("\r\n\r\nHi"));
+        EXPECT_EQ(body.contains("threadId"), thread.has_value());
         if (thread)
-            expected["threadId"] = "t9";
-        EXPECT_EQ(body, expected);
+            EXPECT_EQ(body.at("threadId"), "t9");
         EXPECT_EQ(body.begin().key(), "raw");
     }
 }

@@ -220,7 +220,7 @@ TEST(MailSync, AMessageDeletedOnTheServerBeforeItsFetchIsSkippedAndTheCursorMove
     EXPECT_EQ(fixture.notifications, QStringList{"2 new messages."});
 }
 
-TEST(MailSync, MessagesAreFetchedInOrderedChunksAndStoredWithBodiesAndAttachments)
+TEST(MailSync, MessagesAreFetchedInOrderAndStoredWithBodiesAndAttachments)
 {
     Fixture fixture;
     fixture.restoreWith({Fixture::me});
@@ -231,12 +231,10 @@ TEST(MailSync, MessagesAreFetchedInOrderedChunksAndStoredWithBodiesAndAttachment
 
     runTask(fixture.controller->sync());
 
-    QStringList chunks;
-    for (const QString& call : fixture.provider()->callsOf("fetchMessages")) {
-        const QStringList ids = call.split(' ').mid(1);
-        chunks << ids.first() + "-" + ids.last() + "/" + QString::number(ids.size());
-    }
-    EXPECT_EQ(chunks, (QStringList{"1-200/200", "201-400/200", "401-450/50"}));
+    QStringList expected;
+    for (int uid = 1; uid <= 450; ++uid)
+        expected << "fetchMessage " + QString::number(uid);
+    EXPECT_EQ(fixture.provider()->callsOf("fetchMessage"), expected);
     EXPECT_EQ(runTask(fixture.store->messagesFor(Fixture::me, 1000)).size(), 450u);
     EXPECT_EQ(runTask(fixture.store->bodyFor(Fixture::me, "7")), (StoredBody{"Body of 7", "<p>Body of 7</p>"}));
     EXPECT_EQ(runTask(fixture.store->attachmentsFor(Fixture::me, "7")), std::vector<MailAttachment>{attachment});
@@ -260,7 +258,6 @@ TEST(MailSync, AResetWipesTheAccountAndStoresTheFreshCursorWithoutFetching)
     EXPECT_TRUE(fixture.locate("kept", Fixture::other));
     EXPECT_EQ(runTask(fixture.store->cursorFor(Fixture::me, "INBOX")), fresh);
     EXPECT_TRUE(fixture.provider()->callsOf("fetchMessage").isEmpty());
-    EXPECT_TRUE(fixture.provider()->callsOf("fetchMessages").isEmpty());
 }
 
 TEST(MailSync, RemovedMessagesLeaveTheStore)

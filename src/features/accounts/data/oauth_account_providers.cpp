@@ -33,6 +33,10 @@ QCoro::Task<QString> OAuthAccountProviders::freshAccessToken(QString accountId, 
         throw GoogleAuthException(QStringLiteral("No stored credentials for %1. Reconnect the account.").arg(accountId));
     OAuthTokenClient& auth = isMicrosoft(providerType) ? *services_.microsoftAuth : *services_.googleAuth;
     const GoogleTokens fresh = co_await auth.refresh(*refreshToken);
+    // An endpoint that rotates refresh tokens may soon refuse the old one:
+    // the new one is kept before the access token is used.
+    if (fresh.refreshToken && !fresh.refreshToken->isEmpty() && *fresh.refreshToken != *refreshToken)
+        co_await services_.secrets->write(secureKeys::mailOauth(accountId), *fresh.refreshToken);
     tokens_.insert(accountId, fresh);
     co_return QString(fresh.accessToken);
 }

@@ -34,8 +34,10 @@ public:
 
     // An access token with more than a minute left: the cached one, or a new
     // one traded for the stored refresh token ("microsoft" at Microsoft, any
-    // other type at Google). Raises GoogleAuthException when no refresh
-    // token is stored or the trade fails; the cache then keeps what it held.
+    // other type at Google). A new refresh token in the answer replaces the
+    // stored one before the access token is handed out. Raises
+    // GoogleAuthException when no refresh token is stored or the trade fails;
+    // the cache then keeps what it held.
     QCoro::Task<QString> freshAccessToken(QString accountId, QString providerType);
 
     // A new GraphProvider for "microsoft", a new GmailProvider for any other

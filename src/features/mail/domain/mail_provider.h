@@ -25,6 +25,8 @@ namespace fenro {
 // caller's business.
 class MailProvider {
 public:
+    static constexpr std::size_t concurrentFetches = 6;
+
     virtual ~MailProvider() = default;
 
     // One synchronisation step of INBOX from `cursor` (an empty cursor starts
@@ -35,21 +37,11 @@ public:
     virtual QCoro::Task<MailMessage> fetchMessage(QString remoteId) = 0;
     // Several messages in the order asked, leaving out any message the server
     // no longer holds (a draft saved and deleted between listing and
-    // fetching). This default fetches them one by one; a provider may fetch
-    // them together.
-    virtual QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds)
-    {
-        std::vector<MailMessage> messages;
-        for (const QString& remoteId : remoteIds) {
-            try {
-                messages.push_back(co_await fetchMessage(remoteId));
-            } catch (const StatusException& error) {
-                if (!isMessageGone(error))
-                    throw;
-            }
-        }
-        co_return messages;
-    }
+    // fetching). This default fetches them one by one with up to
+    // `concurrentFetches` requests in flight; a provider may fetch them
+    // together.
+    virtual QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds);
+    // Sends from the account's own address.
     // Sends from the account's own address.
     virtual QCoro::Task<> send(DraftMessage draft) = 0;
     virtual QCoro::Task<> markRead(QString remoteId, bool read) = 0;
@@ -63,6 +55,10 @@ public:
     virtual QCoro::Task<> restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId) = 0;
     // The decoded content of one attachment.
     virtual QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) = 0;
+
+private:
+    // The message, or none when the server no longer holds it.
+    QCoro::Task<std::optional<MailMessage>> fetchIfPresent(QString remoteId);
 };
 
 }  // namespace fenro

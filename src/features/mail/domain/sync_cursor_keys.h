@@ -5,8 +5,20 @@ namespace fenro::cursorKey {
 
 // Gmail: the history id (text) the next history listing starts from.
 inline constexpr const char* historyId = "historyId";
-// Graph: the absolute URL (text) of the next delta query.
+// Gmail: the page token (text) of the next page of the whole-mailbox listing;
+// absent once the listing is done.
+inline constexpr const char* listPageToken = "listPageToken";
+// Graph: the absolute URL (text) of the next delta query of the inbox, as
+// older versions kept it.
 inline constexpr const char* deltaLink = "deltaLink";
+// Graph: per tracked folder's well-known name, the absolute URL (text) of its
+// next delta query: a next page while the folder is still being listed, a
+// delta link afterwards.
+inline constexpr const char* folderLinks = "folderLinks";
+// Gmail and Graph: how many messages the whole-mailbox listing has handed out
+// (integer), and how many the server counted when it began (integer).
+inline constexpr const char* listed = "listed";
+inline constexpr const char* total = "total";
 // IMAP: the UIDVALIDITY of INBOX at the last sync (integer).
 inline constexpr const char* uidValidity = "uidValidity";
 // IMAP: the highest UID handed out so far (integer, 0 when none).

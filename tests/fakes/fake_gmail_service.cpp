@@ -1,0 +1,277 @@
+#include "fakes/fake_gmail_service.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace fenro::test {
+namespace {
+
+const std::string root = "/gmail/v1/users/me";
+const std::set<std::string> historyTypes{"messageAdded", "messageDeleted", "labelAdded", "labelRemoved"};
+
+const char* recordKey(const std::string& type)
+{
+    if (type == "messageAdded")
+        return "messagesAdded";
+    if (type == "messageDeleted")
+        return "messagesDeleted";
+    return type == "labelAdded" ? "labelsAdded" : "labelsRemoved";
+}
+
+std::string invalid(const std::string& what)
+{
+    return nlohmann::ordered_json{
+        {"error", {{"code", 400}, {"message", "Invalid " + what}, {"status", "INVALID_ARGUMENT"}}}}
+        .dump();
+}
+
+const std::string notFound =
+    R"({"error":{"code":404,"message":"Requested entity was not found.","status":"NOT_FOUND"}})";
+
+// True when every query parameter is one of `allowed`.
+bool onlyParams(const httplib::Request& request, std::initializer_list<const char*> allowed)
+{
+    return std::all_of(request.params.begin(), request.params.end(), [&](const auto& param) {
+        return std::any_of(allowed.begin(), allowed.end(), [&](const char* name) { return param.first == name; });
+    });
+}
+
+// maxResults within 1..500, `fallback` when absent; 0 when invalid.
+int pageSize(const httplib::Request& request, int fallback)
+{
+    if (!request.has_param("maxResults"))
+        return fallback;
+    const int size = std::atoi(request.get_param_value("maxResults").c_str());
+    return size >= 1 && size <= 500 ? size : 0;
+}
+
+}  // namespace
+
+FakeGmailService::FakeGmailService()
+{
+    serve([this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
+}
+
+void FakeGmailService::handle(const httplib::Request& request, httplib::Response& response)
+{
+    std::lock_guard lock(mutex_);
+    if (request.path.rfind(root, 0) != 0)
+        return answerJson(response, 404, notFound);
+    const std::string path = request.path.substr(root.size());
+    const std::string messagePrefix = "/messages/";
+    if (request.method == "GET" && path == "/profile")
+        return profile(response);
+    if (request.method == "GET" && path == "/messages")
+        return list(request, response);
+    if (request.method == "GET" && path == "/history")
+        return history(request, response);
+    if (path.rfind(messagePrefix, 0) == 0) {
+        const std::string rest = path.substr(messagePrefix.size());
+        const auto slash = rest.find('/');
+        if (request.method == "GET" && slash == std::string::npos)
+            return get(rest, request, response);
+        if (request.method == "POST" && slash != std::string::npos && rest.substr(slash) == "/modify")
+            return modify(rest.substr(0, slash), request, response);
+    }
+    answerJson(response, 404, notFound);
+}
+
+void FakeGmailService::profile(httplib::Response& response)
+{
+    answerJson(response, 200,
+               Json{{"emailAddress", "me@gmail.test"},
+                    {"messagesTotal", messages_.size()},
+                    {"threadsTotal", messages_.size()},
+                    {"historyId", std::to_string(historyId_)}}
+                   .dump());
+}
+
+void FakeGmailService::list(const httplib::Request& request, httplib::Response& response)
+{
+    const int size = pageSize(request, 100);
+    if (!onlyParams(request, {"maxResults", "pageToken", "labelIds", "includeSpamTrash", "q"}) || size == 0)
+        return answerJson(response, 400, invalid("listing"));
+    const bool spamTrash = request.get_param_value("includeSpamTrash") == "true";
+    std::vector<std::string> wanted;
+    const auto [first, last] = request.params.equal_range("labelIds");
+    for (auto label = first; label != last; ++label)
+        wanted.push_back(label->second);
+    std::vector<std::string> matching;
+    for (auto id = order_.rbegin(); id != order_.rend(); ++id) {
+        const auto& labels = messages_.at(*id).labels;
+        if (!spamTrash && (labels.count("SPAM") || labels.count("TRASH")))
+            continue;
+        if (std::all_of(wanted.begin(), wanted.end(),
+                        [&](const std::string& label) { return labels.count(label) > 0; }))
+            matching.push_back(*id);
+    }
+    const std::size_t start = request.has_param("pageToken") ? std::stoul(request.get_param_value("pageToken")) : 0;
+    Json page{{"messages", Json::array()}};
+    for (std::size_t index = start; index < matching.size() && index < start + std::size_t(size); ++index)
+        page["messages"].push_back(reference(messages_.at(matching[index])));
+    if (start + std::size_t(size) < matching.size())
+        page["nextPageToken"] = std::to_string(start + std::size_t(size));
+    page["resultSizeEstimate"] = matching.size();
+    answerJson(response, 200, page.dump());
+}
+
+void FakeGmailService::get(const std::string& id, const httplib::Request& request, httplib::Response& response)
+{
+    if (!onlyParams(request, {"format"}) || request.get_param_value("format") != "full")
+        return answerJson(response, 400, invalid("format"));
+    const auto found = messages_.find(id);
+    if (found == messages_.end())
+        return answerJson(response, 404, notFound);
+    const Message& message = found->second;
+    const QByteArray data = QByteArray::fromStdString(message.text).toBase64(QByteArray::Base64UrlEncoding);
+    Json resource = reference(message);
+    resource["internalDate"] =
+        std::to_string(1700000000000LL + 1000LL * (std::find(order_.begin(), order_.end(), id) - order_.begin()));
+    resource["payload"] = {
+        {"mimeType", "text/plain"},
+        {"filename", ""},
+        {"headers", {{{"name", "From"}, {"value", message.from}}, {{"name", "Subject"}, {"value", message.subject}}}},
+        {"body", {{"size", message.text.size()}, {"data", data.toStdString()}}}};
+    answerJson(response, 200, resource.dump());
+}
+
+void FakeGmailService::history(const httplib::Request& request, httplib::Response& response)
+{
+    const int size = pageSize(request, 100);
+    if (!onlyParams(request, {"startHistoryId", "historyTypes", "maxResults", "pageToken", "labelId"}) || size == 0
+        || !request.has_param("startHistoryId"))
+        return answerJson(response, 400, invalid("history request"));
+    std::set<std::string> types;
+    const auto [first, last] = request.params.equal_range("historyTypes");
+    for (auto type = first; type != last; ++type) {
+        if (!historyTypes.count(type->second))
+            return answerJson(response, 400, invalid("historyTypes"));
+        types.insert(type->second);
+    }
+    const long long start = std::stoll(request.get_param_value("startHistoryId"));
+    if (start < oldestHistoryId_)
+        return answerJson(response, 404, notFound);
+    std::vector<const Record*> records;
+    for (const Record& record : history_) {
+        if (record.id > start && (types.empty() || types.count(record.type)))
+            records.push_back(&record);
+    }
+    const std::size_t offset = request.has_param("pageToken") ? std::stoul(request.get_param_value("pageToken")) : 0;
+    Json page{{"history", Json::array()}, {"historyId", std::to_string(historyId_)}};
+    for (std::size_t index = offset; index < records.size() && index < offset + std::size_t(size); ++index) {
+        const Record& record = *records[index];
+        page["history"].push_back(Json{{"id", std::to_string(record.id)},
+                                       {"messages", {record.entry.at("message")}},
+                                       {recordKey(record.type), {record.entry}}});
+    }
+    if (offset + std::size_t(size) < records.size())
+        page["nextPageToken"] = std::to_string(offset + std::size_t(size));
+    answerJson(response, 200, page.dump());
+}
+
+void FakeGmailService::modify(const std::string& id, const httplib::Request& request, httplib::Response& response)
+{
+    const auto found = messages_.find(id);
+    if (found == messages_.end())
+        return answerJson(response, 404, notFound);
+    const Json body = Json::parse(request.body, nullptr, false);
+    std::set<std::string> add, remove;
+    if (body.contains("addLabelIds"))
+        add = body.at("addLabelIds").get<std::set<std::string>>();
+    if (body.contains("removeLabelIds"))
+        remove = body.at("removeLabelIds").get<std::set<std::string>>();
+    changeLabels(found->second, add, remove);
+    answerJson(response, 200, reference(found->second).dump());
+}
+
+FakeGmailService::Json FakeGmailService::reference(const Message& message) const
+{
+    return Json{{"id", message.id}, {"threadId", message.threadId}, {"labelIds", message.labels}};
+}
+
+void FakeGmailService::record(const std::string& type, Json entry)
+{
+    history_.push_back({.id = ++historyId_, .type = type, .entry = std::move(entry)});
+}
+
+void FakeGmailService::changeLabels(Message& message, const std::set<std::string>& add,
+                                    const std::set<std::string>& remove)
+{
+    std::set<std::string> added, removed;
+    for (const std::string& label : add) {
+        if (message.labels.insert(label).second)
+            added.insert(label);
+    }
+    for (const std::string& label : remove) {
+        if (message.labels.erase(label))
+            removed.insert(label);
+    }
+    if (!added.empty())
+        record("labelAdded", {{"message", reference(message)}, {"labelIds", added}});
+    if (!removed.empty())
+        record("labelRemoved", {{"message", reference(message)}, {"labelIds", removed}});
+}
+
+void FakeGmailService::add(Message message)
+{
+    std::lock_guard lock(mutex_);
+    if (message.threadId.empty())
+        message.threadId = message.id;
+    order_.push_back(message.id);
+    record("messageAdded", {{"message", reference(message)}});
+    messages_[message.id] = std::move(message);
+}
+
+void FakeGmailService::addInboxMessages(int count)
+{
+    for (int index = 1; index <= count; ++index) {
+        const std::string id = "m" + std::to_string(index);
+        add({.id = id,
+             .labels = {"INBOX", "UNREAD"},
+             .from =
+                 "Sender " + std::to_string(index % 50) + " <sender" + std::to_string(index % 50) + "@example.test>",
+             .subject = "Message " + std::to_string(index),
+             .text = "Body of message " + std::to_string(index)});
+    }
+}
+
+void FakeGmailService::remove(const std::string& id)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = messages_.find(id);
+    if (found == messages_.end())
+        return;
+    record("messageDeleted", {{"message", reference(found->second)}});
+    messages_.erase(found);
+    order_.erase(std::find(order_.begin(), order_.end(), id));
+}
+
+void FakeGmailService::relabel(const std::string& id, const std::set<std::string>& add,
+                               const std::set<std::string>& remove)
+{
+    std::lock_guard lock(mutex_);
+    changeLabels(messages_.at(id), add, remove);
+}
+
+void FakeGmailService::autosaveDraft(const std::string& id)
+{
+    add({.id = id, .labels = {"DRAFT"}, .from = "me@gmail.test", .subject = "Draft", .text = "Half a thought"});
+    remove(id);
+}
+
+void FakeGmailService::expireHistory()
+{
+    std::lock_guard lock(mutex_);
+    oldestHistoryId_ = historyId_ + 1;
+    history_.clear();
+}
+
+std::set<std::string> FakeGmailService::labelsOf(const std::string& id)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = messages_.find(id);
+    return found == messages_.end() ? std::set<std::string>{} : found->second.labels;
+}
+
+}  // namespace fenro::test

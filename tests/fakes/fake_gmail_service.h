@@ -1,0 +1,77 @@
+#pragma once
+
+#include "fakes/fake_cloud_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fenro::test {
+
+// An in-process Gmail API (users.* of v1, for "me") that keeps a mailbox and
+// its history the way the service documents them:
+// - messages.list pages newest first (maxResults up to 500, pageToken),
+//   leaving out Spam and Trash unless includeSpamTrash is true, and
+//   filtering by labelIds;
+// - messages.get answers format=full and 404 for an id it does not hold;
+// - history.list answers the records after startHistoryId, only of the
+//   historyTypes asked for (every type when none is given), maxResults
+//   records a page, the mailbox's current historyId on every page, and 404
+//   once startHistoryId is older than the history kept;
+// - messages.modify changes labels and writes labelAdded/labelRemoved records.
+// Unknown query parameters and values answer 400.
+class FakeGmailService final : public FakeCloudService {
+public:
+    struct Message {
+        std::string id{};
+        std::string threadId{};
+        std::set<std::string> labels{};
+        std::string from{};
+        std::string subject{};
+        std::string text{};
+    };
+
+    FakeGmailService();
+
+    // Adds a message newer than every other one.
+    void add(Message message);
+    // `count` messages "m1".. in INBOX, the last one the newest.
+    void addInboxMessages(int count);
+    void remove(const std::string& id);
+    void relabel(const std::string& id, const std::set<std::string>& add, const std::set<std::string>& remove);
+    // A draft saved and deleted again, as every autosave does.
+    void autosaveDraft(const std::string& id);
+    // Forgets the history so far: older start ids answer 404.
+    void expireHistory();
+    std::set<std::string> labelsOf(const std::string& id);
+
+private:
+    using Json = nlohmann::ordered_json;
+    struct Record {
+        long long id = 0;
+        std::string type{};
+        Json entry{};
+    };
+
+    void handle(const httplib::Request& request, httplib::Response& response);
+    void profile(httplib::Response& response);
+    void list(const httplib::Request& request, httplib::Response& response);
+    void get(const std::string& id, const httplib::Request& request, httplib::Response& response);
+    void history(const httplib::Request& request, httplib::Response& response);
+    void modify(const std::string& id, const httplib::Request& request, httplib::Response& response);
+    Json reference(const Message& message) const;
+    void record(const std::string& type, Json entry);
+    void changeLabels(Message& message, const std::set<std::string>& add, const std::set<std::string>& remove);
+
+    std::map<std::string, Message> messages_;
+    // Ids from oldest to newest.
+    std::vector<std::string> order_;
+    std::vector<Record> history_;
+    long long historyId_ = 1000;
+    long long oldestHistoryId_ = 1000;
+};
+
+}  // namespace fenro::test

@@ -1,0 +1,248 @@
+#include "fakes/fake_graph_service.h"
+
+#include <algorithm>
+
+namespace fenro::test {
+namespace {
+
+const std::string root = "/v1.0/me";
+const std::string wellKnownFolders[] = {"inbox", "sentitems", "deleteditems", "archive", "junkemail", "drafts"};
+constexpr std::size_t defaultPageSize = 10;
+
+const std::string notFound =
+    R"({"error":{"code":"ErrorItemNotFound","message":"The specified object was not found in the store."}})";
+const std::string syncStateGone =
+    R"({"error":{"code":"SyncStateNotFound","message":"The sync state is no longer available."}})";
+
+bool isWellKnown(const std::string& name)
+{
+    return std::find(std::begin(wellKnownFolders), std::end(wellKnownFolders), name) != std::end(wellKnownFolders);
+}
+
+bool prefersImmutableIds(const httplib::Request& request)
+{
+    return request.get_header_value("Prefer").find(R"(IdType="ImmutableId")") != std::string::npos;
+}
+
+std::size_t preferredPageSize(const httplib::Request& request)
+{
+    const std::string prefer = request.get_header_value("Prefer");
+    const std::string key = "odata.maxpagesize=";
+    const auto at = prefer.find(key);
+    if (at == std::string::npos)
+        return defaultPageSize;
+    return std::clamp<std::size_t>(std::stoul(prefer.substr(at + key.size())), 1, 1000);
+}
+
+// "<what>" of a path "<prefix><what>", or "" when the path has another prefix.
+std::string after(const std::string& path, const std::string& prefix)
+{
+    return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : std::string();
+}
+
+}  // namespace
+
+FakeGraphService::FakeGraphService()
+{
+    serve([this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
+}
+
+void FakeGraphService::handle(const httplib::Request& request, httplib::Response& response)
+{
+    std::lock_guard lock(mutex_);
+    const std::string folderPath = after(request.path, root + "/mailFolders/");
+    const std::string deltaSuffix = "/messages/delta";
+    if (request.method == "GET" && folderPath.size() > deltaSuffix.size()
+        && folderPath.compare(folderPath.size() - deltaSuffix.size(), deltaSuffix.size(), deltaSuffix) == 0)
+        return delta(folderPath.substr(0, folderPath.size() - deltaSuffix.size()), request, response);
+    if (request.method == "GET" && isWellKnown(folderPath))
+        return folder(folderPath, response);
+    const std::string messagePath = after(request.path, root + "/messages/");
+    if (!messagePath.empty())
+        return message(messagePath, request, response);
+    answerJson(response, 404, notFound);
+}
+
+void FakeGraphService::folder(const std::string& name, httplib::Response& response)
+{
+    const auto count = std::count_if(messages_.begin(), messages_.end(),
+                                     [&](const auto& entry) { return entry.second.message.folder == name; });
+    answerJson(response, 200, Json{{"id", folderId(name)}, {"displayName", name}, {"totalItemCount", count}}.dump());
+}
+
+void FakeGraphService::delta(const std::string& folder, const httplib::Request& request, httplib::Response& response)
+{
+    if (!isWellKnown(folder))
+        return answerJson(response, 404, notFound);
+    const bool immutable = prefersImmutableIds(request);
+    Json page{{"value", Json::array()}};
+    if (request.has_param("$deltatoken")) {
+        const long long since = std::stoll(request.get_param_value("$deltatoken"));
+        if (since < oldestToken_)
+            return answerJson(response, 410, syncStateGone);
+        for (const std::string& id : order_) {
+            const Stored& stored = messages_.at(id);
+            if (stored.message.folder == folder && stored.changedAt > since)
+                page["value"].push_back(resource(stored, immutable));
+        }
+        for (const Departure& departure : departures_) {
+            const auto stored = messages_.find(departure.id);
+            const bool back = stored != messages_.end() && stored->second.message.folder == folder;
+            if (departure.at > since && departure.folder == folder && !back) {
+                const std::string id = stored != messages_.end() ? idOf(stored->second, immutable) : departure.id;
+                page["value"].push_back(Json{
+                    {"@odata.type", "#microsoft.graph.message"}, {"id", id}, {"@removed", {{"reason", "deleted"}}}});
+            }
+        }
+        page["@odata.deltaLink"] = deltaLink(request, clock_);
+        return answerJson(response, 200, page.dump());
+    }
+    // A new round: the folder as it is, newest first, a page at a time.
+    std::vector<const Stored*> listed;
+    for (auto id = order_.rbegin(); id != order_.rend(); ++id) {
+        if (messages_.at(*id).message.folder == folder)
+            listed.push_back(&messages_.at(*id));
+    }
+    const std::size_t offset = request.has_param("$skiptoken") ? std::stoul(request.get_param_value("$skiptoken")) : 0;
+    const std::size_t size = preferredPageSize(request);
+    for (std::size_t index = offset; index < listed.size() && index < offset + size; ++index)
+        page["value"].push_back(resource(*listed[index], immutable));
+    if (offset + size < listed.size())
+        page["@odata.nextLink"] = url().toStdString() + request.path + "?$skiptoken=" + std::to_string(offset + size);
+    else
+        page["@odata.deltaLink"] = deltaLink(request, clock_);
+    answerJson(response, 200, page.dump());
+}
+
+std::string FakeGraphService::deltaLink(const httplib::Request& request, long long token) const
+{
+    return url().toStdString() + request.path + "?$deltatoken=" + std::to_string(token);
+}
+
+void FakeGraphService::message(const std::string& path, const httplib::Request& request, httplib::Response& response)
+{
+    const bool immutable = prefersImmutableIds(request);
+    const auto slash = path.find('/');
+    Stored* stored = find(path.substr(0, slash), immutable);
+    if (!stored)
+        return answerJson(response, 404, notFound);
+    const std::string action = slash == std::string::npos ? std::string() : path.substr(slash);
+    const Json body = Json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
+    if (request.method == "GET" && action.empty())
+        return answerJson(response, 200, resource(*stored, immutable).dump());
+    if (request.method == "PATCH" && action.empty()) {
+        if (body.contains("isRead"))
+            stored->message.isRead = body.at("isRead").get<bool>();
+        if (body.contains("flag"))
+            stored->message.flagged = body.at("flag").value("flagStatus", "") == "flagged";
+        stored->changedAt = ++clock_;
+        return answerJson(response, 200, resource(*stored, immutable).dump());
+    }
+    if (request.method == "POST" && action == "/move") {
+        std::string destination = body.value("destinationId", "");
+        for (const std::string& name : wellKnownFolders) {
+            if (destination == folderId(name))
+                destination = name;
+        }
+        if (!isWellKnown(destination))
+            return answerJson(response, 400,
+                              R"({"error":{"code":"ErrorInvalidIdMalformed","message":"Id is malformed."}})");
+        relocate(*stored, destination);
+        return answerJson(response, 201, resource(*stored, immutable).dump());
+    }
+    if (request.method == "DELETE" && action.empty()) {
+        departures_.push_back({.at = ++clock_, .id = stored->message.id, .folder = stored->message.folder});
+        order_.erase(std::find(order_.begin(), order_.end(), stored->message.id));
+        messages_.erase(stored->message.id);
+        response.status = 204;
+        return;
+    }
+    answerJson(response, 405, R"({"error":{"code":"ErrorInvalidRequest","message":"Unsupported."}})");
+}
+
+FakeGraphService::Stored* FakeGraphService::find(const std::string& id, bool immutable)
+{
+    const auto mark = id.rfind("-at");
+    const auto found = messages_.find(immutable || mark == std::string::npos ? id : id.substr(0, mark));
+    if (found == messages_.end() || idOf(found->second, immutable) != id)
+        return nullptr;
+    return &found->second;
+}
+
+std::string FakeGraphService::idOf(const Stored& stored, bool immutable)
+{
+    // Without immutable ids a message's id names its place: it changes with
+    // every move.
+    return immutable ? stored.message.id : stored.message.id + "-at" + std::to_string(stored.moves);
+}
+
+FakeGraphService::Json FakeGraphService::resource(const Stored& stored, bool immutable) const
+{
+    const Message& message = stored.message;
+    return Json{{"id", idOf(stored, immutable)},
+                {"conversationId", message.conversationId.empty() ? "conv-" + message.id : message.conversationId},
+                {"parentFolderId", folderId(message.folder)},
+                {"isRead", message.isRead},
+                {"flag", {{"flagStatus", message.flagged ? "flagged" : "notFlagged"}}},
+                {"subject", message.subject},
+                {"bodyPreview", "Body of " + message.subject},
+                {"body", {{"contentType", "text"}, {"content", "Body of " + message.subject}}},
+                {"hasAttachments", false},
+                {"from", {{"emailAddress", {{"name", message.from}, {"address", message.from}}}}}};
+}
+
+void FakeGraphService::relocate(Stored& stored, const std::string& folder)
+{
+    if (stored.message.folder == folder)
+        return;
+    departures_.push_back({.at = ++clock_, .id = stored.message.id, .folder = stored.message.folder});
+    stored.message.folder = folder;
+    ++stored.moves;
+    stored.changedAt = clock_;
+}
+
+void FakeGraphService::add(Message message)
+{
+    std::lock_guard lock(mutex_);
+    order_.push_back(message.id);
+    const std::string id = message.id;
+    messages_[id] = Stored{.message = std::move(message), .changedAt = ++clock_};
+}
+
+void FakeGraphService::addInboxMessages(int count)
+{
+    for (int index = 1; index <= count; ++index) {
+        add({.id = "m" + std::to_string(index),
+             .from = "sender" + std::to_string(index % 50) + "@example.test",
+             .subject = "Message " + std::to_string(index)});
+    }
+}
+
+void FakeGraphService::moveTo(const std::string& id, const std::string& folder)
+{
+    std::lock_guard lock(mutex_);
+    relocate(messages_.at(id), folder);
+}
+
+void FakeGraphService::markRead(const std::string& id, bool read)
+{
+    std::lock_guard lock(mutex_);
+    Stored& stored = messages_.at(id);
+    stored.message.isRead = read;
+    stored.changedAt = ++clock_;
+}
+
+void FakeGraphService::expireDeltaTokens()
+{
+    std::lock_guard lock(mutex_);
+    oldestToken_ = ++clock_;
+}
+
+std::string FakeGraphService::folderOf(const std::string& id)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = messages_.find(id);
+    return found == messages_.end() ? std::string() : found->second.message.folder;
+}
+
+}  // namespace fenro::test

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "fakes/fake_cloud_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fenro::test {
+
+// An in-process Microsoft Graph (v1.0, "/me") mailbox that behaves as the
+// service documents:
+// - message ids are immutable only for a request with
+//   `Prefer: IdType="ImmutableId"`; otherwise a message's id changes with
+//   every move, and an old id answers 404;
+// - /mailFolders/{well-known name} answers the folder's id and count;
+// - /mailFolders/{name}/messages/delta lists the folder in pages of the
+//   `Prefer: odata.maxpagesize` asked for (10 by default), then hands a delta
+//   link; a delta link answers the messages changed in the folder since, and
+//   `@removed` for each that left it; an expired delta token answers 410;
+// - messages can be read, updated (isRead, flag), moved and deleted.
+class FakeGraphService final : public FakeCloudService {
+public:
+    struct Message {
+        std::string id{};
+        std::string folder = "inbox";
+        bool isRead = false;
+        bool flagged = false;
+        std::string conversationId{};
+        std::string from{};
+        std::string subject{};
+    };
+
+    FakeGraphService();
+
+    void add(Message message);
+    // `count` unread messages "m1".. in the inbox, the last one the newest.
+    void addInboxMessages(int count);
+    // As the user does in another client.
+    void moveTo(const std::string& id, const std::string& folder);
+    void markRead(const std::string& id, bool read);
+    // Delta tokens handed out so far answer 410.
+    void expireDeltaTokens();
+    // The well-known folder of a message; "" when it is gone.
+    std::string folderOf(const std::string& id);
+    static std::string folderId(const std::string& wellKnownName) { return "AAMkFolder-" + wellKnownName; }
+
+private:
+    using Json = nlohmann::ordered_json;
+    struct Stored {
+        Message message{};
+        int moves = 0;
+        long long changedAt = 0;
+    };
+    // A message that left a folder at `at`.
+    struct Departure {
+        long long at = 0;
+        std::string id{};
+        std::string folder{};
+    };
+
+    void handle(const httplib::Request& request, httplib::Response& response);
+    void folder(const std::string& name, httplib::Response& response);
+    void delta(const std::string& folder, const httplib::Request& request, httplib::Response& response);
+    void message(const std::string& id, const httplib::Request& request, httplib::Response& response);
+    // The stored message a request's id names; null when none.
+    Stored* find(const std::string& id, bool immutable);
+    Json resource(const Stored& stored, bool immutable) const;
+    static std::string idOf(const Stored& stored, bool immutable);
+    void relocate(Stored& stored, const std::string& folder);
+    std::string deltaLink(const httplib::Request& request, long long token) const;
+
+    std::map<std::string, Stored> messages_;
+    std::vector<std::string> order_;
+    std::vector<Departure> departures_;
+    long long clock_ = 1;
+    long long oldestToken_ = 0;
+};
+
+}  // namespace fenro::test
