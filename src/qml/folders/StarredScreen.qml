@@ -40,6 +40,7 @@ Item {
         model: starred.messages
         delegate: MessageListRow {
             width: ListView.view.width
+            list: starred
         }
     }
 }

@@ -37,9 +37,12 @@ Item {
                     font.weight: Font.DemiBold
                 }
                 ToolButton {
+                    objectName: "compactSearch"
                     ToolTip.visible: hovered
-                    ToolTip.text: "Search"
+                    ToolTip.text: qsTr("Search")
+                    Accessible.name: qsTr("Search")
                     contentItem: Icon { name: "search"; color: Theme.secondary }
+                    onClicked: stack.push(searchPage)
                 }
                 QuietButton {
                     Layout.rightMargin: 12
@@ -56,7 +59,7 @@ Item {
                 anchors.bottom: parent.bottom
                 inbox: compact.inbox
                 desktop: false
-                onOpenPage: key => stack.push(readerPage, { message: compact.inbox.messageFor(key), key: key })
+                onOpenPage: key => compact.openReader(key)
             }
             FenroButton {
                 objectName: "composeButton"
@@ -72,6 +75,13 @@ Item {
     }
 
     Component {
+        id: searchPage
+        SearchPage {
+            onBack: stack.pop()
+        }
+    }
+
+    Component {
         id: readerPage
         ReaderPage {
             inbox: compact.inbox
@@ -79,8 +89,22 @@ Item {
         }
     }
 
+    function openReader(key) {
+        stack.push(readerPage, { message: compact.inbox.messageFor(key), key: key })
+    }
+
+    // A message opened from another page, the search page or the palette.
+    function openRequestedReader() {
+        const key = compact.inbox.takeReaderRequest()
+        if (key !== "")
+            openReader(key)
+    }
+
+    Component.onCompleted: openRequestedReader()
+
     Connections {
         target: compact.inbox
-        function onOpenRequested(key) { stack.push(readerPage, { message: compact.inbox.messageFor(key), key: key }) }
+        function onOpenRequested(key) { compact.openReader(key) }
+        function onReaderRequested() { compact.openRequestedReader() }
     }
 }

@@ -12,7 +12,17 @@ FocusScope {
 
     objectName: "desktopInbox"
     focus: true
-    Component.onCompleted: forceActiveFocus()
+    // The reader pane shows whatever is selected, so a reader asked for from
+    // elsewhere needs nothing more here.
+    Component.onCompleted: {
+        desktop.inbox.takeReaderRequest()
+        forceActiveFocus()
+    }
+
+    Connections {
+        target: desktop.inbox
+        function onReaderRequested() { desktop.inbox.takeReaderRequest() }
+    }
 
     Keys.onPressed: event => {
         event.accepted = desktop.inbox.handleKey(event.key, event.modifiers, search.activeFocus)

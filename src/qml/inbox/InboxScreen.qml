@@ -53,7 +53,6 @@ Item {
 
     CommandPalette {
         id: palette
-        onMessageOpened: key => viewModel.select(key)
     }
 
     Connections {

@@ -205,6 +205,6 @@ Item {
 
     FenroContextMenu {
         id: menu
-        onChosen: value => row.inbox.chooseMenuEntry(row.key, value, row.desktop)
+        onChosen: value => row.inbox.chooseMenuEntry(row.key, value)
     }
 }

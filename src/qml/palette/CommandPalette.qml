@@ -5,12 +5,10 @@ import Fenro
 
 // The quick search over local mail: opened over a dimmed window, it shows the
 // best four matches, moves through them with the arrow keys and opens one
-// with Enter or a click. Escape or a click outside closes it.
+// with Enter or a click in the reader, wherever the message is kept.
+// Escape or a click outside closes it.
 Popup {
     id: palette
-
-    // Told the key of the chosen message after the palette has closed.
-    signal messageOpened(string key)
 
     objectName: "commandPalette"
     parent: Overlay.overlay
@@ -27,11 +25,7 @@ Popup {
     CommandPaletteViewModel {
         id: model
         scope: App
-        onClosed: key => {
-            palette.close()
-            if (key !== "")
-                palette.messageOpened(key)
-        }
+        onClosed: palette.close()
     }
 
     onClosed: model.close()

@@ -15,9 +15,16 @@ Item {
 
     objectName: "conversationView"
 
+    function showOpened() {
+        if (conversation.openedRow < sections.count - 1)
+            sections.positionViewAtIndex(conversation.openedRow, ListView.Beginning)
+    }
+
     ConversationViewModel {
         id: conversation
         scope: App
+        // Once loaded, a message asked for above the newest is brought into view.
+        onChanged: if (!loading) Qt.callLater(view.showOpened)
     }
 
     BusyIndicator {

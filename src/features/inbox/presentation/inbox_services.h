@@ -27,6 +27,8 @@ struct InboxServices {
     std::function<void(QString text, QString actionLabel, std::function<void()> onAction)> notify{};
     // Opens the composer with an answer's seed.
     std::function<void(ReplySeed seed)> openComposer{};
+    // Opens a stored message in the reader by its key, wherever it is kept.
+    std::function<void(QString accountId, QString remoteId)> openInReader{};
     std::shared_ptr<UrlLauncher> urlLauncher{};
     // Whether the build carries the Google and Microsoft client ids.
     bool gmailAvailable = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/inbox/domain/message_action.h"
 #include "features/inbox/domain/snooze_choices.h"
 #include "features/inbox/presentation/inbox_list_model.h"
 #include "features/inbox/presentation/inbox_scoped_view_model.h"
@@ -82,11 +83,13 @@ public:
     // The listed message with `key`, for the reader (empty when not listed).
     Q_INVOKABLE QVariant messageFor(const QString& key) const;
     Q_INVOKABLE void select(const QString& key);
+    // The key of the message whose reader was asked for since the last call, or "".
+    Q_INVOKABLE QString takeReaderRequest();
     Q_INVOKABLE void clearSelection();
     // A key press in the desktop inbox; answers whether it was used.
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool typingInSearch);
     Q_INVOKABLE QVariantList menuEntries(const QString& key) const;
-    Q_INVOKABLE void chooseMenuEntry(const QString& key, const QString& value, bool desktop);
+    Q_INVOKABLE void chooseMenuEntry(const QString& key, const QString& value);
     // A finished swipe: "archive" (rightwards) or "delete" (leftwards).
     Q_INVOKABLE void swipe(const QString& key, const QString& direction);
     // Computes the snooze picker's choices as of now and keeps them while the
@@ -116,6 +119,8 @@ signals:
     void composeRequested();
     // A compact row asked to open the reader page for `key`.
     void openRequested(const QString& key);
+    // A message was opened from elsewhere; takeReaderRequest names it.
+    void readerRequested();
     void snoozeRequested(const QString& key);
 
 private:
@@ -123,7 +128,9 @@ private:
     void showList();
     QCoro::Task<> runSearch(QString query);
     QCoro::Task<> loadDraftCount();
-    void removeWithUndo(const StoredMessage& message, bool toTrash);
+    // Every message action of the page's rows, keys, swipes and reader goes
+    // through here; answers true.
+    bool perform(const StoredMessage& message, MessageAction action);
     // The listed or selected message with `key`.
     std::optional<StoredMessage> listed(const QString& key) const;
     QDateTime now() const;

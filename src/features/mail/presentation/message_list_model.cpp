@@ -36,6 +36,10 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
         return message.isStarred;
     case ReadRole:
         return message.isRead;
+    case AccountIdRole:
+        return message.accountId;
+    case RemoteIdRole:
+        return message.remoteId;
     default:
         return {};
     }
@@ -47,6 +51,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {KeyRole, "key"},         {SubjectRole, "subject"},   {SenderRole, "sender"},
         {AddressRole, "address"}, {PreviewRole, "preview"},   {SubtitleRole, "subtitle"},
         {DateRole, "date"},       {StarredRole, "starred"},   {ReadRole, "read"},
+        {AccountIdRole, "accountId"}, {RemoteIdRole, "remoteId"},
     };
 }
 

@@ -31,6 +31,8 @@ public:
         DateRole,
         StarredRole,
         ReadRole,
+        AccountIdRole,
+        RemoteIdRole,
         NextRole,
     };
 
