@@ -30,16 +30,21 @@ using namespace std::chrono_literals;
 using test::findItem;
 using test::runTask;
 
-// Providers for the mailboxes of the test peer.
+// Providers for the mailboxes of the test peer, one per configured account.
 class PeerAccounts final : public MailAccounts {
 public:
-    explicit PeerAccounts(ImapConfig config) : config_(std::move(config)) {}
+    explicit PeerAccounts(std::vector<ImapConfig> configs) : configs_(std::move(configs)) {}
 
     std::shared_ptr<MailProvider> providerFor(QString accountId, QString) override
     {
+        std::optional<ImapConfig> config;
+        for (const ImapConfig& candidate : configs_) {
+            if (candidate.email == accountId)
+                config = candidate;
+        }
         return std::make_shared<ImapSmtpProvider>(
-            accountId, imapSessionFactory(accountId, [config = config_](QString) -> QCoro::Task<std::optional<ImapConfig>> {
-                co_return std::optional<ImapConfig>(config);
+            accountId, imapSessionFactory(accountId, [config](QString) -> QCoro::Task<std::optional<ImapConfig>> {
+                co_return config;
             }));
     }
 
@@ -49,7 +54,7 @@ public:
     }
 
 private:
-    ImapConfig config_;
+    std::vector<ImapConfig> configs_;
 };
 
 // Waits, letting the event loop run, until `done` holds or `limit` passes.
@@ -117,8 +122,14 @@ protected:
         peers = test::mailPeers();
         if (!peers)
             GTEST_SKIP() << "needs the mail peers of scripts/test";
-        config = test::mailboxConfig(*peers, QStringLiteral("composer-ui-") + QString::number(QCoreApplication::applicationPid()));
-        config.username = peers->smtpUser;  // the SMTP server takes this login only
+        config = mailbox(QStringLiteral("composer-ui-"));
+    }
+
+    ImapConfig mailbox(const QString& prefix) const
+    {
+        ImapConfig made = test::mailboxConfig(*peers, prefix + QString::number(QCoreApplication::applicationPid()));
+        made.username = peers->smtpUser;  // the SMTP server takes this login only
+        return made;
     }
 
     void startApplication(QString aiUrl = {})
@@ -126,13 +137,24 @@ protected:
         const QString platformUrl = qEnvironmentVariable("FENRO_TEST_PLATFORM_URL");
         application = std::make_unique<FenroApplication>(AppContainer::Builders{
             .secureStorage = [] { return std::make_shared<test::FakeSecureStorage>(); },
-            .mailAccounts = [this](std::shared_ptr<SecureStore>) { return std::make_shared<PeerAccounts>(config); },
+            .mailAccounts =
+                [this](std::shared_ptr<SecureStore>) {
+                    std::vector<ImapConfig> configs{config};
+                    if (second)
+                        configs.push_back(*second);
+                    return std::make_shared<PeerAccounts>(configs);
+                },
             .dataFolder = dataFolder.path(),
             .platformUrl = platformUrl,
             .aiUrl = aiUrl,
         });
         auto store = runTask(application->container().messageStore());
         runTask(store->registerAccount(config.email, vocabulary::providerType::imapSmtp));
+        if (second) {
+            runTask(store->registerAccount(second->email, vocabulary::providerType::imapSmtp));
+            for (const StoredMessage& message : seeded)
+                runTask(store->upsertMessage(message));
+        }
         runTask(application->container().mailController()->ensureRestored());
         runTask(application->start());
         window = application->window();
@@ -156,8 +178,26 @@ protected:
         return runTask(store->draftsFor(config.email, status));
     }
 
+    // The raw messages the SMTP peer received that contain `text`.
+    std::vector<QByteArray> deliveredWith(const QString& text) const
+    {
+        std::vector<QByteArray> found;
+        for (const QFileInfo& file : QDir(peers->smtpFolder).entryInfoList({QStringLiteral("*.eml")}, QDir::Files)) {
+            QFile raw(file.filePath());
+            if (raw.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = raw.readAll();
+                if (bytes.contains(text.toUtf8()))
+                    found.push_back(bytes);
+            }
+        }
+        return found;
+    }
+
     std::optional<test::MailPeers> peers;
     ImapConfig config;
+    // A second account, and messages stored for the accounts before the start.
+    std::optional<ImapConfig> second;
+    std::vector<StoredMessage> seeded;
     QTemporaryDir dataFolder;
     std::unique_ptr<FenroApplication> application;
     QQuickWindow* window = nullptr;
@@ -215,6 +255,55 @@ TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
             delivered = true;
     }
     EXPECT_TRUE(delivered) << "the SMTP server got no message with the subject";
+}
+
+// With two accounts, a reply from the reader goes out from the account that
+// received the message, not from the first one.
+TEST_F(ComposerUiTest, RepliesFromTheAccountThatReceivedTheMessage)
+{
+    second = mailbox(QStringLiteral("composer-second-"));
+    const QString subject = QStringLiteral("For the second ") + QString::number(QCoreApplication::applicationPid());
+    seeded.push_back(StoredMessage{
+        .accountId = second->email,
+        .remoteId = QStringLiteral("9001"),
+        .fromAddress = QStringLiteral("ann@example.test"),
+        .fromDisplay = QStringLiteral("Ann"),
+        .subject = subject,
+        .preview = QStringLiteral("Which address will answer?"),
+        .sentAt = QDateTime::currentDateTime().addSecs(-600),
+        .screeningState = vocabulary::screening::accepted,
+    });
+    startApplication();
+    window->resize(1280, 800);
+    const QString row = QStringLiteral("row:") + second->email + QStringLiteral("/9001");
+    ASSERT_TRUE(waitFor([&] { return findItem(window, row) != nullptr; }));
+    click(window, findItem(window, row));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* reply = findItem(window, QStringLiteral("replyShown"));
+        return reply && reply->isVisible();
+    }));
+    QTest::qWait(300);  // the reader fades in
+    click(window, findItem(window, QStringLiteral("replyShown")));
+    ASSERT_TRUE(waitFor([this] {
+        return application->composer().sheet() && application->composer().sheet()->canSend();
+    }));
+    EXPECT_EQ(application->composer().sheet()->fromAccount(), second->email);
+    QQuickItem* from = findItem(window, QStringLiteral("composerFrom"));
+    ASSERT_NE(from, nullptr);
+    EXPECT_TRUE(from->isVisible());
+    EXPECT_EQ(from->property("currentText").toString(), second->email);
+    QTest::qWait(500);  // the sheet slides in
+    typeInto(window, QStringLiteral("composerBody"), QStringLiteral("Answered from the second account. "));
+    click(window, findItem(window, QStringLiteral("composerSend")));
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; })) << "the send was not taken";
+
+    // The outbox waits ten seconds before it sends; a loaded machine adds to that.
+    ASSERT_TRUE(waitFor([&] { return !deliveredWith(QStringLiteral("Re: ") + subject).empty(); }, 60s))
+        << "the SMTP server got no reply";
+    const QByteArray delivered = deliveredWith(QStringLiteral("Re: ") + subject).front();
+    EXPECT_TRUE(delivered.contains("From: " + second->email.toUtf8()) || delivered.contains("<" + second->email.toUtf8() + ">"))
+        << delivered.left(600).toStdString();
+    EXPECT_FALSE(delivered.contains(config.email.toUtf8())) << "the first account's address is in the reply";
 }
 
 TEST_F(ComposerUiTest, ImprovesTheWritingFromTheStreamAndTakesTheSuggestion)

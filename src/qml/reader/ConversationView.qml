@@ -43,9 +43,24 @@ Item {
             Layout.fillWidth: true
             Row {
                 spacing: 2
-                ActionButton { tip: "Reply"; iconName: "reply"; onClicked: conversation.answer("reply") }
-                ActionButton { tip: "Reply all"; iconName: "reply_all"; onClicked: conversation.answer("replyAll") }
-                ActionButton { tip: "Forward"; iconName: "forward"; onClicked: conversation.answer("forward") }
+                ActionButton {
+                    objectName: "replyShown"
+                    tip: qsTr("Reply")
+                    iconName: "reply"
+                    onClicked: conversation.answer("reply")
+                }
+                ActionButton {
+                    objectName: "replyAllShown"
+                    tip: qsTr("Reply all")
+                    iconName: "reply_all"
+                    onClicked: conversation.answer("replyAll")
+                }
+                ActionButton {
+                    objectName: "forwardShown"
+                    tip: qsTr("Forward")
+                    iconName: "forward"
+                    onClicked: conversation.answer("forward")
+                }
                 Item { width: 16; height: 1 }
                 ActionButton {
                     objectName: "archiveShown"
