@@ -104,8 +104,9 @@ FocusScope {
                 onClicked: App.router.go("/inbox")
             }
             GradientAvatar {
+                objectName: "profileChip"
                 seed: desktop.inbox.profileSeed
-                initials: Theme.initialsFor("", desktop.inbox.profileSeed)
+                initials: Theme.initialsFor(desktop.inbox.profileName, desktop.inbox.profileSeed)
                 diameter: 30
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: App.router.go("/settings") }

@@ -14,6 +14,19 @@ Item {
         anchors.centerIn: parent
         spacing: 14
 
+        Image {
+            objectName: "greetingPicture"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Math.min(220, greeting.width - 48)
+            Layout.preferredHeight: Layout.preferredWidth * (sourceSize.height / Math.max(1, sourceSize.width))
+            source: "qrc:/assets/branding/inbox-zero.png"
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+            Accessible.role: Accessible.Graphic
+            Accessible.name: qsTr("Inbox zero")
+        }
+
         Text {
             objectName: "greetingLine"
             Layout.alignment: Qt.AlignHCenter

@@ -86,7 +86,7 @@ ColumnLayout {
     SettingsRow {
         Layout.fillWidth: true
         title: "Local AI (Ollama, LM Studio)"
-        subtitle: "Email content never leaves your device or network. Execution wiring lands with the local-model release."
+        subtitle: qsTr("Email content never leaves your device or network.")
     }
 
     FenroDialog {

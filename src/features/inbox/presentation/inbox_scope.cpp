@@ -35,6 +35,7 @@ InboxServices inboxServicesOf(AppScope& scope)
                     reader->openMessage(accountId, remoteId);
             },
         .urlLauncher = services.urlLauncher(),
+        .signedIn = scope.signedInAccountSource(),
         .gmailAvailable = build_config::googleClientId[0] != '\0',
         .microsoftAvailable = build_config::microsoftClientId[0] != '\0',
     };

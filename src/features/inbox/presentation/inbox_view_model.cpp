@@ -26,7 +26,7 @@ InboxViewModel::~InboxViewModel() = default;
 void InboxViewModel::setServices(InboxServices services)
 {
     for (QObject* followed : std::initializer_list<QObject*>{services_.mail.get(), services_.selection.get(),
-                                                              services_.searchQuery.get()}) {
+                                                              services_.searchQuery.get(), services_.signedIn.data()}) {
         if (followed)
             followed->disconnect(this);
     }
@@ -38,6 +38,8 @@ void InboxViewModel::setServices(InboxServices services)
     });
     connect(services_.selection.get(), &SelectedMessage::readRequested, this, &InboxViewModel::readerRequested);
     connect(services_.searchQuery.get(), &SearchQuery::changed, this, &InboxViewModel::showList);
+    if (services_.signedIn)
+        connect(services_.signedIn, &SignedInAccountSource::signedInAccountChanged, this, &InboxViewModel::changed);
     onState(services_.mail->state());
     model_.setSelectedKey(selectedKey());
     runShowingFailures(services_.mail->ensureRestored(), services_);
@@ -107,11 +109,19 @@ QString InboxViewModel::unreadHeader() const
     return unreadHeaderText(unreadCount());
 }
 
+std::optional<SignedInAccount> InboxViewModel::signedInAccount() const
+{
+    return services_.signedIn ? services_.signedIn->signedInAccount() : std::nullopt;
+}
+
 QString InboxViewModel::greeting() const
 {
+    const auto signedIn = signedInAccount();
     const std::optional<QString> firstAccount =
         state_.accounts.empty() ? std::nullopt : std::optional<QString>(state_.accounts.front());
-    return greetingLine(now(), greetingName(std::nullopt, std::nullopt, firstAccount));
+    return greetingLine(now(), greetingName(signedIn ? signedIn->userName : std::nullopt,
+                                            signedIn ? std::optional<QString>(signedIn->email) : std::nullopt,
+                                            firstAccount));
 }
 
 QString InboxViewModel::greetingSubline() const
@@ -163,7 +173,15 @@ QVariant InboxViewModel::selectedMessage() const
 
 QString InboxViewModel::profileSeed() const
 {
+    if (const auto signedIn = signedInAccount())
+        return signedIn->email;
     return state_.accounts.empty() ? QString() : state_.accounts.front();
+}
+
+QString InboxViewModel::profileName() const
+{
+    const auto signedIn = signedInAccount();
+    return signedIn ? signedIn->userName.value_or(QString()) : QString();
 }
 
 QString InboxViewModel::layoutFor(double width, bool connected) const

@@ -44,7 +44,9 @@ class InboxViewModel : public InboxScopedViewModel {
     Q_PROPERTY(QVariant selectedMessage READ selectedMessage NOTIFY selectionChanged)
     Q_PROPERTY(bool gmailAvailable READ gmailAvailable NOTIFY changed)
     Q_PROPERTY(bool microsoftAvailable READ microsoftAvailable NOTIFY changed)
+    // The profile chip: the signed-in platform user, else the first mailbox.
     Q_PROPERTY(QString profileSeed READ profileSeed NOTIFY changed)
+    Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
 
 public:
     explicit InboxViewModel(QObject* parent = nullptr);
@@ -76,6 +78,7 @@ public:
     bool gmailAvailable() const { return services_.gmailAvailable; }
     bool microsoftAvailable() const { return services_.microsoftAvailable; }
     QString profileSeed() const;
+    QString profileName() const;
 
     // "connect", "desktop" or "compact" for a page of `width` (QML passes
     // `connected` so that its binding follows the account list).
@@ -134,6 +137,7 @@ private:
     // The listed or selected message with `key`.
     std::optional<StoredMessage> listed(const QString& key) const;
     QDateTime now() const;
+    std::optional<SignedInAccount> signedInAccount() const;
 
     InboxServices services_;
     MailState state_;
