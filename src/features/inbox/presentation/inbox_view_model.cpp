@@ -19,7 +19,10 @@
 
 namespace fenro {
 
-InboxViewModel::InboxViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
+InboxViewModel::InboxViewModel(QObject* parent) : InboxScopedViewModel(parent)
+{
+    connect(&model_, &InboxListModel::moreRequested, this, &InboxViewModel::loadMore);
+}
 
 InboxViewModel::~InboxViewModel() = default;
 
@@ -73,7 +76,9 @@ void InboxViewModel::showList()
         ++searchGeneration_;
         searchPending_ = false;
         model_.showThreads(groupIntoThreads(state_.inbox()), now());
+        model_.setMoreAvailable(state_.hasMore);
     } else {
+        model_.setMoreAvailable(false);
         searchPending_ = true;
         runShowingFailures(runSearch(query), services_);
     }
