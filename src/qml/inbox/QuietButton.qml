@@ -18,6 +18,8 @@ AbstractButton {
     enabled: !busy
     ToolTip.visible: hovered && tip !== ""
     ToolTip.text: tip
+    Accessible.name: tip
+    Accessible.role: Accessible.Button
 
     background: Rectangle {
         radius: 9
