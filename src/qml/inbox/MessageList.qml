@@ -58,6 +58,15 @@ Item {
                     unread: rowLoader.unread
                     starred: rowLoader.starred
                     selected: rowLoader.selected
+                    // Search results are set apart by dividers indented past the marker.
+                    Rectangle {
+                        visible: list.inbox.searchQuery.trim() !== ""
+                        x: 66
+                        width: parent.width - 76
+                        height: 1
+                        anchors.bottom: parent.bottom
+                        color: Theme.outline
+                    }
                     onOpenPage: key => list.openPage(key)
                 }
             }

@@ -202,13 +202,23 @@ TEST_F(InboxViewModelTest, SnoozeMovesTheMessageOutOfTheList)
     attach();
     const QVariantMap options = inbox.snoozeOptions();
     ASSERT_EQ(options["fixed"].toList().size(), 3);
-    EXPECT_EQ(options["dayCount"].toInt(), 365);
+    EXPECT_EQ(options["firstYear"].toInt(), 2026);
+    EXPECT_EQ(options["firstMonth"].toInt(), 3);
+    EXPECT_EQ(inbox.snoozeMonthTitle(2026, 3), "March 2026");
 
-    // Days past the picker's last are refused.
-    inbox.snoozeOnDay("me@x.test/1", 365);
+    // The calendar offers tomorrow to a year ahead; other days are refused.
+    struct Day {
+        int year, month, day;
+    };
+    for (const Day refused : {Day{2026, 3, 14}, Day{2027, 3, 15}, Day{2026, 2, 30}}) {
+        EXPECT_FALSE(inbox.snoozeDayOffered(refused.year, refused.month, refused.day)) << refused.day;
+        inbox.snoozeOnDay("me@x.test/1", refused.year, refused.month, refused.day);
+    }
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::inbox);
-    inbox.snoozeOnDay("me@x.test/1", 5);
+    EXPECT_TRUE(inbox.snoozeDayOffered(2026, 3, 15));
+    EXPECT_TRUE(inbox.snoozeDayOffered(2027, 3, 14));
+    inbox.snoozeOnDay("me@x.test/1", 2026, 3, 20);
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::snoozed);
     const auto due = runTask(store->dueSnoozes(me, QDateTime(QDate(2026, 3, 20), QTime(8, 0))));

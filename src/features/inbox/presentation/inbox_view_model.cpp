@@ -296,12 +296,20 @@ QVariantMap InboxViewModel::snoozeOptions()
         fixed.append(QVariantMap{{QStringLiteral("label"), choice.label}, {QStringLiteral("wakeAt"), choice.wakeAt}});
     return {{QStringLiteral("fixed"), fixed},
             {QStringLiteral("pickLabel"), pickADayLabel},
-            {QStringLiteral("dayCount"), snoozeChoices_.firstDay.daysTo(snoozeChoices_.lastDay) + 1}};
+            {QStringLiteral("firstYear"), snoozeChoices_.firstDay.year()},
+            {QStringLiteral("firstMonth"), snoozeChoices_.firstDay.month()}};
 }
 
-QString InboxViewModel::snoozeDayLabel(int offset) const
+bool InboxViewModel::snoozeDayOffered(int year, int month, int day) const
 {
-    return QLocale().toString(snoozeChoices_.firstDay.addDays(offset), QStringLiteral("ddd d MMM yyyy"));
+    const QDate date(year, month, day);
+    return date.isValid() && date >= snoozeChoices_.firstDay && date <= snoozeChoices_.lastDay;
+}
+
+QString InboxViewModel::snoozeMonthTitle(int year, int month) const
+{
+    // Dates read the same whatever the system's language.
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate(year, month, 1), QStringLiteral("MMMM yyyy"));
 }
 
 void InboxViewModel::snoozeUntil(const QString& key, const QDateTime& wakeAt)
@@ -310,11 +318,10 @@ void InboxViewModel::snoozeUntil(const QString& key, const QDateTime& wakeAt)
         runShowingFailures(services_.mail->snooze(*message, wakeAt), services_);
 }
 
-void InboxViewModel::snoozeOnDay(const QString& key, int offset)
+void InboxViewModel::snoozeOnDay(const QString& key, int year, int month, int day)
 {
-    const QDate day = snoozeChoices_.firstDay.addDays(offset);
-    if (day.isValid() && day <= snoozeChoices_.lastDay)
-        snoozeUntil(key, morningOf(day));
+    if (snoozeDayOffered(year, month, day))
+        snoozeUntil(key, morningOf(QDate(year, month, day)));
 }
 
 void InboxViewModel::answer(const QString& key, const QString& kind)

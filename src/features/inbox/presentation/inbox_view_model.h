@@ -96,12 +96,16 @@ public:
     // A finished swipe: "archive" (rightwards) or "delete" (leftwards).
     Q_INVOKABLE void swipe(const QString& key, const QString& direction);
     // Computes the snooze picker's choices as of now and keeps them while the
-    // picker is open: {fixed: [{label, wakeAt}], pickLabel, dayCount}.
+    // picker is open: {fixed: [{label, wakeAt}], pickLabel, firstYear,
+    // firstMonth (1-12)}; the calendar opens on the first day's month.
     Q_INVOKABLE QVariantMap snoozeOptions();
     Q_INVOKABLE void snoozeUntil(const QString& key, const QDateTime& wakeAt);
-    // The day picker's days, counted from its first day (tomorrow).
-    Q_INVOKABLE QString snoozeDayLabel(int offset) const;
-    Q_INVOKABLE void snoozeOnDay(const QString& key, int offset);
+    // Whether the calendar offers the day (month 1-12): tomorrow to a year ahead.
+    Q_INVOKABLE bool snoozeDayOffered(int year, int month, int day) const;
+    // The calendar's heading for a month (1-12), as "March 2026".
+    Q_INVOKABLE QString snoozeMonthTitle(int year, int month) const;
+    // Snoozes until the morning of an offered day; other days are refused.
+    Q_INVOKABLE void snoozeOnDay(const QString& key, int year, int month, int day);
     // kind: "reply", "replyAll" or "forward".
     Q_INVOKABLE void answer(const QString& key, const QString& kind);
     // Clears the selection when it shows the message, then archives / trashes it.
