@@ -24,8 +24,8 @@ AbstractButton {
     background: Rectangle {
         radius: 9
         color: button.hovered ? Qt.alpha(Theme.onSurface, 0.04) : "transparent"
-        border.width: 1
-        border.color: Theme.outline
+        border.width: button.visualFocus ? 2 : 1
+        border.color: button.visualFocus ? Theme.primary : Theme.outline
     }
     contentItem: Item {
         Icon {
