@@ -26,7 +26,7 @@ Item {
             Label {
                 objectName: "composerTitle"
                 text: root.sheet.title
-                font.pixelSize: 18
+                font.pointSize: Metrics.heading
                 font.weight: Font.DemiBold
                 color: Theme.onSurface
                 Layout.fillWidth: true
@@ -35,7 +35,7 @@ Item {
                 objectName: "composerCredits"
                 visible: text !== ""
                 text: root.sheet.creditsText
-                font.pixelSize: 12
+                font.pointSize: Metrics.small
                 color: Theme.secondary
             }
         }

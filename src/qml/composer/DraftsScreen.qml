@@ -22,7 +22,7 @@ Item {
         anchors.top: parent.top
         anchors.margins: 24
         text: page.title
-        font.pixelSize: 22
+        font.pointSize: Metrics.display
         font.weight: Font.DemiBold
         color: Theme.onSurface
     }
@@ -41,7 +41,7 @@ Item {
         visible: !drafts.loading && drafts.count === 0
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        font.pixelSize: 13
+        font.pointSize: Metrics.body
         color: Theme.secondary
         text: "Nothing here. Anything you write and set aside lands in Drafts; anything sent without a connection waits in the Outbox and goes automatically."
     }
@@ -70,7 +70,7 @@ Item {
                 anchors.bottomMargin: 6
                 anchors.leftMargin: 8
                 text: parent.section.toUpperCase()
-                font.pixelSize: 11
+                font.pointSize: Metrics.caption
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.1
                 color: parent.outbox ? Theme.primary : Theme.secondary

@@ -50,7 +50,7 @@ FenroPanel {
                 objectName: "creditsUsed"
                 visible: text !== ""
                 text: panel.assistant.creditsUsedText
-                font.pixelSize: 12
+                font.pointSize: Metrics.small
                 color: Theme.secondary
             }
         }

@@ -69,7 +69,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: row.subject
                 textFormat: Text.PlainText
-                font.pixelSize: 14
+                font.pointSize: Metrics.bodyLarge
                 font.weight: row.read ? Font.Medium : Font.Bold
                 color: Theme.onSurface
                 elide: Text.ElideRight
@@ -78,14 +78,14 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: row.subtitle
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pointSize: Metrics.small
                 color: Theme.secondary
                 elide: Text.ElideRight
             }
         }
         Label {
             text: row.date
-            font.pixelSize: 12
+            font.pointSize: Metrics.small
             color: Theme.secondary
         }
         ToolButton {

@@ -48,7 +48,7 @@ Item {
         anchors.centerIn: parent
         visible: search.status === "empty"
         text: "No matches."
-        font.pixelSize: 12
+        font.pointSize: Metrics.small
         color: Theme.secondary
     }
 

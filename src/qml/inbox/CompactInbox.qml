@@ -33,7 +33,7 @@ Item {
                     elide: Text.ElideRight
                     color: Theme.onSurface
                     font.family: Theme.fontFamily
-                    font.pointSize: 18 * 0.75
+                    font.pointSize: Metrics.heading
                     font.weight: Font.DemiBold
                 }
                 ToolButton {

@@ -21,7 +21,7 @@ Item {
             text: "Inbox"
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pointSize: 18 * 0.75
+            font.pointSize: Metrics.heading
             font.weight: Font.DemiBold
         }
     }
@@ -37,7 +37,7 @@ Item {
             text: "No mail yet"
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pointSize: 22 * 0.75
+            font.pointSize: Metrics.display
             font.weight: Font.DemiBold
         }
         Text {
@@ -47,7 +47,7 @@ Item {
             text: "Connect a mailbox to start syncing. Your mail stays on this device."
             color: Theme.secondary
             font.family: Theme.fontFamily
-            font.pointSize: 14 * 0.75
+            font.pointSize: Metrics.bodyLarge
         }
         FenroButton {
             objectName: "connectGmail"
@@ -80,7 +80,7 @@ Item {
             color: Theme.secondary
             opacity: 0.8
             font.family: Theme.fontFamily
-            font.pointSize: 12 * 0.75
+            font.pointSize: Metrics.small
         }
         Text {
             objectName: "connectError"
@@ -91,7 +91,7 @@ Item {
             text: prompt.inbox.error
             color: Theme.error
             font.family: Theme.fontFamily
-            font.pointSize: 13 * 0.75
+            font.pointSize: Metrics.body
         }
     }
 

@@ -59,7 +59,7 @@ FocusScope {
                         Layout.fillWidth: true
                         background: null
                         placeholderText: "Search emails…"
-                        font.pointSize: 13.5 * 0.75
+                        font.pointSize: Metrics.field
                         text: desktop.inbox.searchQuery
                         onTextEdited: desktop.inbox.searchQuery = text
                         Keys.onEscapePressed: desktop.forceActiveFocus()
@@ -139,7 +139,7 @@ FocusScope {
                         text: "Inbox"
                         color: Theme.onSurface
                         font.family: Theme.fontFamily
-                        font.pointSize: 15.5 * 0.75
+                        font.pointSize: Metrics.title
                         font.bold: true
                         font.letterSpacing: -0.2
                     }
@@ -148,7 +148,7 @@ FocusScope {
                         text: desktop.inbox.unreadHeader
                         color: Theme.secondary
                         font.family: Theme.fontFamily
-                        font.pointSize: 12.5 * 0.75
+                        font.pointSize: Metrics.hint
                     }
                     Item { Layout.fillWidth: true }
                     ToolButton {

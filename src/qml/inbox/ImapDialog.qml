@@ -31,7 +31,7 @@ Dialog {
         text: dialog.title
         color: Theme.onSurface
         font.family: Theme.fontFamily
-        font.pointSize: 15 * 0.75
+        font.pointSize: Metrics.title
         font.weight: Font.DemiBold
         topPadding: 20
         leftPadding: 20

@@ -31,7 +31,7 @@ Item {
                 text: "Secure storage is unavailable: mail is kept in memory and will not be kept after quitting."
                 color: Theme.error
                 font.family: Theme.fontFamily
-                font.pointSize: 12.5 * 0.75
+                font.pointSize: Metrics.hint
             }
         }
     }

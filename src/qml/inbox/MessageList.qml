@@ -101,6 +101,6 @@ Item {
         text: list.inbox.emptyText
         color: Theme.secondary
         font.family: Theme.fontFamily
-        font.pointSize: 14 * 0.75
+        font.pointSize: Metrics.bodyLarge
     }
 }

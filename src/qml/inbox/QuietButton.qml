@@ -58,7 +58,7 @@ AbstractButton {
                 text: button.badge
                 color: Theme.onPrimary
                 font.family: Theme.fontFamily
-                font.pointSize: 10 * 0.75
+                font.pointSize: Metrics.tiny
                 font.weight: Font.DemiBold
             }
         }

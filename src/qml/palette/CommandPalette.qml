@@ -53,7 +53,7 @@ Popup {
                     objectName: "paletteField"
                     Layout.fillWidth: true
                     placeholderText: "Search mail…"
-                    font.pixelSize: 16
+                    font.pointSize: Metrics.title
                     color: Theme.onSurface
                     background: null
                     onTextChanged: model.setText(text)
@@ -99,7 +99,7 @@ Popup {
                         Label {
                             Layout.fillWidth: true
                             text: result.subject
-                            font.pixelSize: 14
+                            font.pointSize: Metrics.bodyLarge
                             font.weight: Font.Medium
                             color: Theme.onSurface
                             elide: Text.ElideRight
@@ -107,7 +107,7 @@ Popup {
                         Label {
                             Layout.fillWidth: true
                             text: result.sender
-                            font.pixelSize: 12
+                            font.pointSize: Metrics.small
                             color: Theme.secondary
                             elide: Text.ElideRight
                         }
@@ -127,13 +127,13 @@ Popup {
                 opacity: 0.8
                 Label {
                     text: "↑↓ select · ↵ opens"
-                    font.pixelSize: 12
+                    font.pointSize: Metrics.small
                     color: Theme.secondary
                 }
                 Item { Layout.fillWidth: true }
                 Label {
                     text: "Everything is searched on this device."
-                    font.pixelSize: 12
+                    font.pointSize: Metrics.small
                     color: Theme.secondary
                 }
             }

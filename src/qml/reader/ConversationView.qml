@@ -86,7 +86,7 @@ Item {
                 elide: Text.ElideRight
                 color: Theme.onSurface
                 font.family: Theme.fontFamily
-                font.pointSize: 22 * 0.75
+                font.pointSize: Metrics.display
                 font.weight: Font.DemiBold
             }
             Text {
@@ -94,7 +94,7 @@ Item {
                 text: conversation.countText
                 color: Theme.secondary
                 font.family: Theme.fontFamily
-                font.pointSize: 12 * 0.75
+                font.pointSize: Metrics.small
             }
         }
 

@@ -55,7 +55,7 @@ Item {
                         elide: Text.ElideRight
                         color: Theme.onSurface
                         font.family: Theme.fontFamily
-                        font.pointSize: 13.5 * 0.75
+                        font.pointSize: Metrics.field
                         font.weight: Font.DemiBold
                     }
                     Text {
@@ -66,14 +66,14 @@ Item {
                         maximumLineCount: 1
                         color: Theme.secondary
                         font.family: Theme.fontFamily
-                        font.pointSize: 12 * 0.75
+                        font.pointSize: Metrics.small
                     }
                 }
                 Text {
                     text: section.date
                     color: Theme.secondary
                     font.family: Theme.fontFamily
-                    font.pointSize: 11.5 * 0.75
+                    font.pointSize: Metrics.caption
                 }
                 Icon {
                     visible: !section.single

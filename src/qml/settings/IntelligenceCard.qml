@@ -123,7 +123,7 @@ ColumnLayout {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pointSize: Metrics.body
                 color: Theme.secondary
                 text: "Selected email content will be sent to this provider under its own privacy, retention, and billing terms. The key is stored in this device's secure storage and never shown again in full."
             }
@@ -173,7 +173,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 visible: endpointDialog.testMessage !== ""
                 text: endpointDialog.testMessage
-                font.pixelSize: 12
+                font.pointSize: Metrics.small
                 wrapMode: Text.Wrap
                 color: Theme.secondary
             }

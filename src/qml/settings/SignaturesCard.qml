@@ -80,13 +80,13 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.max(4, Math.min(8, lineCount)) * 18 + 16
                     font.family: "monospace"
-                    font.pixelSize: 13
+                    font.pointSize: Metrics.body
                     wrapMode: TextEdit.Wrap
                     placeholderText: "<b>Ann Lee</b><br>\nHead of Sales, Acme<br>\n<a href=\"https://acme.example\">acme.example</a>"
                 }
                 Label {
                     text: "PREVIEW"
-                    font.pixelSize: 11
+                    font.pointSize: Metrics.caption
                     font.letterSpacing: 1.2
                     color: Theme.secondary
                 }

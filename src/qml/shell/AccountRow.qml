@@ -34,7 +34,7 @@ Item {
             elide: Text.ElideRight
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pointSize: Metrics.body
             font.weight: Font.DemiBold
         }
 
@@ -45,7 +45,7 @@ Item {
             elide: Text.ElideRight
             color: Theme.secondary
             font.family: Theme.fontFamily
-            font.pixelSize: 11
+            font.pointSize: Metrics.caption
         }
     }
 

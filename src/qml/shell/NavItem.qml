@@ -52,7 +52,7 @@ Rectangle {
         elide: Text.ElideRight
         color: item.tint
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pointSize: Metrics.body
         font.weight: item.selected ? Font.DemiBold : Font.Medium
     }
 
@@ -66,7 +66,7 @@ Rectangle {
         text: item.count
         color: item.selected ? Theme.primary : Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 0.85)
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pointSize: Metrics.small
         font.weight: Font.DemiBold
     }
 

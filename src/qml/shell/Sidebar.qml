@@ -36,7 +36,7 @@ Item {
                 text: "fenro"
                 color: Theme.onSurface
                 font.family: Theme.fontFamily
-                font.pixelSize: 21
+                font.pointSize: Metrics.display
                 font.weight: Font.Normal
                 font.letterSpacing: 0.4
             }

@@ -1,0 +1,29 @@
+#include "features/reader/presentation/reading_line_height.h"
+
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace fenro {
+
+void ReadingLineHeight::setDocument(QQuickTextDocument* document)
+{
+    if (document_ == document)
+        return;
+    document_ = document;
+    emit documentChanged();
+    apply();
+}
+
+void ReadingLineHeight::apply()
+{
+    if (!document_ || !document_->textDocument())
+        return;
+    QTextCursor cursor(document_->textDocument());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(factor_ * 100, QTextBlockFormat::ProportionalHeight);
+    cursor.mergeBlockFormat(spacing);
+}
+
+}  // namespace fenro
