@@ -9,7 +9,9 @@
 
 #include <QAbstractListModel>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickView>
 #include <benchmark/benchmark.h>
 
@@ -88,7 +90,14 @@ void archiveOneRow(benchmark::State& state)
     model.showThreads(fenro::groupIntoThreads(messages), now);
     QQuickView view;
     view.rootContext()->setContextProperty(QStringLiteral("rows"), &model);
-    view.setData(listQml, QUrl());
+    QQmlComponent component(view.engine());
+    component.setData(listQml, QUrl());
+    std::unique_ptr<QObject> list(component.create(view.rootContext()));
+    if (!list) {
+        state.SkipWithError(component.errorString().toStdString().c_str());
+        return;
+    }
+    qobject_cast<QQuickItem*>(list.get())->setParentItem(view.contentItem());
     view.resize(400, 800);
     view.show();
     QCoreApplication::processEvents();
