@@ -43,7 +43,7 @@ Item {
         wrapMode: Text.Wrap
         font.pointSize: Metrics.body
         color: Theme.secondary
-        text: "Nothing here. Anything you write and set aside lands in Drafts; anything sent without a connection waits in the Outbox and goes automatically."
+        text: qsTr("Nothing here. Anything you write and set aside lands in Drafts; anything sent without a connection waits in the Outbox and goes automatically.")
     }
 
     ListView {
@@ -115,7 +115,7 @@ Item {
                 ToolButton {
                     objectName: "deleteDraft:" + row.index
                     ToolTip.visible: hovered
-                    ToolTip.text: "Delete draft"
+                    ToolTip.text: qsTr("Delete draft")
                     contentItem: Icon { name: "delete"; color: Theme.secondary }
                     onClicked: drafts.remove(row.index)
                 }

@@ -28,7 +28,7 @@ Item {
         TextField {
             objectName: "searchField"
             width: bar.width - 56
-            placeholderText: "Search mail"
+            placeholderText: qsTr("Search mail")
             background: null
             focus: true
             color: Theme.onSurface
@@ -47,7 +47,7 @@ Item {
         objectName: "searchNoMatches"
         anchors.centerIn: parent
         visible: search.status === "empty"
-        text: "No matches."
+        text: qsTr("No matches.")
         font.pointSize: Metrics.small
         color: Theme.secondary
     }

@@ -46,7 +46,7 @@ Item {
                 }
                 QuietButton {
                     Layout.rightMargin: 12
-                    tip: "Sync now"
+                    tip: qsTr("Sync now")
                     iconName: "sync"
                     busy: compact.inbox.syncing
                     onClicked: compact.inbox.sync()
@@ -67,7 +67,7 @@ Item {
                 anchors.bottom: parent.bottom
                 anchors.margins: 20
                 highlighted: true
-                text: "Compose"
+                text: qsTr("Compose")
                 iconName: "edit"
                 onClicked: Composer.openNew()
             }

@@ -58,7 +58,7 @@ FocusScope {
                         objectName: "searchField"
                         Layout.fillWidth: true
                         background: null
-                        placeholderText: "Search emails…"
+                        placeholderText: qsTr("Search emails…")
                         font.pointSize: Metrics.field
                         text: desktop.inbox.searchQuery
                         onTextEdited: desktop.inbox.searchQuery = text
@@ -86,13 +86,13 @@ FocusScope {
 
             QuietButton {
                 objectName: "syncNow"
-                tip: "Sync now"
+                tip: qsTr("Sync now")
                 iconName: "sync"
                 busy: desktop.inbox.syncing
                 onClicked: desktop.inbox.sync()
             }
             QuietButton {
-                tip: "AI, on request"
+                tip: qsTr("AI, on request")
                 iconName: "auto_awesome"
                 onClicked: App.router.go("/settings")
             }
@@ -136,7 +136,7 @@ FocusScope {
                     spacing: 8
                     Text {
                         objectName: "pageTitle"
-                        text: "Inbox"
+                        text: qsTr("Inbox")
                         color: Theme.onSurface
                         font.family: Theme.fontFamily
                         font.pointSize: Metrics.title
@@ -155,7 +155,7 @@ FocusScope {
                         objectName: "markAllRead"
                         enabled: desktop.inbox.unreadCount > 0
                         ToolTip.visible: hovered
-                        ToolTip.text: "Mark all read"
+                        ToolTip.text: qsTr("Mark all read")
                         contentItem: Icon { name: "done_all"; size: 18; color: Theme.secondary }
                         onClicked: desktop.inbox.markAllRead()
                     }

@@ -28,7 +28,7 @@ Item {
             color: Qt.alpha(Theme.error, 0.12)
             Text {
                 anchors.centerIn: parent
-                text: "Secure storage is unavailable: mail is kept in memory and will not be kept after quitting."
+                text: qsTr("Secure storage is unavailable: mail is kept in memory and will not be kept after quitting.")
                 color: Theme.error
                 font.family: Theme.fontFamily
                 font.pointSize: Metrics.hint

@@ -79,7 +79,7 @@ Item {
             FenroButton {
                 objectName: "loadMore"
                 anchors.centerIn: parent
-                text: "Load older mail"
+                text: qsTr("Load older mail")
                 onClicked: list.inbox.loadMore()
             }
         }

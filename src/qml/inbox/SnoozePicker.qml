@@ -19,7 +19,7 @@ Dialog {
     }
 
     objectName: "snoozePicker"
-    title: "Snooze until"
+    title: qsTr("Snooze until")
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 300

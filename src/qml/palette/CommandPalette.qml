@@ -52,7 +52,7 @@ Popup {
                     id: field
                     objectName: "paletteField"
                     Layout.fillWidth: true
-                    placeholderText: "Search mail…"
+                    placeholderText: qsTr("Search mail…")
                     font.pointSize: Metrics.title
                     color: Theme.onSurface
                     background: null
@@ -126,13 +126,13 @@ Popup {
                 Layout.margins: 10
                 opacity: 0.8
                 Label {
-                    text: "↑↓ select · ↵ opens"
+                    text: qsTr("↑↓ select · ↵ opens")
                     font.pointSize: Metrics.small
                     color: Theme.secondary
                 }
                 Item { Layout.fillWidth: true }
                 Label {
-                    text: "Everything is searched on this device."
+                    text: qsTr("Everything is searched on this device.")
                     font.pointSize: Metrics.small
                     color: Theme.secondary
                 }

@@ -64,12 +64,12 @@ Item {
                 Item { width: 16; height: 1 }
                 ActionButton {
                     objectName: "archiveShown"
-                    tip: conversation.single ? "Archive" : "Archive latest"
+                    tip: conversation.single ? qsTr("Archive") : qsTr("Archive latest")
                     iconName: "archive"
                     onClicked: view.archiveRequested()
                 }
                 ActionButton {
-                    tip: conversation.single ? "Delete" : "Delete latest"
+                    tip: conversation.single ? qsTr("Delete") : qsTr("Delete latest")
                     iconName: "delete"
                     onClicked: view.deleteRequested()
                 }

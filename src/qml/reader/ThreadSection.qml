@@ -61,7 +61,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         visible: section.single || (!section.expanded && section.preview !== "")
-                        text: section.single ? "to me" : section.preview
+                        text: section.single ? qsTr("to me") : section.preview
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: Theme.secondary

@@ -89,12 +89,12 @@ Item {
         footer: DialogButtonBox {
             Button {
                 objectName: "publicDomainCancel"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "publicDomainConfirm"
-                text: "Block the domain anyway"
+                text: qsTr("Block the domain anyway")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

@@ -81,13 +81,13 @@ FenroPanel {
             spacing: 8
             FenroButton {
                 objectName: "accept"
-                text: "Accept"
+                text: qsTr("Accept")
                 highlighted: true
                 onClicked: card.acceptClicked()
             }
             FenroButton {
                 objectName: "block"
-                text: "Block"
+                text: qsTr("Block")
                 onClicked: card.blockClicked()
             }
             FenroButton {

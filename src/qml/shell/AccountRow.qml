@@ -57,7 +57,7 @@ Item {
         width: 28
         height: 28
         ToolTip.visible: hovered
-        ToolTip.text: "Account menu"
+        ToolTip.text: qsTr("Account menu")
         contentItem: Icon { name: "more_horiz"; size: 18; color: Theme.secondary }
         onClicked: {
             const corner = mapToItem(null, 0, height)
