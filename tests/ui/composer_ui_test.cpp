@@ -8,12 +8,15 @@
 #include "features/mail/controller/mail_controller.h"
 #include "integration/platform_users.h"
 #include "main/fenro_application.h"
+#include "parsers/mime/mime_message_parser.h"
 #include "support/local_http_server.h"
 #include "support/mail_peers.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -150,11 +153,8 @@ protected:
         });
         auto store = runTask(application->container().messageStore());
         runTask(store->registerAccount(config.email, vocabulary::providerType::imapSmtp));
-        if (second) {
+        if (second)
             runTask(store->registerAccount(second->email, vocabulary::providerType::imapSmtp));
-            for (const StoredMessage& message : seeded)
-                runTask(store->upsertMessage(message));
-        }
         runTask(application->container().mailController()->ensureRestored());
         runTask(application->start());
         window = application->window();
@@ -178,26 +178,27 @@ protected:
         return runTask(store->draftsFor(config.email, status));
     }
 
-    // The raw messages the SMTP peer received that contain `text`.
-    std::vector<QByteArray> deliveredWith(const QString& text) const
+    // The messages the SMTP peer received whose raw text contains `text`.
+    std::vector<QFileInfo> deliveredWith(const QString& text) const
     {
-        std::vector<QByteArray> found;
+        std::vector<QFileInfo> found;
         for (const QFileInfo& file : QDir(peers->smtpFolder).entryInfoList({QStringLiteral("*.eml")}, QDir::Files)) {
-            QFile raw(file.filePath());
-            if (raw.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = raw.readAll();
-                if (bytes.contains(text.toUtf8()))
-                    found.push_back(bytes);
-            }
+            if (readAll(file).contains(text.toUtf8()))
+                found.push_back(file);
         }
         return found;
     }
 
+    static QByteArray readAll(const QFileInfo& file)
+    {
+        QFile raw(file.filePath());
+        return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+    }
+
     std::optional<test::MailPeers> peers;
     ImapConfig config;
-    // A second account, and messages stored for the accounts before the start.
+    // A second account, registered after the first.
     std::optional<ImapConfig> second;
-    std::vector<StoredMessage> seeded;
     QTemporaryDir dataFolder;
     std::unique_ptr<FenroApplication> application;
     QQuickWindow* window = nullptr;
@@ -257,32 +258,50 @@ TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
     EXPECT_TRUE(delivered) << "the SMTP server got no message with the subject";
 }
 
+// The first item whose objectName starts with `prefix`.
+QQuickItem* itemStartingWith(QQuickItem* parent, const QString& prefix)
+{
+    for (QQuickItem* child : parent->childItems()) {
+        if (child->objectName().startsWith(prefix))
+            return child;
+        if (QQuickItem* found = itemStartingWith(child, prefix))
+            return found;
+    }
+    return nullptr;
+}
+
 // With two accounts, a reply from the reader goes out from the account that
 // received the message, not from the first one.
 TEST_F(ComposerUiTest, RepliesFromTheAccountThatReceivedTheMessage)
 {
     second = mailbox(QStringLiteral("composer-second-"));
     const QString subject = QStringLiteral("For the second ") + QString::number(QCoreApplication::applicationPid());
-    seeded.push_back(StoredMessage{
-        .accountId = second->email,
-        .remoteId = QStringLiteral("9001"),
-        .fromAddress = QStringLiteral("ann@example.test"),
-        .fromDisplay = QStringLiteral("Ann"),
-        .subject = subject,
-        .preview = QStringLiteral("Which address will answer?"),
-        .sentAt = QDateTime::currentDateTime().addSecs(-600),
-        .screeningState = vocabulary::screening::accepted,
-    });
+    const QByteArray raw = "From: Ann <ann@example.test>\r\nTo: " + second->email.toUtf8() + "\r\nSubject: " + subject.toUtf8()
+                         + "\r\nMessage-ID: <second-" + QByteArray::number(QCoreApplication::applicationPid())
+                         + "@example.test>\r\nDate: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toUtf8()
+                         + "\r\n\r\nWhich address will answer?\r\n";
+    ASSERT_TRUE(test::MailboxProbe(*second).append(raw)) << "the test Dovecot refused a message";
     startApplication();
+    auto store = runTask(application->container().messageStore());
+    runTask(store->saveSenderRule(second->email, SenderRule{.type = RuleType::domain,
+                                                            .normalizedValue = QStringLiteral("example.test"),
+                                                            .action = SenderAction::accept}));
     window->resize(1280, 800);
-    const QString row = QStringLiteral("row:") + second->email + QStringLiteral("/9001");
-    ASSERT_TRUE(waitFor([&] { return findItem(window, row) != nullptr; }));
-    click(window, findItem(window, row));
+    runTask(application->container().mailController()->sync());
+
+    // The message as the second account lists it.
+    const QString rowPrefix = QStringLiteral("row:") + second->email + QLatin1Char('/');
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        row = itemStartingWith(window->contentItem(), rowPrefix);
+        return row != nullptr;
+    }, 60s)) << "the second account's message was not listed";
+    click(window, row);
     ASSERT_TRUE(waitFor([&] {
         QQuickItem* reply = findItem(window, QStringLiteral("replyShown"));
         return reply && reply->isVisible();
     }));
-    QTest::qWait(300);  // the reader fades in
+    QTest::qWait(400);  // the reader fades in
     click(window, findItem(window, QStringLiteral("replyShown")));
     ASSERT_TRUE(waitFor([this] {
         return application->composer().sheet() && application->composer().sheet()->canSend();
@@ -298,12 +317,16 @@ TEST_F(ComposerUiTest, RepliesFromTheAccountThatReceivedTheMessage)
     ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; })) << "the send was not taken";
 
     // The outbox waits ten seconds before it sends; a loaded machine adds to that.
-    ASSERT_TRUE(waitFor([&] { return !deliveredWith(QStringLiteral("Re: ") + subject).empty(); }, 60s))
-        << "the SMTP server got no reply";
-    const QByteArray delivered = deliveredWith(QStringLiteral("Re: ") + subject).front();
-    EXPECT_TRUE(delivered.contains("From: " + second->email.toUtf8()) || delivered.contains("<" + second->email.toUtf8() + ">"))
-        << delivered.left(600).toStdString();
-    EXPECT_FALSE(delivered.contains(config.email.toUtf8())) << "the first account's address is in the reply";
+    const QString replySubject = QStringLiteral("Re: ") + subject;
+    ASSERT_TRUE(waitFor([&] { return !deliveredWith(replySubject).empty(); }, 60s)) << "the SMTP server got no reply";
+    const QFileInfo delivered = deliveredWith(replySubject).front();
+    QFile envelopeFile(delivered.path() + QLatin1Char('/') + delivered.completeBaseName() + QStringLiteral(".json"));
+    ASSERT_TRUE(envelopeFile.open(QIODevice::ReadOnly));
+    const QJsonObject envelope = QJsonDocument::fromJson(envelopeFile.readAll()).object();
+    EXPECT_EQ(envelope[QStringLiteral("from")].toString(), second->email);
+    const MailMessage received = parseMimeMessage(readAll(delivered));
+    EXPECT_EQ(received.fromAddress, second->email);
+    EXPECT_EQ(received.to, std::vector<QString>{QStringLiteral("ann@example.test")});
 }
 
 TEST_F(ComposerUiTest, ImprovesTheWritingFromTheStreamAndTakesTheSuggestion)
