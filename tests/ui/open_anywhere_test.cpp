@@ -147,7 +147,7 @@ TEST_F(OpenAnywhereTest, TheCompactSearchButtonOpensTheSearchPageAndAHitOpensThe
         QQuickItem* results = shownItem(QStringLiteral("searchResults"));
         hit = results ? findItem(results, "row:" + keyOf("old")) : nullptr;
         return hit != nullptr;
-    }));
+    })) << "typed: " << item(QStringLiteral("searchField"))->property("text").toString().toStdString();
     test::clickItem(window, hit);
 
     ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("readerPage")) != nullptr; }));

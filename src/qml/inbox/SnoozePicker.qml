@@ -58,8 +58,8 @@ Dialog {
         ColumnLayout {
             id: calendar
             objectName: "snoozeCalendar"
-            property int year
-            property int month  // 1-12
+            property int year: 2000
+            property int month: 1  // 1-12
             visible: false
             Layout.fillWidth: true
             spacing: 4

@@ -1,5 +1,6 @@
 #include "features/reader/presentation/reading_line_height.h"
 
+#include <QScopedValueRollback>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,8 +18,10 @@ void ReadingLineHeight::setDocument(QQuickTextDocument* document)
 
 void ReadingLineHeight::apply()
 {
-    if (!document_ || !document_->textDocument())
+    // Spacing rich text changes its markup, which calls here again.
+    if (applying_ || !document_ || !document_->textDocument())
         return;
+    const QScopedValueRollback guard(applying_, true);
     QTextCursor cursor(document_->textDocument());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat spacing;

@@ -30,6 +30,7 @@ signals:
 private:
     QPointer<QQuickTextDocument> document_;
     qreal factor_ = 1.6;
+    bool applying_ = false;
 };
 
 }  // namespace fenro
