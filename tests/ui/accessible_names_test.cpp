@@ -13,13 +13,16 @@ namespace {
 using test::waitFor;
 
 // The focusable controls of the window's accessible tree that a screen
-// reader could not name, each as "role path/objectName".
-QStringList unnamedFocusable(QAccessibleInterface* node, int depth = 0)
+// reader could not name, each as "role objectName (class)"; `named` collects
+// the names of the others.
+QStringList unnamedFocusable(QAccessibleInterface* node, QStringList& named, int depth = 0)
 {
     QStringList unnamed;
     if (!node || !node->isValid() || depth > 200)
         return unnamed;
     const QAccessible::State state = node->state();
+    if (state.focusable && !state.invisible && !node->text(QAccessible::Name).trimmed().isEmpty())
+        named << node->text(QAccessible::Name);
     if (state.focusable && !state.invisible && node->text(QAccessible::Name).trimmed().isEmpty()) {
         const QObject* object = node->object();
         unnamed << QStringLiteral("%1 %2 (%3)")
@@ -28,7 +31,7 @@ QStringList unnamedFocusable(QAccessibleInterface* node, int depth = 0)
                        .arg(object ? QString::fromLatin1(object->metaObject()->className()) : QString());
     }
     for (int i = 0; i < node->childCount(); ++i)
-        unnamed += unnamedFocusable(node->child(i), depth + 1);
+        unnamed += unnamedFocusable(node->child(i), named, depth + 1);
     return unnamed;
 }
 
@@ -56,7 +59,11 @@ TEST_P(AccessibleNamesTest, EveryFocusableControlHasAName)
 
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
     ASSERT_NE(root, nullptr);
-    const QStringList unnamed = unnamedFocusable(root);
+    QStringList named;
+    const QStringList unnamed = unnamedFocusable(root, named);
+    // The walk reaches the controls: the shell's own are among them.
+    EXPECT_TRUE(named.contains(GetParam().width >= 1000 ? QStringLiteral("Compose") : QStringLiteral("Inbox")))
+        << named.join(QLatin1String(", ")).toStdString();
     EXPECT_TRUE(unnamed.isEmpty()) << GetParam().location << " at " << GetParam().width << ":\n"
                                    << unnamed.join(QLatin1Char('\n')).toStdString();
 }
