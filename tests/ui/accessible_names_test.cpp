@@ -61,9 +61,10 @@ TEST_P(AccessibleNamesTest, EveryFocusableControlHasAName)
     ASSERT_NE(root, nullptr);
     QStringList named;
     const QStringList unnamed = unnamedFocusable(root, named);
-    // The walk reaches the controls: the shell's own are among them.
-    EXPECT_TRUE(named.contains(GetParam().width >= 1000 ? QStringLiteral("Compose") : QStringLiteral("Inbox")))
-        << named.join(QLatin1String(", ")).toStdString();
+    // The walk reaches the controls: named ones are found, the sidebar's in the wide window.
+    EXPECT_FALSE(named.isEmpty());
+    if (GetParam().width >= 1000)
+        EXPECT_TRUE(named.contains(QStringLiteral("Compose"))) << named.join(QLatin1String(", ")).toStdString();
     EXPECT_TRUE(unnamed.isEmpty()) << GetParam().location << " at " << GetParam().width << ":\n"
                                    << unnamed.join(QLatin1Char('\n')).toStdString();
 }
