@@ -46,6 +46,8 @@ FenroApplication::FenroApplication(AppContainer::Builders builders, NativeServic
     AppScope::install(&scope_);
     composer_ = makeComposerLauncher(container_, *scope_.notices());
     ComposerLauncher::install(composer_.get());
+    reader_ = std::make_unique<MessageRoute>(container_, router_, *scope_.notices());
+    MessageRoute::install(reader_.get());
     accountSource_ = std::make_unique<SessionAccountSource>(container_.session());
     scope_.setSignedInAccountSource(accountSource_.get());
     notificationRoutes_ = std::make_unique<NotificationRoutes>(container_, *scope_.notices());

@@ -4,6 +4,7 @@
 #include "app/app_scope.h"
 #include "core/native/native_services.h"
 #include "features/composer/presentation/composer_launcher.h"
+#include "features/inbox/presentation/message_route.h"
 #include "features/shell/presentation/session_account_source.h"
 #include "main/app_container.h"
 #include "main/notification_routes.h"
@@ -36,6 +37,8 @@ public:
     AppRouter& router() { return router_; }
     AppScope& scope() { return scope_; }
     ComposerLauncher& composer() { return *composer_; }
+    // The one way to open a message in the reader by its key.
+    MessageRoute& reader() { return *reader_; }
 
 private:
     void mountFrame();
@@ -45,6 +48,7 @@ private:
     AppRouter router_;
     AppScope scope_;
     std::unique_ptr<ComposerLauncher> composer_;
+    std::unique_ptr<MessageRoute> reader_;
     std::unique_ptr<SessionAccountSource> accountSource_;
     std::unique_ptr<NotificationRoutes> notificationRoutes_;
     QQmlApplicationEngine engine_;

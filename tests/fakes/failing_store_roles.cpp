@@ -88,6 +88,12 @@ QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::starredMessages(QSt
     co_return co_await mailbox_->starredMessages(std::move(accountId));
 }
 
+QCoro::Task<std::optional<StoredMessage>> FailingMailboxStore::findMessage(QString accountId, QString remoteId)
+{
+    failIfAsked("findMessage");
+    co_return co_await mailbox_->findMessage(std::move(accountId), std::move(remoteId));
+}
+
 QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::messagesInThread(QString accountId, QString threadId)
 {
     failIfAsked("messagesInThread");

@@ -55,6 +55,7 @@ public:
     QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) override;
     QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) override;
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;
+    QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId) override;
     QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) override;
     QCoro::Task<std::vector<StoredMessage>> searchMessages(QString accountId, QString query) override;
     QCoro::Task<> setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes) override;

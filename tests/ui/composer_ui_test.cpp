@@ -8,12 +8,15 @@
 #include "features/mail/controller/mail_controller.h"
 #include "integration/platform_users.h"
 #include "main/fenro_application.h"
+#include "parsers/mime/mime_message_parser.h"
 #include "support/local_http_server.h"
 #include "support/mail_peers.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -30,16 +33,21 @@ using namespace std::chrono_literals;
 using test::findItem;
 using test::runTask;
 
-// Providers for the mailboxes of the test peer.
+// Providers for the mailboxes of the test peer, one per configured account.
 class PeerAccounts final : public MailAccounts {
 public:
-    explicit PeerAccounts(ImapConfig config) : config_(std::move(config)) {}
+    explicit PeerAccounts(std::vector<ImapConfig> configs) : configs_(std::move(configs)) {}
 
     std::shared_ptr<MailProvider> providerFor(QString accountId, QString) override
     {
+        std::optional<ImapConfig> config;
+        for (const ImapConfig& candidate : configs_) {
+            if (candidate.email == accountId)
+                config = candidate;
+        }
         return std::make_shared<ImapSmtpProvider>(
-            accountId, imapSessionFactory(accountId, [config = config_](QString) -> QCoro::Task<std::optional<ImapConfig>> {
-                co_return std::optional<ImapConfig>(config);
+            accountId, imapSessionFactory(accountId, [config](QString) -> QCoro::Task<std::optional<ImapConfig>> {
+                co_return config;
             }));
     }
 
@@ -49,7 +57,7 @@ public:
     }
 
 private:
-    ImapConfig config_;
+    std::vector<ImapConfig> configs_;
 };
 
 // Waits, letting the event loop run, until `done` holds or `limit` passes.
@@ -117,8 +125,14 @@ protected:
         peers = test::mailPeers();
         if (!peers)
             GTEST_SKIP() << "needs the mail peers of scripts/test";
-        config = test::mailboxConfig(*peers, QStringLiteral("composer-ui-") + QString::number(QCoreApplication::applicationPid()));
-        config.username = peers->smtpUser;  // the SMTP server takes this login only
+        config = mailbox(QStringLiteral("composer-ui-"));
+    }
+
+    ImapConfig mailbox(const QString& prefix) const
+    {
+        ImapConfig made = test::mailboxConfig(*peers, prefix + QString::number(QCoreApplication::applicationPid()));
+        made.username = peers->smtpUser;  // the SMTP server takes this login only
+        return made;
     }
 
     void startApplication(QString aiUrl = {})
@@ -126,13 +140,21 @@ protected:
         const QString platformUrl = qEnvironmentVariable("FENRO_TEST_PLATFORM_URL");
         application = std::make_unique<FenroApplication>(AppContainer::Builders{
             .secureStorage = [] { return std::make_shared<test::FakeSecureStorage>(); },
-            .mailAccounts = [this](std::shared_ptr<SecureStore>) { return std::make_shared<PeerAccounts>(config); },
+            .mailAccounts =
+                [this](std::shared_ptr<SecureStore>) {
+                    std::vector<ImapConfig> configs{config};
+                    if (second)
+                        configs.push_back(*second);
+                    return std::make_shared<PeerAccounts>(configs);
+                },
             .dataFolder = dataFolder.path(),
             .platformUrl = platformUrl,
             .aiUrl = aiUrl,
         });
         auto store = runTask(application->container().messageStore());
         runTask(store->registerAccount(config.email, vocabulary::providerType::imapSmtp));
+        if (second)
+            runTask(store->registerAccount(second->email, vocabulary::providerType::imapSmtp));
         runTask(application->container().mailController()->ensureRestored());
         runTask(application->start());
         window = application->window();
@@ -156,8 +178,27 @@ protected:
         return runTask(store->draftsFor(config.email, status));
     }
 
+    // The messages the SMTP peer received whose raw text contains `text`.
+    std::vector<QFileInfo> deliveredWith(const QString& text) const
+    {
+        std::vector<QFileInfo> found;
+        for (const QFileInfo& file : QDir(peers->smtpFolder).entryInfoList({QStringLiteral("*.eml")}, QDir::Files)) {
+            if (readAll(file).contains(text.toUtf8()))
+                found.push_back(file);
+        }
+        return found;
+    }
+
+    static QByteArray readAll(const QFileInfo& file)
+    {
+        QFile raw(file.filePath());
+        return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+    }
+
     std::optional<test::MailPeers> peers;
     ImapConfig config;
+    // A second account, registered after the first.
+    std::optional<ImapConfig> second;
     QTemporaryDir dataFolder;
     std::unique_ptr<FenroApplication> application;
     QQuickWindow* window = nullptr;
@@ -215,6 +256,77 @@ TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
             delivered = true;
     }
     EXPECT_TRUE(delivered) << "the SMTP server got no message with the subject";
+}
+
+// The first item whose objectName starts with `prefix`.
+QQuickItem* itemStartingWith(QQuickItem* parent, const QString& prefix)
+{
+    for (QQuickItem* child : parent->childItems()) {
+        if (child->objectName().startsWith(prefix))
+            return child;
+        if (QQuickItem* found = itemStartingWith(child, prefix))
+            return found;
+    }
+    return nullptr;
+}
+
+// With two accounts, a reply from the reader goes out from the account that
+// received the message, not from the first one.
+TEST_F(ComposerUiTest, RepliesFromTheAccountThatReceivedTheMessage)
+{
+    second = mailbox(QStringLiteral("composer-second-"));
+    const QString subject = QStringLiteral("For the second ") + QString::number(QCoreApplication::applicationPid());
+    const QByteArray raw = "From: Ann <ann@example.test>\r\nTo: " + second->email.toUtf8() + "\r\nSubject: " + subject.toUtf8()
+                         + "\r\nMessage-ID: <second-" + QByteArray::number(QCoreApplication::applicationPid())
+                         + "@example.test>\r\nDate: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toUtf8()
+                         + "\r\n\r\nWhich address will answer?\r\n";
+    ASSERT_TRUE(test::MailboxProbe(*second).append(raw)) << "the test Dovecot refused a message";
+    startApplication();
+    auto store = runTask(application->container().messageStore());
+    runTask(store->saveSenderRule(second->email, SenderRule{.type = RuleType::domain,
+                                                            .normalizedValue = QStringLiteral("example.test"),
+                                                            .action = SenderAction::accept}));
+    window->resize(1280, 800);
+    runTask(application->container().mailController()->sync());
+
+    // The message as the second account lists it.
+    const QString rowPrefix = QStringLiteral("row:") + second->email + QLatin1Char('/');
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        row = itemStartingWith(window->contentItem(), rowPrefix);
+        return row != nullptr;
+    }, 60s)) << "the second account's message was not listed";
+    click(window, row);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* reply = findItem(window, QStringLiteral("replyShown"));
+        return reply && reply->isVisible();
+    }));
+    QTest::qWait(400);  // the reader fades in
+    click(window, findItem(window, QStringLiteral("replyShown")));
+    ASSERT_TRUE(waitFor([this] {
+        return application->composer().sheet() && application->composer().sheet()->canSend();
+    }));
+    EXPECT_EQ(application->composer().sheet()->fromAccount(), second->email);
+    QQuickItem* from = findItem(window, QStringLiteral("composerFrom"));
+    ASSERT_NE(from, nullptr);
+    EXPECT_TRUE(from->isVisible());
+    EXPECT_EQ(from->property("currentText").toString(), second->email);
+    QTest::qWait(500);  // the sheet slides in
+    typeInto(window, QStringLiteral("composerBody"), QStringLiteral("Answered from the second account. "));
+    click(window, findItem(window, QStringLiteral("composerSend")));
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; })) << "the send was not taken";
+
+    // The outbox waits ten seconds before it sends; a loaded machine adds to that.
+    const QString replySubject = QStringLiteral("Re: ") + subject;
+    ASSERT_TRUE(waitFor([&] { return !deliveredWith(replySubject).empty(); }, 60s)) << "the SMTP server got no reply";
+    const QFileInfo delivered = deliveredWith(replySubject).front();
+    QFile envelopeFile(delivered.path() + QLatin1Char('/') + delivered.completeBaseName() + QStringLiteral(".json"));
+    ASSERT_TRUE(envelopeFile.open(QIODevice::ReadOnly));
+    const QJsonObject envelope = QJsonDocument::fromJson(envelopeFile.readAll()).object();
+    EXPECT_EQ(envelope[QStringLiteral("from")].toString(), second->email);
+    const MailMessage received = parseMimeMessage(readAll(delivered));
+    EXPECT_EQ(received.fromAddress, second->email);
+    EXPECT_EQ(received.to, std::vector<QString>{QStringLiteral("ann@example.test")});
 }
 
 TEST_F(ComposerUiTest, ImprovesTheWritingFromTheStreamAndTakesTheSuggestion)

@@ -1,4 +1,5 @@
 #include "app/theme_state.h"
+#include "features/inbox/presentation/selected_message.h"
 #include "quick_actions.h"
 #include "shell_fixture.h"
 
@@ -30,15 +31,37 @@ protected:
     QQuickWindow* window = nullptr;
 };
 
-TEST_F(ScreenGalleryTest, EveryPageOpensWithItsTitle)
+// Every page, and the reader over the inbox, at the wide and the narrow
+// window size, saved in both themes as page-<path>-<width>x<height>-<theme>.png.
+TEST_F(ScreenGalleryTest, EveryScreenAtBothSizesInBothThemes)
 {
-    for (const AppRoute& route : AppRouter::table()) {
-        fixture.application.router().go(route.path);
+    for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
+        window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }, 5000));
+        const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
+        for (const AppRoute& route : AppRouter::table()) {
+            fixture.application.router().go(route.path);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QQuickItem* page = findItem(window, "page");
+                return page && page->property("status").toInt() == 1;  // Loader.Ready
+            }, 5000)) << route.path.toStdString();
+            QTest::qWait(300);
+            captureInBothThemes(QStringLiteral("page") + QString(route.path).replace(QLatin1Char('/'), QLatin1Char('-'))
+                                + suffix);
+        }
+        // The reader: the newest message of the inbox, opened as a user does.
+        fixture.application.router().go(QStringLiteral("/inbox"));
+        const QString newest = QStringLiteral("row:") + test::ShellFixture::me + QStringLiteral("/0");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window, newest) != nullptr; }, 5000));
+        QTest::qWait(300);
+        test::clickNamed(window, newest);
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            QQuickItem* title = findItem(window, "pageTitle");
-            return title && title->isVisible() && title->property("text").toString() == route.title;
-        }, 5000)) << route.path.toStdString();
-        captureInBothThemes(QStringLiteral("page") + QString(route.path).replace(QLatin1Char('/'), QLatin1Char('-')));
+            QQuickItem* heading = findItem(window, "conversationHeading");
+            return heading && heading->isVisible();
+        }, 5000));
+        QTest::qWait(500);
+        captureInBothThemes(QStringLiteral("reader") + suffix);
+        fixture.application.container().selectedMessage()->clear();
     }
 }
 

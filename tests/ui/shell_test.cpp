@@ -169,6 +169,23 @@ TEST_F(ShellTest, AccountRowComesFromThePlatformSessionElseTheFirstMailAccount)
     EXPECT_EQ(textOf(row, "accountAddress"), test::ShellFixture::me);
 }
 
+TEST_F(ShellTest, TheGreetingAddressesTheSignedInUserUnderTheInboxZeroPicture)
+{
+    FixedSignedInAccount session;
+    session.account = SignedInAccount{.email = "grace@fenro.test", .userName = QStringLiteral("Grace Hopper")};
+    fixture.application.scope().setSignedInAccountSource(&session);
+    fixture.restoreWith(test::ShellFixture::me, 0, 0);
+    launch();
+    resize(1280);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("greetingLine")); }));
+    EXPECT_TRUE(item(QStringLiteral("greetingLine"))->property("text").toString().endsWith(", Grace"));
+    QQuickItem* picture = item(QStringLiteral("greetingPicture"));
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->property("status").toInt(), 1);  // Image.Ready
+    EXPECT_GT(picture->height(), 0);
+    EXPECT_EQ(item(QStringLiteral("profileChip"))->property("seed").toString(), "grace@fenro.test");
+}
+
 TEST_F(ShellTest, HelpOpensAMailToSupportOrSaysItCouldNot)
 {
     fixture.restoreWith(test::ShellFixture::me, 0, 0);

@@ -7,7 +7,7 @@ import Fenro
 ApplicationWindow {
     id: root
 
-    title: "Fenro"
+    title: qsTr("Fenro")
     width: 1200
     height: 780
     minimumWidth: 420

@@ -26,7 +26,7 @@ Item {
             Label {
                 objectName: "composerTitle"
                 text: root.sheet.title
-                font.pixelSize: 18
+                font.pointSize: Metrics.heading
                 font.weight: Font.DemiBold
                 color: Theme.onSurface
                 Layout.fillWidth: true
@@ -35,7 +35,7 @@ Item {
                 objectName: "composerCredits"
                 visible: text !== ""
                 text: root.sheet.creditsText
-                font.pixelSize: 12
+                font.pointSize: Metrics.small
                 color: Theme.secondary
             }
         }
@@ -57,7 +57,7 @@ Item {
             id: toField
             objectName: "composerTo"
             Layout.fillWidth: true
-            placeholderText: "To"
+            placeholderText: qsTr("To")
             inputMethodHints: Qt.ImhEmailCharactersOnly
             text: root.sheet.to
             onTextEdited: root.sheet.to = text
@@ -71,13 +71,13 @@ Item {
                 ToolButton {
                     objectName: "composerShowCc"
                     visible: !root.sheet.ccVisible
-                    text: "Cc"
+                    text: qsTr("Cc")
                     onClicked: root.sheet.showCc()
                 }
                 ToolButton {
                     objectName: "composerShowBcc"
                     visible: !root.sheet.bccVisible
-                    text: "Bcc"
+                    text: qsTr("Bcc")
                     onClicked: root.sheet.showBcc()
                 }
             }
@@ -87,7 +87,7 @@ Item {
             objectName: "composerCc"
             visible: root.sheet.ccVisible
             Layout.fillWidth: true
-            placeholderText: "Cc"
+            placeholderText: qsTr("Cc")
             inputMethodHints: Qt.ImhEmailCharactersOnly
             text: root.sheet.cc
             onTextEdited: root.sheet.cc = text
@@ -97,7 +97,7 @@ Item {
             objectName: "composerBcc"
             visible: root.sheet.bccVisible
             Layout.fillWidth: true
-            placeholderText: "Bcc"
+            placeholderText: qsTr("Bcc")
             inputMethodHints: Qt.ImhEmailCharactersOnly
             text: root.sheet.bcc
             onTextEdited: root.sheet.bcc = text
@@ -106,7 +106,7 @@ Item {
         TextField {
             objectName: "composerSubject"
             Layout.fillWidth: true
-            placeholderText: "Subject"
+            placeholderText: qsTr("Subject")
             text: root.sheet.subject
             onTextEdited: root.sheet.subject = text
         }
@@ -117,7 +117,7 @@ Item {
             TextArea {
                 id: body
                 objectName: "composerBody"
-                placeholderText: "Write your message…"
+                placeholderText: qsTr("Write your message…")
                 wrapMode: TextEdit.Wrap
                 text: root.sheet.body
                 onTextChanged: if (text !== root.sheet.body) root.sheet.body = text
@@ -154,7 +154,7 @@ Item {
                 objectName: "composerActions"
                 enabled: !root.assistant.busy
                 ToolTip.visible: hovered
-                ToolTip.text: "More writing actions"
+                ToolTip.text: qsTr("More writing actions")
                 contentItem: Icon { name: "expand_more"; color: Theme.onSurface }
                 onClicked: {
                     const place = mapToItem(null, 0, height)
@@ -165,14 +165,14 @@ Item {
                 objectName: "composerCancelAssist"
                 visible: root.assistant.busy
                 flat: true
-                text: "Cancel"
+                text: qsTr("Cancel")
                 onClicked: root.assistant.cancel()
             }
             Button {
                 objectName: "composerAttach"
                 flat: true
                 enabled: !root.sheet.sending
-                text: "Attach a file"
+                text: qsTr("Attach a file")
                 onClicked: root.sheet.attach()
             }
             Item { Layout.fillWidth: true }
@@ -186,7 +186,7 @@ Item {
                 objectName: "composerSend"
                 highlighted: true
                 enabled: root.sheet.canSend
-                text: root.sheet.sending ? "Sending…" : "Send"
+                text: root.sheet.sending ? qsTr("Sending…") : qsTr("Send")
                 icon.name: "send"
                 onClicked: root.sheet.send()
             }
@@ -235,7 +235,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
-                text: "Include signature · " + root.sheet.signatureLine
+                text: qsTr("Include signature · ") + root.sheet.signatureLine
                 color: Theme.secondary
             }
         }

@@ -22,7 +22,7 @@ Item {
         anchors.top: parent.top
         anchors.margins: 24
         text: page.title
-        font.pixelSize: 22
+        font.pointSize: Metrics.display
         font.weight: Font.DemiBold
         color: Theme.onSurface
     }
@@ -41,9 +41,9 @@ Item {
         visible: !drafts.loading && drafts.count === 0
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        font.pixelSize: 13
+        font.pointSize: Metrics.body
         color: Theme.secondary
-        text: "Nothing here. Anything you write and set aside lands in Drafts; anything sent without a connection waits in the Outbox and goes automatically."
+        text: qsTr("Nothing here. Anything you write and set aside lands in Drafts; anything sent without a connection waits in the Outbox and goes automatically.")
     }
 
     ListView {
@@ -70,7 +70,7 @@ Item {
                 anchors.bottomMargin: 6
                 anchors.leftMargin: 8
                 text: parent.section.toUpperCase()
-                font.pixelSize: 11
+                font.pointSize: Metrics.caption
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.1
                 color: parent.outbox ? Theme.primary : Theme.secondary
@@ -115,7 +115,7 @@ Item {
                 ToolButton {
                     objectName: "deleteDraft:" + row.index
                     ToolTip.visible: hovered
-                    ToolTip.text: "Delete draft"
+                    ToolTip.text: qsTr("Delete draft")
                     contentItem: Icon { name: "delete"; color: Theme.secondary }
                     onClicked: drafts.remove(row.index)
                 }

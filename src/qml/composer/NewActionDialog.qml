@@ -16,7 +16,7 @@ Dialog {
     anchors.centerIn: parent
     width: 420
     modal: true
-    title: "New writing action"
+    title: qsTr("New writing action")
     visible: assistant.dialogOpen
     closePolicy: Popup.CloseOnEscape
     onRejected: assistant.closeNewActionDialog()
@@ -35,7 +35,7 @@ Dialog {
             id: nameField
             objectName: "newActionName"
             Layout.fillWidth: true
-            placeholderText: "Name, e.g. Bullet points"
+            placeholderText: qsTr("Name, e.g. Bullet points")
             maximumLength: 40
         }
 
@@ -44,7 +44,7 @@ Dialog {
             objectName: "newActionInstruction"
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(2, Math.min(4, lineCount)) * font.pixelSize * 1.5 + 16
-            placeholderText: "What should it do to your draft? e.g. Turn this into a short bulleted list."
+            placeholderText: qsTr("What should it do to your draft? e.g. Turn this into a short bulleted list.")
             wrapMode: TextEdit.Wrap
             onTextChanged: if (length > dialog.instructionLimit) remove(dialog.instructionLimit, length)
         }
@@ -64,7 +64,7 @@ Dialog {
         Item { Layout.fillWidth: true }
         Button {
             objectName: "newActionCancel"
-            text: "Cancel"
+            text: qsTr("Cancel")
             flat: true
             onClicked: dialog.reject()
         }
@@ -72,7 +72,7 @@ Dialog {
             objectName: "newActionSave"
             Layout.rightMargin: 12
             Layout.bottomMargin: 12
-            text: "Save"
+            text: qsTr("Save")
             highlighted: true
             enabled: !dialog.assistant.savingAction
             onClicked: dialog.assistant.saveNewAction(nameField.text, instructionField.text)

@@ -35,14 +35,14 @@ FenroPanel {
                 objectName: "useSuggestion"
                 highlighted: true
                 enabled: !panel.assistant.busy
-                text: "Use this version"
+                text: qsTr("Use this version")
                 onClicked: panel.sheet.useSuggestion()
             }
             Button {
                 objectName: "keepMine"
                 flat: true
                 enabled: !panel.assistant.busy
-                text: "Keep mine"
+                text: qsTr("Keep mine")
                 onClicked: panel.assistant.keepMine()
             }
             Item { Layout.fillWidth: true }
@@ -50,7 +50,7 @@ FenroPanel {
                 objectName: "creditsUsed"
                 visible: text !== ""
                 text: panel.assistant.creditsUsedText
-                font.pixelSize: 12
+                font.pointSize: Metrics.small
                 color: Theme.secondary
             }
         }

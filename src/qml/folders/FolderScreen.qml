@@ -41,8 +41,9 @@ Item {
         model: folder.messages
         delegate: MessageListRow {
             width: ListView.view.width
+            list: folder
             actionTooltip: folder.actionTooltip
-            actionIcon: folder.actionTooltip === "Wake now" ? "alarm_off" : "unarchive"
+            actionIcon: folder.actionIcon
             onActionClicked: folder.bringBack(key)
         }
     }

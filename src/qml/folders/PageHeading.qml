@@ -5,7 +5,7 @@ import Fenro
 // The title of a routed page, top left.
 Label {
     objectName: "pageTitle"
-    font.pixelSize: 22
+    font.pointSize: Metrics.display
     font.weight: Font.DemiBold
     color: Theme.onSurface
 }

@@ -28,7 +28,7 @@ Item {
         TextField {
             objectName: "searchField"
             width: bar.width - 56
-            placeholderText: "Search mail"
+            placeholderText: qsTr("Search mail")
             background: null
             focus: true
             color: Theme.onSurface
@@ -47,8 +47,8 @@ Item {
         objectName: "searchNoMatches"
         anchors.centerIn: parent
         visible: search.status === "empty"
-        text: "No matches."
-        font.pixelSize: 12
+        text: qsTr("No matches.")
+        font.pointSize: Metrics.small
         color: Theme.secondary
     }
 

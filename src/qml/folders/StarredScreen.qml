@@ -9,7 +9,7 @@ Item {
     property string title: "Starred"
 
     StarredViewModel {
-        id: starred
+        id: starredPage
         scope: App
     }
 
@@ -24,8 +24,8 @@ Item {
     Label {
         objectName: "starredEmpty"
         anchors.centerIn: parent
-        visible: starred.emptyText !== ""
-        text: starred.emptyText
+        visible: starredPage.emptyText !== ""
+        text: starredPage.emptyText
         color: Theme.secondary
     }
 
@@ -37,9 +37,10 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         clip: true
-        model: starred.messages
+        model: starredPage.messages
         delegate: MessageListRow {
             width: ListView.view.width
+            list: starredPage
         }
     }
 }

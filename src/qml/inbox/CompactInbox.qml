@@ -33,17 +33,20 @@ Item {
                     elide: Text.ElideRight
                     color: Theme.onSurface
                     font.family: Theme.fontFamily
-                    font.pointSize: 18 * 0.75
+                    font.pointSize: Metrics.heading
                     font.weight: Font.DemiBold
                 }
                 ToolButton {
+                    objectName: "compactSearch"
                     ToolTip.visible: hovered
-                    ToolTip.text: "Search"
+                    ToolTip.text: qsTr("Search")
+                    Accessible.name: qsTr("Search")
                     contentItem: Icon { name: "search"; color: Theme.secondary }
+                    onClicked: stack.push(searchPage)
                 }
                 QuietButton {
                     Layout.rightMargin: 12
-                    tip: "Sync now"
+                    tip: qsTr("Sync now")
                     iconName: "sync"
                     busy: compact.inbox.syncing
                     onClicked: compact.inbox.sync()
@@ -56,7 +59,7 @@ Item {
                 anchors.bottom: parent.bottom
                 inbox: compact.inbox
                 desktop: false
-                onOpenPage: key => stack.push(readerPage, { message: compact.inbox.messageFor(key), key: key })
+                onOpenPage: key => compact.openReader(key)
             }
             FenroButton {
                 objectName: "composeButton"
@@ -64,10 +67,17 @@ Item {
                 anchors.bottom: parent.bottom
                 anchors.margins: 20
                 highlighted: true
-                text: "Compose"
+                text: qsTr("Compose")
                 iconName: "edit"
                 onClicked: Composer.openNew()
             }
+        }
+    }
+
+    Component {
+        id: searchPage
+        SearchPage {
+            onBack: stack.pop()
         }
     }
 
@@ -79,8 +89,22 @@ Item {
         }
     }
 
+    function openReader(key) {
+        stack.push(readerPage, { message: compact.inbox.messageFor(key), key: key })
+    }
+
+    // A message opened from another page, the search page or the palette.
+    function openRequestedReader() {
+        const key = compact.inbox.takeReaderRequest()
+        if (key !== "")
+            openReader(key)
+    }
+
+    Component.onCompleted: openRequestedReader()
+
     Connections {
         target: compact.inbox
-        function onOpenRequested(key) { stack.push(readerPage, { message: compact.inbox.messageFor(key), key: key }) }
+        function onOpenRequested(key) { compact.openReader(key) }
+        function onReaderRequested() { compact.openRequestedReader() }
     }
 }

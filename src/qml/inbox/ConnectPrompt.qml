@@ -18,10 +18,10 @@ Item {
             objectName: "pageTitle"
             anchors.verticalCenter: parent.verticalCenter
             x: 20
-            text: "Inbox"
+            text: qsTr("Inbox")
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pointSize: 18 * 0.75
+            font.pointSize: Metrics.heading
             font.weight: Font.DemiBold
         }
     }
@@ -34,40 +34,40 @@ Item {
         Icon { name: "mail"; size: 48; color: Theme.secondary; Layout.alignment: Qt.AlignHCenter }
         Text {
             Layout.alignment: Qt.AlignHCenter
-            text: "No mail yet"
+            text: qsTr("No mail yet")
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pointSize: 22 * 0.75
+            font.pointSize: Metrics.display
             font.weight: Font.DemiBold
         }
         Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: "Connect a mailbox to start syncing. Your mail stays on this device."
+            text: qsTr("Connect a mailbox to start syncing. Your mail stays on this device.")
             color: Theme.secondary
             font.family: Theme.fontFamily
-            font.pointSize: 14 * 0.75
+            font.pointSize: Metrics.bodyLarge
         }
         FenroButton {
             objectName: "connectGmail"
             Layout.fillWidth: true
             highlighted: true
-            text: prompt.inbox.syncing ? "Connecting…" : "Connect Gmail"
+            text: prompt.inbox.syncing ? qsTr("Connecting…") : qsTr("Connect Gmail")
             enabled: prompt.inbox.gmailAvailable
             onClicked: prompt.inbox.connectOAuth("gmail")
         }
         FenroButton {
             objectName: "connectMicrosoft"
             Layout.fillWidth: true
-            text: "Connect Microsoft 365"
+            text: qsTr("Connect Microsoft 365")
             enabled: prompt.inbox.microsoftAvailable
             onClicked: prompt.inbox.connectOAuth("microsoft")
         }
         FenroButton {
             objectName: "connectImap"
             Layout.fillWidth: true
-            text: "Connect IMAP"
+            text: qsTr("Connect IMAP")
             enabled: !prompt.inbox.syncing
             onClicked: imapDialog.open()
         }
@@ -76,11 +76,11 @@ Item {
             visible: !prompt.inbox.gmailAvailable || !prompt.inbox.microsoftAvailable
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: "Gmail and Microsoft 365 are enabled by building with FENRO_GOOGLE_CLIENT_ID and FENRO_MICROSOFT_CLIENT_ID."
+            text: qsTr("Gmail and Microsoft 365 are enabled by building with FENRO_GOOGLE_CLIENT_ID and FENRO_MICROSOFT_CLIENT_ID.")
             color: Theme.secondary
             opacity: 0.8
             font.family: Theme.fontFamily
-            font.pointSize: 12 * 0.75
+            font.pointSize: Metrics.small
         }
         Text {
             objectName: "connectError"
@@ -91,7 +91,7 @@ Item {
             text: prompt.inbox.error
             color: Theme.error
             font.family: Theme.fontFamily
-            font.pointSize: 13 * 0.75
+            font.pointSize: Metrics.body
         }
     }
 

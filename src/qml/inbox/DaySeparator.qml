@@ -15,7 +15,7 @@ Item {
         color: Theme.secondary
         opacity: 0.75
         font.family: Theme.fontFamily
-        font.pointSize: 10.5 * 0.75
+        font.pointSize: Metrics.tiny
         font.weight: Font.DemiBold
         font.letterSpacing: 0.8
     }

@@ -12,7 +12,17 @@ FocusScope {
 
     objectName: "desktopInbox"
     focus: true
-    Component.onCompleted: forceActiveFocus()
+    // The reader pane shows whatever is selected, so a reader asked for from
+    // elsewhere needs nothing more here.
+    Component.onCompleted: {
+        desktop.inbox.takeReaderRequest()
+        forceActiveFocus()
+    }
+
+    Connections {
+        target: desktop.inbox
+        function onReaderRequested() { desktop.inbox.takeReaderRequest() }
+    }
 
     Keys.onPressed: event => {
         event.accepted = desktop.inbox.handleKey(event.key, event.modifiers, search.activeFocus)
@@ -48,8 +58,8 @@ FocusScope {
                         objectName: "searchField"
                         Layout.fillWidth: true
                         background: null
-                        placeholderText: "Search emails…"
-                        font.pointSize: 13.5 * 0.75
+                        placeholderText: qsTr("Search emails…")
+                        font.pointSize: Metrics.field
                         text: desktop.inbox.searchQuery
                         onTextEdited: desktop.inbox.searchQuery = text
                         Keys.onEscapePressed: desktop.forceActiveFocus()
@@ -76,13 +86,13 @@ FocusScope {
 
             QuietButton {
                 objectName: "syncNow"
-                tip: "Sync now"
+                tip: qsTr("Sync now")
                 iconName: "sync"
                 busy: desktop.inbox.syncing
                 onClicked: desktop.inbox.sync()
             }
             QuietButton {
-                tip: "AI, on request"
+                tip: qsTr("AI, on request")
                 iconName: "auto_awesome"
                 onClicked: App.router.go("/settings")
             }
@@ -94,8 +104,9 @@ FocusScope {
                 onClicked: App.router.go("/inbox")
             }
             GradientAvatar {
+                objectName: "profileChip"
                 seed: desktop.inbox.profileSeed
-                initials: Theme.initialsFor("", desktop.inbox.profileSeed)
+                initials: Theme.initialsFor(desktop.inbox.profileName, desktop.inbox.profileSeed)
                 diameter: 30
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: App.router.go("/settings") }
@@ -125,10 +136,10 @@ FocusScope {
                     spacing: 8
                     Text {
                         objectName: "pageTitle"
-                        text: "Inbox"
+                        text: qsTr("Inbox")
                         color: Theme.onSurface
                         font.family: Theme.fontFamily
-                        font.pointSize: 15.5 * 0.75
+                        font.pointSize: Metrics.title
                         font.bold: true
                         font.letterSpacing: -0.2
                     }
@@ -137,14 +148,14 @@ FocusScope {
                         text: desktop.inbox.unreadHeader
                         color: Theme.secondary
                         font.family: Theme.fontFamily
-                        font.pointSize: 12.5 * 0.75
+                        font.pointSize: Metrics.hint
                     }
                     Item { Layout.fillWidth: true }
                     ToolButton {
                         objectName: "markAllRead"
                         enabled: desktop.inbox.unreadCount > 0
                         ToolTip.visible: hovered
-                        ToolTip.text: "Mark all read"
+                        ToolTip.text: qsTr("Mark all read")
                         contentItem: Icon { name: "done_all"; size: 18; color: Theme.secondary }
                         onClicked: desktop.inbox.markAllRead()
                     }

@@ -14,13 +14,26 @@ Item {
         anchors.centerIn: parent
         spacing: 14
 
+        Image {
+            objectName: "greetingPicture"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Math.min(220, greeting.width - 48)
+            Layout.preferredHeight: Layout.preferredWidth * (sourceSize.height / Math.max(1, sourceSize.width))
+            source: "qrc:/assets/branding/inbox-zero.png"
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+            Accessible.role: Accessible.Graphic
+            Accessible.name: qsTr("Inbox zero")
+        }
+
         Text {
             objectName: "greetingLine"
             Layout.alignment: Qt.AlignHCenter
             text: greeting.inbox.greeting
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pointSize: 27 * 0.75
+            font.pointSize: Metrics.hero
             font.weight: Font.DemiBold
             font.letterSpacing: -0.5
         }
@@ -29,7 +42,7 @@ Item {
             text: greeting.inbox.greetingSubline
             color: Theme.secondary
             font.family: Theme.fontFamily
-            font.pointSize: 14 * 0.75
+            font.pointSize: Metrics.bodyLarge
         }
         Row {
             Layout.alignment: Qt.AlignHCenter
@@ -53,14 +66,14 @@ Item {
                                 text: modelData.caption
                                 color: Theme.secondary
                                 font.family: Theme.fontFamily
-                                font.pointSize: 11 * 0.75
+                                font.pointSize: Metrics.caption
                             }
                         }
                         Text {
                             text: modelData.value
                             color: Theme.onSurface
                             font.family: Theme.fontFamily
-                            font.pointSize: 22 * 0.75
+                            font.pointSize: Metrics.display
                             font.bold: true
                         }
                     }
@@ -71,10 +84,10 @@ Item {
         Row {
             Layout.alignment: Qt.AlignHCenter
             spacing: 6
-            Text { text: "Select a conversation, or press"; color: Theme.secondary; font.family: Theme.fontFamily; font.pointSize: 12.5 * 0.75 }
+            Text { text: "Select a conversation, or press"; color: Theme.secondary; font.family: Theme.fontFamily; font.pointSize: Metrics.hint }
             KeyCap { text: "Ctrl" }
             KeyCap { text: "N" }
-            Text { text: "to compose."; color: Theme.secondary; font.family: Theme.fontFamily; font.pointSize: 12.5 * 0.75 }
+            Text { text: "to compose."; color: Theme.secondary; font.family: Theme.fontFamily; font.pointSize: Metrics.hint }
         }
     }
 }

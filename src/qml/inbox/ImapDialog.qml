@@ -10,7 +10,7 @@ Dialog {
     required property InboxViewModel inbox
 
     objectName: "imapDialog"
-    title: "Connect an IMAP account"
+    title: qsTr("Connect an IMAP account")
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 40 : 420)
@@ -31,7 +31,7 @@ Dialog {
         text: dialog.title
         color: Theme.onSurface
         font.family: Theme.fontFamily
-        font.pointSize: 15 * 0.75
+        font.pointSize: Metrics.title
         font.weight: Font.DemiBold
         topPadding: 20
         leftPadding: 20
@@ -54,26 +54,26 @@ Dialog {
             id: email
             objectName: "imapEmail"
             Layout.fillWidth: true
-            placeholderText: "Email address"
+            placeholderText: qsTr("Email address")
             inputMethodHints: Qt.ImhEmailCharactersOnly
         }
         FenroTextField {
             id: server
             objectName: "imapServer"
             Layout.fillWidth: true
-            placeholderText: "IMAP server (imap.example.com)"
+            placeholderText: qsTr("IMAP server (imap.example.com)")
         }
         FenroTextField {
             id: username
             objectName: "imapUsername"
             Layout.fillWidth: true
-            placeholderText: "Username (often the email address)"
+            placeholderText: qsTr("Username (often the email address)")
         }
         FenroTextField {
             id: password
             objectName: "imapPassword"
             Layout.fillWidth: true
-            placeholderText: "Password"
+            placeholderText: qsTr("Password")
             echoMode: TextInput.Password
             passwordCharacter: "•"
         }
@@ -84,13 +84,13 @@ Dialog {
         FenroButton {
             objectName: "imapCancel"
             flat: true
-            text: "Cancel"
+            text: qsTr("Cancel")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         FenroButton {
             objectName: "imapConnect"
             highlighted: true
-            text: "Connect"
+            text: qsTr("Connect")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

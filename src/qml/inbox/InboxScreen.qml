@@ -28,10 +28,10 @@ Item {
             color: Qt.alpha(Theme.error, 0.12)
             Text {
                 anchors.centerIn: parent
-                text: "Secure storage is unavailable: mail is kept in memory and will not be kept after quitting."
+                text: qsTr("Secure storage is unavailable: mail is kept in memory and will not be kept after quitting.")
                 color: Theme.error
                 font.family: Theme.fontFamily
-                font.pointSize: 12.5 * 0.75
+                font.pointSize: Metrics.hint
             }
         }
     }
@@ -53,7 +53,6 @@ Item {
 
     CommandPalette {
         id: palette
-        onMessageOpened: key => viewModel.select(key)
     }
 
     Connections {

@@ -58,6 +58,15 @@ Item {
                     unread: rowLoader.unread
                     starred: rowLoader.starred
                     selected: rowLoader.selected
+                    // Search results are set apart by dividers indented past the marker.
+                    Rectangle {
+                        visible: list.inbox.searchQuery.trim() !== ""
+                        x: 66
+                        width: parent.width - 76
+                        height: 1
+                        anchors.bottom: parent.bottom
+                        color: Theme.outline
+                    }
                     onOpenPage: key => list.openPage(key)
                 }
             }
@@ -70,7 +79,7 @@ Item {
             FenroButton {
                 objectName: "loadMore"
                 anchors.centerIn: parent
-                text: "Load older mail"
+                text: qsTr("Load older mail")
                 onClicked: list.inbox.loadMore()
             }
         }
@@ -92,6 +101,6 @@ Item {
         text: list.inbox.emptyText
         color: Theme.secondary
         font.family: Theme.fontFamily
-        font.pointSize: 14 * 0.75
+        font.pointSize: Metrics.bodyLarge
     }
 }

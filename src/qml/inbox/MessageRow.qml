@@ -108,7 +108,7 @@ Item {
                         elide: Text.ElideRight
                         color: Theme.onSurface
                         font.family: Theme.fontFamily
-                        font.pointSize: 13.8 * 0.75
+                        font.pointSize: Metrics.field
                         font.weight: row.unread ? Font.Bold : Font.DemiBold
                         font.letterSpacing: -0.1
                     }
@@ -124,7 +124,7 @@ Item {
                             text: row.count
                             color: Theme.primary
                             font.family: Theme.fontFamily
-                            font.pointSize: 10.5 * 0.75
+                            font.pointSize: Metrics.tiny
                             font.weight: Font.DemiBold
                         }
                     }
@@ -132,7 +132,7 @@ Item {
                         text: row.date
                         color: Theme.secondary
                         font.family: Theme.fontFamily
-                        font.pointSize: 11.5 * 0.75
+                        font.pointSize: Metrics.caption
                     }
                 }
                 RowLayout {
@@ -145,7 +145,7 @@ Item {
                         lineHeight: 1.3
                         color: Theme.onSurface
                         font.family: Theme.fontFamily
-                        font.pointSize: 13 * 0.75
+                        font.pointSize: Metrics.body
                         font.weight: row.unread ? Font.DemiBold : Font.Medium
                     }
                     Icon { visible: row.starred; name: "star"; size: 14; color: Theme.primary }
@@ -159,7 +159,7 @@ Item {
                     lineHeight: 1.45
                     color: Theme.secondary
                     font.family: Theme.fontFamily
-                    font.pointSize: 12.4 * 0.75
+                    font.pointSize: Metrics.small
                 }
             }
         }
@@ -205,6 +205,6 @@ Item {
 
     FenroContextMenu {
         id: menu
-        onChosen: value => row.inbox.chooseMenuEntry(row.key, value, row.desktop)
+        onChosen: value => row.inbox.chooseMenuEntry(row.key, value)
     }
 }

@@ -18,12 +18,14 @@ AbstractButton {
     enabled: !busy
     ToolTip.visible: hovered && tip !== ""
     ToolTip.text: tip
+    Accessible.name: tip
+    Accessible.role: Accessible.Button
 
     background: Rectangle {
         radius: 9
         color: button.hovered ? Qt.alpha(Theme.onSurface, 0.04) : "transparent"
-        border.width: 1
-        border.color: Theme.outline
+        border.width: button.visualFocus ? 2 : 1
+        border.color: button.visualFocus ? Theme.primary : Theme.outline
     }
     contentItem: Item {
         Icon {
@@ -56,7 +58,7 @@ AbstractButton {
                 text: button.badge
                 color: Theme.onPrimary
                 font.family: Theme.fontFamily
-                font.pointSize: 10 * 0.75
+                font.pointSize: Metrics.tiny
                 font.weight: Font.DemiBold
             }
         }

@@ -14,12 +14,12 @@ Dialog {
     function openFor(messageKey) {
         key = messageKey
         options = inbox.snoozeOptions()
-        dayPicker.visible = false
+        calendar.visible = false
         open()
     }
 
     objectName: "snoozePicker"
-    title: "Snooze until"
+    title: qsTr("Snooze until")
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 300
@@ -47,31 +47,85 @@ Dialog {
             Layout.fillWidth: true
             text: picker.options.pickLabel || ""
             onClicked: {
-                day.value = 0
-                dayPicker.visible = true
+                calendar.year = picker.options.firstYear
+                calendar.month = picker.options.firstMonth
+                calendar.visible = true
             }
         }
 
-        // The days from tomorrow to a year ahead, tomorrow first.
-        RowLayout {
-            id: dayPicker
+        // A month calendar from tomorrow to a year ahead, opening on
+        // tomorrow's month; a day outside that is shown dimmed and takes no click.
+        ColumnLayout {
+            id: calendar
+            objectName: "snoozeCalendar"
+            property int year: 2000
+            property int month: 1  // 1-12
             visible: false
             Layout.fillWidth: true
-            SpinBox {
-                id: day
-                objectName: "snoozeDay"
-                Layout.fillWidth: true
-                editable: false
-                from: 0
-                to: picker.options.dayCount ? picker.options.dayCount - 1 : 0
-                textFromValue: value => picker.inbox.snoozeDayLabel(value)
+            spacing: 4
+
+            function step(months) {
+                const index = year * 12 + (month - 1) + months
+                year = Math.floor(index / 12)
+                month = index % 12 + 1
             }
-            Button {
-                objectName: "snoozeDayChosen"
-                text: "Snooze"
-                onClicked: {
-                    picker.inbox.snoozeOnDay(picker.key, day.value)
-                    picker.close()
+
+            RowLayout {
+                Layout.fillWidth: true
+                ToolButton {
+                    objectName: "snoozePreviousMonth"
+                    Accessible.name: qsTr("Previous month")
+                    contentItem: Icon { name: "chevron_left"; color: Theme.secondary }
+                    onClicked: calendar.step(-1)
+                }
+                Label {
+                    objectName: "snoozeMonth"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: picker.inbox.snoozeMonthTitle(calendar.year, calendar.month)
+                    font.weight: Font.DemiBold
+                }
+                ToolButton {
+                    objectName: "snoozeNextMonth"
+                    Accessible.name: qsTr("Next month")
+                    contentItem: Icon { name: "chevron_right"; color: Theme.secondary }
+                    onClicked: calendar.step(1)
+                }
+            }
+            DayOfWeekRow {
+                Layout.fillWidth: true
+                locale: Qt.locale("en_US")
+            }
+            MonthGrid {
+                id: grid
+                Layout.fillWidth: true
+                locale: Qt.locale("en_US")
+                year: calendar.year
+                month: calendar.month - 1
+                delegate: AbstractButton {
+                    required property var model
+                    readonly property bool offered: model.month === grid.month
+                        && picker.inbox.snoozeDayOffered(model.year, model.month + 1, model.day)
+                    objectName: "snoozeDay:" + model.year + "-" + (model.month + 1) + "-" + model.day
+                    enabled: offered
+                    focusPolicy: Qt.StrongFocus
+                    implicitHeight: 30
+                    Accessible.name: picker.inbox.snoozeMonthTitle(model.year, model.month + 1) + " " + model.day
+                    contentItem: Label {
+                        text: parent.model.day
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        opacity: parent.offered ? 1 : 0.35
+                        color: Theme.onSurface
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: parent.hovered || parent.activeFocus ? Qt.alpha(Theme.primary, 0.12) : "transparent"
+                    }
+                    onClicked: {
+                        picker.inbox.snoozeOnDay(picker.key, model.year, model.month + 1, model.day)
+                        picker.close()
+                    }
                 }
             }
         }

@@ -5,12 +5,10 @@ import Fenro
 
 // The quick search over local mail: opened over a dimmed window, it shows the
 // best four matches, moves through them with the arrow keys and opens one
-// with Enter or a click. Escape or a click outside closes it.
+// with Enter or a click in the reader, wherever the message is kept.
+// Escape or a click outside closes it.
 Popup {
     id: palette
-
-    // Told the key of the chosen message after the palette has closed.
-    signal messageOpened(string key)
 
     objectName: "commandPalette"
     parent: Overlay.overlay
@@ -27,11 +25,7 @@ Popup {
     CommandPaletteViewModel {
         id: model
         scope: App
-        onClosed: key => {
-            palette.close()
-            if (key !== "")
-                palette.messageOpened(key)
-        }
+        onClosed: palette.close()
     }
 
     onClosed: model.close()
@@ -58,8 +52,8 @@ Popup {
                     id: field
                     objectName: "paletteField"
                     Layout.fillWidth: true
-                    placeholderText: "Search mail…"
-                    font.pixelSize: 16
+                    placeholderText: qsTr("Search mail…")
+                    font.pointSize: Metrics.title
                     color: Theme.onSurface
                     background: null
                     onTextChanged: model.setText(text)
@@ -105,7 +99,7 @@ Popup {
                         Label {
                             Layout.fillWidth: true
                             text: result.subject
-                            font.pixelSize: 14
+                            font.pointSize: Metrics.bodyLarge
                             font.weight: Font.Medium
                             color: Theme.onSurface
                             elide: Text.ElideRight
@@ -113,7 +107,7 @@ Popup {
                         Label {
                             Layout.fillWidth: true
                             text: result.sender
-                            font.pixelSize: 12
+                            font.pointSize: Metrics.small
                             color: Theme.secondary
                             elide: Text.ElideRight
                         }
@@ -132,14 +126,14 @@ Popup {
                 Layout.margins: 10
                 opacity: 0.8
                 Label {
-                    text: "↑↓ select · ↵ opens"
-                    font.pixelSize: 12
+                    text: qsTr("↑↓ select · ↵ opens")
+                    font.pointSize: Metrics.small
                     color: Theme.secondary
                 }
                 Item { Layout.fillWidth: true }
                 Label {
-                    text: "Everything is searched on this device."
-                    font.pixelSize: 12
+                    text: qsTr("Everything is searched on this device.")
+                    font.pointSize: Metrics.small
                     color: Theme.secondary
                 }
             }

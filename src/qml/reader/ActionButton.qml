@@ -12,5 +12,6 @@ ToolButton {
     objectName: "action:" + tip
     ToolTip.visible: hovered
     ToolTip.text: tip
+    Accessible.name: tip
     contentItem: Icon { name: button.iconName; size: 19; color: Theme.secondary }
 }

@@ -42,7 +42,7 @@ Flow {
                         elide: Text.ElideRight
                         color: Theme.onSurface
                         font.family: Theme.fontFamily
-                        font.pointSize: 12.5 * 0.75
+                        font.pointSize: Metrics.hint
                         font.weight: Font.DemiBold
                     }
                     Text {
@@ -50,7 +50,7 @@ Flow {
                         text: chip.modelData.size
                         color: Theme.secondary
                         font.family: Theme.fontFamily
-                        font.pointSize: 11 * 0.75
+                        font.pointSize: Metrics.caption
                     }
                 }
                 Icon { name: "open_in_new"; size: 15; color: Theme.secondary }

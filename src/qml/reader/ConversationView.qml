@@ -15,9 +15,16 @@ Item {
 
     objectName: "conversationView"
 
+    function showOpened() {
+        if (conversation.openedRow < sections.count - 1)
+            sections.positionViewAtIndex(conversation.openedRow, ListView.Beginning)
+    }
+
     ConversationViewModel {
         id: conversation
         scope: App
+        // Once loaded, a message asked for above the newest is brought into view.
+        onChanged: if (!loading) Qt.callLater(view.showOpened)
     }
 
     BusyIndicator {
@@ -36,18 +43,33 @@ Item {
             Layout.fillWidth: true
             Row {
                 spacing: 2
-                ActionButton { tip: "Reply"; iconName: "reply"; onClicked: conversation.answer("reply") }
-                ActionButton { tip: "Reply all"; iconName: "reply_all"; onClicked: conversation.answer("replyAll") }
-                ActionButton { tip: "Forward"; iconName: "forward"; onClicked: conversation.answer("forward") }
+                ActionButton {
+                    objectName: "replyShown"
+                    tip: qsTr("Reply")
+                    iconName: "reply"
+                    onClicked: conversation.answer("reply")
+                }
+                ActionButton {
+                    objectName: "replyAllShown"
+                    tip: qsTr("Reply all")
+                    iconName: "reply_all"
+                    onClicked: conversation.answer("replyAll")
+                }
+                ActionButton {
+                    objectName: "forwardShown"
+                    tip: qsTr("Forward")
+                    iconName: "forward"
+                    onClicked: conversation.answer("forward")
+                }
                 Item { width: 16; height: 1 }
                 ActionButton {
                     objectName: "archiveShown"
-                    tip: conversation.single ? "Archive" : "Archive latest"
+                    tip: conversation.single ? qsTr("Archive") : qsTr("Archive latest")
                     iconName: "archive"
                     onClicked: view.archiveRequested()
                 }
                 ActionButton {
-                    tip: conversation.single ? "Delete" : "Delete latest"
+                    tip: conversation.single ? qsTr("Delete") : qsTr("Delete latest")
                     iconName: "delete"
                     onClicked: view.deleteRequested()
                 }
@@ -64,7 +86,7 @@ Item {
                 elide: Text.ElideRight
                 color: Theme.onSurface
                 font.family: Theme.fontFamily
-                font.pointSize: 22 * 0.75
+                font.pointSize: Metrics.display
                 font.weight: Font.DemiBold
             }
             Text {
@@ -72,7 +94,7 @@ Item {
                 text: conversation.countText
                 color: Theme.secondary
                 font.family: Theme.fontFamily
-                font.pointSize: 12 * 0.75
+                font.pointSize: Metrics.small
             }
         }
 

@@ -1,9 +1,11 @@
 import QtQuick
 import Fenro
 
-// A message body in the reading style: sanitised rich text or plain text,
-// both selectable and read-only.
+// A message body in the reading style (15.5 points, lines 1.6 apart):
+// sanitised rich text or plain text, both selectable and read-only.
 TextEdit {
+    id: body
+
     property bool rich: false
     property string bodyText
 
@@ -16,5 +18,14 @@ TextEdit {
     selectionColor: Qt.alpha(Theme.primary, 0.3)
     selectedTextColor: Theme.onSurface
     font.family: Theme.fontFamily
-    font.pointSize: 15.5 * 0.75
+    font.pointSize: Metrics.reading
+
+    onTextChanged: lineHeight.apply()
+    onTextFormatChanged: lineHeight.apply()
+
+    ReadingLineHeight {
+        id: lineHeight
+        document: body.textDocument
+        factor: Metrics.readingLineHeight
+    }
 }

@@ -51,7 +51,7 @@ Rectangle {
             objectName: "quickReplySend"
             enabled: !reply.sending
             ToolTip.visible: hovered
-            ToolTip.text: "Send reply"
+            ToolTip.text: qsTr("Send reply")
             contentItem: Item {
                 implicitWidth: 20
                 implicitHeight: 20

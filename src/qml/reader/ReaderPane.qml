@@ -24,26 +24,44 @@ Item {
         id: reader
         anchors.fill: parent
         active: pane.inbox.hasSelection
-        // Keyed by the message: another selection means another view.
+        // Keyed by the message: another selection means another view, which
+        // fades in once the one before has faded out.
         property string shownKey: pane.inbox.selectedKey
-        onShownKeyChanged: if (active) { active = false; active = Qt.binding(() => pane.inbox.hasSelection) }
+        onShownKeyChanged: if (active) swap.restart()
+        SequentialAnimation {
+            id: swap
+            NumberAnimation { target: reader; property: "opacity"; to: 0; duration: 120; easing.type: Easing.InCubic }
+            ScriptAction {
+                script: {
+                    reader.active = false
+                    reader.active = Qt.binding(() => pane.inbox.hasSelection)
+                    reader.opacity = 1
+                }
+            }
+        }
         sourceComponent: ColumnLayout {
+            id: shownMessage
+            // Taken once: while the view fades out it keeps showing its message.
+            property var message
             spacing: 0
             opacity: 0
-            Component.onCompleted: opacity = 1
+            Component.onCompleted: {
+                message = pane.inbox.selectedMessage
+                opacity = 1
+            }
             Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
             ConversationView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                message: pane.inbox.selectedMessage
+                message: shownMessage.message
                 onArchiveRequested: pane.inbox.archive(pane.inbox.selectedKey)
                 onDeleteRequested: pane.inbox.trash(pane.inbox.selectedKey)
             }
             QuickReplyBar {
                 Layout.fillWidth: true
                 Layout.margins: 16
-                message: pane.inbox.selectedMessage
+                message: shownMessage.message
             }
         }
     }

@@ -55,25 +55,25 @@ Item {
                         elide: Text.ElideRight
                         color: Theme.onSurface
                         font.family: Theme.fontFamily
-                        font.pointSize: 13.5 * 0.75
+                        font.pointSize: Metrics.field
                         font.weight: Font.DemiBold
                     }
                     Text {
                         Layout.fillWidth: true
                         visible: section.single || (!section.expanded && section.preview !== "")
-                        text: section.single ? "to me" : section.preview
+                        text: section.single ? qsTr("to me") : section.preview
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: Theme.secondary
                         font.family: Theme.fontFamily
-                        font.pointSize: 12 * 0.75
+                        font.pointSize: Metrics.small
                     }
                 }
                 Text {
                     text: section.date
                     color: Theme.secondary
                     font.family: Theme.fontFamily
-                    font.pointSize: 11.5 * 0.75
+                    font.pointSize: Metrics.caption
                 }
                 Icon {
                     visible: !section.single

@@ -21,7 +21,7 @@ Item {
         anchors.top: parent.top
         anchors.margins: 24
         text: page.title
-        font.pixelSize: 22
+        font.pointSize: Metrics.display
         font.weight: Font.DemiBold
         color: Theme.onSurface
     }
@@ -42,7 +42,7 @@ Item {
         visible: screening.error !== ""
         text: screening.error
         color: Theme.error
-        font.pixelSize: 12
+        font.pointSize: Metrics.small
     }
 
     ListView {
@@ -89,12 +89,12 @@ Item {
         footer: DialogButtonBox {
             Button {
                 objectName: "publicDomainCancel"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "publicDomainConfirm"
-                text: "Block the domain anyway"
+                text: qsTr("Block the domain anyway")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

@@ -39,7 +39,7 @@ FenroPanel {
         Label {
             Layout.fillWidth: true
             text: card.address
-            font.pixelSize: 12
+            font.pointSize: Metrics.small
             color: Theme.secondary
             elide: Text.ElideRight
         }
@@ -57,7 +57,7 @@ FenroPanel {
                 text: card.caution
                 wrapMode: Text.Wrap
                 color: Theme.error
-                font.pixelSize: 13
+                font.pointSize: Metrics.body
             }
         }
         Label {
@@ -81,20 +81,20 @@ FenroPanel {
             spacing: 8
             FenroButton {
                 objectName: "accept"
-                text: "Accept"
+                text: qsTr("Accept")
                 highlighted: true
                 onClicked: card.acceptClicked()
             }
             FenroButton {
                 objectName: "block"
-                text: "Block"
+                text: qsTr("Block")
                 onClicked: card.blockClicked()
             }
             FenroButton {
                 objectName: "blockDomain"
                 text: card.blockDomainLabel
                 flat: true
-                font.pixelSize: 13
+                font.pointSize: Metrics.body
                 onClicked: card.blockDomainClicked()
             }
         }

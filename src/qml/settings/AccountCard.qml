@@ -29,10 +29,10 @@ ColumnLayout {
         objectName: "signInFailed"
         Layout.fillWidth: true
         visible: !card.session.loading && card.session.failed
-        title: "Sign in failed"
+        title: qsTr("Sign in failed")
         subtitle: card.session.errorMessage
         Button {
-            text: "Try again"
+            text: qsTr("Try again")
             onClicked: signIn.open()
         }
     }
@@ -45,7 +45,7 @@ ColumnLayout {
         subtitle: card.session.accountEmail
         Button {
             objectName: "signOutButton"
-            text: "Sign out"
+            text: qsTr("Sign out")
             onClicked: card.session.requestSignOut()
         }
     }
@@ -58,13 +58,13 @@ ColumnLayout {
     SettingsRow {
         Layout.fillWidth: true
         visible: card.session.signedIn && !card.session.loading
-        title: "Plan"
+        title: qsTr("Plan")
         Label { text: card.session.planName; color: Theme.onSurface }
     }
     SettingsRow {
         Layout.fillWidth: true
         visible: card.session.signedIn && !card.session.loading
-        title: "AI credits remaining"
+        title: qsTr("AI credits remaining")
         Label { objectName: "creditBalance"; text: card.session.creditBalance; font.weight: Font.DemiBold; color: Theme.onSurface }
     }
 
@@ -72,11 +72,11 @@ ColumnLayout {
         objectName: "signedOut"
         Layout.fillWidth: true
         visible: !card.session.loading && !card.session.failed && !card.session.signedIn
-        title: "Sign in to Fenro"
-        subtitle: "Syncs your plan, AI credits, and screening rules across devices."
+        title: qsTr("Sign in to Fenro")
+        subtitle: qsTr("Syncs your plan, AI credits, and screening rules across devices.")
         Button {
             objectName: "signInButton"
-            text: "Sign in"
+            text: qsTr("Sign in")
             highlighted: true
             onClicked: signIn.open()
         }
@@ -86,7 +86,7 @@ ColumnLayout {
         id: signIn
         objectName: "signInDialog"
         width: 380
-        title: "Sign in"
+        title: qsTr("Sign in")
         onAboutToShow: {
             email.text = ""
             password.text = ""
@@ -99,14 +99,14 @@ ColumnLayout {
                 id: email
                 objectName: "signInEmail"
                 Layout.fillWidth: true
-                placeholderText: "Email"
+                placeholderText: qsTr("Email")
                 inputMethodHints: Qt.ImhEmailCharactersOnly
             }
             TextField {
                 id: password
                 objectName: "signInPassword"
                 Layout.fillWidth: true
-                placeholderText: "Password"
+                placeholderText: qsTr("Password")
                 echoMode: TextInput.Password
                 passwordCharacter: "•"
             }
@@ -114,12 +114,12 @@ ColumnLayout {
         footer: DialogButtonBox {
             Button {
                 objectName: "signInCancel"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "signInSubmit"
-                text: "Sign in"
+                text: qsTr("Sign in")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

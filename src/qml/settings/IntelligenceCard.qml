@@ -69,7 +69,7 @@ ColumnLayout {
         Layout.leftMargin: 24
         visible: card.ai && card.ai.hasLocalEndpoint
         flat: true
-        text: "Change endpoint"
+        text: qsTr("Change endpoint")
         onClicked: endpointDialog.open()
     }
     RowLayout {
@@ -85,15 +85,15 @@ ColumnLayout {
     }
     SettingsRow {
         Layout.fillWidth: true
-        title: "Local AI (Ollama, LM Studio)"
-        subtitle: "Email content never leaves your device or network. Execution wiring lands with the local-model release."
+        title: qsTr("Local AI (Ollama, LM Studio)")
+        subtitle: qsTr("Email content never leaves your device or network.")
     }
 
     FenroDialog {
         id: keyDialog
         objectName: "aiKeyDialog"
         width: 460
-        title: "Connect my own AI"
+        title: qsTr("Connect my own AI")
         onAboutToShow: {
             keyField.text = ""
             const choices = card.ai ? card.ai.providerChoices : []
@@ -116,23 +116,23 @@ ColumnLayout {
                 id: keyField
                 objectName: "aiKeyField"
                 Layout.fillWidth: true
-                placeholderText: "API key"
+                placeholderText: qsTr("API key")
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhSensitiveData
             }
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pointSize: Metrics.body
                 color: Theme.secondary
-                text: "Selected email content will be sent to this provider under its own privacy, retention, and billing terms. The key is stored in this device's secure storage and never shown again in full."
+                text: qsTr("Selected email content will be sent to this provider under its own privacy, retention, and billing terms. The key is stored in this device's secure storage and never shown again in full.")
             }
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
                 objectName: "aiKeySave"
-                text: "I understand, save key"
+                text: qsTr("I understand, save key")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
@@ -144,7 +144,7 @@ ColumnLayout {
         property string testMessage
         objectName: "aiEndpointDialog"
         width: 460
-        title: "Local model"
+        title: qsTr("Local model")
         onAboutToShow: {
             testMessage = ""
             endpointField.text = card.ai ? card.ai.localUrl : ""
@@ -166,14 +166,14 @@ ColumnLayout {
                 id: modelField
                 objectName: "aiModel"
                 Layout.fillWidth: true
-                placeholderText: "llama3.2"
+                placeholderText: qsTr("llama3.2")
             }
             Label {
                 objectName: "aiTestMessage"
                 Layout.fillWidth: true
                 visible: endpointDialog.testMessage !== ""
                 text: endpointDialog.testMessage
-                font.pixelSize: 12
+                font.pointSize: Metrics.small
                 wrapMode: Text.Wrap
                 color: Theme.secondary
             }
@@ -181,7 +181,7 @@ ColumnLayout {
         footer: DialogButtonBox {
             Button {
                 objectName: "aiTest"
-                text: "Test"
+                text: qsTr("Test")
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 onClicked: card.ai.testConnection(endpointField.text)
             }

@@ -29,7 +29,7 @@ RowLayout {
             Layout.fillWidth: true
             visible: row.subtitle !== ""
             text: row.subtitle
-            font.pixelSize: 13
+            font.pointSize: Metrics.body
             color: Theme.secondary
             wrapMode: Text.Wrap
         }

@@ -28,7 +28,7 @@ Item {
             Label {
                 objectName: "pageTitle"
                 text: page.title
-                font.pixelSize: 22
+                font.pointSize: Metrics.display
                 font.weight: Font.DemiBold
                 color: Theme.onSurface
             }
@@ -47,7 +47,7 @@ Item {
                     spacing: 8
                     Label {
                         text: modelData.label.toUpperCase()
-                        font.pixelSize: 11
+                        font.pointSize: Metrics.caption
                         font.letterSpacing: 1.2
                         color: Theme.secondary
                     }

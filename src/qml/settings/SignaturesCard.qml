@@ -17,8 +17,8 @@ ColumnLayout {
     SettingsRow {
         Layout.fillWidth: true
         visible: signatures.rows.length === 0
-        title: "No mailboxes connected"
-        subtitle: "Connect a mailbox, then give each address its own signature. HTML welcome, previewed as you type."
+        title: qsTr("No mailboxes connected")
+        subtitle: qsTr("Connect a mailbox, then give each address its own signature. HTML welcome, previewed as you type.")
     }
 
     Repeater {
@@ -45,7 +45,7 @@ ColumnLayout {
                     subtitle: modelData.subtitle
                     Button {
                         objectName: "signatureEdit"
-                        text: "Edit"
+                        text: qsTr("Edit")
                         flat: true
                         onClicked: editor.edit(modelData.account)
                     }
@@ -60,7 +60,7 @@ ColumnLayout {
         objectName: "signatureEditor"
         width: 520
         height: Math.min(implicitHeight, parent.height - 48)
-        title: "Signature for " + account
+        title: qsTr("Signature for ") + account
 
         function edit(forAccount) {
             account = forAccount
@@ -80,13 +80,13 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.max(4, Math.min(8, lineCount)) * 18 + 16
                     font.family: "monospace"
-                    font.pixelSize: 13
+                    font.pointSize: Metrics.body
                     wrapMode: TextEdit.Wrap
-                    placeholderText: "<b>Ann Lee</b><br>\nHead of Sales, Acme<br>\n<a href=\"https://acme.example\">acme.example</a>"
+                    placeholderText: qsTr("<b>Ann Lee</b><br>\nHead of Sales, Acme<br>\n<a href=\"https://acme.example\">acme.example</a>")
                 }
                 Label {
-                    text: "PREVIEW"
-                    font.pixelSize: 11
+                    text: qsTr("PREVIEW")
+                    font.pointSize: Metrics.caption
                     font.letterSpacing: 1.2
                     color: Theme.secondary
                 }
@@ -105,7 +105,7 @@ ColumnLayout {
                         wrapMode: Text.Wrap
                         color: html === "" ? Theme.secondary : Theme.onSurface
                         textFormat: html === "" ? Text.PlainText : Text.RichText
-                        text: html === "" ? "No signature." : html
+                        text: html === "" ? qsTr("No signature.") : html
                     }
                 }
             }
@@ -114,7 +114,7 @@ ColumnLayout {
         footer: DialogButtonBox {
             Button {
                 objectName: "signatureRemove"
-                text: "Remove signature"
+                text: qsTr("Remove signature")
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
                     signatures.remove(editor.account)
@@ -122,12 +122,12 @@ ColumnLayout {
                 }
             }
             Button {
-                text: "Cancel"
+                text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "signatureSave"
-                text: "Save"
+                text: qsTr("Save")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

@@ -34,7 +34,7 @@ ColumnLayout {
             objectName: "vaultBackUp"
             visible: vault.syncOn
             flat: true
-            text: "Back up now"
+            text: qsTr("Back up now")
             enabled: vault.actionsEnabled
             onClicked: vault.backUpNow()
         }
@@ -42,7 +42,7 @@ ColumnLayout {
             objectName: "vaultTurnOff"
             visible: vault.syncOn
             flat: true
-            text: "Turn off"
+            text: qsTr("Turn off")
             enabled: vault.actionsEnabled
             onClicked: vault.turnOff()
         }
@@ -51,7 +51,7 @@ ColumnLayout {
             visible: !vault.syncOn
             flat: true
             // A single ampersand would mark a keyboard mnemonic; two show one.
-            text: "Turn on && get phrase"
+            text: qsTr("Turn on && get phrase")
             enabled: vault.actionsEnabled
             onClicked: vault.turnOn()
         }
@@ -59,14 +59,14 @@ ColumnLayout {
             objectName: "vaultRestore"
             visible: !vault.syncOn
             flat: true
-            text: "Restore from phrase"
+            text: qsTr("Restore from phrase")
             enabled: vault.actionsEnabled
             onClicked: restoreDialog.open()
         }
         Button {
             objectName: "vaultExplain"
             flat: true
-            text: "What if I lose my phrase?"
+            text: qsTr("What if I lose my phrase?")
             onClicked: lossDialog.open()
         }
     }
@@ -88,7 +88,7 @@ ColumnLayout {
         width: 460
         // Only its button closes it: the phrase must not slip away by a stray click.
         closePolicy: Popup.NoAutoClose
-        title: "Your recovery phrase"
+        title: qsTr("Your recovery phrase")
         onClosed: phrase = ""
 
         ColumnLayout {
@@ -97,7 +97,7 @@ ColumnLayout {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: "Write these 12 words down somewhere safe. They are the only way to unlock your synced credentials on a new device; we never see them and cannot recover them for you."
+                text: qsTr("Write these 12 words down somewhere safe. They are the only way to unlock your synced credentials on a new device; we never see them and cannot recover them for you.")
             }
             Rectangle {
                 Layout.fillWidth: true
@@ -121,7 +121,7 @@ ColumnLayout {
         footer: DialogButtonBox {
             Button {
                 objectName: "phraseDone"
-                text: "I wrote it down"
+                text: qsTr("I wrote it down")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
@@ -131,7 +131,7 @@ ColumnLayout {
         id: restoreDialog
         objectName: "restoreDialog"
         width: 460
-        title: "Restore from recovery phrase"
+        title: qsTr("Restore from recovery phrase")
         onAboutToShow: phraseField.text = ""
         onOpened: phraseField.forceActiveFocus()
 
@@ -141,25 +141,25 @@ ColumnLayout {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: "Enter the 12-word phrase from the device where you turned sync on. Your mailbox connections and AI keys will be decrypted onto this device."
+                text: qsTr("Enter the 12-word phrase from the device where you turned sync on. Your mailbox connections and AI keys will be decrypted onto this device.")
             }
             FramedTextArea {
                 id: phraseField
                 objectName: "restorePhrase"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 72
-                placeholderText: "apple river candle …"
+                placeholderText: qsTr("apple river candle …")
                 wrapMode: TextEdit.Wrap
             }
         }
         footer: DialogButtonBox {
             Button {
-                text: "Cancel"
+                text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
                 objectName: "restoreConfirm"
-                text: "Restore"
+                text: qsTr("Restore")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
@@ -170,16 +170,16 @@ ColumnLayout {
         id: lossDialog
         objectName: "lossDialog"
         width: 460
-        title: "What if I lose my phrase?"
+        title: qsTr("What if I lose my phrase?")
 
         Label {
             width: parent.width
             wrapMode: Text.Wrap
-            text: "Nothing happens to your mail, your account, or your billing.\n\nYour mail already lives on your devices, and this device keeps working exactly as it does now. The phrase only unlocks the encrypted backup used to set up new devices.\n\nIf you lose it: turn sync off and on again here to get a fresh phrase, and reconnect your email accounts on your other devices. That is the entire recovery. By design, there is nothing on our servers worth stealing and nothing we could hand over."
+            text: qsTr("Nothing happens to your mail, your account, or your billing.\n\nYour mail already lives on your devices, and this device keeps working exactly as it does now. The phrase only unlocks the encrypted backup used to set up new devices.\n\nIf you lose it: turn sync off and on again here to get a fresh phrase, and reconnect your email accounts on your other devices. That is the entire recovery. By design, there is nothing on our servers worth stealing and nothing we could hand over.")
         }
         footer: DialogButtonBox {
             Button {
-                text: "Got it"
+                text: qsTr("Got it")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

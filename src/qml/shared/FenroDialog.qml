@@ -40,7 +40,7 @@ Dialog {
         padding: 20
         bottomPadding: 0
         wrapMode: Text.Wrap
-        font.pixelSize: 16
+        font.pointSize: Metrics.title
         font.weight: Font.DemiBold
         color: Theme.onSurface
     }

@@ -53,7 +53,7 @@ Item {
             elide: Text.ElideRight
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pointSize: Metrics.body
             font.weight: Font.Medium
         }
 

@@ -55,7 +55,7 @@ Item {
         text: avatar.initials
         color: Qt.rgba(1, 1, 1, 0.94)
         font.family: Theme.fontFamily
-        font.pixelSize: avatar.diameter * 0.34
+        font.pointSize: avatar.diameter * 0.34 * Metrics.pt
         font.weight: Font.DemiBold
         font.letterSpacing: 0.4
     }

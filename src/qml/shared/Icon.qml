@@ -15,7 +15,7 @@ Text {
     color: Theme.onSurface
     text: fontAvailable ? name : name.charAt(0).toUpperCase()
     font.family: fontAvailable ? Theme.iconFontFamily : Theme.fontFamily
-    font.pixelSize: fontAvailable ? size : Math.round(size * 0.7)
+    font.pointSize: (fontAvailable ? size : Math.round(size * 0.7)) * Metrics.pt
     font.weight: fontAvailable ? Font.Normal : Font.DemiBold
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter

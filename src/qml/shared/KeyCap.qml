@@ -29,7 +29,7 @@ Rectangle {
         anchors.centerIn: parent
         color: Theme.secondary
         font.family: Theme.fontFamily
-        font.pointSize: 10.5 * 0.75  // 10.5 px at the desktop's 96 dpi
+        font.pointSize: Metrics.tiny  // 10.5 px at the desktop's 96 dpi
         font.weight: Font.DemiBold
         font.letterSpacing: 0.4
     }

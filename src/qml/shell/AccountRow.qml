@@ -34,7 +34,7 @@ Item {
             elide: Text.ElideRight
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pointSize: Metrics.body
             font.weight: Font.DemiBold
         }
 
@@ -45,7 +45,7 @@ Item {
             elide: Text.ElideRight
             color: Theme.secondary
             font.family: Theme.fontFamily
-            font.pixelSize: 11
+            font.pointSize: Metrics.caption
         }
     }
 
@@ -57,7 +57,7 @@ Item {
         width: 28
         height: 28
         ToolTip.visible: hovered
-        ToolTip.text: "Account menu"
+        ToolTip.text: qsTr("Account menu")
         contentItem: Icon { name: "more_horiz"; size: 18; color: Theme.secondary }
         onClicked: {
             const corner = mapToItem(null, 0, height)

@@ -68,7 +68,7 @@ FenroBackground {
                             text: destination.badge
                             color: Theme.onPrimary
                             font.family: Theme.fontFamily
-                            font.pixelSize: 10
+                            font.pointSize: Metrics.tiny
                             font.weight: Font.DemiBold
                         }
                     }
@@ -81,7 +81,7 @@ FenroBackground {
                     text: destination.modelData.label
                     color: destination.selected ? Theme.onSurface : Theme.secondary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font.pointSize: Metrics.small
                     font.weight: destination.selected ? Font.DemiBold : Font.Medium
                 }
 

@@ -31,7 +31,7 @@ Rectangle {
             elide: Text.ElideRight
             color: Theme.background
             font.family: Theme.fontFamily
-            font.pointSize: 13.5 * 0.75  // 13.5 px at the desktop's 96 dpi
+            font.pointSize: Metrics.field  // 13.5 px at the desktop's 96 dpi
         }
 
         AbstractButton {
@@ -47,7 +47,7 @@ Rectangle {
                 text: Notices.actionLabel
                 color: Theme.dark ? Theme.primary : Qt.lighter(Theme.primary, 1.35)
                 font.family: Theme.fontFamily
-                font.pointSize: 12.5 * 0.75  // 12.5 px at the desktop's 96 dpi
+                font.pointSize: Metrics.hint  // 12.5 px at the desktop's 96 dpi
                 font.weight: Font.Medium
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

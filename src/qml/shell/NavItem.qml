@@ -15,6 +15,17 @@ Rectangle {
 
     implicitHeight: 38
     radius: 9
+    // Reached with Tab, chosen with Enter or Space, and named for screen readers.
+    activeFocusOnTab: true
+    border.width: activeFocus ? 2 : 0
+    border.color: Theme.primary
+    Keys.onReturnPressed: activated()
+    Keys.onEnterPressed: activated()
+    Keys.onSpacePressed: activated()
+    Accessible.role: Accessible.Button
+    Accessible.name: count !== "" ? label + ", " + count : label
+    Accessible.focusable: true
+    Accessible.onPressAction: activated()
     color: selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.09)
                     : hover.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.04)
                                     : "transparent"
@@ -41,7 +52,7 @@ Rectangle {
         elide: Text.ElideRight
         color: item.tint
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pointSize: Metrics.body
         font.weight: item.selected ? Font.DemiBold : Font.Medium
     }
 
@@ -55,7 +66,7 @@ Rectangle {
         text: item.count
         color: item.selected ? Theme.primary : Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 0.85)
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pointSize: Metrics.small
         font.weight: Font.DemiBold
     }
 

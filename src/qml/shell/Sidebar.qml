@@ -36,7 +36,7 @@ Item {
                 text: "fenro"
                 color: Theme.onSurface
                 font.family: Theme.fontFamily
-                font.pixelSize: 21
+                font.pointSize: Metrics.display
                 font.weight: Font.Normal
                 font.letterSpacing: 0.4
             }
@@ -48,7 +48,8 @@ Item {
                 Layout.preferredWidth: 34
                 Layout.preferredHeight: 34
                 ToolTip.visible: hovered
-                ToolTip.text: "Compose"
+                ToolTip.text: qsTr("Compose")
+                Accessible.name: ToolTip.text
                 background: Rectangle { radius: 10; color: Theme.primary }
                 contentItem: Icon { name: "edit"; size: 18; color: Theme.onPrimary }
                 // The composer registers itself as the `Composer` singleton.
@@ -90,6 +91,7 @@ Item {
                     height: 30
                     ToolTip.visible: hovered
                     ToolTip.text: modelData.tip
+                    Accessible.name: modelData.tip
                     background: Rectangle {
                         radius: 8
                         color: parent.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)

@@ -155,6 +155,21 @@ TEST_F(ComposerSheetTest, SeveralAccountsOfferTheFromMenuWithTheFirstChosen)
     EXPECT_EQ(sheet->fromAccount(), mail.me);
 }
 
+// An answer goes out from the account that received the message and a
+// reopened draft from its own; an account no longer connected falls back to
+// the first.
+TEST_F(ComposerSheetTest, AnswersAndDraftsKeepTheirOwnAccount)
+{
+    mail.restoreWith({mail.me, mail.other});
+    const QString gone = QStringLiteral("gone@example.test");
+    for (const QString& owner : {mail.other, mail.me, gone}) {
+        const auto answer = open(ReplySeed{.subject = QStringLiteral("Re: Hi"), .accountId = owner});
+        EXPECT_EQ(answer->fromAccount(), owner == gone ? mail.me : owner) << owner.toStdString();
+        const auto reopened = open({}, storedDraft(owner));
+        EXPECT_EQ(reopened->fromAccount(), owner == gone ? mail.me : owner) << owner.toStdString();
+    }
+}
+
 TEST_F(ComposerSheetTest, SelectingAnAccountLoadsItsSignature)
 {
     mail.restoreWith({mail.me, mail.other});

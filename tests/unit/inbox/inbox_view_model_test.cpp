@@ -152,18 +152,26 @@ TEST_F(InboxViewModelTest, MenuActionsReachTheControllerAndLeaveTheSelection)
     ASSERT_EQ(entries.size(), 12);
     EXPECT_EQ(entries[7].toMap()["label"], "Mark as unread");
 
-    inbox.chooseMenuEntry("me@x.test/1", "read", true);
+    inbox.chooseMenuEntry("me@x.test/1", "read");
     drainEvents();
     EXPECT_FALSE(locate("1")->message.isRead);
-    inbox.chooseMenuEntry("me@x.test/1", "star", true);
+    inbox.chooseMenuEntry("me@x.test/1", "star");
     drainEvents();
     EXPECT_TRUE(locate("1")->message.isStarred);
-    inbox.chooseMenuEntry("me@x.test/1", "archive", true);
+    EXPECT_TRUE(inbox.hasSelection());
+    // Archiving from the menu is archiving from the keys: the reader lets go
+    // of the message and the notice offers Undo.
+    inbox.chooseMenuEntry("me@x.test/1", "archive");
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::archive);
-    EXPECT_TRUE(inbox.hasSelection());
+    EXPECT_FALSE(inbox.hasSelection());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().action, "Undo");
+    notices.back().onAction();
+    drainEvents();
+    EXPECT_EQ(locate("1")->folder, vocabulary::folder::inbox);
     // A row that left the list is no longer acted on.
-    inbox.chooseMenuEntry("me@x.test/9", "delete", true);
+    inbox.chooseMenuEntry("me@x.test/9", "delete");
     drainEvents();
     EXPECT_FALSE(locate("9"));
 }
@@ -179,7 +187,7 @@ TEST_F(InboxViewModelTest, AnswerOpensTheComposerWithTheSeedOfTheFullMessage)
                                             .rfcMessageId = QString("<m1@z.test>")};
     attach();
 
-    inbox.chooseMenuEntry("me@x.test/1", "replyAll", true);
+    inbox.chooseMenuEntry("me@x.test/1", "replyAll");
     drainEvents();
     ASSERT_EQ(composed.size(), 1u);
     EXPECT_EQ(composed[0].kind, DraftKind::replyAll);
@@ -194,13 +202,23 @@ TEST_F(InboxViewModelTest, SnoozeMovesTheMessageOutOfTheList)
     attach();
     const QVariantMap options = inbox.snoozeOptions();
     ASSERT_EQ(options["fixed"].toList().size(), 3);
-    EXPECT_EQ(options["dayCount"].toInt(), 365);
+    EXPECT_EQ(options["firstYear"].toInt(), 2026);
+    EXPECT_EQ(options["firstMonth"].toInt(), 3);
+    EXPECT_EQ(inbox.snoozeMonthTitle(2026, 3), "March 2026");
 
-    // Days past the picker's last are refused.
-    inbox.snoozeOnDay("me@x.test/1", 365);
+    // The calendar offers tomorrow to a year ahead; other days are refused.
+    struct Day {
+        int year, month, day;
+    };
+    for (const Day refused : {Day{2026, 3, 14}, Day{2027, 3, 15}, Day{2026, 2, 30}}) {
+        EXPECT_FALSE(inbox.snoozeDayOffered(refused.year, refused.month, refused.day)) << refused.day;
+        inbox.snoozeOnDay("me@x.test/1", refused.year, refused.month, refused.day);
+    }
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::inbox);
-    inbox.snoozeOnDay("me@x.test/1", 5);
+    EXPECT_TRUE(inbox.snoozeDayOffered(2026, 3, 15));
+    EXPECT_TRUE(inbox.snoozeDayOffered(2027, 3, 14));
+    inbox.snoozeOnDay("me@x.test/1", 2026, 3, 20);
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::snoozed);
     const auto due = runTask(store->dueSnoozes(me, QDateTime(QDate(2026, 3, 20), QTime(8, 0))));

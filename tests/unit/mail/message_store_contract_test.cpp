@@ -90,6 +90,7 @@ TEST_P(MessageStoreContract, ListedMessagesKeepEveryField)
     EXPECT_EQ(runTask(store->starredMessages(me)), std::vector<StoredMessage>{starred});
     EXPECT_EQ(runTask(store->messagesInThread(me, "t-1")), std::vector<StoredMessage>{starred});
     EXPECT_EQ(runTask(store->searchMessages(me, "PLANS")), std::vector<StoredMessage>{starred});
+    EXPECT_EQ(runTask(store->findMessage(me, "42")), starred);
 }
 
 TEST_P(MessageStoreContract, FlagChangesTouchOnlyTheGivenFields)
@@ -129,8 +130,15 @@ TEST_P(MessageStoreContract, RemovedMessagesAreGone)
 {
     put(message(me, "1", day));
     put(message(me, "2", day));
+    put(message(other, "3", day));
+    runTask(store->setFolder(me, "2", QStringLiteral("TRASH")));
     runTask(store->removeMessage(me, "1"));
-    EXPECT_EQ(remoteIds(runTask(store->messagesFor(me, 50))), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(remoteIds(runTask(store->messagesIn(me, QStringLiteral("TRASH")))), (std::vector<std::string>{"2"}));
+    // Found by its key in any folder, and only under its own account.
+    EXPECT_EQ(runTask(store->findMessage(me, "1")), std::nullopt);
+    EXPECT_EQ(runTask(store->findMessage(me, "2"))->remoteId, QStringLiteral("2"));
+    EXPECT_EQ(runTask(store->findMessage(me, "3")), std::nullopt);
+    EXPECT_EQ(runTask(store->findMessage(other, "3"))->accountId, other);
 }
 
 TEST_P(MessageStoreContract, BodiesAndAttachmentsAreReplacedWhole)

@@ -114,6 +114,7 @@ ReplySeed buildReplySeed(const std::optional<MailMessage>& full, DraftKind kind,
         .inReplyTo = entry.remoteId,
         .threadRemoteId = entry.threadId,
         .forwardOf = isForward ? std::optional<QString>(entry.remoteId) : std::nullopt,
+        .accountId = entry.accountId,
     };
     fillRecipients(seed, full, entry, accountAddress.toLower());
     fillConversationIds(seed, full);

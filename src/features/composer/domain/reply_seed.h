@@ -28,6 +28,9 @@ struct ReplySeed {
     std::vector<QString> rfcReferences{};
     // For a forward: the message whose attachments are sent again.
     std::optional<QString> forwardOf{};
+    // The account that received the answered message: it sends the answer,
+    // and a forward's attachments are its message's.
+    QString accountId{};
 
     bool operator==(const ReplySeed&) const = default;
 };

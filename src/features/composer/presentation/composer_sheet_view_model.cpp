@@ -213,10 +213,13 @@ void ComposerSheetViewModel::start()
 
 QCoro::Task<> ComposerSheetViewModel::selectInitialAccount()
 {
-    // The first account sends, whichever account an opened draft or an
-    // answered message belongs to.
-    if (!accounts_.isEmpty())
-        co_await selectAccount(accounts_.first());
+    // An opened draft goes out from its own account and an answer from the
+    // account that received the message, while it is connected; anything
+    // else from the first account.
+    if (accounts_.isEmpty())
+        co_return;
+    const QString own = draft_ ? draft_->accountId : seed_ ? seed_->accountId : QString();
+    co_await selectAccount(accounts_.contains(own) ? own : accounts_.first());
 }
 
 QCoro::Task<> ComposerSheetViewModel::selectAccount(QString accountId)

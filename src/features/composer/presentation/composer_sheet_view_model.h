@@ -111,7 +111,8 @@ public:
 
     // Starts choosing the sender and loading the custom actions, without waiting.
     void start();
-    // Chooses the first connected account as the sender.
+    // Chooses the sender: the opened draft's or the answered message's
+    // account while it is connected, else the first one.
     QCoro::Task<> selectInitialAccount();
     QCoro::Task<> selectAccount(QString accountId);
     QCoro::Task<> attachFiles();

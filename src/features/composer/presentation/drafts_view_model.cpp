@@ -1,11 +1,14 @@
 #include "features/composer/presentation/drafts_view_model.h"
 
+#include "app/list_splice.h"
+
 #include "core/logging/log.h"
 #include "features/mail/controller/mail_controller.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 namespace fenro {
@@ -125,12 +128,43 @@ QCoro::Task<> DraftsViewModel::load()
     if (!self)
         co_return;
     std::stable_partition(loaded.begin(), loaded.end(), isOutbox);
-    beginResetModel();
-    drafts_ = std::move(loaded);
-    endResetModel();
+    show(std::move(loaded));
     loading_ = false;
     emit loadingChanged();
-    emit countChanged();
+}
+
+void DraftsViewModel::show(std::vector<LocalDraft> drafts)
+{
+    const ListSplice splice = spliceBetween(drafts_, drafts, [](const LocalDraft& before, const LocalDraft& after) {
+        return before.id == after.id && before.accountId == after.accountId;
+    });
+    const int first = static_cast<int>(splice.first);
+    if (splice.removed > 0) {
+        beginRemoveRows({}, first, first + static_cast<int>(splice.removed) - 1);
+        drafts_.erase(drafts_.begin() + first, drafts_.begin() + first + static_cast<std::ptrdiff_t>(splice.removed));
+        endRemoveRows();
+    }
+    if (splice.inserted > 0)
+        beginInsertRows({}, first, first + static_cast<int>(splice.inserted) - 1);
+    const std::vector<LocalDraft> kept = std::exchange(drafts_, std::move(drafts));
+    if (splice.inserted > 0)
+        endInsertRows();
+    const std::size_t insertedEnd = splice.first + splice.inserted;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const std::size_t row = i < splice.first ? i : insertedEnd + (i - splice.first);
+        const LocalDraft& now = drafts_[row];
+        QList<int> roles;
+        if (kept[i].subject != now.subject)
+            roles << TitleRole;
+        if (draftRowSubtitle(kept[i]) != draftRowSubtitle(now))
+            roles << SubtitleRole;
+        if (isOutbox(kept[i]) != isOutbox(now))
+            roles << OutboxRole << SectionRole;
+        if (!roles.isEmpty())
+            emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)), roles);
+    }
+    if (splice.removed != splice.inserted)
+        emit countChanged();
 }
 
 QCoro::Task<> DraftsViewModel::deleteDraft(int row)

@@ -74,6 +74,8 @@ signals:
 
 private:
     const LocalDraft* at(int row) const;
+    // Changes the rows by one splice and announces the changed roles.
+    void show(std::vector<LocalDraft> drafts);
 
     Services services_;
     QPointer<ComposerLauncher> composer_;

@@ -38,4 +38,17 @@ std::vector<MenuEntry> messageMenuEntries(const StoredMessage& message)
     };
 }
 
+QVariantList menuEntryList(const std::vector<MenuEntry>& entries)
+{
+    QVariantList list;
+    for (const MenuEntry& entry : entries) {
+        list.append(QVariantMap{{QStringLiteral("value"), entry.value},
+                                {QStringLiteral("label"), entry.label},
+                                {QStringLiteral("icon"), entry.icon},
+                                {QStringLiteral("keys"), entry.keys},
+                                {QStringLiteral("divider"), entry.divider}});
+    }
+    return list;
+}
+
 }  // namespace fenro

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <vector>
 
@@ -22,5 +23,8 @@ struct MenuEntry {
 
 // The row menu of `message`, in display order.
 std::vector<MenuEntry> messageMenuEntries(const StoredMessage& message);
+
+// The entries as the context menu reads them: {value, label, icon, keys, divider}.
+QVariantList menuEntryList(const std::vector<MenuEntry>& entries);
 
 }  // namespace fenro

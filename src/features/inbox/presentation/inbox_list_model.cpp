@@ -3,6 +3,8 @@
 #include "features/inbox/domain/short_date.h"
 #include "features/mail/domain/day_label.h"
 
+#include <utility>
+
 namespace fenro {
 namespace {
 
@@ -74,7 +76,7 @@ void InboxListModel::showThreads(std::vector<ThreadSummary> threads, const QDate
     for (std::size_t i = 0; i < threads.size(); ++i) {
         const QDate day = dayOf(threads[i].latest.sentAt);
         if (!previousDay || *previousDay != day)
-            rows.push_back(Row{.thread = -1, .dayLabel = dayLabel(threads[i].latest.sentAt, now)});
+            rows.push_back(Row{.thread = -1, .dayLabel = dayLabel(threads[i].latest.sentAt, now), .day = day});
         previousDay = day;
         rows.push_back(Row{.thread = static_cast<int>(i)});
     }
@@ -94,13 +96,98 @@ void InboxListModel::showSearchResults(const std::vector<StoredMessage>& message
     replace(std::move(threads), std::move(rows), now);
 }
 
+bool InboxListModel::sameRow(const std::vector<ThreadSummary>& beforeThreads, const Row& before,
+                             const std::vector<ThreadSummary>& afterThreads, const Row& after)
+{
+    if (before.thread < 0 || after.thread < 0)
+        return before.thread < 0 && after.thread < 0 && before.day == after.day;
+    const StoredMessage& was = beforeThreads[static_cast<std::size_t>(before.thread)].latest;
+    const StoredMessage& is = afterThreads[static_cast<std::size_t>(after.thread)].latest;
+    return was.remoteId == is.remoteId && was.accountId == is.accountId;
+}
+
+QList<int> InboxListModel::changedRoles(const std::vector<ThreadSummary>& beforeThreads, const Row& before,
+                                        const Row& after, bool newDay) const
+{
+    QList<int> roles;
+    if (after.thread < 0) {
+        if (before.dayLabel != after.dayLabel)
+            roles << LabelRole;
+        return roles;
+    }
+    const ThreadSummary& was = beforeThreads[static_cast<std::size_t>(before.thread)];
+    const ThreadSummary& is = threads_[static_cast<std::size_t>(after.thread)];
+    if (was.latest.fromDisplay != is.latest.fromDisplay || was.latest.fromAddress != is.latest.fromAddress)
+        roles << SenderRole;
+    if (was.latest.subject != is.latest.subject)
+        roles << SubjectRole;
+    if (was.latest.preview != is.latest.preview)
+        roles << PreviewRole;
+    if (newDay || was.latest.sentAt != is.latest.sentAt)
+        roles << DateRole;
+    if (was.count != is.count)
+        roles << CountRole;
+    if (was.hasUnread != is.hasUnread)
+        roles << UnreadRole;
+    if (was.latest.isStarred != is.latest.isStarred)
+        roles << StarredRole;
+    return roles;
+}
+
 void InboxListModel::replace(std::vector<ThreadSummary> threads, std::vector<Row> rows, const QDateTime& now)
 {
-    beginResetModel();
-    threads_ = std::move(threads);
-    rows_ = std::move(rows);
+    const ListSplice splice = spliceBetween(rows_, rows, [&](const Row& before, const Row& after) {
+        return sameRow(threads_, before, threads, after);
+    });
+    const int first = static_cast<int>(splice.first);
+    if (splice.removed > 0) {
+        beginRemoveRows({}, first, first + static_cast<int>(splice.removed) - 1);
+        rows_.erase(rows_.begin() + first, rows_.begin() + first + static_cast<std::ptrdiff_t>(splice.removed));
+        endRemoveRows();
+    }
+    // What is left are the kept rows; the new list holds them around the
+    // inserted ones, with their new contents.
+    if (splice.inserted > 0)
+        beginInsertRows({}, first, first + static_cast<int>(splice.inserted) - 1);
+    const std::vector<ThreadSummary> beforeThreads = std::exchange(threads_, std::move(threads));
+    const std::vector<Row> keptRows = std::exchange(rows_, std::move(rows));
+    const bool newDay = now_.date() != now.date();
     now_ = now;
-    endResetModel();
+    if (splice.inserted > 0)
+        endInsertRows();
+    announceChanges(beforeThreads, keptRows, splice, newDay);
+}
+
+void InboxListModel::announceChanges(const std::vector<ThreadSummary>& beforeThreads,
+                                     const std::vector<Row>& keptRows, const ListSplice& splice, bool newDay)
+{
+    // `keptRows` are the first rows, then the last `kept` ones.
+    const std::size_t insertedEnd = splice.first + splice.inserted;
+    for (std::size_t kept = 0; kept < keptRows.size(); ++kept) {
+        const std::size_t row = kept < splice.first ? kept : insertedEnd + (kept - splice.first);
+        const QList<int> roles = changedRoles(beforeThreads, keptRows[kept], rows_[row], newDay);
+        if (!roles.isEmpty())
+            emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)), roles);
+    }
+}
+
+bool InboxListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && moreAvailable_ && !fetching_;
+}
+
+void InboxListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    fetching_ = true;
+    emit moreRequested();
+}
+
+void InboxListModel::setMoreAvailable(bool available)
+{
+    moreAvailable_ = available;
+    fetching_ = false;
 }
 
 void InboxListModel::setSelectedKey(const QString& key)

@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "core/config/build_config.h"
 #include "features/composer/presentation/composer_launcher.h"
+#include "features/inbox/presentation/message_route.h"
 #include "app/screen_services.h"
 
 #include <QPointer>
@@ -28,7 +29,13 @@ InboxServices inboxServicesOf(AppScope& scope)
                 if (ComposerLauncher* composer = ComposerLauncher::installed())
                     composer->open(std::move(seed), std::nullopt);
             },
+        .openInReader =
+            [](QString accountId, QString remoteId) {
+                if (MessageRoute* reader = MessageRoute::installed())
+                    reader->openMessage(accountId, remoteId);
+            },
         .urlLauncher = services.urlLauncher(),
+        .signedIn = scope.signedInAccountSource(),
         .gmailAvailable = build_config::googleClientId[0] != '\0',
         .microsoftAvailable = build_config::microsoftClientId[0] != '\0',
     };

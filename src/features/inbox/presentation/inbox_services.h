@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/signed_in_account_source.h"
 #include "features/composer/domain/reply_seed.h"
 
-
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -27,7 +28,11 @@ struct InboxServices {
     std::function<void(QString text, QString actionLabel, std::function<void()> onAction)> notify{};
     // Opens the composer with an answer's seed.
     std::function<void(ReplySeed seed)> openComposer{};
+    // Opens a stored message in the reader by its key, wherever it is kept.
+    std::function<void(QString accountId, QString remoteId)> openInReader{};
     std::shared_ptr<UrlLauncher> urlLauncher{};
+    // Who is signed in to the platform, where the application knows it.
+    QPointer<SignedInAccountSource> signedIn{};
     // Whether the build carries the Google and Microsoft client ids.
     bool gmailAvailable = false;
     bool microsoftAvailable = false;

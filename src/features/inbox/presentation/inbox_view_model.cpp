@@ -8,8 +8,8 @@
 #include "features/inbox/domain/inbox_texts.h"
 #include "features/inbox/domain/message_menu.h"
 #include "features/inbox/domain/snooze_choices.h"
-#include "features/inbox/presentation/answer_step.h"
 #include "features/inbox/presentation/failure_notice.h"
+#include "features/inbox/presentation/message_actions.h"
 #include "features/inbox/presentation/selected_message.h"
 #include "features/mail/domain/thread_grouping.h"
 #include "features/mail/controller/mail_controller.h"
@@ -18,36 +18,31 @@
 #include <QPointer>
 
 namespace fenro {
-namespace {
 
-const QString undoLabel = QStringLiteral("Undo");
-
-QVariantMap menuEntryMap(const MenuEntry& entry)
+InboxViewModel::InboxViewModel(QObject* parent) : InboxScopedViewModel(parent)
 {
-    return {{QStringLiteral("value"), entry.value},
-            {QStringLiteral("label"), entry.label},
-            {QStringLiteral("icon"), entry.icon},
-            {QStringLiteral("keys"), entry.keys},
-            {QStringLiteral("divider"), entry.divider}};
+    connect(&model_, &InboxListModel::moreRequested, this, &InboxViewModel::loadMore);
 }
-
-}  // namespace
-
-InboxViewModel::InboxViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
 
 InboxViewModel::~InboxViewModel() = default;
 
 void InboxViewModel::setServices(InboxServices services)
 {
-    if (services_.mail)
-        services_.mail->disconnect(this);
+    for (QObject* followed : std::initializer_list<QObject*>{services_.mail.get(), services_.selection.get(),
+                                                              services_.searchQuery.get(), services_.signedIn.data()}) {
+        if (followed)
+            followed->disconnect(this);
+    }
     services_ = std::move(services);
     connect(services_.mail.get(), &MailController::stateChanged, this, &InboxViewModel::onState);
     connect(services_.selection.get(), &SelectedMessage::changed, this, [this] {
         model_.setSelectedKey(selectedKey());
         emit selectionChanged();
     });
+    connect(services_.selection.get(), &SelectedMessage::readRequested, this, &InboxViewModel::readerRequested);
     connect(services_.searchQuery.get(), &SearchQuery::changed, this, &InboxViewModel::showList);
+    if (services_.signedIn)
+        connect(services_.signedIn, &SignedInAccountSource::signedInAccountChanged, this, &InboxViewModel::changed);
     onState(services_.mail->state());
     model_.setSelectedKey(selectedKey());
     runShowingFailures(services_.mail->ensureRestored(), services_);
@@ -81,7 +76,9 @@ void InboxViewModel::showList()
         ++searchGeneration_;
         searchPending_ = false;
         model_.showThreads(groupIntoThreads(state_.inbox()), now());
+        model_.setMoreAvailable(state_.hasMore);
     } else {
+        model_.setMoreAvailable(false);
         searchPending_ = true;
         runShowingFailures(runSearch(query), services_);
     }
@@ -117,11 +114,19 @@ QString InboxViewModel::unreadHeader() const
     return unreadHeaderText(unreadCount());
 }
 
+std::optional<SignedInAccount> InboxViewModel::signedInAccount() const
+{
+    return services_.signedIn ? services_.signedIn->signedInAccount() : std::nullopt;
+}
+
 QString InboxViewModel::greeting() const
 {
+    const auto signedIn = signedInAccount();
     const std::optional<QString> firstAccount =
         state_.accounts.empty() ? std::nullopt : std::optional<QString>(state_.accounts.front());
-    return greetingLine(now(), greetingName(std::nullopt, std::nullopt, firstAccount));
+    return greetingLine(now(), greetingName(signedIn ? signedIn->userName : std::nullopt,
+                                            signedIn ? std::optional<QString>(signedIn->email) : std::nullopt,
+                                            firstAccount));
 }
 
 QString InboxViewModel::greetingSubline() const
@@ -173,7 +178,15 @@ QVariant InboxViewModel::selectedMessage() const
 
 QString InboxViewModel::profileSeed() const
 {
+    if (const auto signedIn = signedInAccount())
+        return signedIn->email;
     return state_.accounts.empty() ? QString() : state_.accounts.front();
+}
+
+QString InboxViewModel::profileName() const
+{
+    const auto signedIn = signedInAccount();
+    return signedIn ? signedIn->userName.value_or(QString()) : QString();
 }
 
 QString InboxViewModel::layoutFor(double width, bool connected) const
@@ -210,6 +223,11 @@ void InboxViewModel::select(const QString& key)
         services_.selection->select(*message);
 }
 
+QString InboxViewModel::takeReaderRequest()
+{
+    return services_.selection->takeReadRequest() ? selectedKey() : QString();
+}
+
 void InboxViewModel::clearSelection()
 {
     services_.selection->clear();
@@ -218,9 +236,7 @@ void InboxViewModel::clearSelection()
 bool InboxViewModel::handleKey(int key, int modifiers, bool typingInSearch)
 {
     const auto selected = services_.selection->message();
-    const InboxAction action =
-        inboxShortcut(key, Qt::KeyboardModifiers(modifiers), selected.has_value(), typingInSearch);
-    switch (action) {
+    switch (inboxShortcut(key, Qt::KeyboardModifiers(modifiers), selected.has_value(), typingInSearch)) {
     case InboxAction::none:
         return false;
     case InboxAction::openPalette:
@@ -230,79 +246,46 @@ bool InboxViewModel::handleKey(int key, int modifiers, bool typingInSearch)
         emit composeRequested();
         return true;
     case InboxAction::reply:
+        return perform(*selected, MessageAction::reply);
     case InboxAction::replyAll:
-    case InboxAction::forward: {
-        const DraftKind kind = action == InboxAction::reply      ? DraftKind::reply
-                               : action == InboxAction::replyAll ? DraftKind::replyAll
-                                                                 : DraftKind::forward;
-        runShowingFailures(answerInComposer(services_, *selected, kind, this), services_);
-        return true;
-    }
+        return perform(*selected, MessageAction::replyAll);
+    case InboxAction::forward:
+        return perform(*selected, MessageAction::forward);
     case InboxAction::archive:
-        removeWithUndo(*selected, false);
-        return true;
+        return perform(*selected, MessageAction::archive);
     case InboxAction::trash:
-        removeWithUndo(*selected, true);
-        return true;
+        return perform(*selected, MessageAction::trash);
     }
     return false;
 }
 
-void InboxViewModel::removeWithUndo(const StoredMessage& message, bool toTrash)
+bool InboxViewModel::perform(const StoredMessage& message, MessageAction action)
 {
-    services_.selection->clearIfShowing(message);
-    auto mail = services_.mail;
-    runShowingFailures(toTrash ? mail->deleteMessage(message) : mail->archive(message), services_);
-    if (!services_.notify)
-        return;
-    const InboxServices services = services_;
-    const QString from = toTrash ? vocabulary::folder::trash : vocabulary::folder::archive;
-    services_.notify(toTrash ? QStringLiteral("Moved to trash.") : QStringLiteral("Archived."), undoLabel,
-                     [services, message, from] { runShowingFailures(services.mail->restore(message, from), services); });
+    if (action == MessageAction::snooze)
+        emit snoozeRequested(message.key());
+    else
+        performMessageAction(services_, message, action, this);
+    return true;
 }
 
 QVariantList InboxViewModel::menuEntries(const QString& key) const
 {
-    QVariantList entries;
-    if (const auto message = listed(key)) {
-        for (const MenuEntry& entry : messageMenuEntries(*message))
-            entries.append(menuEntryMap(entry));
-    }
-    return entries;
+    const auto message = listed(key);
+    return message ? menuEntryList(messageMenuEntries(*message)) : QVariantList();
 }
 
-void InboxViewModel::chooseMenuEntry(const QString& key, const QString& value, bool desktop)
+void InboxViewModel::chooseMenuEntry(const QString& key, const QString& value)
 {
     const auto message = listed(key);
-    if (!message)
-        return;
-    auto mail = services_.mail;
-    if (value == QLatin1String("open")) {
-        if (desktop)
-            services_.selection->select(*message);
-        else
-            emit openRequested(key);
-    } else if (const auto kind = enumFromName(draftKindNames, value); kind && *kind != DraftKind::fresh) {
-        runShowingFailures(answerInComposer(services_, *message, *kind, this), services_);
-    } else if (value == QLatin1String("star")) {
-        runShowingFailures(mail->toggleStar(*message), services_);
-    } else if (value == QLatin1String("read")) {
-        runShowingFailures(mail->setRead(*message, !message->isRead), services_);
-    } else if (value == QLatin1String("archive")) {
-        runShowingFailures(mail->archive(*message), services_);
-    } else if (value == QLatin1String("delete")) {
-        runShowingFailures(mail->deleteMessage(*message), services_);
-    } else if (value == QLatin1String("spam")) {
-        runShowingFailures(mail->reportSpam(*message), services_);
-    } else if (value == QLatin1String("snooze")) {
-        emit snoozeRequested(key);
-    }
+    const auto action = enumFromName(messageActionNames, value);
+    if (message && action)
+        perform(*message, *action);
 }
 
 void InboxViewModel::swipe(const QString& key, const QString& direction)
 {
     if (const auto message = listed(key))
-        removeWithUndo(*message, direction == QLatin1String("delete"));
+        perform(*message, direction == QLatin1String("delete") ? MessageAction::trash : MessageAction::archive);
 }
 
 QVariantMap InboxViewModel::snoozeOptions()
@@ -313,12 +296,20 @@ QVariantMap InboxViewModel::snoozeOptions()
         fixed.append(QVariantMap{{QStringLiteral("label"), choice.label}, {QStringLiteral("wakeAt"), choice.wakeAt}});
     return {{QStringLiteral("fixed"), fixed},
             {QStringLiteral("pickLabel"), pickADayLabel},
-            {QStringLiteral("dayCount"), snoozeChoices_.firstDay.daysTo(snoozeChoices_.lastDay) + 1}};
+            {QStringLiteral("firstYear"), snoozeChoices_.firstDay.year()},
+            {QStringLiteral("firstMonth"), snoozeChoices_.firstDay.month()}};
 }
 
-QString InboxViewModel::snoozeDayLabel(int offset) const
+bool InboxViewModel::snoozeDayOffered(int year, int month, int day) const
 {
-    return QLocale().toString(snoozeChoices_.firstDay.addDays(offset), QStringLiteral("ddd d MMM yyyy"));
+    const QDate date(year, month, day);
+    return date.isValid() && date >= snoozeChoices_.firstDay && date <= snoozeChoices_.lastDay;
+}
+
+QString InboxViewModel::snoozeMonthTitle(int year, int month) const
+{
+    // Dates read the same whatever the system's language.
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate(year, month, 1), QStringLiteral("MMMM yyyy"));
 }
 
 void InboxViewModel::snoozeUntil(const QString& key, const QDateTime& wakeAt)
@@ -327,31 +318,32 @@ void InboxViewModel::snoozeUntil(const QString& key, const QDateTime& wakeAt)
         runShowingFailures(services_.mail->snooze(*message, wakeAt), services_);
 }
 
-void InboxViewModel::snoozeOnDay(const QString& key, int offset)
+void InboxViewModel::snoozeOnDay(const QString& key, int year, int month, int day)
 {
-    const QDate day = snoozeChoices_.firstDay.addDays(offset);
-    if (day.isValid() && day <= snoozeChoices_.lastDay)
-        snoozeUntil(key, morningOf(day));
+    if (snoozeDayOffered(year, month, day))
+        snoozeUntil(key, morningOf(QDate(year, month, day)));
 }
 
 void InboxViewModel::answer(const QString& key, const QString& kind)
 {
     const auto message = listed(key);
-    const auto draftKind = enumFromName(draftKindNames, kind);
-    if (message && draftKind)
-        runShowingFailures(answerInComposer(services_, *message, *draftKind, this), services_);
+    const auto action = enumFromName(messageActionNames, kind);
+    const bool isAnswer =
+        action == MessageAction::reply || action == MessageAction::replyAll || action == MessageAction::forward;
+    if (message && isAnswer)
+        perform(*message, *action);
 }
 
 void InboxViewModel::archive(const QString& key)
 {
     if (const auto message = listed(key))
-        removeWithUndo(*message, false);
+        perform(*message, MessageAction::archive);
 }
 
 void InboxViewModel::trash(const QString& key)
 {
     if (const auto message = listed(key))
-        removeWithUndo(*message, true);
+        perform(*message, MessageAction::trash);
 }
 
 void InboxViewModel::sync()

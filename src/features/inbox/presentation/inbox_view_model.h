@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/inbox/domain/message_action.h"
 #include "features/inbox/domain/snooze_choices.h"
 #include "features/inbox/presentation/inbox_list_model.h"
 #include "features/inbox/presentation/inbox_scoped_view_model.h"
@@ -43,7 +44,9 @@ class InboxViewModel : public InboxScopedViewModel {
     Q_PROPERTY(QVariant selectedMessage READ selectedMessage NOTIFY selectionChanged)
     Q_PROPERTY(bool gmailAvailable READ gmailAvailable NOTIFY changed)
     Q_PROPERTY(bool microsoftAvailable READ microsoftAvailable NOTIFY changed)
+    // The profile chip: the signed-in platform user, else the first mailbox.
     Q_PROPERTY(QString profileSeed READ profileSeed NOTIFY changed)
+    Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
 
 public:
     explicit InboxViewModel(QObject* parent = nullptr);
@@ -75,6 +78,7 @@ public:
     bool gmailAvailable() const { return services_.gmailAvailable; }
     bool microsoftAvailable() const { return services_.microsoftAvailable; }
     QString profileSeed() const;
+    QString profileName() const;
 
     // "connect", "desktop" or "compact" for a page of `width` (QML passes
     // `connected` so that its binding follows the account list).
@@ -82,20 +86,26 @@ public:
     // The listed message with `key`, for the reader (empty when not listed).
     Q_INVOKABLE QVariant messageFor(const QString& key) const;
     Q_INVOKABLE void select(const QString& key);
+    // The key of the message whose reader was asked for since the last call, or "".
+    Q_INVOKABLE QString takeReaderRequest();
     Q_INVOKABLE void clearSelection();
     // A key press in the desktop inbox; answers whether it was used.
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool typingInSearch);
     Q_INVOKABLE QVariantList menuEntries(const QString& key) const;
-    Q_INVOKABLE void chooseMenuEntry(const QString& key, const QString& value, bool desktop);
+    Q_INVOKABLE void chooseMenuEntry(const QString& key, const QString& value);
     // A finished swipe: "archive" (rightwards) or "delete" (leftwards).
     Q_INVOKABLE void swipe(const QString& key, const QString& direction);
     // Computes the snooze picker's choices as of now and keeps them while the
-    // picker is open: {fixed: [{label, wakeAt}], pickLabel, dayCount}.
+    // picker is open: {fixed: [{label, wakeAt}], pickLabel, firstYear,
+    // firstMonth (1-12)}; the calendar opens on the first day's month.
     Q_INVOKABLE QVariantMap snoozeOptions();
     Q_INVOKABLE void snoozeUntil(const QString& key, const QDateTime& wakeAt);
-    // The day picker's days, counted from its first day (tomorrow).
-    Q_INVOKABLE QString snoozeDayLabel(int offset) const;
-    Q_INVOKABLE void snoozeOnDay(const QString& key, int offset);
+    // Whether the calendar offers the day (month 1-12): tomorrow to a year ahead.
+    Q_INVOKABLE bool snoozeDayOffered(int year, int month, int day) const;
+    // The calendar's heading for a month (1-12), as "March 2026".
+    Q_INVOKABLE QString snoozeMonthTitle(int year, int month) const;
+    // Snoozes until the morning of an offered day; other days are refused.
+    Q_INVOKABLE void snoozeOnDay(const QString& key, int year, int month, int day);
     // kind: "reply", "replyAll" or "forward".
     Q_INVOKABLE void answer(const QString& key, const QString& kind);
     // Clears the selection when it shows the message, then archives / trashes it.
@@ -116,6 +126,8 @@ signals:
     void composeRequested();
     // A compact row asked to open the reader page for `key`.
     void openRequested(const QString& key);
+    // A message was opened from elsewhere; takeReaderRequest names it.
+    void readerRequested();
     void snoozeRequested(const QString& key);
 
 private:
@@ -123,10 +135,13 @@ private:
     void showList();
     QCoro::Task<> runSearch(QString query);
     QCoro::Task<> loadDraftCount();
-    void removeWithUndo(const StoredMessage& message, bool toTrash);
+    // Every message action of the page's rows, keys, swipes and reader goes
+    // through here; answers true.
+    bool perform(const StoredMessage& message, MessageAction action);
     // The listed or selected message with `key`.
     std::optional<StoredMessage> listed(const QString& key) const;
     QDateTime now() const;
+    std::optional<SignedInAccount> signedInAccount() const;
 
     InboxServices services_;
     MailState state_;

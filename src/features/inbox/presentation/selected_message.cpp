@@ -1,5 +1,7 @@
 #include "features/inbox/presentation/selected_message.h"
 
+#include <utility>
+
 namespace fenro {
 
 void SelectedMessage::select(StoredMessage message)
@@ -10,8 +12,21 @@ void SelectedMessage::select(StoredMessage message)
     emit changed();
 }
 
+void SelectedMessage::selectToRead(StoredMessage message)
+{
+    select(std::move(message));
+    readRequested_ = true;
+    emit readRequested();
+}
+
+bool SelectedMessage::takeReadRequest()
+{
+    return std::exchange(readRequested_, false);
+}
+
 void SelectedMessage::clear()
 {
+    readRequested_ = false;
     if (!message_)
         return;
     message_.reset();

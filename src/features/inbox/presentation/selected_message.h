@@ -16,15 +16,22 @@ class SelectedMessage final : public QObject {
 public:
     const std::optional<StoredMessage>& message() const { return message_; }
     void select(StoredMessage message);
+    // Selects `message` and asks for its reader: the narrow layout, which
+    // shows no reader beside its list, opens a page for it.
+    void selectToRead(StoredMessage message);
+    // Whether a reader was asked for since the last call; asking clears it.
+    bool takeReadRequest();
     void clear();
     // Clears the selection when it shows `message`.
     void clearIfShowing(const StoredMessage& message);
 
 signals:
     void changed();
+    void readRequested();
 
 private:
     std::optional<StoredMessage> message_;
+    bool readRequested_ = false;
 };
 
 // The text typed into the inbox search field; "" at start.

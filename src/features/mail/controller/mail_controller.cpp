@@ -364,6 +364,11 @@ QCoro::Task<std::vector<StoredMessage>> MailController::search(QString query)
     return queries_->search(state_.accounts, std::move(query));
 }
 
+QCoro::Task<std::optional<StoredMessage>> MailController::findMessage(QString accountId, QString remoteId)
+{
+    return queries_->findMessage(std::move(accountId), std::move(remoteId));
+}
+
 QCoro::Task<std::vector<StoredMessage>> MailController::threadFor(StoredMessage message)
 {
     return queries_->threadFor(std::move(message));

@@ -106,6 +106,8 @@ public:
     QCoro::Task<std::vector<StoredMessage>> folderFor(QString folder);
     QCoro::Task<std::vector<StoredMessage>> starredFor();
     QCoro::Task<std::vector<StoredMessage>> search(QString query);
+    // The stored message with this key in any folder; none when it is gone.
+    QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId);
     QCoro::Task<std::vector<StoredMessage>> threadFor(StoredMessage message);
     QCoro::Task<std::vector<MailAttachment>> attachmentsFor(StoredMessage message);
     QCoro::Task<std::optional<MailMessage>> fetchOriginal(StoredMessage message);

@@ -44,6 +44,12 @@ QCoro::Task<std::vector<StoredMessage>> MailQueries::search(std::vector<QString>
     return fromEveryAccount(std::move(accountIds), matching, messageOrder::newestFirst);
 }
 
+QCoro::Task<std::optional<StoredMessage>> MailQueries::findMessage(QString accountId, QString remoteId)
+{
+    auto store = co_await store_();
+    co_return co_await store->findMessage(std::move(accountId), std::move(remoteId));
+}
+
 QCoro::Task<std::vector<StoredMessage>> MailQueries::threadFor(StoredMessage message)
 {
     if (!message.threadId)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace fenro {
@@ -26,6 +27,8 @@ public:
     QCoro::Task<std::vector<StoredMessage>> starredFor(std::vector<QString> accountIds);
     // Newest first; undated messages last.
     QCoro::Task<std::vector<StoredMessage>> search(std::vector<QString> accountIds, QString query);
+    // The stored message with this key, in whatever folder it is.
+    QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId);
     // The message's thread, oldest first; the message alone when it has no
     // thread or the store knows none.
     QCoro::Task<std::vector<StoredMessage>> threadFor(StoredMessage message);

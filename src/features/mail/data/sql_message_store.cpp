@@ -327,6 +327,16 @@ QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::starredMessages(QString
     });
 }
 
+QCoro::Task<std::optional<StoredMessage>> SqlMessageStore::findMessage(QString accountId, QString remoteId)
+{
+    return database_->run([=](SqliteConnection& connection) -> std::optional<StoredMessage> {
+        auto found = listMessages(connection, "WHERE m.account_id = ?1 AND m.remote_id = ?2", accountId, remoteId);
+        if (found.empty())
+            return std::nullopt;
+        return std::move(found.front());
+    });
+}
+
 QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::messagesInThread(QString accountId, QString threadId)
 {
     return database_->run([=](SqliteConnection& connection) {

@@ -146,6 +146,14 @@ QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::starredMessages(QS
     co_return starred;
 }
 
+QCoro::Task<std::optional<StoredMessage>> InMemoryMessageStore::findMessage(QString accountId, QString remoteId)
+{
+    auto found = messagesWhere(accountId, [&](const StoredMessage& message) { return message.remoteId == remoteId; });
+    if (found.empty())
+        co_return std::nullopt;
+    co_return found.front();
+}
+
 QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::messagesInThread(QString accountId, QString threadId)
 {
     auto thread = messagesWhere(accountId, [&](const StoredMessage& message) { return message.threadId == threadId; });

@@ -51,6 +51,8 @@ public:
     virtual QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) = 0;
     // Starred messages in any folder, newest first.
     virtual QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) = 0;
+    // The message with this key in any folder; none when the store has no such message.
+    virtual QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId) = 0;
     // Messages of one thread, oldest first.
     virtual QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) = 0;
     // Accepted messages whose sender, subject, preview or body text contain

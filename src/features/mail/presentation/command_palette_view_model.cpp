@@ -3,6 +3,7 @@
 #include "core/logging/log.h"
 #include "app/app_scope.h"
 #include "app/screen_services.h"
+#include "features/inbox/presentation/message_route.h"
 
 #include <QPointer>
 
@@ -15,6 +16,10 @@ CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : ScopedViewMo
 void CommandPaletteViewModel::bindScope(AppScope& scope)
 {
     setSearch(controllerSearch(scope.services().mailController()));
+    setOpen([](const StoredMessage& chosen) {
+        if (MessageRoute* reader = MessageRoute::installed())
+            reader->openMessage(chosen.accountId, chosen.remoteId);
+    });
 }
 
 void CommandPaletteViewModel::reopen()

@@ -53,6 +53,13 @@ QString FolderViewModel::actionTooltip() const
     return page_.snoozed ? QStringLiteral("Wake now") : QStringLiteral("Restore to inbox");
 }
 
+QString FolderViewModel::actionIcon() const
+{
+    if (!page_.restorable)
+        return {};
+    return page_.snoozed ? QStringLiteral("alarm_off") : QStringLiteral("unarchive");
+}
+
 void FolderViewModel::bringBack(const QString& key)
 {
     const auto message = messages()->find(key);

@@ -32,6 +32,7 @@ class FolderViewModel : public MessageQueryViewModel {
     Q_PROPERTY(QString folder READ folder NOTIFY pageChanged)
     Q_PROPERTY(bool restorable READ restorable NOTIFY pageChanged)
     Q_PROPERTY(QString actionTooltip READ actionTooltip NOTIFY pageChanged)
+    Q_PROPERTY(QString actionIcon READ actionIcon NOTIFY pageChanged)
 
 public:
     explicit FolderViewModel(QObject* parent = nullptr);
@@ -44,6 +45,8 @@ public:
     bool restorable() const { return page_.restorable; }
     // "Wake now", "Restore to inbox", or "" when rows have no button.
     QString actionTooltip() const;
+    // The icon of that button: "alarm_off" to wake, "unarchive" to restore.
+    QString actionIcon() const;
 
     // The row button: wakes or restores the message.
     Q_INVOKABLE void bringBack(const QString& key);

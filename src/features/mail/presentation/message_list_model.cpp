@@ -1,6 +1,9 @@
 #include "features/mail/presentation/message_list_model.h"
 
+#include "app/list_splice.h"
 #include "features/inbox/domain/short_date.h"
+
+#include <utility>
 
 namespace fenro {
 
@@ -36,6 +39,10 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
         return message.isStarred;
     case ReadRole:
         return message.isRead;
+    case AccountIdRole:
+        return message.accountId;
+    case RemoteIdRole:
+        return message.remoteId;
     default:
         return {};
     }
@@ -47,17 +54,56 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {KeyRole, "key"},         {SubjectRole, "subject"},   {SenderRole, "sender"},
         {AddressRole, "address"}, {PreviewRole, "preview"},   {SubtitleRole, "subtitle"},
         {DateRole, "date"},       {StarredRole, "starred"},   {ReadRole, "read"},
+        {AccountIdRole, "accountId"}, {RemoteIdRole, "remoteId"},
     };
 }
 
 void MessageListModel::setMessages(std::vector<StoredMessage> messages)
 {
-    const bool countChanges = messages.size() != messages_.size();
-    beginResetModel();
-    messages_ = std::move(messages);
-    endResetModel();
-    if (countChanges)
+    const auto sameMessage = [](const StoredMessage& before, const StoredMessage& after) {
+        return before.remoteId == after.remoteId && before.accountId == after.accountId;
+    };
+    const ListSplice splice = spliceBetween(messages_, messages, sameMessage);
+    const int first = static_cast<int>(splice.first);
+    if (splice.removed > 0) {
+        beginRemoveRows({}, first, first + static_cast<int>(splice.removed) - 1);
+        messages_.erase(messages_.begin() + first, messages_.begin() + first + static_cast<std::ptrdiff_t>(splice.removed));
+        endRemoveRows();
+    }
+    if (splice.inserted > 0)
+        beginInsertRows({}, first, first + static_cast<int>(splice.inserted) - 1);
+    const std::vector<StoredMessage> kept = std::exchange(messages_, std::move(messages));
+    if (splice.inserted > 0)
+        endInsertRows();
+    const std::size_t insertedEnd = splice.first + splice.inserted;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const std::size_t row = i < splice.first ? i : insertedEnd + (i - splice.first);
+        const QList<int> roles = changedRoles(kept[i], messages_[row]);
+        if (!roles.isEmpty())
+            emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)), roles);
+    }
+    if (splice.removed != splice.inserted)
         emit countChanged();
+}
+
+QList<int> MessageListModel::changedRoles(const StoredMessage& before, const StoredMessage& after) const
+{
+    QList<int> roles;
+    if (before.subject != after.subject)
+        roles << SubjectRole;
+    if (before.fromDisplay != after.fromDisplay || before.fromAddress != after.fromAddress)
+        roles << SenderRole << AddressRole;
+    if (before.preview != after.preview)
+        roles << PreviewRole;
+    if (!roles.isEmpty())
+        roles << SubtitleRole;
+    if (before.sentAt != after.sentAt)
+        roles << DateRole;
+    if (before.isStarred != after.isStarred)
+        roles << StarredRole;
+    if (before.isRead != after.isRead)
+        roles << ReadRole;
+    return roles;
 }
 
 std::optional<StoredMessage> MessageListModel::find(const QString& key) const

@@ -31,6 +31,8 @@ public:
         DateRole,
         StarredRole,
         ReadRole,
+        AccountIdRole,
+        RemoteIdRole,
         NextRole,
     };
 
@@ -40,6 +42,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Changes the rows by one splice (see ListSplice) and announces the
+    // changed roles of the rows that stay.
     void setMessages(std::vector<StoredMessage> messages);
     const std::vector<StoredMessage>& messages() const { return messages_; }
     std::optional<StoredMessage> find(const QString& key) const;
@@ -59,7 +63,11 @@ signals:
 protected:
     const StoredMessage& at(int row) const { return messages_[static_cast<std::size_t>(row)]; }
 
+    // The roles whose values differ between two versions of one message.
+    virtual QList<int> changedRoles(const StoredMessage& before, const StoredMessage& after) const;
+
 private:
+
     std::vector<StoredMessage> messages_;
     std::function<QDate()> today_ = [] { return QDate::currentDate(); };
 };

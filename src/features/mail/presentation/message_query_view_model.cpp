@@ -1,5 +1,9 @@
 #include "features/mail/presentation/message_query_view_model.h"
 
+#include "app/app_scope.h"
+#include "features/inbox/domain/message_menu.h"
+#include "features/inbox/presentation/inbox_scope.h"
+#include "features/inbox/presentation/message_actions.h"
 #include "features/mail/controller/mail_controller.h"
 
 #include <QPointer>
@@ -14,6 +18,48 @@ MessageQueryViewModel::MessageQueryViewModel(QObject* parent) : MailViewModel(pa
 QString MessageQueryViewModel::emptyText() const
 {
     return loaded_ && messages_.rowCount() == 0 ? emptyListText() : QString();
+}
+
+void MessageQueryViewModel::bindScope(AppScope& scope)
+{
+    actions_ = inboxServicesOf(scope);
+    MailViewModel::bindScope(scope);
+}
+
+void MessageQueryViewModel::open(const QString& key)
+{
+    perform(key, MessageAction::open);
+}
+
+QVariantList MessageQueryViewModel::menuEntries(const QString& key) const
+{
+    const auto message = messages_.find(key);
+    if (!message)
+        return {};
+    std::vector<MenuEntry> entries = messageMenuEntries(*message);
+    std::erase_if(entries, [](const MenuEntry& entry) {
+        return entry.value == enumName(messageActionNames, MessageAction::snooze);
+    });
+    return menuEntryList(entries);
+}
+
+void MessageQueryViewModel::chooseMenuEntry(const QString& key, const QString& value)
+{
+    const auto action = enumFromName(messageActionNames, value);
+    if (action && action != MessageAction::snooze)
+        perform(key, *action);
+}
+
+void MessageQueryViewModel::toggleStar(const QString& key)
+{
+    perform(key, MessageAction::toggleStar);
+}
+
+void MessageQueryViewModel::perform(const QString& key, MessageAction action)
+{
+    const auto message = messages_.find(key);
+    if (message && actions_.mail)
+        performMessageAction(actions_, *message, action, this);
 }
 
 void MessageQueryViewModel::mailStateChanged(const MailState&)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "features/inbox/domain/message_action.h"
+#include "features/inbox/presentation/inbox_services.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/presentation/mail_view_model.h"
 #include "features/mail/presentation/message_list_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -14,7 +17,8 @@ namespace fenro {
 // A screen that lists the answer of one mail query and asks again on every
 // change of the mail state. Until the first answer the list is empty; later
 // answers replace the rows, and an answer overtaken by a newer question is
-// dropped.
+// dropped. Its rows open in the reader and carry the message menu, whose
+// entries do what they do in the inbox.
 class MessageQueryViewModel : public MailViewModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -30,6 +34,15 @@ public:
     // The centred text of an empty list once loaded; "" otherwise.
     QString emptyText() const;
 
+    // The listed message with `key` in the reader.
+    Q_INVOKABLE void open(const QString& key);
+    // The row menu of the listed message with `key`: the inbox's menu
+    // without snoozing, which belongs to the inbox.
+    Q_INVOKABLE QVariantList menuEntries(const QString& key) const;
+    Q_INVOKABLE void chooseMenuEntry(const QString& key, const QString& value);
+    // The star at the end of a row.
+    Q_INVOKABLE void toggleStar(const QString& key);
+
 signals:
     void loadedChanged();
 
@@ -37,10 +50,15 @@ protected:
     virtual QCoro::Task<std::vector<StoredMessage>> query(MailController& controller) = 0;
     virtual QString emptyListText() const = 0;
     void mailStateChanged(const MailState& state) override;
+    // Binds the mail controller and the message actions of the application.
+    void bindScope(AppScope& scope) override;
 
 private:
+    void perform(const QString& key, MessageAction action);
+
     QCoro::Task<> refresh();
 
+    InboxServices actions_;
     MessageListModel messages_;
     bool loaded_ = false;
     quint64 generation_ = 0;

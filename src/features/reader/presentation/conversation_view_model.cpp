@@ -4,7 +4,7 @@
 #include "core/async/clock.h"
 #include "core/enum_names.h"
 #include "core/native/url_launcher.h"
-#include "features/inbox/presentation/answer_step.h"
+#include "features/inbox/presentation/message_actions.h"
 #include "features/inbox/presentation/failure_notice.h"
 #include "features/mail/controller/mail_controller.h"
 
@@ -64,7 +64,16 @@ QCoro::Task<> ConversationViewModel::loadThread(StoredMessage message)
     sections_.reset(std::move(sections), services_.clock->now());
     loading_ = false;
     emit changed();
+    // The newest is always open; a message opened further up its
+    // conversation (from the palette, say) is opened too.
     expand(sections_.rowCount() - 1);
+    expand(openedRow());
+}
+
+int ConversationViewModel::openedRow() const
+{
+    const int row = message_ ? sections_.rowOfKey(message_->key()) : -1;
+    return row >= 0 ? row : sections_.rowCount() - 1;
 }
 
 QString ConversationViewModel::heading() const
@@ -95,6 +104,8 @@ void ConversationViewModel::expand(int row)
     if (!sections_.contains(row))
         return;
     const ThreadSection before = sections_.at(row);
+    if (before.expanded)
+        return;
     sections_.update(row, [](ThreadSection& section) {
         section.expanded = true;
         section.bodyRequested = true;
@@ -138,11 +149,12 @@ QCoro::Task<> ConversationViewModel::loadAttachments(StoredMessage message)
 
 void ConversationViewModel::answer(const QString& kind)
 {
-    const auto draftKind = enumFromName(draftKindNames, kind);
-    if (!draftKind || sections_.rowCount() == 0)
+    const auto action = enumFromName(messageActionNames, kind);
+    const bool isAnswer =
+        action == MessageAction::reply || action == MessageAction::replyAll || action == MessageAction::forward;
+    if (!isAnswer || sections_.rowCount() == 0)
         return;
-    const StoredMessage newest = sections_.at(sections_.rowCount() - 1).message;
-    runShowingFailures(answerInComposer(services_, newest, *draftKind, this), services_);
+    performMessageAction(services_, sections_.at(sections_.rowCount() - 1).message, *action, this);
 }
 
 void ConversationViewModel::openAttachment(int row, const QString& attachmentId)

@@ -25,6 +25,8 @@ class ConversationViewModel : public InboxScopedViewModel {
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(fenro::ThreadSectionModel* sections READ sections CONSTANT)
+    // The section of the message asked for, which the view scrolls to.
+    Q_PROPERTY(int openedRow READ openedRow NOTIFY changed)
 
 public:
     explicit ConversationViewModel(QObject* parent = nullptr);
@@ -39,6 +41,7 @@ public:
     QString heading() const;
     QString countText() const;
     ThreadSectionModel* sections() { return &sections_; }
+    int openedRow() const;
 
     // Expands or collapses the section at `row`; the first expansion loads its body.
     Q_INVOKABLE void toggle(int row);

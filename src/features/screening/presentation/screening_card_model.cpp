@@ -33,6 +33,14 @@ QVariant ScreeningCardModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QList<int> ScreeningCardModel::changedRoles(const StoredMessage& before, const StoredMessage& after) const
+{
+    QList<int> roles = MessageListModel::changedRoles(before, after);
+    if (!roles.isEmpty())
+        roles << CautionRole << DomainRole << BlockDomainLabelRole;
+    return roles;
+}
+
 QHash<int, QByteArray> ScreeningCardModel::roleNames() const
 {
     auto names = MessageListModel::roleNames();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace fenro {
+
+class AppRouter;
+class NoticeCenter;
+class ScreenServices;
+
+// The one way to the reader: opens any stored message by its key (account
+// and remote id), whatever folder it is in or wherever it sits in its
+// conversation. Rows of every list, the search page, the command palette and
+// notification clicks all come here. The message becomes the inbox's
+// selection and the inbox is shown; the narrow layout opens its reader page
+// for it. A message no longer stored leaves a notice instead. QML reaches it
+// as the singleton `Reader`.
+class MessageRoute : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Reader)
+    QML_SINGLETON
+
+public:
+    MessageRoute(ScreenServices& services, AppRouter& router, NoticeCenter& notices, QObject* parent = nullptr);
+    ~MessageRoute() override;
+
+    // The instance QML gets as `Reader`; the application installs it before loading QML.
+    static void install(MessageRoute* route);
+    // The installed route, or null when the application has none (tests of single screens).
+    static MessageRoute* installed();
+    static MessageRoute* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+public slots:
+    void openMessage(const QString& accountId, const QString& remoteId);
+
+signals:
+    // The message is selected and its reader asked for.
+    void opened(const QString& accountId, const QString& remoteId);
+
+private:
+    QCoro::Task<> open(QString accountId, QString remoteId);
+
+    ScreenServices& services_;
+    AppRouter& router_;
+    NoticeCenter& notices_;
+};
+
+}  // namespace fenro

@@ -1,0 +1,191 @@
+#include "ui/quick_actions.h"
+#include "ui/shell_fixture.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using test::findItem;
+using test::runTask;
+using test::waitFor;
+
+const QString me = test::ShellFixture::me;
+
+// The application over a store holding mail in every folder, started at
+// `width` × `height`.
+class OpenAnywhereTest : public testing::Test {
+protected:
+    void seed(const QString& remoteId, const QString& subject, const QString& folder, int minutesAgo = 10,
+              std::optional<QString> threadId = std::nullopt, bool starred = false)
+    {
+        runTask(fixture.store->upsertMessage(StoredMessage{
+            .accountId = me,
+            .remoteId = remoteId,
+            .threadId = threadId,
+            .fromAddress = QStringLiteral("grace@navy.test"),
+            .fromDisplay = QStringLiteral("Grace Hopper"),
+            .subject = subject,
+            .preview = QStringLiteral("About ") + subject,
+            .sentAt = fixture.clock->now().addSecs(-60 * minutesAgo),
+            .isStarred = starred,
+            .screeningState = vocabulary::screening::accepted,
+        }));
+        if (folder != vocabulary::folder::inbox)
+            runTask(fixture.store->setFolder(me, remoteId, folder));
+    }
+
+    void launch(int width, int height)
+    {
+        runTask(fixture.store->registerAccount(me, vocabulary::providerType::imapSmtp));
+        window = fixture.start();
+        ASSERT_NE(window, nullptr);
+        window->resize(width, height);
+        ASSERT_TRUE(waitFor([&] { return window->width() == width; }));
+    }
+
+    QQuickItem* item(const QString& name) { return findItem(window, name); }
+
+    QQuickItem* shownItem(const QString& name)
+    {
+        QQuickItem* found = item(name);
+        return found && found->isVisible() ? found : nullptr;
+    }
+
+    // Waits for the reader to show the conversation headed `subject`.
+    bool readerShows(const QString& subject)
+    {
+        return waitFor([&] {
+            QQuickItem* heading = shownItem(QStringLiteral("conversationHeading"));
+            return heading && heading->property("text").toString() == subject;
+        });
+    }
+
+    static QString keyOf(const QString& remoteId) { return me + QLatin1Char('/') + remoteId; }
+
+    test::ShellFixture fixture;
+    QQuickWindow* window = nullptr;
+};
+
+struct FolderCase {
+    const char* location;
+    QString folder;
+    bool starred;
+};
+
+class FolderRowsOpenTest : public OpenAnywhereTest, public testing::WithParamInterface<FolderCase> {};
+
+// A click on a row of a folder page, or on a starred message wherever it is
+// kept, opens the message in the reader.
+TEST_P(FolderRowsOpenTest, AClickOnARowOpensTheReader)
+{
+    const FolderCase& page = GetParam();
+    const QString subject = QStringLiteral("Kept in ") + page.folder;
+    seed(QStringLiteral("inbox-1"), QStringLiteral("Still in the inbox"), vocabulary::folder::inbox);
+    seed(QStringLiteral("kept"), subject, page.folder, 30, std::nullopt, page.starred);
+    launch(1280, 800);
+
+    test::clickNamed(window, QStringLiteral("nav:") + QLatin1String(page.location));
+    ASSERT_TRUE(waitFor([&] { return shownItem("row:" + keyOf("kept")) != nullptr; })) << page.location;
+    test::clickNamed(window, "row:" + keyOf("kept"));
+
+    EXPECT_TRUE(readerShows(subject)) << page.location;
+    EXPECT_EQ(fixture.application.router().location(), QStringLiteral("/inbox"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FolderRowsOpenTest,
+                         testing::Values(FolderCase{"/snoozed", vocabulary::folder::snoozed, false},
+                                         FolderCase{"/sent", vocabulary::folder::sent, false},
+                                         FolderCase{"/archive", vocabulary::folder::archive, false},
+                                         FolderCase{"/trash", vocabulary::folder::trash, false},
+                                         FolderCase{"/starred", vocabulary::folder::archive, true}),
+                         [](const auto& info) { return std::string(info.param.location + 1); });
+
+TEST_F(OpenAnywhereTest, StarredRowsCarryTheMenuTheUnreadMarkerAndTheStar)
+{
+    seed(QStringLiteral("s"), QStringLiteral("Starred and unread"), vocabulary::folder::archive, 5, std::nullopt, true);
+    launch(1280, 800);
+    test::clickNamed(window, QStringLiteral("nav:/starred"));
+    const QString rowName = "row:" + keyOf("s");
+    ASSERT_TRUE(waitFor([&] { return shownItem(rowName) != nullptr; }));
+    QQuickItem* row = item(rowName);
+    EXPECT_TRUE(findItem(row, QStringLiteral("unreadMarker"))->isVisible());
+    EXPECT_FALSE(row->property("read").toBool());
+
+    // The menu marks it read.
+    const QPointF centre(row->width() / 2, row->height() / 2);
+    QTest::mouseClick(window, Qt::RightButton, {}, row->mapToScene(centre).toPoint());
+    ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, QStringLiteral("rowMenu")); }));
+    test::clickNamed(window, QStringLiteral("menuEntry:read"));
+    ASSERT_TRUE(waitFor([&] {
+        const auto found = runTask(fixture.store->findMessage(me, QStringLiteral("s")));
+        return found && found->isRead;
+    }));
+    ASSERT_TRUE(waitFor([&] { return item(rowName) && item(rowName)->property("read").toBool(); }));
+
+    // The star takes it off the page.
+    test::clickItem(window, findItem(item(rowName), QStringLiteral("rowStar")));
+    ASSERT_TRUE(waitFor([&] { return item(rowName) == nullptr; }));
+    EXPECT_FALSE(runTask(fixture.store->findMessage(me, QStringLiteral("s")))->isStarred);
+}
+
+TEST_F(OpenAnywhereTest, TheCompactSearchButtonOpensTheSearchPageAndAHitOpensTheReader)
+{
+    seed(QStringLiteral("inbox-1"), QStringLiteral("Lunch on Friday"), vocabulary::folder::inbox);
+    seed(QStringLiteral("old"), QStringLiteral("Quarterly figures"), vocabulary::folder::archive, 600);
+    launch(600, 900);
+    ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("compactInbox")) != nullptr; }));
+
+    test::clickNamed(window, QStringLiteral("compactSearch"));
+    ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("searchResults")) != nullptr
+                                     || shownItem(QStringLiteral("searchField")) != nullptr; }));
+    QTest::qWait(400);  // the page slides in
+    test::typeInto(window, QStringLiteral("searchField"), QStringLiteral("quarterly"));
+    QQuickItem* hit = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* results = shownItem(QStringLiteral("searchResults"));
+        hit = results ? findItem(results, "row:" + keyOf("old")) : nullptr;
+        return hit != nullptr;
+    })) << "typed: " << item(QStringLiteral("searchField"))->property("text").toString().toStdString();
+    test::clickItem(window, hit);
+
+    ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("readerPage")) != nullptr; }));
+    EXPECT_TRUE(readerShows(QStringLiteral("Quarterly figures")));
+}
+
+// The palette finds mail the inbox list does not hold: an archived message,
+// and an older member of a conversation whose newest message is listed.
+TEST_F(OpenAnywhereTest, APaletteHitOpensWhereverTheMessageIs)
+{
+    seed(QStringLiteral("archived"), QStringLiteral("Harbour permit"), vocabulary::folder::archive, 300);
+    seed(QStringLiteral("t1"), QStringLiteral("Boat plans: keel"), vocabulary::folder::inbox, 90, QStringLiteral("t"));
+    seed(QStringLiteral("t2"), QStringLiteral("Boat plans: mast"), vocabulary::folder::inbox, 60, QStringLiteral("t"));
+    seed(QStringLiteral("t3"), QStringLiteral("Boat plans: sails"), vocabulary::folder::inbox, 30, QStringLiteral("t"));
+    launch(1280, 800);
+    ASSERT_TRUE(waitFor([&] { return shownItem("row:" + keyOf("t3")) != nullptr; }));
+
+    const auto searchInPalette = [&](const QString& text) {
+        item(QStringLiteral("desktopInbox"))->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, QStringLiteral("commandPalette")); }));
+        for (const QChar character : text)
+            QTest::keyClick(window, character.toLatin1());
+        ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("paletteResult:0")) != nullptr; }));
+        QTest::keyClick(window, Qt::Key_Return);
+    };
+
+    searchInPalette(QStringLiteral("harbour"));
+    EXPECT_TRUE(readerShows(QStringLiteral("Harbour permit")));
+
+    searchInPalette(QStringLiteral("keel"));
+    EXPECT_TRUE(readerShows(QStringLiteral("Boat plans: sails")));
+    QQuickItem* oldest = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        oldest = item("section:" + keyOf("t1"));
+        return oldest && oldest->property("expanded").toBool();
+    }));
+}
+
+}  // namespace
+}  // namespace fenro
