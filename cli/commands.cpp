@@ -154,10 +154,15 @@ QCoro::Task<> listFolder(CommandLine line, AppContainer& container, QTextStream&
 
 QCoro::Task<> searchMessages(CommandLine line, AppContainer& container, QTextStream& out)
 {
+    const ParsedSearch parsed = parseSearch(line.words.join(' '), QDateTime::currentDateTime());
+    if (!parsed.ok())
+        throw CommandFailure(parsed.error);
     auto controller = co_await restoredController(container);
-    const QString query = line.words.join(' ');
-    const std::vector<StoredMessage> found = co_await controller->search(query);
-    printMessages(out, found, line.json);
+    const std::vector<FoundMessage> found = co_await controller->search(parsed.query, line.limit);
+    if (line.json)
+        printJson(out, foundMessagesJson(found));
+    else
+        out << foundMessageLines(found);
 }
 
 // The stored message with that key, looked up in every folder of its account.

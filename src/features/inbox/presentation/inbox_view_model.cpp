@@ -93,7 +93,16 @@ QCoro::Task<> InboxViewModel::runSearch(QString query)
     QPointer<InboxViewModel> self(this);
     const int generation = ++searchGeneration_;
     auto mail = services_.mail;
-    const auto results = co_await mail->search(query);
+    ParsedSearch parsed = parseSearch(query, now());
+    searchError_ = parsed.error;
+    std::vector<StoredMessage> results;
+    if (parsed.ok()) {
+        // The inbox's own field searches the inbox unless the query names a folder.
+        if (!parsed.query.scopeGiven)
+            parsed.query.scope = SearchScope::inbox;
+        for (FoundMessage& found : co_await mail->search(std::move(parsed.query), searchPageSize))
+            results.push_back(std::move(found.message));
+    }
     // A newer search or the plain inbox replaced this one while it ran.
     if (!self || generation != searchGeneration_)
         co_return;
@@ -141,7 +150,7 @@ QString InboxViewModel::listMode() const
 QString InboxViewModel::emptyText() const
 {
     if (!shownQuery_.isEmpty())
-        return noSearchMatchText(shownQuery_);
+        return searchError_.isEmpty() ? noSearchMatchText(shownQuery_) : searchError_;
     return inboxZeroText(screeningCount());
 }
 

@@ -105,7 +105,7 @@ public:
     // Queries
     QCoro::Task<std::vector<StoredMessage>> folderFor(QString folder);
     QCoro::Task<std::vector<StoredMessage>> starredFor();
-    QCoro::Task<std::vector<StoredMessage>> search(QString query);
+    QCoro::Task<std::vector<FoundMessage>> search(MessageQuery query, int limit);
     QCoro::Task<std::vector<StoredMessage>> threadFor(StoredMessage message);
     QCoro::Task<std::vector<MailAttachment>> attachmentsFor(StoredMessage message);
     QCoro::Task<std::optional<MailMessage>> fetchOriginal(StoredMessage message);

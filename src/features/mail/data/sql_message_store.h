@@ -35,7 +35,7 @@ public:
     QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) override;
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;
     QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) override;
-    QCoro::Task<std::vector<StoredMessage>> searchMessages(QString accountId, QString query) override;
+    QCoro::Task<std::vector<FoundMessage>> searchMessages(QString accountId, MessageQuery query, int limit) override;
     QCoro::Task<> setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes) override;
     QCoro::Task<> setFolder(QString accountId, QString remoteId, QString folder) override;
 
@@ -67,8 +67,8 @@ public:
     QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) override;
 
     // Search by one chosen way; searchMessages plans it per query.
-    QCoro::Task<std::vector<StoredMessage>> searchMessagesBy(messageSearch::SearchPath path, QString accountId,
-                                                             QString query);
+    QCoro::Task<std::vector<FoundMessage>> searchMessagesBy(messageSearch::SearchPath path, QString accountId,
+                                                            MessageQuery query, int limit = messageSearch::resultLimit);
     // Brings the search index up to date with every stored message.
     QCoro::Task<> catchUpSearchIndex();
     // Messages the search index has not caught up with.

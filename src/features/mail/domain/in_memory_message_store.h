@@ -23,7 +23,7 @@ public:
     QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) override;
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;
     QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) override;
-    QCoro::Task<std::vector<StoredMessage>> searchMessages(QString accountId, QString query) override;
+    QCoro::Task<std::vector<FoundMessage>> searchMessages(QString accountId, MessageQuery query, int limit) override;
     QCoro::Task<> setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes) override;
     QCoro::Task<> setFolder(QString accountId, QString remoteId, QString folder) override;
 
@@ -60,7 +60,7 @@ private:
     QString folderOf(const QString& accountId, const QString& remoteId) const;
     template <typename Predicate>
     std::vector<StoredMessage> messagesWhere(const QString& accountId, Predicate predicate) const;
-    bool matchesSearch(const StoredMessage& message, const QString& loweredQuery) const;
+    bool matches(const MessageQuery& query, const StoredMessage& message) const;
 
     InsertionOrderedMap<QString, QString> providerTypes_;
     QHash<QString, InsertionOrderedMap<QString, QDateTime>> snoozes_;
