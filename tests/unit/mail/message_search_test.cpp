@@ -2,6 +2,7 @@
 // finds: the newest-first scan, the trigram index with and without a backlog
 // of messages it has not caught up with, and the planned choice between them.
 #include "support/message_store_fixtures.h"
+#include "support/text_search.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -88,13 +89,17 @@ const QStringList queries{
     QStringLiteral("the"),          QStringLiteral("THE PLAN"),     QStringLiteral("meeting"),
     QStringLiteral("ärger"),        QStringLiteral("ÄRGER"),        QStringLiteral("straße"),
     QStringLiteral("strasse"),      QStringLiteral("σίσυφος"),      QStringLiteral("zephyr"),
-    QStringLiteral("日本"),          QStringLiteral("CAFÉ"),         QStringLiteral("\"quoted"),
+    QStringLiteral("日本"),          QStringLiteral("CAFÉ"),         QStringLiteral("\"the plan\""),
     QStringLiteral("bodyonlyword"), QStringLiteral("sender3@"),     QStringLiteral("example.org"),
     QStringLiteral("re"),           QStringLiteral("🙂"),           QStringLiteral("hello,\n"),
     QStringLiteral("nowhere"),      QStringLiteral("  Invoice  "),  QStringLiteral("50%"),
     QStringLiteral("snake_case"),   QStringLiteral("_"),            QStringLiteral("e % c"),
     QStringLiteral("kelvin"),       QStringLiteral("KELVIN"),       QStringLiteral("istanbul"),
-    QStringLiteral("\u0130STANBUL"), QStringLiteral("k🙂")};
+    QStringLiteral("\u0130STANBUL"), QStringLiteral("k🙂"),
+    // The operators narrow the same candidates on every path.
+    QStringLiteral("plan -meeting"), QStringLiteral("zephyr OR invoice"), QStringLiteral("from:sender3 the"),
+    QStringLiteral("in:anywhere zephyr"), QStringLiteral("in:screening the"), QStringLiteral("plan straße"),
+    QStringLiteral("is:unread café"), QStringLiteral("after:2025-06-20 meeting"), QStringLiteral("subject:re")};
 
 std::vector<QString> ids(const std::vector<StoredMessage>& messages)
 {
@@ -116,15 +121,11 @@ TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
     auto check = [&](const char* stage) {
         for (const QString& query : queries) {
             SCOPED_TRACE(std::string(stage) + ": " + query.toStdString());
-            const auto scanned = runTask(store->searchMessagesBy(SearchPath::scan, me, query));
-            EXPECT_EQ(runTask(store->searchMessagesBy(SearchPath::index, me, query)), scanned);
-            EXPECT_EQ(runTask(store->searchMessagesBy(SearchPath::walk, me, query)), scanned);
-            EXPECT_EQ(runTask(store->searchMessages(me, query)), scanned);
-            // The in-memory store searches "%" and "_" literally; the database
-            // store reads them as spaces.
-            if (!query.contains(QLatin1Char('%')) && !query.contains(QLatin1Char('_'))) {
-                EXPECT_EQ(ids(runTask(memory.searchMessages(me, query))), ids(scanned));
-            }
+            const auto scanned = runTask(test::textSearchBy(*store, SearchPath::scan, me, query));
+            EXPECT_EQ(runTask(test::textSearchBy(*store, SearchPath::index, me, query)), scanned);
+            EXPECT_EQ(runTask(test::textSearchBy(*store, SearchPath::walk, me, query)), scanned);
+            EXPECT_EQ(runTask(test::textSearch(*store, me, query)), scanned);
+            EXPECT_EQ(ids(runTask(test::textSearch(memory, me, query))), ids(scanned));
         }
     };
 
@@ -145,10 +146,10 @@ TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
     runTask(memory.removeMessage(me, "3"));
     ASSERT_GT(runTask(store->searchBacklog()), 0);
     check("partly indexed");
-    const auto moved = runTask(store->searchMessages(me, QStringLiteral("zephyr moved")));
+    const auto moved = runTask(test::textSearch(*store, me, QStringLiteral("zephyr moved")));
     EXPECT_FALSE(moved.empty());
     // Two characters, three UTF-16 units: too short for the index.
-    EXPECT_FALSE(runTask(store->searchMessages(me, QStringLiteral("k🙂"))).empty());
+    EXPECT_FALSE(runTask(test::textSearch(*store, me, QStringLiteral("k🙂"))).empty());
 }
 
 TEST(MessageSearch, PlanFollowsHitsAndBacklog)
