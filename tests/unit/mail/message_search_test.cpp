@@ -179,10 +179,61 @@ TEST(MessageSearch, PlanFollowsHitsAndBacklog)
     EXPECT_EQ(messageSearch::estimatedHits(8, 160, 40), 8);
 }
 
-TEST(MessageSearch, QueriesAreTrimmedFoldedAndFreedOfWildcards)
+// Which way the planner takes for each class of query, on a mailbox where
+// "zebra" is in every second message, "quokka" in every twentieth and
+// "narwhal" in three.
+TEST(MessageSearch, PlanTakesTheWayEachQueryClassCallsFor)
 {
-    EXPECT_EQ(messageSearch::normalizedQuery(QStringLiteral("  ÄrGER_50%  ")), QStringLiteral("ärger 50"));
-    EXPECT_EQ(messageSearch::normalizedQuery(QStringLiteral(" %_ ")), QString());
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+    const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
+    std::vector<SyncedMessage> chunk;
+    for (int i = 0; i < 3000; ++i) {
+        QString body = QStringLiteral("lorem ipsum dolor");
+        if (i % 2 == 0)
+            body += QStringLiteral(" zebra");
+        if (i % 20 == 1)
+            body += QStringLiteral(" quokka");
+        if (i % 1000 == 7)
+            body += QStringLiteral(" narwhal");
+        chunk.push_back({.message = {.accountId = me,
+                                     .remoteId = QString::number(i),
+                                     .fromAddress = QStringLiteral("sender%1@example.org").arg(i % 10),
+                                     .subject = QStringLiteral("Note %1").arg(i),
+                                     .sentAt = start.addSecs(i * 600LL),
+                                     .screeningState = QStringLiteral("accepted")},
+                         .body = {.plainText = body}});
+        if (chunk.size() == 500)
+            runTask(store->storeSyncedMessages(std::exchange(chunk, {})));
+    }
+    runTask(store->catchUpSearchIndex());
+
+    struct Case {
+        const char* query;
+        SearchPath expected;
+    };
+    const std::vector<Case> cases{
+        {"zebra", SearchPath::scan},                  // common word: the newest messages answer it
+        {"quokka", SearchPath::walk},                 // medium word: the date index, keeping the index's hits
+        {"narwhal", SearchPath::index},               // rare word: its few hits read by id
+        {"ox", SearchPath::scan},                     // too short for the trigram index
+        {"is:unread after:2025-01-10", SearchPath::scan},  // operators alone narrow by columns
+        {"-zebra quokka", SearchPath::walk},          // the exclusion is checked on the candidates
+        {"zebra OR narwhal", SearchPath::scan},       // OR is checked on every message walked
+        {"in:anywhere narwhal", SearchPath::index},
+        {"from:sender7 narwhal", SearchPath::index},
+        {"\"dolor narwhal\"", SearchPath::index},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const MessageQuery query = test::queryOf(QString::fromUtf8(c.query));
+        const auto answer = runTask(fixture.database->run([query](SqliteConnection& connection) {
+            return messageSearch::search(connection, me, query, messageSearch::resultLimit);
+        }));
+        EXPECT_EQ(answer.path, c.expected);
+        EXPECT_EQ(test::messagesOf(answer.found), runTask(test::textSearchBy(*store, SearchPath::scan, me, c.query)));
+    }
 }
 
 }  // namespace

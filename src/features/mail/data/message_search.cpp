@@ -354,9 +354,11 @@ void addFromIndex(SqliteConnection& connection, const QString& accountId, const 
 }
 
 // Adds the answer from the index's candidates when that is expected to be
-// cheaper than scanning; false when scanning is the better way after all.
-bool addedFromIndex(SqliteConnection& connection, const QString& accountId, const Plan& plan,
-                    const QString& expression, SearchFigures figures, NewestFirst& walk, std::vector<Hit>& found)
+// cheaper than scanning.
+// Answers with the way it took, or none when scanning is the better way after all.
+std::optional<SearchPath> addedFromIndex(SqliteConnection& connection, const QString& accountId, const Plan& plan,
+                                         const QString& expression, SearchFigures figures, NewestFirst& walk,
+                                         std::vector<Hit>& found)
 {
     const std::int64_t cap = std::max(4 * figures.hits, leastHitCap);
     const auto candidates = indexedIds(connection, expression, cap);
@@ -364,9 +366,9 @@ bool addedFromIndex(SqliteConnection& connection, const QString& accountId, cons
     figures.hitsRead = true;
     const SearchPath path = cheapestPath(figures);
     if (figures.hits >= cap || path == SearchPath::scan)
-        return false;
+        return std::nullopt;
     addFromIndex(connection, accountId, plan, path, candidates, walk, found);
-    return true;
+    return path;
 }
 
 // The rarest trigram of the query tells about how many messages may hold it.
@@ -374,8 +376,8 @@ bool addedFromIndex(SqliteConnection& connection, const QString& accountId, cons
 // query most messages hold, and tells better how often it occurs. Then the
 // search either goes on scanning or turns to the index, whichever is expected
 // to be cheaper.
-std::vector<FoundMessage> plannedSearch(SqliteConnection& connection, const QString& accountId, const Plan& plan,
-                                        const QStringList& runs)
+SearchAnswer plannedSearch(SqliteConnection& connection, const QString& accountId, const Plan& plan,
+                           const QStringList& runs)
 {
     const std::int64_t messages = messageCountOf(connection);
     const TrigramQuery trigrams = trigramQuery(connection, runs, messages);
@@ -388,13 +390,15 @@ std::vector<FoundMessage> plannedSearch(SqliteConnection& connection, const QStr
     if (cheapestPath(figures) == SearchPath::scan) {
         const bool more = walk.collect(found, anyMessage, probedRows);
         if (found.size() >= static_cast<std::size_t>(plan.limit) || !more)
-            return messagesOf(connection, plan, std::move(found));
+            return {messagesOf(connection, plan, std::move(found)), SearchPath::scan};
         figures.hits = estimatedHits(static_cast<std::int64_t>(found.size()), probedRows, messages);
     }
-    if (cheapestPath(figures) == SearchPath::scan
-        || !addedFromIndex(connection, accountId, plan, trigrams.expression, figures, walk, found))
+    std::optional<SearchPath> taken;
+    if (cheapestPath(figures) != SearchPath::scan)
+        taken = addedFromIndex(connection, accountId, plan, trigrams.expression, figures, walk, found);
+    if (!taken)
         walk.collect(found, anyMessage, wholeIndex);
-    return messagesOf(connection, plan, std::move(found));
+    return {messagesOf(connection, plan, std::move(found)), taken.value_or(SearchPath::scan)};
 }
 
 // The runs of three characters of the texts every hit must hold; the index
@@ -421,15 +425,15 @@ QStringList requiredTrigrams(const MessageQuery& query)
 
 }  // namespace
 
-std::vector<FoundMessage> search(SqliteConnection& connection, const QString& accountId, const MessageQuery& query,
-                                 int limit, SearchPath path)
+SearchAnswer search(SqliteConnection& connection, const QString& accountId, const MessageQuery& query, int limit,
+                    SearchPath path)
 {
     const Plan plan{.matching = matchingCondition(query), .walked = walkedScope(query.scope), .limit = limit};
     const QStringList runs = requiredTrigrams(query);
     if (limit <= 0)
         return {};
     if (path == SearchPath::scan || runs.isEmpty())
-        return scanned(connection, accountId, plan);
+        return {scanned(connection, accountId, plan), SearchPath::scan};
     if (path == SearchPath::planned)
         return plannedSearch(connection, accountId, plan, runs);
     const std::int64_t messages = messageCountOf(connection);
@@ -437,7 +441,7 @@ std::vector<FoundMessage> search(SqliteConnection& connection, const QString& ac
     NewestFirst walk(connection, accountId, plan);
     std::vector<Hit> found;
     addFromIndex(connection, accountId, plan, path, candidates, walk, found);
-    return messagesOf(connection, plan, std::move(found));
+    return {messagesOf(connection, plan, std::move(found)), path};
 }
 
 int catchUp(SqliteConnection& connection, int limit)

@@ -17,9 +17,15 @@ class SqliteConnection;
 // it with the same result; a planned search picks the cheapest for the query.
 namespace messageSearch {
 
+// What a search found, and the way it took (never `planned`).
+struct SearchAnswer {
+    std::vector<FoundMessage> found;
+    SearchPath path = SearchPath::scan;
+};
+
 // Runs a search for at most `limit` messages.
-std::vector<FoundMessage> search(SqliteConnection& connection, const QString& accountId, const MessageQuery& query,
-                                 int limit, SearchPath path = SearchPath::planned);
+SearchAnswer search(SqliteConnection& connection, const QString& accountId, const MessageQuery& query, int limit,
+                    SearchPath path = SearchPath::planned);
 
 // Indexes up to `limit` messages of the backlog in one transaction and
 // returns how many it took.

@@ -297,7 +297,7 @@ QCoro::Task<std::vector<FoundMessage>> SqlMessageStore::searchMessagesBy(message
                                                                          int limit)
 {
     return database_->run([=](SqliteConnection& connection) {
-        return messageSearch::search(connection, accountId, query, limit, path);
+        return messageSearch::search(connection, accountId, query, limit, path).found;
     });
 }
 
