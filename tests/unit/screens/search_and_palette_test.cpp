@@ -101,9 +101,9 @@ TEST(SearchViewModel, RowsNameTheirFolderAndMarkTheMatchedTermsInEscapedText)
     search.answer(0, found);
     drainEvents();
     const QModelIndex row = page.results()->index(0);
-    EXPECT_EQ(row.data(SearchResultsModel::FolderRole), "Archive");
-    EXPECT_EQ(row.data(SearchResultsModel::SubjectMarkupRole), "Review of the <b>BUDGET</b> &amp; plan");
-    EXPECT_EQ(row.data(SearchResultsModel::SenderMarkupRole), "<b>Ann</b> &lt;b&gt;Lee&lt;/b&gt;");
+    EXPECT_EQ(row.data(SearchResultsModel::FolderRole).toString(), "Archive");
+    EXPECT_EQ(row.data(SearchResultsModel::SubjectMarkupRole).toString(), "Review of the <b>BUDGET</b> &amp; plan");
+    EXPECT_EQ(row.data(SearchResultsModel::SenderMarkupRole).toString(), "<b>Ann</b> &lt;b&gt;Lee&lt;/b&gt;");
 }
 
 class CommandPaletteTest : public testing::Test {

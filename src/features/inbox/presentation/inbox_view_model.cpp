@@ -100,8 +100,9 @@ QCoro::Task<> InboxViewModel::runSearch(QString query)
         // The inbox's own field searches the inbox unless the query names a folder.
         if (!parsed.query.scopeGiven)
             parsed.query.scope = SearchScope::inbox;
-        for (FoundMessage& found : co_await mail->search(std::move(parsed.query), searchPageSize))
-            results.push_back(std::move(found.message));
+        std::vector<FoundMessage> found = co_await mail->search(std::move(parsed.query), searchPageSize);
+        for (FoundMessage& one : found)
+            results.push_back(std::move(one.message));
     }
     // A newer search or the plain inbox replaced this one while it ran.
     if (!self || generation != searchGeneration_)

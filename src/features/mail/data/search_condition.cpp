@@ -4,6 +4,8 @@
 #include "features/mail/data/message_row.h"
 #include "features/mail/domain/mail_vocabulary.h"
 
+#include <optional>
+
 namespace fenro::messageSearch {
 namespace {
 
