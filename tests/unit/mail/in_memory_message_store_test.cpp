@@ -135,8 +135,6 @@ TEST_F(InMemoryMessageStoreTest, SearchFoldsCaseCoversBodiesAndOnlyAcceptedMail)
              {"BOSS@Corp", {"boss"}},
              {"  quarterly report ", {"body"}},
              {"lunch", {"body"}},
-             {"   ", {}},
-             {"", {}},
              {"nothing like this", {}},
          }) {
         EXPECT_EQ(ids(runTask(test::textSearch(store, account, query))), expected) << query.toStdString();

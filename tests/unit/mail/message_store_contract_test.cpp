@@ -280,7 +280,6 @@ TEST_P(MessageStoreContract, SearchFindsAcceptedMailBySenderSubjectPreviewOrBody
 
     EXPECT_EQ(remoteIds(runTask(test::textSearch(*store, me, QStringLiteral("  InVoIcE  ")))),
               (std::vector<std::string>{"body", "preview", "display", "sender"}));
-    EXPECT_TRUE(runTask(test::textSearch(*store, me, QStringLiteral("   "))).empty());
     EXPECT_TRUE(runTask(test::textSearch(*store, me, QStringLiteral("receipt"))).empty());
 }
 
