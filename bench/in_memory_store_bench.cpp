@@ -51,14 +51,14 @@ void searchCommonWord(benchmark::State& state)
 {
     auto& store = sharedStore(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(runTask(store.searchMessages(account, QStringLiteral("meeting"))));
+        benchmark::DoNotOptimize(runTask(store.searchMessages(account, fenro::parseSearch(QStringLiteral("meeting"), QDateTime()).query, 50)));
 }
 
 void searchRareWord(benchmark::State& state)
 {
     auto& store = sharedStore(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(runTask(store.searchMessages(account, QStringLiteral("message 77777 "))));
+        benchmark::DoNotOptimize(runTask(store.searchMessages(account, fenro::parseSearch(QStringLiteral("\"message 77777 \""), QDateTime()).query, 50)));
 }
 
 BENCHMARK(firstInboxPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,15 @@
 // The database store at the size of a large mailbox: 100,000 messages with
-// bodies of about 2 KB in an encrypted file. Measures, in one run, the write
-// path of a synchronisation pass, the search index catch-up after it, search
-// latency per kind of query beside the plain LIKE query, the first inbox page,
-// cold open and file size. Latencies are reported as p50/p95 counters.
+// bodies of about 2 KB in an encrypted file, one in ten with an attachment.
+// Measures, in one run, the write path of a synchronisation pass, the search
+// index catch-up after it, search latency per kind of query (single words
+// beside the plain LIKE query, then the query language's operators), the
+// first inbox page, cold open and file size. Latencies are reported as
+// p50/p95 counters.
 //
 //   fenro_bench_sql_store [--messages=N] [google benchmark flags]
 #include "core/db/app_database.h"
 #include "features/mail/data/sql_message_store.h"
+#include "features/mail/domain/search_query.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -68,7 +71,7 @@ public:
 
     static QString senderAddress(int index) { return QStringLiteral("person%1@mail%2.example.net").arg(index).arg(index % 97); }
 
-    std::pair<fenro::StoredMessage, QString> message(int index)
+    fenro::SyncedMessage message(int index)
     {
         const int sender = senders_(random_);
         const QStringList topics{"Quarterly planning review", "Weekly status", "Lunch on Friday", "Server outage",
@@ -93,7 +96,10 @@ public:
                 body += QStringLiteral(" ") + QLatin1String(word);
         }
         body += QStringLiteral(" ") + rareWord(static_cast<int>(random_() % rareWordCount));
-        return {stored, body};
+        std::vector<fenro::MailAttachment> attachments;
+        if (random_() % 10 == 0)
+            attachments.push_back({.id = "1", .filename = QStringLiteral("report-%1.pdf").arg(index), .size = 40000});
+        return {.message = stored, .body = {body, std::nullopt}, .attachments = attachments};
     }
 
 private:
@@ -128,7 +134,7 @@ Mailbox& mailbox()
         auto* box = new Mailbox;
         runTask(box->store->registerAccount(account, QStringLiteral("imap_smtp")));
         MailboxGenerator generator;
-        std::vector<std::pair<fenro::StoredMessage, QString>> generated;
+        std::vector<fenro::SyncedMessage> generated;
         for (int i = 0; i < messageCount; ++i)
             generated.push_back(generator.message(i));
         QElapsedTimer timer;
@@ -138,7 +144,7 @@ Mailbox& mailbox()
         for (std::size_t start = 0; start < generated.size(); start += syncChunkSize) {
             std::vector<fenro::SyncedMessage> chunk;
             for (std::size_t i = start; i < std::min(generated.size(), start + syncChunkSize); ++i)
-                chunk.push_back({.message = generated[i].first, .body = {generated[i].second, std::nullopt}});
+                chunk.push_back(generated[i]);
             runTask(box->store->storeSyncedMessages(std::move(chunk)), std::chrono::minutes(5));
         }
         box->writeSeconds = timer.elapsed() / 1000.0;
@@ -192,14 +198,22 @@ std::size_t plainLike(const QString& query)
     }));
 }
 
+// Dates in the queries count back from the newest message.
+const QDateTime searchNow(QDate(2022, 10, 1), QTime(0, 0));
+
+fenro::MessageQuery queryOf(const QString& text)
+{
+    return fenro::parseSearch(text, searchNow).query;
+}
+
 std::size_t plannedSearch(const QString& query)
 {
-    return runTask(mailbox().store->searchMessages(account, query)).size();
+    return runTask(mailbox().store->searchMessages(account, queryOf(query), fenro::searchPageSize)).size();
 }
 
 std::size_t searchBy(SearchPath path, const QString& query)
 {
-    return runTask(mailbox().store->searchMessagesBy(path, account, query)).size();
+    return runTask(mailbox().store->searchMessagesBy(path, account, queryOf(query))).size();
 }
 
 QStringList rareQueries()
@@ -233,11 +247,54 @@ QStringList senderQueries()
     return queries;
 }
 
+// A subject as a phrase.
 QStringList subjectQueries()
 {
     QStringList queries;
     for (int i = 0; i < 20; ++i)
-        queries << QStringLiteral("Quarterly planning review #%1").arg(i * 613 % (messageCount / 4));
+        queries << QStringLiteral("\"Quarterly planning review #%1\"").arg(i * 613 % (messageCount / 4));
+    return queries;
+}
+
+// Two words of the same subject in the reverse order.
+QStringList reversedQueries()
+{
+    QStringList queries;
+    for (int i = 0; i < 20; ++i)
+        queries << QStringLiteral("#%1 quarterly").arg(i * 613 % (messageCount / 4));
+    return queries;
+}
+
+QStringList fromAndWordQueries()
+{
+    QStringList queries;
+    for (int i = 0; i < 20; ++i)
+        queries << QStringLiteral("from:%1 %2")
+                       .arg(MailboxGenerator::senderAddress(1 + i * 37 % senderCount), mediumWords[i % 5]);
+    return queries;
+}
+
+QStringList attachmentAfterQueries()
+{
+    QStringList queries;
+    for (int i = 0; i < 20; ++i)
+        queries << QStringLiteral("has:attachment after:%1").arg(QDate(2018, 3, 1).addDays(i * 60).toString(Qt::ISODate));
+    return queries;
+}
+
+QStringList anywhereRareQueries()
+{
+    QStringList queries;
+    for (const QString& word : rareQueries())
+        queries << QStringLiteral("in:anywhere ") + word;
+    return queries;
+}
+
+QStringList excludedCommonQueries()
+{
+    QStringList queries;
+    for (const QString& word : mediumQueries())
+        queries << QStringLiteral("-") + QLatin1String(commonWord) + QLatin1Char(' ') + word;
     return queries;
 }
 
@@ -289,13 +346,22 @@ void fileSize(benchmark::State& state)
     state.counters["search_index_MB"] = indexBytes / 1e6;
 }
 
-// Each kind of query planned, by the plain LIKE query, and by each way the
-// planner chooses between, so that its choices can be checked.
+// Each kind of query planned, by the plain LIKE query where it is one word,
+// and by each way the planner chooses between, so that its choices can be
+// checked.
 void registerSearchBenchmarks()
 {
     const std::vector<std::pair<const char*, QStringList>> kinds{
-        {"rare", rareQueries()},     {"medium", mediumQueries()},   {"common", commonQueries()},
-        {"sender", senderQueries()}, {"subject", subjectQueries()}};
+        {"rare", rareQueries()},
+        {"medium", mediumQueries()},
+        {"common", commonQueries()},
+        {"sender", senderQueries()},
+        {"phrase", subjectQueries()},
+        {"reversed_words", reversedQueries()},
+        {"from_and_word", fromAndWordQueries()},
+        {"attachment_after", attachmentAfterQueries()},
+        {"anywhere_rare", anywhereRareQueries()},
+        {"minus_common_medium", excludedCommonQueries()}};
     const std::vector<std::pair<const char*, SearchPath>> paths{
         {"scan", SearchPath::scan}, {"index", SearchPath::index}, {"walk", SearchPath::walk}};
     for (const auto& [kind, queries] : kinds) {
@@ -304,10 +370,12 @@ void registerSearchBenchmarks()
                                      [list](benchmark::State& state) { measure(state, list, plannedSearch); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("like_") + kind).c_str(),
-                                     [list](benchmark::State& state) { measure(state, list, plainLike); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        if (std::all_of(list.begin(), list.end(), [](const QString& query) { return !query.contains(' '); })) {
+            benchmark::RegisterBenchmark((std::string("like_") + kind).c_str(),
+                                         [list](benchmark::State& state) { measure(state, list, plainLike); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
         for (const auto& [name, path] : paths) {
             const SearchPath forced = path;
             benchmark::RegisterBenchmark((std::string(name) + "_" + kind).c_str(), [list, forced](benchmark::State& state) {

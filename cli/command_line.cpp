@@ -20,7 +20,7 @@ const std::map<QString, std::set<QString>>& commandOptions()
         {QStringLiteral("accounts"), {}},
         {QStringLiteral("sync"), {}},
         {QStringLiteral("list"), {"folder", "limit"}},
-        {QStringLiteral("search"), {}},
+        {QStringLiteral("search"), {"limit"}},
         {QStringLiteral("show"), {}},
         {QStringLiteral("accept"), {"domain"}},
         {QStringLiteral("block"), {"domain"}},
@@ -162,7 +162,13 @@ QString usageText()
         "  sync                          Synchronises every account and sends the outbox.\n"
         "  list [--folder F] [--limit N] Messages of a folder (INBOX, ARCHIVE, TRASH, SENT,\n"
         "                                SNOOZED), newest first.\n"
-        "  search QUERY                  Messages matching QUERY.\n"
+        "  search QUERY [--limit N]      Messages of every folder matching QUERY, newest\n"
+        "                                first: words in any order, \"a phrase\", -word,\n"
+        "                                a OR b, from:, subject:, filename:,\n"
+        "                                has:attachment, is:unread|read|starred|snoozed,\n"
+        "                                in:inbox|archive|sent|snoozed|trash|screening|\n"
+        "                                anywhere, before:/after:YYYY-MM-DD,\n"
+        "                                older_than:/newer_than:7d|2m|1y.\n"
         "  show ACCOUNT/REMOTE_ID        One message with its body and attachments; marks\n"
         "                                it read.\n"
         "  accept ACCOUNT/REMOTE_ID [--domain]\n"

@@ -6,6 +6,7 @@
 #include "features/composer/domain/draft_composer.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/controller/mail_controller.h"
+#include "features/mail/controller/mail_queries.h"
 #include "main/app_container.h"
 
 #include <QProcessEnvironment>
@@ -77,13 +78,20 @@ void printMessages(QTextStream& out, const std::vector<StoredMessage>& messages,
     printJson(out, list);
 }
 
-// The controller with the profile's accounts restored. A profile whose
-// database could not be opened would keep nothing, so it is refused.
-QCoro::Task<std::shared_ptr<MailController>> restoredController(AppContainer& container)
+// The profile's store. A profile whose database could not be opened would
+// keep nothing, so it is refused.
+QCoro::Task<std::shared_ptr<MessageStore>> openedStore(AppContainer& container)
 {
-    const std::shared_ptr<MessageStore> store = co_await container.messageStore();
+    std::shared_ptr<MessageStore> store = co_await container.messageStore();
     if (dynamic_cast<InMemoryMessageStore*>(store.get()) != nullptr)
         throw CommandFailure(QStringLiteral("The mail database cannot be opened: its key in the desktop's secure storage is unavailable."));
+    co_return store;
+}
+
+// The controller with the profile's accounts restored.
+QCoro::Task<std::shared_ptr<MailController>> restoredController(AppContainer& container)
+{
+    co_await openedStore(container);
     std::shared_ptr<MailController> controller = container.mailController();
     co_await controller->ensureRestored();
     co_return controller;
@@ -154,10 +162,19 @@ QCoro::Task<> listFolder(CommandLine line, AppContainer& container, QTextStream&
 
 QCoro::Task<> searchMessages(CommandLine line, AppContainer& container, QTextStream& out)
 {
-    auto controller = co_await restoredController(container);
-    const QString query = line.words.join(' ');
-    const std::vector<StoredMessage> found = co_await controller->search(query);
-    printMessages(out, found, line.json);
+    const ParsedSearch parsed = parseSearch(line.words.join(' '), QDateTime::currentDateTime());
+    if (!parsed.ok())
+        throw CommandFailure(parsed.error);
+    // Searching reads the store alone: the controller's restore (loading the
+    // inbox, arming the sync timers) would only delay the answer.
+    const std::shared_ptr<MessageStore> store = co_await openedStore(container);
+    const std::vector<QString> accounts = co_await store->accountIds();
+    MailQueries queries([store]() -> QCoro::Task<std::shared_ptr<MailboxStore>> { co_return store; });
+    const std::vector<FoundMessage> found = co_await queries.search(accounts, parsed.query, line.limit);
+    if (line.json)
+        printJson(out, foundMessagesJson(found));
+    else
+        out << foundMessageLines(found);
 }
 
 // The stored message with that key, looked up in every folder of its account.

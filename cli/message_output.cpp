@@ -54,6 +54,21 @@ QString readableBody(const StoredBody& body)
     return body.html ? stripHtml(*body.html) : QString();
 }
 
+QString line(const QStringList& columns)
+{
+    QString text;
+    for (const QString& column : columns)
+        text += oneLine(column) + QLatin1Char('\t');
+    text.chop(1);
+    return text + QLatin1Char('\n');
+}
+
+QStringList columnsOf(const StoredMessage& message)
+{
+    return {message.key(), isoDate(message.sentAt), sender(message), message.subject.value_or(QString()),
+            flags(message)};
+}
+
 }  // namespace
 
 Json messageJson(const StoredMessage& message)
@@ -78,15 +93,31 @@ Json messageJson(const StoredMessage& message)
 QString messageLines(const std::vector<StoredMessage>& messages)
 {
     QString lines;
-    for (const StoredMessage& message : messages) {
-        const QStringList columns{message.key(), isoDate(message.sentAt), sender(message),
-                                  message.subject.value_or(QString()), flags(message)};
-        for (const QString& column : columns)
-            lines += oneLine(column) + QLatin1Char('\t');
-        lines.chop(1);
-        lines += QLatin1Char('\n');
+    for (const StoredMessage& message : messages)
+        lines += line(columnsOf(message));
+    return lines;
+}
+
+QString foundMessageLines(const std::vector<FoundMessage>& found)
+{
+    QString lines;
+    for (const FoundMessage& one : found) {
+        QStringList columns = columnsOf(one.message);
+        columns.insert(1, one.folder);
+        lines += line(columns);
     }
     return lines;
+}
+
+Json foundMessagesJson(const std::vector<FoundMessage>& found)
+{
+    Json list = Json::array();
+    for (const FoundMessage& one : found) {
+        Json item = messageJson(one.message);
+        item["folder"] = json::text(one.folder);
+        list.push_back(std::move(item));
+    }
+    return list;
 }
 
 Json shownMessageJson(const ShownMessage& shown)

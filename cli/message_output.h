@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mail/domain/stored_message.h"
+#include "features/mail/domain/mailbox_store.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -16,6 +16,11 @@ nlohmann::ordered_json messageJson(const StoredMessage& message);
 // One line per message: key, date, sender, subject and the flags, separated
 // by tabs. Tabs and line breaks inside the values become spaces.
 QString messageLines(const std::vector<StoredMessage>& messages);
+
+// Found messages as listed messages with their folder: JSON objects with a
+// "folder" field, or lines with the folder as the second column.
+nlohmann::ordered_json foundMessagesJson(const std::vector<FoundMessage>& found);
+QString foundMessageLines(const std::vector<FoundMessage>& found);
 
 // A message as `show` prints it: the listed fields plus the body and the
 // attachment metadata.

@@ -100,10 +100,11 @@ QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::messagesInThread(QS
     co_return co_await mailbox_->messagesInThread(std::move(accountId), std::move(threadId));
 }
 
-QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::searchMessages(QString accountId, QString query)
+QCoro::Task<std::vector<FoundMessage>> FailingMailboxStore::searchMessages(QString accountId, MessageQuery query,
+                                                                           int limit)
 {
     failIfAsked("searchMessages");
-    co_return co_await mailbox_->searchMessages(std::move(accountId), std::move(query));
+    co_return co_await mailbox_->searchMessages(std::move(accountId), std::move(query), limit);
 }
 
 QCoro::Task<> FailingMailboxStore::setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes)

@@ -106,6 +106,14 @@ TEST_F(FenroCliTest, ConnectsSynchronisesListsSearchesShowsAndSends)
     ASSERT_EQ(found.json().size(), 1u);
     EXPECT_EQ(found.json()[0]["key"], key.toStdString());
     EXPECT_EQ(found.json()[0]["screening"], "accepted");
+    EXPECT_EQ(found.json()[0]["folder"], "INBOX");
+    const CliRun narrowed = cli({"search", QString::fromUtf8("from:juergen köln -nowhere in:inbox")});
+    ASSERT_EQ(narrowed.exitCode, 0) << narrowed.err.toStdString();
+    EXPECT_TRUE(narrowed.out.startsWith(key + "\tINBOX\t")) << narrowed.out.toStdString();
+    EXPECT_EQ(cli({"search", QString::fromUtf8("köln in:archive"), "--json"}).json(), Json::array());
+    const CliRun malformed = cli({"search", "frm:juergen"});
+    EXPECT_EQ(malformed.exitCode, 1);
+    EXPECT_EQ(malformed.err, QString::fromUtf8("fenro-cli: Unknown operator 'frm:' — did you mean from:?\n"));
 
     const CliRun shown = cli({"show", key, "--json"});
     ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();

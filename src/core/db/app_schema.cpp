@@ -143,6 +143,7 @@ CREATE TABLE snoozes (
 constexpr const char* queryIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS messages_by_folder ON messages (account_id, mailbox_id, sent_at DESC);
 CREATE INDEX IF NOT EXISTS messages_by_screening ON messages (account_id, screening_state, sent_at DESC);
+CREATE INDEX IF NOT EXISTS messages_by_date ON messages (account_id, sent_at DESC);
 CREATE INDEX IF NOT EXISTS messages_by_thread ON messages (account_id, thread_id, sent_at);
 CREATE INDEX IF NOT EXISTS messages_starred ON messages (account_id, sent_at DESC) WHERE is_flagged = 1;
 CREATE INDEX IF NOT EXISTS attachments_by_message ON attachments (message_id);

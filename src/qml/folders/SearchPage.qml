@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Fenro
 
-// The full-page search of the compact inbox. Leaving it drops the query.
+// The full-page search of the compact inbox: every folder unless the query
+// names one with in:. Leaving it drops the query.
 Item {
     id: page
 
@@ -44,6 +46,30 @@ Item {
     }
 
     Label {
+        objectName: "searchError"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        visible: search.error !== ""
+        text: search.error
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: Theme.error
+    }
+
+    Label {
+        objectName: "searchCount"
+        anchors.top: bar.bottom
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        visible: search.status === "results"
+        text: search.countText
+        font.pixelSize: 12
+        color: Theme.secondary
+    }
+
+    Label {
         objectName: "searchNoMatches"
         anchors.centerIn: parent
         visible: search.status === "empty"
@@ -53,16 +79,71 @@ Item {
     }
 
     ListView {
+        id: results
         objectName: "searchResults"
         anchors.top: bar.bottom
+        anchors.topMargin: 20
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         clip: true
         visible: search.status === "results"
         model: search.results
-        delegate: MessageListRow {
+        // Reaching the end asks for the next page, when there may be one.
+        onAtYEndChanged: if (atYEnd) search.loadMore()
+        // The markup roles are the mail's text escaped, with only the matched
+        // terms put in bold.
+        delegate: ItemDelegate {
+            id: row
+            required property string key
+            required property string subjectMarkup
+            required property string senderMarkup
+            required property string previewMarkup
+            required property string folder
+            required property string date
+            objectName: "row:" + key
             width: ListView.view.width
+            implicitHeight: 56
+            contentItem: RowLayout {
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.subjectMarkup
+                        textFormat: Text.StyledText
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: Theme.onSurface
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.previewMarkup === "" ? row.senderMarkup : row.senderMarkup + " · " + row.previewMarkup
+                        textFormat: Text.StyledText
+                        font.pixelSize: 12
+                        color: Theme.secondary
+                        elide: Text.ElideRight
+                    }
+                }
+                ColumnLayout {
+                    spacing: 2
+                    Label {
+                        Layout.alignment: Qt.AlignRight
+                        text: row.date
+                        font.pixelSize: 12
+                        color: Theme.secondary
+                    }
+                    Label {
+                        objectName: "rowFolder"
+                        Layout.alignment: Qt.AlignRight
+                        text: row.folder
+                        font.pixelSize: 11
+                        color: Theme.secondary
+                    }
+                }
+            }
         }
     }
 }

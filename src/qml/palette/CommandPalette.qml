@@ -71,6 +71,19 @@ Popup {
                 KeyCap { text: "Esc" }
             }
 
+            Label {
+                objectName: "paletteError"
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.bottomMargin: 8
+                visible: model.error !== ""
+                text: model.error
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: Theme.error
+            }
+
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
@@ -83,8 +96,9 @@ Popup {
                 delegate: ItemDelegate {
                     id: result
                     required property int index
-                    required property string subject
-                    required property string sender
+                    required property string subjectMarkup
+                    required property string senderMarkup
+                    required property string folder
                     objectName: "paletteResult:" + index
                     Layout.fillWidth: true
                     hoverEnabled: true
@@ -94,22 +108,35 @@ Popup {
                         color: result.index === model.selectedIndex || result.hovered
                                ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
                     }
+                    // The markup roles are the mail's text escaped, with only the
+                    // matched terms put in bold.
                     contentItem: ColumnLayout {
                         spacing: 2
                         Label {
                             Layout.fillWidth: true
-                            text: result.subject
+                            text: result.subjectMarkup
+                            textFormat: Text.StyledText
                             font.pointSize: Metrics.bodyLarge
                             font.weight: Font.Medium
                             color: Theme.onSurface
                             elide: Text.ElideRight
                         }
-                        Label {
+                        RowLayout {
                             Layout.fillWidth: true
-                            text: result.sender
-                            font.pointSize: Metrics.small
-                            color: Theme.secondary
-                            elide: Text.ElideRight
+                            Label {
+                                Layout.fillWidth: true
+                                text: result.senderMarkup
+                                textFormat: Text.StyledText
+                                font.pointSize: Metrics.small
+                                color: Theme.secondary
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                objectName: "paletteFolder"
+                                text: result.folder
+                                font.pointSize: Metrics.small
+                                color: Theme.secondary
+                            }
                         }
                     }
                 }

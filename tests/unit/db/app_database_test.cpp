@@ -1,4 +1,5 @@
 #include "core/db/app_schema.h"
+#include "support/text_search.h"
 #include "core/db/database_error.h"
 #include "core/db/sqlite_connection.h"
 #include "support/message_store_fixtures.h"
@@ -126,9 +127,9 @@ TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
     EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 3);
     EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM messages WHERE rfc_message_id IS NULL"), 1);
     EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{old});
-    EXPECT_EQ(runTask(store->searchMessages(me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
+    EXPECT_EQ(runTask(test::textSearch(*store, me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
     runTask(store->catchUpSearchIndex());
-    EXPECT_EQ(runTask(store->searchMessagesBy(messageSearch::SearchPath::index, me, QStringLiteral("quarterly"))),
+    EXPECT_EQ(runTask(test::textSearchBy(*store, messageSearch::SearchPath::index, me, QStringLiteral("quarterly"))),
               std::vector<StoredMessage>{old});
 }
 
@@ -150,9 +151,9 @@ TEST(AppDatabase, SearchIndexWithPositionsIsRebuilt)
     store = fixture.store();
 
     EXPECT_EQ(runTask(store->searchBacklog()), 1);
-    EXPECT_EQ(runTask(store->searchMessages(me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
+    EXPECT_EQ(runTask(test::textSearch(*store, me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
     runTask(store->catchUpSearchIndex());
-    EXPECT_EQ(runTask(store->searchMessagesBy(messageSearch::SearchPath::index, me, QStringLiteral("quarterly"))),
+    EXPECT_EQ(runTask(test::textSearchBy(*store, messageSearch::SearchPath::index, me, QStringLiteral("quarterly"))),
               std::vector<StoredMessage>{old});
 }
 

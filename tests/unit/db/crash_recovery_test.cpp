@@ -1,4 +1,5 @@
 #include "support/message_store_fixtures.h"
+#include "support/text_search.h"
 #include "support/run_task.h"
 
 #include <QProcess>
@@ -55,7 +56,7 @@ TEST(CrashRecovery, KilledWriterLeavesEveryCommittedMessage)
     const int stored = static_cast<int>(runTask(store->messagesFor(me, 1000000)).size());
     EXPECT_GE(stored, committed.size());
     EXPECT_LE(stored, committed.size() + 1);  // at most the message in flight
-    EXPECT_EQ(runTask(store->searchMessages(me, QStringLiteral("body of message 123."))).size(), 1u);
+    EXPECT_EQ(runTask(test::textSearch(*store, me, QStringLiteral("body of message 123."))).size(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "features/mail/domain/in_memory_message_store.h"
+#include "support/text_search.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -134,11 +135,9 @@ TEST_F(InMemoryMessageStoreTest, SearchFoldsCaseCoversBodiesAndOnlyAcceptedMail)
              {"BOSS@Corp", {"boss"}},
              {"  quarterly report ", {"body"}},
              {"lunch", {"body"}},
-             {"   ", {}},
-             {"", {}},
              {"nothing like this", {}},
          }) {
-        EXPECT_EQ(ids(runTask(store.searchMessages(account, query))), expected) << query.toStdString();
+        EXPECT_EQ(ids(runTask(test::textSearch(store, account, query))), expected) << query.toStdString();
     }
 }
 
@@ -150,7 +149,7 @@ TEST_F(InMemoryMessageStoreTest, SearchReturnsTheNewestFiftyMatches)
         put(message);
     }
     put(dated("undated", std::nullopt));
-    const auto found = runTask(store.searchMessages(account, "sender@"));
+    const auto found = runTask(test::textSearch(store, account, "sender@"));
     ASSERT_EQ(found.size(), 50u);
     EXPECT_EQ(found.front().remoteId, "59");
     EXPECT_EQ(found.back().remoteId, "10");

@@ -1,4 +1,5 @@
 #include "unit/mail/mail_controller_fixture.h"
+#include "support/text_search.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ TEST(MailControllerStore, EveryLaterOperationReusesTheStoreItRead)
 
     runTask(fixture.controller->archive(message));
     runTask(fixture.controller->decide(message, true, false));
-    runTask(fixture.controller->search("subject"));
+    runTask(test::textSearch(*fixture.controller, "subject"));
     runTask(fixture.controller->saveEditorDraft({.id = "d1", .accountId = Fixture::me}));
     runTask(fixture.controller->snooze(message, fixture.clock->now().addSecs(60)));
     runTask(fixture.controller->sync());
@@ -403,7 +404,7 @@ TEST(MailControllerQueries, FoldersStarredSearchAndThreadsSpanEveryAccount)
     };
     EXPECT_EQ(ids(runTask(fixture.controller->folderFor("ARCHIVE"))), (std::vector<QString>{"theirs", "undated"}));
     EXPECT_EQ(ids(runTask(fixture.controller->starredFor())), (std::vector<QString>{"reply", "undated"}));
-    EXPECT_EQ(ids(runTask(fixture.controller->search("subject"))),
+    EXPECT_EQ(ids(runTask(test::textSearch(*fixture.controller, "subject"))),
               (std::vector<QString>{"theirs", "reply", "mine", "undated"}));
     EXPECT_EQ(ids(runTask(fixture.controller->threadFor(reply))), (std::vector<QString>{"mine", "reply"}));
     EXPECT_EQ(ids(runTask(fixture.controller->threadFor(theirs))), std::vector<QString>{"theirs"});

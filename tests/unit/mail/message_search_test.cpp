@@ -2,6 +2,7 @@
 // finds: the newest-first scan, the trigram index with and without a backlog
 // of messages it has not caught up with, and the planned choice between them.
 #include "support/message_store_fixtures.h"
+#include "support/text_search.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace fenro {
 namespace {
@@ -88,13 +90,17 @@ const QStringList queries{
     QStringLiteral("the"),          QStringLiteral("THE PLAN"),     QStringLiteral("meeting"),
     QStringLiteral("ärger"),        QStringLiteral("ÄRGER"),        QStringLiteral("straße"),
     QStringLiteral("strasse"),      QStringLiteral("σίσυφος"),      QStringLiteral("zephyr"),
-    QStringLiteral("日本"),          QStringLiteral("CAFÉ"),         QStringLiteral("\"quoted"),
+    QStringLiteral("日本"),          QStringLiteral("CAFÉ"),         QStringLiteral("\"the plan\""),
     QStringLiteral("bodyonlyword"), QStringLiteral("sender3@"),     QStringLiteral("example.org"),
     QStringLiteral("re"),           QStringLiteral("🙂"),           QStringLiteral("hello,\n"),
     QStringLiteral("nowhere"),      QStringLiteral("  Invoice  "),  QStringLiteral("50%"),
     QStringLiteral("snake_case"),   QStringLiteral("_"),            QStringLiteral("e % c"),
     QStringLiteral("kelvin"),       QStringLiteral("KELVIN"),       QStringLiteral("istanbul"),
-    QStringLiteral("\u0130STANBUL"), QStringLiteral("k🙂")};
+    QStringLiteral("\u0130STANBUL"), QStringLiteral("k🙂"),
+    // The operators narrow the same candidates on every path.
+    QStringLiteral("plan -meeting"), QStringLiteral("zephyr OR invoice"), QStringLiteral("from:sender3 the"),
+    QStringLiteral("in:anywhere zephyr"), QStringLiteral("in:screening the"), QStringLiteral("plan straße"),
+    QStringLiteral("is:unread café"), QStringLiteral("after:2025-06-20 meeting"), QStringLiteral("subject:re")};
 
 std::vector<QString> ids(const std::vector<StoredMessage>& messages)
 {
@@ -116,15 +122,11 @@ TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
     auto check = [&](const char* stage) {
         for (const QString& query : queries) {
             SCOPED_TRACE(std::string(stage) + ": " + query.toStdString());
-            const auto scanned = runTask(store->searchMessagesBy(SearchPath::scan, me, query));
-            EXPECT_EQ(runTask(store->searchMessagesBy(SearchPath::index, me, query)), scanned);
-            EXPECT_EQ(runTask(store->searchMessagesBy(SearchPath::walk, me, query)), scanned);
-            EXPECT_EQ(runTask(store->searchMessages(me, query)), scanned);
-            // The in-memory store searches "%" and "_" literally; the database
-            // store reads them as spaces.
-            if (!query.contains(QLatin1Char('%')) && !query.contains(QLatin1Char('_'))) {
-                EXPECT_EQ(ids(runTask(memory.searchMessages(me, query))), ids(scanned));
-            }
+            const auto scanned = runTask(test::textSearchBy(*store, SearchPath::scan, me, query));
+            EXPECT_EQ(runTask(test::textSearchBy(*store, SearchPath::index, me, query)), scanned);
+            EXPECT_EQ(runTask(test::textSearchBy(*store, SearchPath::walk, me, query)), scanned);
+            EXPECT_EQ(runTask(test::textSearch(*store, me, query)), scanned);
+            EXPECT_EQ(ids(runTask(test::textSearch(memory, me, query))), ids(scanned));
         }
     };
 
@@ -145,10 +147,10 @@ TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
     runTask(memory.removeMessage(me, "3"));
     ASSERT_GT(runTask(store->searchBacklog()), 0);
     check("partly indexed");
-    const auto moved = runTask(store->searchMessages(me, QStringLiteral("zephyr moved")));
+    const auto moved = runTask(test::textSearch(*store, me, QStringLiteral("zephyr moved")));
     EXPECT_FALSE(moved.empty());
     // Two characters, three UTF-16 units: too short for the index.
-    EXPECT_FALSE(runTask(store->searchMessages(me, QStringLiteral("k🙂"))).empty());
+    EXPECT_FALSE(runTask(test::textSearch(*store, me, QStringLiteral("k🙂"))).empty());
 }
 
 TEST(MessageSearch, PlanFollowsHitsAndBacklog)
@@ -178,10 +180,61 @@ TEST(MessageSearch, PlanFollowsHitsAndBacklog)
     EXPECT_EQ(messageSearch::estimatedHits(8, 160, 40), 8);
 }
 
-TEST(MessageSearch, QueriesAreTrimmedFoldedAndFreedOfWildcards)
+// Which way the planner takes for each class of query, on a mailbox where
+// "zebra" is in every second message, "quokka" in every twentieth and
+// "narwhal" in three.
+TEST(MessageSearch, PlanTakesTheWayEachQueryClassCallsFor)
 {
-    EXPECT_EQ(messageSearch::normalizedQuery(QStringLiteral("  ÄrGER_50%  ")), QStringLiteral("ärger 50"));
-    EXPECT_EQ(messageSearch::normalizedQuery(QStringLiteral(" %_ ")), QString());
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+    const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
+    std::vector<SyncedMessage> chunk;
+    for (int i = 0; i < 3000; ++i) {
+        QString body = QStringLiteral("lorem ipsum dolor");
+        if (i % 2 == 0)
+            body += QStringLiteral(" zebra");
+        if (i % 20 == 1)
+            body += QStringLiteral(" quokka");
+        if (i % 1000 == 7)
+            body += QStringLiteral(" narwhal");
+        chunk.push_back({.message = {.accountId = me,
+                                     .remoteId = QString::number(i),
+                                     .fromAddress = QStringLiteral("sender%1@example.org").arg(i % 10),
+                                     .subject = QStringLiteral("Note %1").arg(i),
+                                     .sentAt = start.addSecs(i * 600LL),
+                                     .screeningState = QStringLiteral("accepted")},
+                         .body = {.plainText = body}});
+        if (chunk.size() == 500)
+            runTask(store->storeSyncedMessages(std::exchange(chunk, {})));
+    }
+    runTask(store->catchUpSearchIndex());
+
+    struct Case {
+        const char* query;
+        SearchPath expected;
+    };
+    const std::vector<Case> cases{
+        {"zebra", SearchPath::scan},                  // common word: the newest messages answer it
+        {"quokka", SearchPath::walk},                 // medium word: the date index, keeping the index's hits
+        {"narwhal", SearchPath::index},               // rare word: its few hits read by id
+        {"ox", SearchPath::scan},                     // too short for the trigram index
+        {"is:unread after:2025-01-10", SearchPath::scan},  // operators alone narrow by columns
+        {"-zebra quokka", SearchPath::walk},          // the exclusion is checked on the candidates
+        {"zebra OR narwhal", SearchPath::scan},       // OR is checked on every message walked
+        {"in:anywhere narwhal", SearchPath::index},
+        {"from:sender7 narwhal", SearchPath::index},
+        {"\"dolor narwhal\"", SearchPath::index},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const MessageQuery query = test::queryOf(QString::fromUtf8(c.query));
+        const auto answer = runTask(fixture.database->run([query](SqliteConnection& connection) {
+            return messageSearch::search(connection, me, query, messageSearch::resultLimit);
+        }));
+        EXPECT_EQ(answer.path, c.expected);
+        EXPECT_EQ(test::messagesOf(answer.found), runTask(test::textSearchBy(*store, SearchPath::scan, me, c.query)));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Behaviour both message stores share. Each test runs once on the in-memory
 // store and once on the database store.
 #include "support/message_store_fixtures.h"
+#include "support/text_search.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST_P(MessageStoreContract, ListedMessagesKeepEveryField)
     EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{starred});
     EXPECT_EQ(runTask(store->starredMessages(me)), std::vector<StoredMessage>{starred});
     EXPECT_EQ(runTask(store->messagesInThread(me, "t-1")), std::vector<StoredMessage>{starred});
-    EXPECT_EQ(runTask(store->searchMessages(me, "PLANS")), std::vector<StoredMessage>{starred});
+    EXPECT_EQ(runTask(test::textSearch(*store, me, "PLANS")), std::vector<StoredMessage>{starred});
     EXPECT_EQ(runTask(store->findMessage(me, "42")), starred);
 }
 
@@ -178,7 +179,7 @@ TEST_P(MessageStoreContract, ASyncedChunkStoresHeadersBodiesAndAttachments)
     EXPECT_EQ(runTask(store->bodyFor(other, "9")),
               (StoredBody{QStringLiteral("other plain"), QStringLiteral("<p>other</p>")}));
     EXPECT_EQ(runTask(store->attachmentsFor(other, "9")), std::vector<MailAttachment>{pdf});
-    EXPECT_EQ(remoteIds(runTask(store->searchMessages(other, QStringLiteral("OTHER PLAIN")))),
+    EXPECT_EQ(remoteIds(runTask(test::textSearch(*store, other, QStringLiteral("OTHER PLAIN")))),
               (std::vector<std::string>{"9"}));
 }
 
@@ -367,10 +368,9 @@ TEST_P(MessageStoreContract, SearchFindsAcceptedMailBySenderSubjectPreviewOrBody
     runTask(store->saveBody(me, "body", QStringLiteral("Attached: INVOICE 7")));
     runTask(store->setFolder(me, "preview", QStringLiteral("ARCHIVE")));
 
-    EXPECT_EQ(remoteIds(runTask(store->searchMessages(me, QStringLiteral("  InVoIcE  ")))),
+    EXPECT_EQ(remoteIds(runTask(test::textSearch(*store, me, QStringLiteral("  InVoIcE  ")))),
               (std::vector<std::string>{"body", "preview", "display", "sender"}));
-    EXPECT_TRUE(runTask(store->searchMessages(me, QStringLiteral("   "))).empty());
-    EXPECT_TRUE(runTask(store->searchMessages(me, QStringLiteral("receipt"))).empty());
+    EXPECT_TRUE(runTask(test::textSearch(*store, me, QStringLiteral("receipt"))).empty());
 }
 
 TEST_P(MessageStoreContract, SearchReturnsTheNewestFifty)
@@ -380,22 +380,135 @@ TEST_P(MessageStoreContract, SearchReturnsTheNewestFifty)
         stored.subject = QStringLiteral("Weekly report");
         put(stored);
     }
-    const auto found = runTask(store->searchMessages(me, QStringLiteral("weekly")));
+    const auto found = runTask(test::textSearch(*store, me, QStringLiteral("weekly")));
     ASSERT_EQ(found.size(), 50u);
     EXPECT_EQ(found.front().remoteId, QStringLiteral("59"));
     EXPECT_EQ(found.back().remoteId, QStringLiteral("10"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, MessageStoreContract,
-                         testing::Values(StoreMaker{"InMemory",
-                                                    [](test::TemporaryDatabase&) -> std::shared_ptr<MessageStore> {
-                                                        return std::make_shared<InMemoryMessageStore>();
-                                                    }},
-                                         StoreMaker{"Sql",
-                                                    [](test::TemporaryDatabase& database) -> std::shared_ptr<MessageStore> {
-                                                        return database.store();
-                                                    }}),
-                         [](const testing::TestParamInfo<StoreMaker>& info) { return info.param.name; });
+// A small mailbox touching every operator: folders, flags, dates, bodies,
+// attachments, screening, and texts with "%" and "_" in them.
+class SearchLanguageContract : public MessageStoreContract {
+protected:
+    void SetUp() override
+    {
+        MessageStoreContract::SetUp();
+        const QDateTime noon(QDate(2026, 3, 1), QTime(12, 0));
+        add({"budget", "ann@corp.test", "Ann Lee", "Review of the budget", "numbers for Q3", noon.addDays(9), true},
+            "INBOX", "order_4711 attached");
+        add({"plan", "bob@home.test", "Bob", "Budget review plan", "draft", noon.addDays(-28), false}, "ARCHIVE",
+            "order 4711 and 50%off");
+        add({"sent", "me@example.com", {}, "Lunch", "see you", QDateTime(QDate(2025, 12, 1), QTime(8, 0)), true},
+            "SENT");
+        add({"trashed", "ann@corp.test", "Ann Lee", "Old budget", {}, noon, true}, "TRASH");
+        add({"snoozed", "cy@corp.test", {}, "Reminder: budget", {}, noon.addDays(11), false}, "SNOOZED");
+        add({"undated", "dee@corp.test", {}, "No date review", {}, std::nullopt, true}, "INBOX");
+        StoredMessage screened{.accountId = me, .remoteId = "screened", .fromAddress = "offers@spam.test",
+                               .subject = "Budget offer", .sentAt = noon.addDays(12), .screeningState = "pending"};
+        put(screened);
+        runTask(store->setMessageFlags(me, "budget", {.isStarred = true}));
+        runTask(store->saveAttachments(me, "budget", {{.id = "1", .filename = "Budget-Q3.pdf", .size = 10}}));
+    }
+
+    struct Shape {
+        QString id;
+        QString from;
+        std::optional<QString> display;
+        QString subject;
+        std::optional<QString> preview;
+        std::optional<QDateTime> sentAt;
+        bool read;
+    };
+
+    void add(const Shape& shape, const QString& folder, const std::optional<QString>& body = std::nullopt)
+    {
+        put({.accountId = me,
+             .remoteId = shape.id,
+             .fromAddress = shape.from,
+             .fromDisplay = shape.display,
+             .subject = shape.subject,
+             .preview = shape.preview,
+             .sentAt = shape.sentAt,
+             .isRead = shape.read,
+             .screeningState = "accepted"});
+        runTask(store->setFolder(me, shape.id, folder));
+        if (body)
+            runTask(store->saveBody(me, shape.id, *body));
+    }
+};
+
+TEST_P(SearchLanguageContract, EachOperatorFindsWhatItSays)
+{
+    struct Case {
+        const char* query;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"budget", {"snoozed", "budget", "plan"}},
+        {"review budget", {"budget", "plan"}},
+        {"\"budget review\"", {"plan"}},
+        {"-draft budget", {"snoozed", "budget"}},
+        {"lunch OR reminder", {"snoozed", "sent"}},
+        {"from:ann", {"budget"}},
+        {"from:\"Ann Lee\"", {"budget"}},
+        {"subject:review", {"budget", "plan", "undated"}},
+        {"has:attachment", {"budget"}},
+        {"filename:q3.PDF", {"budget"}},
+        {"-has:attachment subject:review", {"plan", "undated"}},
+        {"is:unread", {"snoozed", "plan"}},
+        {"is:read", {"budget", "sent", "undated"}},
+        {"is:starred", {"budget"}},
+        {"is:snoozed", {"snoozed"}},
+        {"in:inbox", {"budget", "undated"}},
+        {"in:archive", {"plan"}},
+        {"in:sent", {"sent"}},
+        {"in:trash", {"trashed"}},
+        {"in:screening", {"screened"}},
+        {"in:anywhere budget", {"screened", "snoozed", "budget", "trashed", "plan"}},
+        {"in:anywhere -budget", {"sent", "undated"}},
+        {"after:2026-03-01", {"snoozed", "budget"}},
+        {"before:2026-02-02", {"plan", "sent"}},
+        {"newer_than:7d", {"snoozed", "budget"}},
+        {"older_than:1m", {"plan", "sent"}},
+        {"-older_than:1m", {"snoozed", "budget", "undated"}},
+        {"has:attachment after:2026-01-01", {"budget"}},
+        {"order_4711", {"budget"}},
+        {"50%off", {"plan"}},
+        {"%", {"plan"}},
+        {"_", {"budget"}},
+        {"nowhere", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(remoteIds(runTask(test::textSearch(*store, me, QString::fromUtf8(c.query)))), c.expected);
+    }
+}
+
+TEST_P(SearchLanguageContract, EachHitNamesItsFolderAndPagesGoOnInOrder)
+{
+    const auto found = runTask(store->searchMessages(me, test::queryOf("in:anywhere"), 3));
+    std::vector<std::pair<QString, QString>> shown;
+    for (const FoundMessage& one : found)
+        shown.emplace_back(one.message.remoteId, one.folder);
+    EXPECT_EQ(shown, (std::vector<std::pair<QString, QString>>{
+                         {"screened", "INBOX"}, {"snoozed", "SNOOZED"}, {"budget", "INBOX"}}));
+    const auto more = runTask(store->searchMessages(me, test::queryOf("in:anywhere"), 6));
+    ASSERT_EQ(more.size(), 6u);
+    EXPECT_TRUE(std::equal(found.begin(), found.end(), more.begin()));
+}
+
+const auto everyStore = testing::Values(
+    StoreMaker{"InMemory",
+               [](test::TemporaryDatabase&) -> std::shared_ptr<MessageStore> {
+                   return std::make_shared<InMemoryMessageStore>();
+               }},
+    StoreMaker{"Sql",
+               [](test::TemporaryDatabase& database) -> std::shared_ptr<MessageStore> { return database.store(); }});
+
+const auto storeName = [](const testing::TestParamInfo<StoreMaker>& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(Stores, MessageStoreContract, everyStore, storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, SearchLanguageContract, everyStore, storeName);
 
 }  // namespace
 }  // namespace fenro

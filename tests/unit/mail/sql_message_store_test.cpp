@@ -1,6 +1,7 @@
 // Where the database store differs from the in-memory one, and what only it
 // can get wrong.
 #include "core/db/database_error.h"
+#include "support/text_search.h"
 #include "fakes/manual_clock.h"
 #include "support/message_store_fixtures.h"
 #include "support/run_task.h"
@@ -152,22 +153,30 @@ TEST_F(SqlMessageStoreTest, DraftFieldsThatAreMissingOrInvalidReadAsDefaults)
     EXPECT_EQ(runTask(store->draftsFor(me)), std::vector<LocalDraft>{defaults});
 }
 
-TEST_F(SqlMessageStoreTest, PercentAndUnderscoreSearchForASpace)
+TEST_F(SqlMessageStoreTest, PercentAndUnderscoreAreLiteralOnEveryPath)
 {
     StoredMessage spaced = message(me, "spaced", day);
-    spaced.subject = QStringLiteral("Save 50 off today");
-    StoredMessage literal = message(me, "literal", day.addSecs(1));
-    literal.subject = QStringLiteral("Save 50%off and 50_off today");
-    runTask(store->upsertMessage(spaced));
-    runTask(store->upsertMessage(literal));
-
-    for (const char* query : {"50%off", "50_off", "50 off"}) {
-        SCOPED_TRACE(query);
-        const auto found = runTask(store->searchMessages(me, QString::fromLatin1(query)));
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0].remoteId, QStringLiteral("spaced"));
-    }
-    EXPECT_TRUE(runTask(store->searchMessages(me, QStringLiteral(" %_% "))).empty());
+    spaced.subject = QStringLiteral("order 4711: save 50 off");
+    StoredMessage other = message(me, "other", day.addSecs(1));
+    other.subject = QStringLiteral("orderX4711 and 50Xoff");
+    StoredMessage literal = message(me, "literal", day.addSecs(2));
+    literal.subject = QStringLiteral("order_4711: save 50%off");
+    for (const auto& stored : {spaced, other, literal})
+        runTask(store->upsertMessage(stored));
+    const auto check = [&](const char* stage) {
+        for (const char* query : {"order_4711", "50%off", "%", "_"}) {
+            SCOPED_TRACE(std::string(stage) + ": " + query);
+            for (const auto path : {messageSearch::SearchPath::planned, messageSearch::SearchPath::scan,
+                                    messageSearch::SearchPath::index, messageSearch::SearchPath::walk}) {
+                const auto found = runTask(test::textSearchBy(*store, path, me, QString::fromLatin1(query)));
+                ASSERT_EQ(found.size(), 1u);
+                EXPECT_EQ(found[0].remoteId, QStringLiteral("literal"));
+            }
+        }
+    };
+    check("backlog");
+    runTask(store->catchUpSearchIndex());
+    check("indexed");
 }
 
 TEST_F(SqlMessageStoreTest, WritesOnlyNoteMessagesForTheSearchIndexUntilItCatchesUp)

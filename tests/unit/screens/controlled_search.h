@@ -13,8 +13,13 @@ namespace fenro::test {
 
 // A search whose answers the test hands out one by one, in any order.
 struct ControlledSearch {
-    using Answer = std::vector<StoredMessage>;
-    std::vector<std::pair<QString, std::shared_ptr<QPromise<Answer>>>> asked;
+    using Answer = std::vector<FoundMessage>;
+    struct Asked {
+        MessageQuery query;
+        int limit = 0;
+        std::shared_ptr<QPromise<Answer>> promise;
+    };
+    std::vector<Asked> asked;
 
     ControlledSearch() = default;
     ControlledSearch(const ControlledSearch&) = delete;
@@ -23,17 +28,17 @@ struct ControlledSearch {
     ~ControlledSearch()
     {
         for (std::size_t call = 0; call < asked.size(); ++call) {
-            if (!asked[call].second->future().isFinished())
+            if (!asked[call].promise->future().isFinished())
                 answer(call, {});
         }
     }
 
     SearchFunction function()
     {
-        return [this](QString text) -> QCoro::Task<Answer> {
+        return [this](MessageQuery query, int limit) -> QCoro::Task<Answer> {
             auto promise = std::make_shared<QPromise<Answer>>();
             promise->start();
-            asked.emplace_back(text, promise);
+            asked.push_back({std::move(query), limit, promise});
             const QFuture<Answer> answer = promise->future();
             co_return co_await answer;
         };
@@ -41,15 +46,16 @@ struct ControlledSearch {
 
     void answer(std::size_t call, Answer messages)
     {
-        asked.at(call).second->addResult(std::move(messages));
-        asked.at(call).second->finish();
+        asked.at(call).promise->addResult(std::move(messages));
+        asked.at(call).promise->finish();
     }
 
     static Answer messages(int count)
     {
         Answer found;
         for (int i = 0; i < count; ++i)
-            found.push_back({.accountId = "me@x.test", .remoteId = QString::number(i), .fromAddress = "a@b.test"});
+            found.push_back({.message = {.accountId = "me@x.test", .remoteId = QString::number(i), .fromAddress = "a@b.test"},
+                             .folder = "INBOX"});
         return found;
     }
 };

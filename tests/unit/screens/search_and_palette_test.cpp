@@ -1,6 +1,7 @@
 #include "features/mail/presentation/command_palette_view_model.h"
 #include "features/mail/presentation/search_view_model.h"
 #include "support/run_task.h"
+#include "support/text_search.h"
 #include "unit/screens/controlled_search.h"
 
 #include <QSignalSpy>
@@ -30,7 +31,8 @@ TEST(SearchViewModel, SearchesTheTextAsTypedAndShowsOnlyTheLatestAnswer)
     page.setText("inv");
     page.setText("invoice ");
     ASSERT_EQ(search.asked.size(), 2u);
-    EXPECT_EQ(search.asked[1].first, "invoice ");
+    EXPECT_EQ(search.asked[1].query, test::queryOf("invoice"));
+    EXPECT_EQ(search.asked[1].query.scope, SearchScope::everywhere) << "the page searches every folder";
     EXPECT_EQ(page.status(), "searching");
 
     search.answer(1, {});
@@ -43,6 +45,65 @@ TEST(SearchViewModel, SearchesTheTextAsTypedAndShowsOnlyTheLatestAnswer)
 
     page.setText("");
     EXPECT_EQ(page.status(), "idle");
+}
+
+TEST(SearchViewModel, ShowsWhyATextCannotBeReadWithoutSearching)
+{
+    ControlledSearch search;
+    SearchViewModel page;
+    page.setSearch(search.function());
+    for (const auto& [text, error] : std::vector<std::pair<QString, QString>>{
+             {"\"budget review", "Unclosed quote"},
+             {"frm:ann", "Unknown operator 'frm:' — did you mean from:?"},
+         }) {
+        page.setText(text);
+        EXPECT_EQ(page.status(), "invalid");
+        EXPECT_EQ(page.error(), error);
+    }
+    EXPECT_TRUE(search.asked.empty());
+}
+
+TEST(SearchViewModel, PagesOnWhileAFullPageCameBackAndSaysSo)
+{
+    ControlledSearch search;
+    SearchViewModel page;
+    page.setSearch(search.function());
+    page.setText("report");
+    ASSERT_EQ(search.asked.size(), 1u);
+    EXPECT_EQ(search.asked[0].limit, 50);
+    search.answer(0, ControlledSearch::messages(50));
+    drainEvents();
+    EXPECT_EQ(page.countText(), "50+ results");
+    ASSERT_TRUE(page.canLoadMore());
+
+    page.loadMore();
+    ASSERT_EQ(search.asked.size(), 2u);
+    EXPECT_EQ(search.asked[1].limit, 100);
+    search.answer(1, ControlledSearch::messages(73));
+    drainEvents();
+    EXPECT_EQ(page.results()->rowCount(), 73);
+    EXPECT_EQ(page.countText(), "73 results");
+    EXPECT_FALSE(page.canLoadMore());
+    page.loadMore();
+    EXPECT_EQ(search.asked.size(), 2u) << "a short page is the whole answer";
+}
+
+TEST(SearchViewModel, RowsNameTheirFolderAndMarkTheMatchedTermsInEscapedText)
+{
+    ControlledSearch search;
+    SearchViewModel page;
+    page.setSearch(search.function());
+    page.setText("budget from:ann");
+    ControlledSearch::Answer found = ControlledSearch::messages(1);
+    found[0].folder = "ARCHIVE";
+    found[0].message.fromDisplay = "Ann <b>Lee</b>";
+    found[0].message.subject = "Review of the BUDGET & plan";
+    search.answer(0, found);
+    drainEvents();
+    const QModelIndex row = page.results()->index(0);
+    EXPECT_EQ(row.data(SearchResultsModel::FolderRole).toString(), "Archive");
+    EXPECT_EQ(row.data(SearchResultsModel::SubjectMarkupRole).toString(), "Review of the <b>BUDGET</b> &amp; plan");
+    EXPECT_EQ(row.data(SearchResultsModel::SenderMarkupRole).toString(), "<b>Ann</b> &lt;b&gt;Lee&lt;/b&gt;");
 }
 
 class CommandPaletteTest : public testing::Test {
@@ -62,7 +123,7 @@ TEST_F(CommandPaletteTest, KeepsFourAnswersAndClampsTheSelection)
 {
     palette.setText(" rent ");
     ASSERT_EQ(search.asked.size(), 1u);
-    EXPECT_EQ(search.asked[0].first, "rent");
+    EXPECT_EQ(search.asked[0].query, test::queryOf("rent"));
     search.answer(0, ControlledSearch::messages(10));
     drainEvents();
     ASSERT_EQ(palette.results()->rowCount(), 4);

@@ -90,7 +90,17 @@ QCoro::Task<> InboxViewModel::runSearch(QString query)
     QPointer<InboxViewModel> self(this);
     const int generation = ++searchGeneration_;
     auto mail = services_.mail;
-    const auto results = co_await mail->search(query);
+    ParsedSearch parsed = parseSearch(query, now());
+    searchError_ = parsed.error;
+    std::vector<StoredMessage> results;
+    if (parsed.ok()) {
+        // The inbox's own field searches the inbox unless the query names a folder.
+        if (!parsed.query.scopeGiven)
+            parsed.query.scope = SearchScope::inbox;
+        std::vector<FoundMessage> found = co_await mail->search(std::move(parsed.query), searchPageSize);
+        for (FoundMessage& one : found)
+            results.push_back(std::move(one.message));
+    }
     // A newer search or the plain inbox replaced this one while it ran.
     if (!self || generation != searchGeneration_)
         co_return;
@@ -146,7 +156,7 @@ QString InboxViewModel::listMode() const
 QString InboxViewModel::emptyText() const
 {
     if (!shownQuery_.isEmpty())
-        return noSearchMatchText(shownQuery_);
+        return searchError_.isEmpty() ? noSearchMatchText(shownQuery_) : searchError_;
     return inboxZeroText(screeningCount());
 }
 

@@ -149,6 +149,7 @@ private:
     SnoozeChoices snoozeChoices_;
     int draftCount_ = 0;
     bool searchPending_ = false;
+    QString searchError_;  // why the shown query could not be read, if it could not
     int searchGeneration_ = 0;
     QString shownQuery_;
 };

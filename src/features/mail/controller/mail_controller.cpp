@@ -359,9 +359,9 @@ QCoro::Task<std::vector<StoredMessage>> MailController::starredFor()
     return queries_->starredFor(state_.accounts);
 }
 
-QCoro::Task<std::vector<StoredMessage>> MailController::search(QString query)
+QCoro::Task<std::vector<FoundMessage>> MailController::search(MessageQuery query, int limit)
 {
-    return queries_->search(state_.accounts, std::move(query));
+    return queries_->search(state_.accounts, std::move(query), limit);
 }
 
 QCoro::Task<std::optional<StoredMessage>> MailController::findMessage(QString accountId, QString remoteId)

@@ -105,7 +105,7 @@ public:
     // Queries
     QCoro::Task<std::vector<StoredMessage>> folderFor(QString folder);
     QCoro::Task<std::vector<StoredMessage>> starredFor();
-    QCoro::Task<std::vector<StoredMessage>> search(QString query);
+    QCoro::Task<std::vector<FoundMessage>> search(MessageQuery query, int limit);
     // The stored message with this key in any folder; none when it is gone.
     QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId);
     QCoro::Task<std::vector<StoredMessage>> threadFor(StoredMessage message);

@@ -3,6 +3,8 @@
 #include "features/mail/domain/mailbox_store.h"
 #include "features/mail/domain/message_order.h"
 
+#include <algorithm>
+
 namespace fenro {
 
 MailQueries::MailQueries(StoreSource<MailboxStore> store) : store_(std::move(store)) {}
@@ -36,12 +38,20 @@ QCoro::Task<std::vector<StoredMessage>> MailQueries::starredFor(std::vector<QStr
     return fromEveryAccount(std::move(accountIds), starred, messageOrder::newestFirstByEpoch);
 }
 
-QCoro::Task<std::vector<StoredMessage>> MailQueries::search(std::vector<QString> accountIds, QString query)
+QCoro::Task<std::vector<FoundMessage>> MailQueries::search(std::vector<QString> accountIds, MessageQuery query,
+                                                           int limit)
 {
-    const AccountQuery matching = [query](MailboxStore& store, QString accountId) {
-        return store.searchMessages(accountId, query);
-    };
-    return fromEveryAccount(std::move(accountIds), matching, messageOrder::newestFirst);
+    auto store = co_await store_();
+    std::vector<FoundMessage> merged;
+    for (const QString& accountId : accountIds) {
+        auto part = co_await store->searchMessages(accountId, query, limit);
+        merged.insert(merged.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const FoundMessage& a, const FoundMessage& b) {
+        return messageOrder::yearZeroKey(a.message) > messageOrder::yearZeroKey(b.message);
+    });
+    merged.resize(std::min(merged.size(), static_cast<std::size_t>(std::max(limit, 0))));
+    co_return merged;
 }
 
 QCoro::Task<std::optional<StoredMessage>> MailQueries::findMessage(QString accountId, QString remoteId)

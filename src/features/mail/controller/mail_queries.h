@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/mail/controller/mail_sources.h"
+#include "features/mail/domain/mailbox_store.h"
 #include "features/mail/domain/stored_message.h"
 #include "parsers/mail_message.h"
 
@@ -25,8 +26,8 @@ public:
     QCoro::Task<std::vector<StoredMessage>> folderFor(std::vector<QString> accountIds, QString folder);
     // Starred messages of any folder, ordered as folderFor orders them.
     QCoro::Task<std::vector<StoredMessage>> starredFor(std::vector<QString> accountIds);
-    // Newest first; undated messages last.
-    QCoro::Task<std::vector<StoredMessage>> search(std::vector<QString> accountIds, QString query);
+    // The newest `limit` matches of every account; undated messages last.
+    QCoro::Task<std::vector<FoundMessage>> search(std::vector<QString> accountIds, MessageQuery query, int limit);
     // The stored message with this key, in whatever folder it is.
     QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId);
     // The message's thread, oldest first; the message alone when it has no

@@ -3,6 +3,7 @@
 #include "core/db/sqlite_connection.h"
 #include "core/text_folding.h"
 #include "features/mail/data/message_row.h"
+#include "features/mail/data/search_condition.h"
 
 #include <algorithm>
 #include <iterator>
@@ -32,34 +33,48 @@ constexpr std::size_t rarestAsked = 3;
 // estimated beyond. A trigram below it is rare: its count bounds the hits.
 constexpr std::int64_t trigramCountCap = 256;
 
-const std::string accepted = " m.account_id = ?1 AND m.screening_state = 'accepted' ";
-
-const std::string matchesQuery =
-    "(contains_folded(?2, m.from_address, m.from_display, m.subject, m.preview)"
-    " OR contains_folded(?2, (SELECT plain_text FROM message_bodies WHERE message_id = m.id)))";
-
 const std::string newestFirst = " ORDER BY m.sent_at DESC, m.rowid";
-const std::string firstResults = newestFirst + " LIMIT 50";
 
-// A search first finds its hits by row id and date; only the 50 it answers
+// A search first finds its hits by row id and date; only those it answers
 // with are read whole.
 const std::string hitColumns = "SELECT m.rowid, m.sent_at";
 
-const std::string scanSql = hitColumns + " FROM messages m WHERE" + accepted + "AND " + matchesQuery + firstResults;
+const std::string ofAccount = " m.account_id = ?1 ";
 
-// CROSS JOIN keeps the backlog as the outer loop, so only its rows are read.
-const std::string backlogScanSql =
-    hitColumns + " FROM message_search_backlog s CROSS JOIN messages m ON m.rowid = s.message_rowid WHERE" + accepted
-    + "AND " + matchesQuery + firstResults;
+// The query as the statements of one search use it.
+struct Plan {
+    SqlCondition matching;  // what a hit meets
+    SqlCondition walked;    // what the date index walked for it holds
+    std::int64_t limit = resultLimit;
 
-// A candidate of the index, when it holds the query.
-const std::string matchingRowWithIdSql =
-    hitColumns + " FROM messages m WHERE m.rowid = ?3 AND" + accepted + "AND " + matchesQuery;
+    std::string scanSql() const
+    {
+        return hitColumns + " FROM messages m WHERE" + ofAccount + "AND " + matching.sql + newestFirst + " LIMIT "
+             + std::to_string(limit);
+    }
 
-const std::string rowWithIdSql = std::string("SELECT ") + messageRow::columns + " FROM messages m WHERE m.rowid = ?";
+    // CROSS JOIN keeps the backlog as the outer loop, so only its rows are read.
+    std::string backlogScanSql() const
+    {
+        return hitColumns + " FROM message_search_backlog s CROSS JOIN messages m ON m.rowid = s.message_rowid WHERE"
+             + ofAccount + "AND " + matching.sql + newestFirst + " LIMIT " + std::to_string(limit);
+    }
 
-// Walks the date index alone: the row id is part of each of its entries.
-const std::string newestIdsSql = "SELECT m.rowid FROM messages m WHERE" + accepted + newestFirst;
+    // A candidate of the index, when it holds the query.
+    std::string candidateSql() const
+    {
+        return hitColumns + " FROM messages m WHERE m.rowid = ?2 AND" + ofAccount + "AND " + matching.sql;
+    }
+
+    // Walks a date index alone: the row id is part of each of its entries.
+    std::string newestIdsSql() const
+    {
+        return "SELECT m.rowid FROM messages m WHERE" + ofAccount + "AND " + walked.sql + newestFirst;
+    }
+};
+
+const std::string rowWithIdSql =
+    std::string("SELECT ") + messageRow::columns + ", m.mailbox_id FROM messages m WHERE m.rowid = ?";
 
 // A message holding the query: its row id and date.
 struct Hit {
@@ -81,39 +96,41 @@ std::vector<Hit> hitsOf(SqliteStatement& statement)
 }
 
 std::vector<Hit> matchingHits(SqliteConnection& connection, const std::string& sql, const QString& accountId,
-                              const QString& query)
+                              const Plan& plan)
 {
     auto statement = connection.prepare(sql.c_str());
-    statement.bind(1, accountId).bind(2, query);
+    statement.bind(1, accountId);
+    plan.matching.bindTo(statement);
     return hitsOf(statement);
 }
 
 // Reads candidates of the index that hold the query.
 class CandidateCheck {
 public:
-    CandidateCheck(SqliteConnection& connection, const QString& accountId, const QString& query)
-        : statement_(connection.prepare(matchingRowWithIdSql.c_str())), accountId_(accountId), query_(query)
+    CandidateCheck(SqliteConnection& connection, const QString& accountId, const Plan& plan)
+        : statement_(connection.prepare(plan.candidateSql().c_str())), accountId_(accountId), plan_(plan)
     {
     }
 
     std::optional<Hit> matching(std::int64_t id)
     {
         statement_.reset();
-        statement_.bind(1, accountId_).bind(2, query_).bind(3, id);
+        statement_.bind(1, accountId_).bind(2, id);
+        plan_.matching.bindTo(statement_);
         return statement_.step() ? std::optional(hitOf(statement_)) : std::nullopt;
     }
 
 private:
     SqliteStatement statement_;
     QString accountId_;
-    QString query_;
+    const Plan& plan_;
 };
 
 // Every candidate that holds the query.
-std::vector<Hit> allMatching(SqliteConnection& connection, const QString& accountId, const QString& query,
+std::vector<Hit> allMatching(SqliteConnection& connection, const QString& accountId, const Plan& plan,
                              const std::vector<std::int64_t>& candidates)
 {
-    CandidateCheck check(connection, accountId, query);
+    CandidateCheck check(connection, accountId, plan);
     std::vector<Hit> found;
     for (const std::int64_t id : candidates) {
         if (auto hit = check.matching(id))
@@ -126,20 +143,21 @@ std::vector<Hit> allMatching(SqliteConnection& connection, const QString& accoun
 // hold the query. A walk can go on where it stopped.
 class NewestFirst {
 public:
-    NewestFirst(SqliteConnection& connection, const QString& accountId, const QString& query)
-        : walk_(connection.prepare(newestIdsSql.c_str())), check_(connection, accountId, query)
+    NewestFirst(SqliteConnection& connection, const QString& accountId, const Plan& plan)
+        : walk_(connection.prepare(plan.newestIdsSql().c_str())), check_(connection, accountId, plan),
+          limit_(static_cast<std::size_t>(plan.limit))
     {
         walk_.bind(1, accountId);
+        plan.walked.bindTo(walk_);
     }
 
     // Looks at up to `budget` more messages, adding those `wanted` accepts
-    // that hold the query to `found` until it holds 50. False once every
-    // message has been looked at.
+    // that hold the query to `found` until it holds as many as asked for.
+    // False once every message has been looked at.
     template <typename Wanted>
     bool collect(std::vector<Hit>& found, const Wanted& wanted, std::int64_t budget)
     {
-        for (std::int64_t looked = 0; looked < budget && found.size() < static_cast<std::size_t>(resultLimit);
-             ++looked) {
+        for (std::int64_t looked = 0; looked < budget && found.size() < limit_; ++looked) {
             if (!walk_.step())
                 return false;
             const std::int64_t id = walk_.integer(0);
@@ -154,6 +172,7 @@ public:
 private:
     SqliteStatement walk_;
     CandidateCheck check_;
+    std::size_t limit_;
 };
 
 constexpr std::int64_t wholeIndex = std::numeric_limits<std::int64_t>::max();
@@ -257,11 +276,11 @@ struct TrigramQuery {
     std::int64_t rarestCount = 0;
 };
 
-TrigramQuery trigramQuery(SqliteConnection& connection, const QString& query, std::int64_t messages)
+TrigramQuery trigramQuery(SqliteConnection& connection, const QStringList& runs, std::int64_t messages)
 {
     TrigramCounter counter(connection, messages);
     std::vector<std::pair<std::int64_t, QString>> counted;
-    for (const QString& run : trigramsOf(query)) {
+    for (const QString& run : runs) {
         const QString term = termOf(run);
         counted.emplace_back(counter.count(term), term);
     }
@@ -293,51 +312,53 @@ bool newerFirst(const Hit& a, const Hit& b)
     return a.rowid < b.rowid;
 }
 
-// The newest 50 of the hits, read whole. Hits may repeat.
-std::vector<StoredMessage> messagesOf(SqliteConnection& connection, std::vector<Hit> hits)
+// The newest of the hits, as many as asked for, read whole. Hits may repeat.
+std::vector<FoundMessage> messagesOf(SqliteConnection& connection, const Plan& plan, std::vector<Hit> hits)
 {
     std::sort(hits.begin(), hits.end(), newerFirst);
     hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.rowid == b.rowid; }),
                hits.end());
-    hits.resize(std::min<std::size_t>(hits.size(), resultLimit));
+    hits.resize(std::min<std::size_t>(hits.size(), static_cast<std::size_t>(plan.limit)));
     auto statement = connection.prepare(rowWithIdSql.c_str());
-    std::vector<StoredMessage> messages;
+    std::vector<FoundMessage> messages;
     messages.reserve(hits.size());
     for (const Hit& hit : hits) {
         statement.reset();
         statement.bind(1, hit.rowid);
         if (statement.step())
-            messages.push_back(messageRow::read(statement).message);
+            messages.push_back({.message = messageRow::read(statement).message, .folder = statement.text(13)});
     }
     return messages;
 }
 
-std::vector<StoredMessage> scanned(SqliteConnection& connection, const QString& accountId, const QString& query)
+std::vector<FoundMessage> scanned(SqliteConnection& connection, const QString& accountId, const Plan& plan)
 {
-    return messagesOf(connection, matchingHits(connection, scanSql, accountId, query));
+    return messagesOf(connection, plan, matchingHits(connection, plan.scanSql(), accountId, plan));
 }
 
 // Adds the index's up-to-date candidates that hold the query, either all of
 // them or the newest found by going on with the walk, and what the backlog
 // holds.
-void addFromIndex(SqliteConnection& connection, const QString& accountId, const QString& query, SearchPath path,
+void addFromIndex(SqliteConnection& connection, const QString& accountId, const Plan& plan, SearchPath path,
                   const std::vector<std::int64_t>& candidates, NewestFirst& walk, std::vector<Hit>& found)
 {
     const auto current = currentCandidates(connection, candidates);
     if (path == SearchPath::walk) {
         walk.collect(found, AmongIds{current}, wholeIndex);
     } else {
-        auto matching = allMatching(connection, accountId, query, current);
+        auto matching = allMatching(connection, accountId, plan, current);
         found.insert(found.end(), std::make_move_iterator(matching.begin()), std::make_move_iterator(matching.end()));
     }
-    auto pending = matchingHits(connection, backlogScanSql, accountId, query);
+    auto pending = matchingHits(connection, plan.backlogScanSql(), accountId, plan);
     found.insert(found.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
 }
 
 // Adds the answer from the index's candidates when that is expected to be
-// cheaper than scanning; false when scanning is the better way after all.
-bool addedFromIndex(SqliteConnection& connection, const QString& accountId, const QString& query,
-                    const QString& expression, SearchFigures figures, NewestFirst& walk, std::vector<Hit>& found)
+// cheaper than scanning.
+// Answers with the way it took, or none when scanning is the better way after all.
+std::optional<SearchPath> addedFromIndex(SqliteConnection& connection, const QString& accountId, const Plan& plan,
+                                         const QString& expression, SearchFigures figures, NewestFirst& walk,
+                                         std::vector<Hit>& found)
 {
     const std::int64_t cap = std::max(4 * figures.hits, leastHitCap);
     const auto candidates = indexedIds(connection, expression, cap);
@@ -345,9 +366,9 @@ bool addedFromIndex(SqliteConnection& connection, const QString& accountId, cons
     figures.hitsRead = true;
     const SearchPath path = cheapestPath(figures);
     if (figures.hits >= cap || path == SearchPath::scan)
-        return false;
-    addFromIndex(connection, accountId, query, path, candidates, walk, found);
-    return true;
+        return std::nullopt;
+    addFromIndex(connection, accountId, plan, path, candidates, walk, found);
+    return path;
 }
 
 // The rarest trigram of the query tells about how many messages may hold it.
@@ -355,47 +376,72 @@ bool addedFromIndex(SqliteConnection& connection, const QString& accountId, cons
 // query most messages hold, and tells better how often it occurs. Then the
 // search either goes on scanning or turns to the index, whichever is expected
 // to be cheaper.
-std::vector<StoredMessage> plannedSearch(SqliteConnection& connection, const QString& accountId, const QString& query)
+SearchAnswer plannedSearch(SqliteConnection& connection, const QString& accountId, const Plan& plan,
+                           const QStringList& runs)
 {
     const std::int64_t messages = messageCountOf(connection);
-    const TrigramQuery trigrams = trigramQuery(connection, query, messages);
-    NewestFirst walk(connection, accountId, query);
+    const TrigramQuery trigrams = trigramQuery(connection, runs, messages);
+    NewestFirst walk(connection, accountId, plan);
     std::vector<Hit> found;
-    SearchFigures figures{.messages = messages, .backlog = backlogSize(connection), .hits = trigrams.rarestCount};
+    SearchFigures figures{.messages = messages,
+                          .backlog = backlogSize(connection),
+                          .hits = trigrams.rarestCount,
+                          .wanted = plan.limit};
     if (cheapestPath(figures) == SearchPath::scan) {
         const bool more = walk.collect(found, anyMessage, probedRows);
-        if (found.size() >= static_cast<std::size_t>(resultLimit) || !more)
-            return messagesOf(connection, std::move(found));
+        if (found.size() >= static_cast<std::size_t>(plan.limit) || !more)
+            return {messagesOf(connection, plan, std::move(found)), SearchPath::scan};
         figures.hits = estimatedHits(static_cast<std::int64_t>(found.size()), probedRows, messages);
     }
-    if (cheapestPath(figures) == SearchPath::scan
-        || !addedFromIndex(connection, accountId, query, trigrams.expression, figures, walk, found))
+    std::optional<SearchPath> taken;
+    if (cheapestPath(figures) != SearchPath::scan)
+        taken = addedFromIndex(connection, accountId, plan, trigrams.expression, figures, walk, found);
+    if (!taken)
         walk.collect(found, anyMessage, wholeIndex);
-    return messagesOf(connection, std::move(found));
+    return {messagesOf(connection, plan, std::move(found)), taken.value_or(SearchPath::scan)};
+}
+
+// The runs of three characters of the texts every hit must hold; the index
+// looks only for those. Texts of excluded terms, of OR and of attachment
+// names are checked on the candidates instead.
+QStringList requiredTrigrams(const MessageQuery& query)
+{
+    QStringList runs;
+    for (const SearchClause& clause : query.clauses) {
+        if (clause.anyOf.size() != 1)
+            continue;
+        const SearchTerm& term = clause.anyOf.front();
+        const bool indexed = term.kind == SearchTermKind::words || term.kind == SearchTermKind::from
+                          || term.kind == SearchTermKind::subject;
+        if (!indexed || term.excluded)
+            continue;
+        for (const QString& run : trigramsOf(term.text)) {
+            if (!runs.contains(run))
+                runs << run;
+        }
+    }
+    return runs;
 }
 
 }  // namespace
 
-QString normalizedQuery(const QString& query)
+SearchAnswer search(SqliteConnection& connection, const QString& accountId, const MessageQuery& query, int limit,
+                    SearchPath path)
 {
-    QString text = foldCase(query.trimmed());
-    text.replace(QLatin1Char('%'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
-    return text.trimmed();
-}
-
-std::vector<StoredMessage> search(SqliteConnection& connection, const QString& accountId, const QString& query,
-                                  SearchPath path)
-{
-    if (path == SearchPath::scan || query.toUcs4().size() < trigram)
-        return scanned(connection, accountId, query);
+    const Plan plan{.matching = matchingCondition(query), .walked = walkedScope(query.scope), .limit = limit};
+    const QStringList runs = requiredTrigrams(query);
+    if (limit <= 0)
+        return {};
+    if (path == SearchPath::scan || runs.isEmpty())
+        return {scanned(connection, accountId, plan), SearchPath::scan};
     if (path == SearchPath::planned)
-        return plannedSearch(connection, accountId, query);
+        return plannedSearch(connection, accountId, plan, runs);
     const std::int64_t messages = messageCountOf(connection);
-    const auto candidates = indexedIds(connection, trigramQuery(connection, query, messages).expression, wholeIndex);
-    NewestFirst walk(connection, accountId, query);
+    const auto candidates = indexedIds(connection, trigramQuery(connection, runs, messages).expression, wholeIndex);
+    NewestFirst walk(connection, accountId, plan);
     std::vector<Hit> found;
-    addFromIndex(connection, accountId, query, path, candidates, walk, found);
-    return messagesOf(connection, std::move(found));
+    addFromIndex(connection, accountId, plan, path, candidates, walk, found);
+    return {messagesOf(connection, plan, std::move(found)), path};
 }
 
 int catchUp(SqliteConnection& connection, int limit)

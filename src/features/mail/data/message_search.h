@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/mail/data/search_plan.h"
-#include "features/mail/domain/stored_message.h"
+#include "features/mail/domain/mailbox_store.h"
 
 #include <QString>
 
@@ -12,19 +12,20 @@ namespace fenro {
 
 class SqliteConnection;
 
-// Local search in the database: accepted messages of one account whose
-// folded sender, subject, preview or body text contains the query, newest
-// first, at most 50. The ways of search_plan.h answer it with the same result;
-// a planned search picks the cheapest for the query.
+// Local search in the database: the messages of one account matching a
+// query (see search_match.h), newest first. The ways of search_plan.h answer
+// it with the same result; a planned search picks the cheapest for the query.
 namespace messageSearch {
 
-// The query as searched: trimmed and folded; "%" and "_" become spaces, then
-// it is trimmed again. Empty means there is nothing to search for.
-QString normalizedQuery(const QString& query);
+// What a search found, and the way it took (never `planned`).
+struct SearchAnswer {
+    std::vector<FoundMessage> found;
+    SearchPath path = SearchPath::scan;
+};
 
-// Runs a search for an already normalised, non-empty query.
-std::vector<StoredMessage> search(SqliteConnection& connection, const QString& accountId, const QString& query,
-                                  SearchPath path = SearchPath::planned);
+// Runs a search for at most `limit` messages.
+SearchAnswer search(SqliteConnection& connection, const QString& accountId, const MessageQuery& query, int limit,
+                    SearchPath path = SearchPath::planned);
 
 // Indexes up to `limit` messages of the backlog in one transaction and
 // returns how many it took.

@@ -11,13 +11,13 @@ constexpr double hitReadCost = 0.01;    // one candidate read from the trigram i
 constexpr double checkCost = 6.0;       // one candidate read by its id (out of date order) and checked
 constexpr double dateEntryCost = 0.05;  // one entry of the date index walked
 
-// Messages passed, newest first, before the 50th of `hits` turns up.
+// Messages passed, newest first, before the last hit wanted turns up.
 double rowsUntilLastResult(const SearchFigures& figures)
 {
     const double messages = static_cast<double>(figures.messages);
     if (figures.hits <= 0)
         return messages;
-    return std::min(messages, resultLimit * messages / static_cast<double>(figures.hits));
+    return std::min(messages, static_cast<double>(figures.wanted) * messages / static_cast<double>(figures.hits));
 }
 
 double scanCost(const SearchFigures& figures)
@@ -38,7 +38,8 @@ double indexCost(const SearchFigures& figures)
 
 double walkCost(const SearchFigures& figures)
 {
-    return indexedCost(figures, rowsUntilLastResult(figures) * dateEntryCost + resultLimit * checkCost);
+    return indexedCost(figures, rowsUntilLastResult(figures) * dateEntryCost
+                                         + static_cast<double>(figures.wanted) * checkCost);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/mail/domain/search_query.h"
+
 #include <cstdint>
 
 namespace fenro::messageSearch {
@@ -7,12 +9,12 @@ namespace fenro::messageSearch {
 // The ways a search can be answered; each finds exactly the same messages.
 enum class SearchPath {
     planned,  // the cheapest of the others for this query
-    scan,     // newest first through the messages, stopping at the 50th hit
+    scan,     // newest first through the messages, stopping at the last hit wanted
     index,    // the trigram index's hits, read and sorted by date
     walk,     // newest first through the date index, keeping the trigram index's hits
 };
 
-inline constexpr int resultLimit = 50;
+inline constexpr int resultLimit = searchPageSize;
 
 // What the planner knows when it picks a way. Messages the index has not
 // caught up with are always scanned, whichever way answers the rest.
@@ -21,6 +23,7 @@ struct SearchFigures {
     std::int64_t backlog = 0;   // messages the index has not caught up with
     std::int64_t hits = 0;      // messages holding the query, counted or estimated
     bool hitsRead = false;      // whether the index's hits are already read
+    std::int64_t wanted = resultLimit;  // how many hits are asked for
 };
 
 // The cheapest way by the costs each way is expected to have, counted in

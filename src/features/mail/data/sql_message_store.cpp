@@ -345,21 +345,19 @@ QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::messagesInThread(QStrin
     });
 }
 
-QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::searchMessages(QString accountId, QString query)
+QCoro::Task<std::vector<FoundMessage>> SqlMessageStore::searchMessages(QString accountId, MessageQuery query,
+                                                                       int limit)
 {
-    return searchMessagesBy(messageSearch::SearchPath::planned, std::move(accountId), std::move(query));
+    return searchMessagesBy(messageSearch::SearchPath::planned, std::move(accountId), std::move(query), limit);
 }
 
-QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::searchMessagesBy(messageSearch::SearchPath path,
-                                                                           QString accountId, QString query)
+QCoro::Task<std::vector<FoundMessage>> SqlMessageStore::searchMessagesBy(messageSearch::SearchPath path,
+                                                                         QString accountId, MessageQuery query,
+                                                                         int limit)
 {
-    const QString normalized = messageSearch::normalizedQuery(query);
-    if (normalized.isEmpty())
-        co_return std::vector<StoredMessage>{};
-    auto search = database_->run([=](SqliteConnection& connection) {
-        return messageSearch::search(connection, accountId, normalized, path);
+    return database_->run([=](SqliteConnection& connection) {
+        return messageSearch::search(connection, accountId, query, limit, path).found;
     });
-    co_return co_await std::move(search);
 }
 
 QCoro::Task<> SqlMessageStore::catchUpSearchIndex()

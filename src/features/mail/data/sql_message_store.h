@@ -37,7 +37,7 @@ public:
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;
     QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId) override;
     QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) override;
-    QCoro::Task<std::vector<StoredMessage>> searchMessages(QString accountId, QString query) override;
+    QCoro::Task<std::vector<FoundMessage>> searchMessages(QString accountId, MessageQuery query, int limit) override;
     QCoro::Task<> setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes) override;
     QCoro::Task<> setFolder(QString accountId, QString remoteId, QString folder) override;
 
@@ -78,8 +78,8 @@ public:
     QCoro::Task<> retryOperation(QString accountId, QString operationId) override;
 
     // Search by one chosen way; searchMessages plans it per query.
-    QCoro::Task<std::vector<StoredMessage>> searchMessagesBy(messageSearch::SearchPath path, QString accountId,
-                                                             QString query);
+    QCoro::Task<std::vector<FoundMessage>> searchMessagesBy(messageSearch::SearchPath path, QString accountId,
+                                                            MessageQuery query, int limit = messageSearch::resultLimit);
     // Brings the search index up to date with every stored message.
     QCoro::Task<> catchUpSearchIndex();
     // Messages the search index has not caught up with.

@@ -2,21 +2,11 @@
 
 #include "features/mail/domain/message_order.h"
 #include "features/mail/domain/operation_merge.h"
+#include "features/mail/domain/search_match.h"
 
 #include <algorithm>
 
 namespace fenro {
-namespace {
-
-constexpr qsizetype searchLimit = 50;
-
-bool containsLowered(const std::optional<QString>& text, const QString& loweredQuery)
-{
-    return text && text->toLower().contains(loweredQuery);
-}
-
-}  // namespace
-
 QCoro::Task<> InMemoryMessageStore::registerAccount(QString accountId, QString providerType)
 {
     providerTypes_.insertOrAssign(accountId, providerType);
@@ -161,25 +151,30 @@ QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::messagesInThread(Q
     co_return thread;
 }
 
-bool InMemoryMessageStore::matchesSearch(const StoredMessage& message, const QString& loweredQuery) const
+bool InMemoryMessageStore::matches(const MessageQuery& query, const StoredMessage& message) const
 {
-    const auto body = bodies_.constFind(message.key());
-    return message.fromAddress.toLower().contains(loweredQuery) || containsLowered(message.fromDisplay, loweredQuery)
-        || containsLowered(message.subject, loweredQuery) || containsLowered(message.preview, loweredQuery)
-        || (body != bodies_.cend() && containsLowered(body->plainText, loweredQuery));
+    const QString key = message.key();
+    const auto body = bodies_.constFind(key);
+    const auto attachments = attachments_.constFind(key);
+    const QString folder = folderOf(message.accountId, message.remoteId);
+    return matchesSearch(query, {.message = message,
+                                 .folder = folder,
+                                 .body = body == bodies_.cend() ? nullptr : &*body,
+                                 .attachments = attachments == attachments_.cend() ? nullptr : &*attachments});
 }
 
-QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::searchMessages(QString accountId, QString query)
+QCoro::Task<std::vector<FoundMessage>> InMemoryMessageStore::searchMessages(QString accountId, MessageQuery query,
+                                                                            int limit)
 {
-    const QString lowered = query.toLower().trimmed();
-    if (lowered.isEmpty())
-        co_return std::vector<StoredMessage>{};
-    auto matches = messagesWhere(accountId, [&](const StoredMessage& message) {
-        return message.screeningState == vocabulary::screening::accepted && matchesSearch(message, lowered);
-    });
-    messageOrder::newestFirst(matches);
-    matches.resize(std::min<std::size_t>(matches.size(), searchLimit));
-    co_return matches;
+    auto matching = messagesWhere(accountId, [&](const StoredMessage& message) { return matches(query, message); });
+    messageOrder::newestFirst(matching);
+    matching.resize(std::min<std::size_t>(matching.size(), static_cast<std::size_t>(std::max(limit, 0))));
+    std::vector<FoundMessage> found;
+    for (StoredMessage& message : matching) {
+        QString folder = folderOf(accountId, message.remoteId);
+        found.push_back({.message = std::move(message), .folder = std::move(folder)});
+    }
+    co_return found;
 }
 
 QCoro::Task<> InMemoryMessageStore::setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes)

@@ -25,7 +25,7 @@ public:
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;
     QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId) override;
     QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) override;
-    QCoro::Task<std::vector<StoredMessage>> searchMessages(QString accountId, QString query) override;
+    QCoro::Task<std::vector<FoundMessage>> searchMessages(QString accountId, MessageQuery query, int limit) override;
     QCoro::Task<> setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes) override;
     QCoro::Task<> setFolder(QString accountId, QString remoteId, QString folder) override;
 
@@ -76,9 +76,10 @@ private:
     void applyServerState(const QString& accountId, const QString& remoteId, const ServerMessageState& state);
     template <typename Predicate>
     std::vector<StoredMessage> messagesWhere(const QString& accountId, Predicate predicate) const;
-    bool matchesSearch(const StoredMessage& message, const QString& loweredQuery) const;
+    bool matches(const MessageQuery& query, const StoredMessage& message) const;
     std::vector<PendingOperation> operationsOf(const QString& accountId, bool abandoned) const;
     QueuedOperation* findOperation(const QString& accountId, const QString& operationId);
+
 
     InsertionOrderedMap<QString, QString> providerTypes_;
     QHash<QString, InsertionOrderedMap<QString, QDateTime>> snoozes_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/mail/domain/search_query.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/domain/sync_result.h"
 #include "features/mail/domain/synced_message.h"
@@ -11,6 +12,14 @@
 #include <vector>
 
 namespace fenro {
+
+// A message a search found, with the folder it lies in.
+struct FoundMessage {
+    StoredMessage message{};
+    QString folder{};
+
+    bool operator==(const FoundMessage&) const = default;
+};
 
 // Flag changes for one message; only the fields that are set are written.
 struct MessageFlagChanges {
@@ -55,9 +64,10 @@ public:
     virtual QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId) = 0;
     // Messages of one thread, oldest first.
     virtual QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) = 0;
-    // Accepted messages whose sender, subject, preview or body text contain
-    // `query` (letter case ignored), newest first, at most 50.
-    virtual QCoro::Task<std::vector<StoredMessage>> searchMessages(QString accountId, QString query) = 0;
+    // Messages of the account matching `query` (see search_match.h), newest
+    // first (undated last), at most `limit`.
+    virtual QCoro::Task<std::vector<FoundMessage>> searchMessages(QString accountId, MessageQuery query,
+                                                                  int limit) = 0;
     virtual QCoro::Task<> setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes) = 0;
     virtual QCoro::Task<> setFolder(QString accountId, QString remoteId, QString folder) = 0;
 

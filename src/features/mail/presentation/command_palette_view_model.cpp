@@ -32,21 +32,26 @@ void CommandPaletteViewModel::reopen()
 void CommandPaletteViewModel::setText(const QString& text)
 {
     lastText_ = text;
-    if (text.trimmed().isEmpty()) {
+    const ParsedSearch parsed = parseSearch(text, now_());
+    if (!parsed.ok()) {
+        show({}, {}, parsed.error);
+        return;
+    }
+    if (isBlank(parsed.query)) {
         show({});
         return;
     }
     if (search_)
-        run(text);
+        run(text, parsed.query);
 }
 
-QCoro::Task<> CommandPaletteViewModel::run(QString text)
+QCoro::Task<> CommandPaletteViewModel::run(QString text, MessageQuery query)
 {
     QPointer<CommandPaletteViewModel> self(this);
     const SearchFunction search = search_;
-    std::vector<StoredMessage> found;
+    std::vector<FoundMessage> found;
     try {
-        found = co_await search(text.trimmed());
+        found = co_await search(query, maxResults);
     } catch (const std::exception&) {
         // A failed search leaves the rows of the last one; the palette has no
         // room for an error and the next keystroke asks again.
@@ -57,12 +62,13 @@ QCoro::Task<> CommandPaletteViewModel::run(QString text)
         co_return;
     if (found.size() > static_cast<std::size_t>(maxResults))
         found.resize(maxResults);
-    show(std::move(found));
+    show(std::move(found), matchedTexts(query));
 }
 
-void CommandPaletteViewModel::show(std::vector<StoredMessage> found)
+void CommandPaletteViewModel::show(std::vector<FoundMessage> found, std::vector<QString> matched, QString error)
 {
-    results_.setMessages(std::move(found));
+    error_ = std::move(error);
+    results_.setResults(std::move(found), std::move(matched));
     selectedIndex_ = 0;
     emit selectionChanged();
 }

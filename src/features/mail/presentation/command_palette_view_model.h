@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/mail/presentation/message_list_model.h"
 #include "features/mail/presentation/search_function.h"
+#include "features/mail/presentation/search_results_model.h"
 
 #include "app/scoped_view_model.h"
 
@@ -12,12 +12,14 @@
 
 namespace fenro {
 
-// The keyboard-first quick search: searches as the user types, keeps the best
-// four answers, moves a selection through them and opens one.
+// The keyboard-first quick search: searches every folder as the user types,
+// keeps the best four answers, moves a selection through them and opens one.
+// A text that cannot be read shows why instead.
 class CommandPaletteViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(fenro::MessageListModel* results READ results CONSTANT)
+    Q_PROPERTY(fenro::SearchResultsModel* results READ results CONSTANT)
+    Q_PROPERTY(QString error READ error NOTIFY selectionChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
     Q_PROPERTY(bool hasResults READ hasResults NOTIFY selectionChanged)
 
@@ -29,8 +31,11 @@ public:
     void setSearch(SearchFunction search) { search_ = std::move(search); }
     // Called with the chosen message after the palette has closed.
     void setOpen(std::function<void(StoredMessage)> open) { open_ = std::move(open); }
+    // The moment relative dates (newer_than:7d) count back from; now by default.
+    void setNow(std::function<QDateTime()> now) { now_ = std::move(now); }
 
-    MessageListModel* results() { return &results_; }
+    SearchResultsModel* results() { return &results_; }
+    QString error() const { return error_; }
     int selectedIndex() const { return selectedIndex_; }
     bool hasResults() const { return results_.rowCount() > 0; }
 
@@ -57,12 +62,14 @@ signals:
     void closed(const QString& key);
 
 private:
-    QCoro::Task<> run(QString text);
-    void show(std::vector<StoredMessage> found);
+    QCoro::Task<> run(QString text, MessageQuery query);
+    void show(std::vector<FoundMessage> found, std::vector<QString> matched = {}, QString error = {});
 
     SearchFunction search_;
     std::function<void(StoredMessage)> open_;
-    MessageListModel results_;
+    std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
+    SearchResultsModel results_;
+    QString error_;
     QString lastText_;
     int selectedIndex_ = 0;
     bool isOpen_ = true;

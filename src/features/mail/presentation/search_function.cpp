@@ -6,9 +6,9 @@ namespace fenro {
 
 SearchFunction controllerSearch(std::shared_ptr<MailController> controller)
 {
-    return [controller](QString text) -> QCoro::Task<std::vector<StoredMessage>> {
+    return [controller](MessageQuery query, int limit) -> QCoro::Task<std::vector<FoundMessage>> {
         const std::shared_ptr<MailController> held = controller;
-        co_return co_await held->search(std::move(text));
+        co_return co_await held->search(std::move(query), limit);
     };
 }
 

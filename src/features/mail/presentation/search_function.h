@@ -1,9 +1,8 @@
 #pragma once
 
-#include "features/mail/domain/stored_message.h"
+#include "features/mail/domain/mailbox_store.h"
 
 #include <QCoro/QCoroTask>
-#include <QString>
 
 #include <functional>
 #include <memory>
@@ -13,8 +12,8 @@ namespace fenro {
 
 class MailController;
 
-// Searches the local mail for a text.
-using SearchFunction = std::function<QCoro::Task<std::vector<StoredMessage>>(QString)>;
+// Searches the local mail of every account for the newest `limit` matches.
+using SearchFunction = std::function<QCoro::Task<std::vector<FoundMessage>>(MessageQuery, int)>;
 
 // The mail controller's search, holding the controller while it runs.
 SearchFunction controllerSearch(std::shared_ptr<MailController> controller);

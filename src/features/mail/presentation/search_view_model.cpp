@@ -24,25 +24,55 @@ void SearchViewModel::setText(const QString& text)
     emit textChanged();
     const quint64 asked = ++generation_;
     error_.clear();
-    results_.setMessages({});
-    if (text.trimmed().isEmpty() || !search_) {
+    results_.setResults({}, {});
+    const ParsedSearch parsed = parseSearch(text, now_());
+    if (!parsed.ok()) {
+        error_ = parsed.error;
+        setStatus(QStringLiteral("invalid"));
+        return;
+    }
+    if (isBlank(parsed.query) || !search_) {
         setStatus(QStringLiteral("idle"));
         return;
     }
+    query_ = parsed.query;
+    limit_ = searchPageSize;
     setStatus(QStringLiteral("searching"));
-    run(text, asked);
+    run(query_, limit_, asked);
 }
 
-QCoro::Task<> SearchViewModel::run(QString text, quint64 asked)
+QString SearchViewModel::countText() const
+{
+    const int shown = results_.rowCount();
+    if (canLoadMore())
+        return QStringLiteral("%1+ results").arg(shown);
+    return shown == 1 ? QStringLiteral("1 result") : QStringLiteral("%1 results").arg(shown);
+}
+
+// A full page may have more behind it; a short one is the whole answer.
+bool SearchViewModel::canLoadMore() const
+{
+    return status_ == QStringLiteral("results") && results_.rowCount() >= limit_;
+}
+
+void SearchViewModel::loadMore()
+{
+    if (!canLoadMore())
+        return;
+    limit_ += searchPageSize;
+    run(query_, limit_, ++generation_);
+}
+
+QCoro::Task<> SearchViewModel::run(MessageQuery query, int limit, quint64 asked)
 {
     QPointer<SearchViewModel> self(this);
     const SearchFunction search = search_;
     try {
-        auto found = co_await search(text);
+        auto found = co_await search(query, limit);
         if (!self || asked != generation_)
             co_return;
         const bool none = found.empty();
-        results_.setMessages(std::move(found));
+        results_.setResults(std::move(found), matchedTexts(query));
         setStatus(none ? QStringLiteral("empty") : QStringLiteral("results"));
     } catch (const std::exception& failure) {
         if (!self || asked != generation_)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/mail/presentation/message_list_model.h"
 #include "features/mail/presentation/search_function.h"
+#include "features/mail/presentation/search_results_model.h"
 
 #include "app/scoped_view_model.h"
 
@@ -10,28 +10,39 @@
 
 namespace fenro {
 
-// The full-page search of the compact inbox. Every change of the text starts
-// a new search with the text as typed, unless it is blank; only the answer
-// to the latest search is shown.
+// The full-page search: every folder unless the query narrows it with in:.
+// Every change of the text starts a new search, unless it is blank; only the
+// answer to the latest search is shown. A text that cannot be read shows why.
+// Scrolling to the end asks for the next page.
 class SearchViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    // "idle" (nothing asked), "searching", "empty" or "results".
+    // "idle" (nothing asked), "searching", "empty", "results" or "invalid".
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
-    Q_PROPERTY(fenro::MessageListModel* results READ results CONSTANT)
+    Q_PROPERTY(fenro::SearchResultsModel* results READ results CONSTANT)
     Q_PROPERTY(QString error READ error NOTIFY statusChanged)
+    // "3 results", or "50+ results" while more may follow.
+    Q_PROPERTY(QString countText READ countText NOTIFY statusChanged)
+    Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY statusChanged)
 
 public:
     explicit SearchViewModel(QObject* parent = nullptr);
 
     void setSearch(SearchFunction search) { search_ = std::move(search); }
+    // The moment relative dates (newer_than:7d) count back from; now by default.
+    void setNow(std::function<QDateTime()> now) { now_ = std::move(now); }
 
     QString text() const { return text_; }
     void setText(const QString& text);
     QString status() const { return status_; }
-    MessageListModel* results() { return &results_; }
+    SearchResultsModel* results() { return &results_; }
     QString error() const { return error_; }
+    QString countText() const;
+    bool canLoadMore() const;
+
+    // Asks for one more page of results, when there may be more.
+    Q_INVOKABLE void loadMore();
 
 protected:
     // Searches through the application's mail controller.
@@ -42,14 +53,17 @@ signals:
     void statusChanged();
 
 private:
-    QCoro::Task<> run(QString text, quint64 asked);
+    QCoro::Task<> run(MessageQuery query, int limit, quint64 asked);
     void setStatus(const QString& status);
 
     SearchFunction search_;
+    std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     QString text_;
     QString status_ = QStringLiteral("idle");
     QString error_;
-    MessageListModel results_;
+    SearchResultsModel results_;
+    MessageQuery query_;
+    int limit_ = searchPageSize;
     quint64 generation_ = 0;
 };
 
