@@ -78,5 +78,44 @@ TEST(HtmlSanitizer, EscapesAttributeValues)
     EXPECT_FALSE(clean.contains("<script"));
 }
 
+QString repeated(const char* piece, int times)
+{
+    return QString::fromUtf8(piece).repeated(times);
+}
+
+// Deep nesting of every kind a writer or a parser can trip on: each must come
+// back with its innermost text and a tree no deeper than the view can lay out.
+TEST(HtmlSanitizer, SurvivesDeepNesting)
+{
+    const struct {
+        const char* open;
+        const char* tag;
+        int depth;
+    } cases[] = {
+        {"<div>", "<div", 8000},
+        {"<div>", "<div", 100000},
+        {"<b><i>", "<b", 50000},
+        {"<table><tr><td>", "<table", 20000},
+        {"<blockquote>", "<blockquote", 30000},
+        {"<x-unknown>", "<div", 50000},
+        {"<div style='color: red'><p>", "<div", 20000},
+    };
+    for (const auto& c : cases) {
+        const QString html = repeated(c.open, c.depth) + QStringLiteral("innermost");
+        const QString clean = sanitizeMailHtml(html);
+        EXPECT_TRUE(clean.contains(QStringLiteral("innermost"))) << c.open << " x" << c.depth;
+        EXPECT_LE(clean.count(QString::fromUtf8(c.tag)), 64) << c.open << " x" << c.depth;
+    }
+}
+
+TEST(HtmlSanitizer, ShowsANoticeInsteadOfHtmlPastTheSizeLimit)
+{
+    const QString atLimit = QStringLiteral("<p>") + QString(maxSanitisedHtmlLength - 3, QLatin1Char('a'));
+    EXPECT_TRUE(sanitizeMailHtml(atLimit).startsWith(QStringLiteral("<p>aaa")));
+
+    const QString pastLimit = atLimit + QLatin1Char('a');
+    EXPECT_EQ(sanitizeMailHtml(pastLimit), QStringLiteral("<p>") + tooLargeToDisplay + QStringLiteral("</p>"));
+}
+
 }  // namespace
 }  // namespace fenro

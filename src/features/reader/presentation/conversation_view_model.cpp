@@ -1,6 +1,7 @@
 #include "features/reader/presentation/conversation_view_model.h"
 
 #include "core/logging/log.h"
+#include "core/async/blocking.h"
 #include "core/async/clock.h"
 #include "core/enum_names.h"
 #include "core/native/url_launcher.h"
@@ -120,7 +121,11 @@ QCoro::Task<> ConversationViewModel::loadBody(StoredMessage message)
     }
     if (!self || generation != generation_)
         co_return;
-    const ReaderBody shown = readerBodyFor(body, message);
+    // Sanitising a large HTML body takes a while; the window stays live.
+    auto shape = [body, message] { return readerBodyFor(body, message); };
+    const ReaderBody shown = co_await runBlocking(std::move(shape));
+    if (!self || generation != generation_)
+        co_return;
     sections_.update(sections_.rowOfKey(message.key()), [&](ThreadSection& section) { section.body = shown; });
 }
 
