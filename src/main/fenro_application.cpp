@@ -34,6 +34,7 @@ FenroApplication::FenroApplication(AppContainer::Builders builders, NativeServic
     ComposerLauncher::install(composer_.get());
     accountSource_ = std::make_unique<SessionAccountSource>(container_.session());
     scope_.setSignedInAccountSource(accountSource_.get());
+    engine_.setNetworkAccessManagerFactory(&networkFactory_);
     engine_.addImportPath(QStringLiteral("qrc:/"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_router.h"
 #include "app/app_scope.h"
+#include "app/local_only_network_factory.h"
 #include "core/native/native_services.h"
 #include "features/composer/presentation/composer_launcher.h"
 #include "features/shell/presentation/session_account_source.h"
@@ -45,6 +46,7 @@ private:
     AppScope scope_;
     std::unique_ptr<ComposerLauncher> composer_;
     std::unique_ptr<SessionAccountSource> accountSource_;
+    LocalOnlyNetworkFactory networkFactory_;
     QQmlApplicationEngine engine_;
 };
 

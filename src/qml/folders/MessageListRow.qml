@@ -31,6 +31,7 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.subject
                 font.pixelSize: 14
@@ -39,6 +40,7 @@ ItemDelegate {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.subtitle
                 font.pixelSize: 12
@@ -47,6 +49,7 @@ ItemDelegate {
             }
         }
         Label {
+            textFormat: Text.PlainText
             text: row.date
             font.pixelSize: 12
             color: Theme.secondary

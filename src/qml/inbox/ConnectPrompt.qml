@@ -83,6 +83,7 @@ Item {
             font.pointSize: 12 * 0.75
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "connectError"
             Layout.fillWidth: true
             visible: prompt.inbox.error !== ""

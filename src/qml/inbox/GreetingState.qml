@@ -15,6 +15,7 @@ Item {
         spacing: 14
 
         Text {
+            textFormat: Text.PlainText
             objectName: "greetingLine"
             Layout.alignment: Qt.AlignHCenter
             text: greeting.inbox.greeting
@@ -25,6 +26,7 @@ Item {
             font.letterSpacing: -0.5
         }
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: greeting.inbox.greetingSubline
             color: Theme.secondary
@@ -50,6 +52,7 @@ Item {
                             spacing: 4
                             Icon { name: modelData.icon; size: 13; color: Theme.secondary }
                             Text {
+                                textFormat: Text.PlainText
                                 text: modelData.caption
                                 color: Theme.secondary
                                 font.family: Theme.fontFamily
@@ -57,6 +60,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: modelData.value
                             color: Theme.onSurface
                             font.family: Theme.fontFamily

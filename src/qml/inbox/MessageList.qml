@@ -83,6 +83,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "emptyListText"
         anchors.centerIn: parent
         width: parent.width - 48

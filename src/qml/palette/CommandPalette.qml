@@ -103,6 +103,7 @@ Popup {
                     contentItem: ColumnLayout {
                         spacing: 2
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: result.subject
                             font.pixelSize: 14
@@ -111,6 +112,7 @@ Popup {
                             elide: Text.ElideRight
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: result.sender
                             font.pixelSize: 12

@@ -32,6 +32,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.left: glyph.right
         anchors.leftMargin: 11
         anchors.right: countLabel.left
@@ -47,6 +48,7 @@ Rectangle {
 
     Text {
         id: countLabel
+        textFormat: Text.PlainText
         objectName: "count"
         visible: item.count !== ""
         anchors.right: parent.right

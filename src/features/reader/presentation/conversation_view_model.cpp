@@ -8,6 +8,8 @@
 #include "features/inbox/presentation/answer_step.h"
 #include "features/inbox/presentation/failure_notice.h"
 #include "features/mail/controller/mail_controller.h"
+#include "features/mail/domain/attachment_file_name.h"
+#include "features/mail/domain/executable_file.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -183,11 +185,19 @@ QCoro::Task<> ConversationViewModel::openAttachmentOf(StoredMessage message, Mai
     const InboxServices services = services_;
     try {
         const QString path = co_await services.mail->saveAttachmentToDisk(message, attachment);
-        const bool opened = services.urlLauncher && services.urlLauncher->open(QUrl::fromLocalFile(path));
-        if (!opened)
-            services.showNotice(QStringLiteral("Saved to ") + path);
+        if (isExecutableFile(path)) {
+            // A program from a stranger is never started on a click; the
+            // user can still find the file where it was saved.
+            services.showNotice(QStringLiteral("Saved to ") + path +
+                                QStringLiteral(". Programs and scripts from mail are not opened."));
+        } else {
+            const bool opened = services.urlLauncher && services.urlLauncher->open(QUrl::fromLocalFile(path));
+            if (!opened)
+                services.showNotice(QStringLiteral("Saved to ") + path);
+        }
     } catch (...) {
-        services.showNotice(QStringLiteral("Could not download ") + attachment.filename + QStringLiteral("."));
+        services.showNotice(QStringLiteral("Could not download ") + readableAttachmentName(attachment.filename) +
+                            QStringLiteral("."));
     }
     if (self && generation == generation_)
         setOpening(message.key(), attachment.id, false);
