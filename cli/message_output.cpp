@@ -1,5 +1,7 @@
 #include "cli/message_output.h"
 
+#include "cli/terminal_text.h"
+
 #include "parsers/json_fields.h"
 #include "features/composer/domain/draft_composer.h"
 
@@ -86,7 +88,7 @@ QString messageLines(const std::vector<StoredMessage>& messages)
         lines.chop(1);
         lines += QLatin1Char('\n');
     }
-    return lines;
+    return terminalText(lines);
 }
 
 Json shownMessageJson(const ShownMessage& shown)
@@ -120,7 +122,7 @@ QString shownMessageText(const ShownMessage& shown)
                          attachment.mimeType.value_or(QStringLiteral("unknown type")))
                     .arg(attachment.size);
     }
-    return text;
+    return terminalText(text);
 }
 
 }  // namespace fenro::cli
