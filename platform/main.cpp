@@ -113,6 +113,7 @@ void answerUnknownRoutes(httplib::Server& server)
         sendError(response, 500, "internal_error", "Something went wrong.");
     });
     server.set_payload_max_length(maxRequestBytes);
+    answerErrorsWithTheEnvelope(server);
 }
 
 int bindLoopback(httplib::Server& server, const std::string& port)
