@@ -1,5 +1,6 @@
 #include "envelope.h"
 
+#include "bounded_server.h"
 #include "credentials.h"
 
 #include <cctype>
@@ -46,11 +47,14 @@ std::string bearerToken(const httplib::Request& request)
 
 void answerErrorsWithTheEnvelope(httplib::Server& server)
 {
-    // The library answers malformed requests (400), too large bodies (413)
-    // and too long addresses (414) itself, with an empty body.
+    // The library answers malformed requests (400), too large bodies (413),
+    // too long addresses (414) and, here, too large heads (431) itself, with
+    // an empty body.
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (!response.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
+        if (requestHeadTooLarge())
+            response.status = 431;
         switch (response.status) {
         case 413:
             sendError(response, 413, "payload_too_large", "The request is too large.");

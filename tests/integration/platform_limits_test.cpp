@@ -121,6 +121,14 @@ TEST_F(PlatformLimitsTest, TheSixthWrongPasswordWaitsAndTheWaitDoubles)
     EXPECT_EQ(login(email, password).status, 200);
 }
 
+QByteArray manyHeaders(int count, int valueLength)
+{
+    QByteArray headers;
+    for (int i = 0; i < count; ++i)
+        headers += "X-Flood-" + QByteArray::number(i) + ": " + QByteArray(valueLength, 'v') + "\r\n";
+    return headers;
+}
+
 TEST_F(PlatformLimitsTest, ErrorsTheServerAnswersItselfUseTheEnvelope)
 {
     const struct {
@@ -136,6 +144,10 @@ TEST_F(PlatformLimitsTest, ErrorsTheServerAnswersItselfUseTheEnvelope)
          "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 2000000\r\n\r\n"
              + QByteArray(2000000, 'x'),
          413, "payload_too_large"},
+        {"too many header lines", "GET /api/v1/me HTTP/1.1\r\nHost: x\r\n" + manyHeaders(150, 10) + "\r\n", 431,
+         "headers_too_large"},
+        {"too large a head", "GET /api/v1/me HTTP/1.1\r\nHost: x\r\n" + manyHeaders(20, 5000) + "\r\n", 431,
+         "headers_too_large"},
         {"body not JSON",
          "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 3\r\n\r\n{{{", 400,
          "invalid_request"},
