@@ -45,32 +45,39 @@ std::string bearerToken(const httplib::Request& request)
     return token == std::string::npos ? std::string() : header.substr(token);
 }
 
+namespace {
+
+// The library answers malformed requests (400), too large bodies (413), too
+// long addresses (414) and, here, too large heads (431) itself, with an
+// empty body.
+httplib::Server::HandlerResponse answerLibraryError(const httplib::Request&, httplib::Response& response)
+{
+    if (!response.body.empty())
+        return httplib::Server::HandlerResponse::Unhandled;
+    if (requestHeadTooLarge())
+        response.status = 431;
+    switch (response.status) {
+    case 413:
+        sendError(response, 413, "payload_too_large", "The request is too large.");
+        break;
+    case 414:
+        sendError(response, 414, "uri_too_long", "The request address is too long.");
+        break;
+    case 431:
+        sendError(response, 431, "headers_too_large", "The request headers are too large.");
+        break;
+    default:
+        sendError(response, response.status, "invalid_request", "The request could not be read.");
+        break;
+    }
+    return httplib::Server::HandlerResponse::Handled;
+}
+
+}  // namespace
+
 void answerErrorsWithTheEnvelope(httplib::Server& server)
 {
-    // The library answers malformed requests (400), too large bodies (413),
-    // too long addresses (414) and, here, too large heads (431) itself, with
-    // an empty body.
-    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        if (requestHeadTooLarge())
-            response.status = 431;
-        switch (response.status) {
-        case 413:
-            sendError(response, 413, "payload_too_large", "The request is too large.");
-            break;
-        case 414:
-            sendError(response, 414, "uri_too_long", "The request address is too long.");
-            break;
-        case 431:
-            sendError(response, 431, "headers_too_large", "The request headers are too large.");
-            break;
-        default:
-            sendError(response, response.status, "invalid_request", "The request could not be read.");
-            break;
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    server.set_error_handler(httplib::Server::HandlerWithResponse(answerLibraryError));
 }
 
 bool hasText(const Json& object, const char* key, size_t maxLength)
