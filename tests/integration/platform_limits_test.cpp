@@ -141,8 +141,8 @@ TEST_F(PlatformLimitsTest, ErrorsTheServerAnswersItselfUseTheEnvelope)
         {"address too long", "GET /" + QByteArray(9000, 'a') + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 414,
          "uri_too_long"},
         {"body too large",
-         "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 2000000\r\n\r\n"
-             + QByteArray(2000000, 'x'),
+         // Refused on its length, before the body is read.
+         "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 2000000\r\n\r\n{}",
          413, "payload_too_large"},
         {"too many header lines", "GET /api/v1/me HTTP/1.1\r\nHost: x\r\n" + manyHeaders(150, 10) + "\r\n", 431,
          "headers_too_large"},
