@@ -104,10 +104,24 @@ protected:
         return shown;
     }
 
+    // The shown item of that name: the reader holds a hidden twin of some.
+    static QQuickItem* shownItem(QQuickItem* parent, const QString& name)
+    {
+        for (QQuickItem* child : parent->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = shownItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     void click(const QString& name)
     {
-        ASSERT_TRUE(waitFor([&] { return findItem(window, name) != nullptr; })) << name.toStdString();
-        test::clickNamed(window, name);
+        ASSERT_TRUE(waitFor([&] { return shownItem(window->contentItem(), name) != nullptr; })) << name.toStdString();
+        test::clickItem(window, shownItem(window->contentItem(), name));
     }
 
     void capture(const QString& name) { test::captureInBothThemes(fixture.application.scope(), window, name); }
@@ -134,7 +148,7 @@ TEST_F(HostileMailTest, NoFieldLoadsAnythingAndEachShowsItsTagsAsText)
     }));
     settle();
     EXPECT_GE(plainTextFieldsWithTags(window->contentItem()), 5) << "the heading, the sender and the attachment too";
-    EXPECT_NE(findItem(window, QStringLiteral("attachment:invoicefdp.jar")), nullptr)
+    EXPECT_NE(shownItem(window->contentItem(), QStringLiteral("attachment:invoicefdp.jar")), nullptr)
         << "the right-to-left override is shown";
     capture(QStringLiteral("hostile-reader"));
 

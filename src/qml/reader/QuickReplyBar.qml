@@ -34,6 +34,13 @@ Rectangle {
                 id: field
                 objectName: "quickReplyField"
                 placeholderText: reply.hint
+                // The hint names the sender, so its placeholder shows plain text.
+                Component.onCompleted: {
+                    for (const child of children) {
+                        if (child !== field && child.textFormat !== undefined)
+                            child.textFormat = Text.PlainText
+                    }
+                }
                 wrapMode: TextArea.Wrap
                 background: null
                 text: reply.text
