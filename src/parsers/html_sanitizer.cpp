@@ -1,5 +1,7 @@
 #include "parsers/html_sanitizer.h"
 
+#include "parsers/html_nesting.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -194,7 +196,7 @@ GumboOptions parserOptions()
 
 bool isTooLargeToSanitise(const QString& html)
 {
-    return html.size() > maxSanitisedHtmlLength;
+    return html.size() > maxSanitisedHtmlLength || estimatedHtmlNesting(html) > maxSanitisedHtmlNesting;
 }
 
 QString sanitizeMailHtml(const QString& html)

@@ -10,9 +10,37 @@ namespace fenro {
 
 namespace {
 
-GObjectPtr<GMimeMessage> parsedMessage(const QByteArray& raw)
+bool isHeaderLine(const QByteArray& line)
+{
+    static const QRegularExpression header(QStringLiteral(R"(^[!-9;-~]+[ \t]*:)"));
+    return line.startsWith(' ') || line.startsWith('\t') || header.match(QString::fromLatin1(line)).hasMatch();
+}
+
+// The message with its header block ended by an empty line where a writer
+// left it out: the first line that is no header starts the body, as readers
+// of such mail expect, instead of being swallowed as a broken header.
+QByteArray withHeaderBlockEnded(const QByteArray& raw)
+{
+    qsizetype start = 0;
+    while (start < raw.size()) {
+        qsizetype end = raw.indexOf('\n', start);
+        if (end < 0)
+            end = raw.size();
+        const QByteArray line = raw.mid(start, end - start).chopped(raw.mid(start, end - start).endsWith('\r') ? 1 : 0);
+        if (line.isEmpty())
+            return raw;
+        const bool mboxSeparator = start == 0 && line.startsWith("From ");
+        if (!mboxSeparator && !isHeaderLine(line))
+            return start == 0 ? raw : raw.left(start) + "\r\n" + raw.mid(start);
+        start = end + 1;
+    }
+    return raw;
+}
+
+GObjectPtr<GMimeMessage> parsedMessage(const QByteArray& original)
 {
     ensureGMime();
+    const QByteArray raw = withHeaderBlockEnded(original);
     GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size())));
     GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     return GObjectPtr<GMimeMessage>(g_mime_parser_construct_message(parser.get(), nullptr));
@@ -110,6 +138,10 @@ bool isAttachment(GMimeObject* part)
 QString mediaTypeOf(GMimeObject* part)
 {
     static const QRegularExpression valid(QStringLiteral(R"(^[a-z0-9!#$&^_.+-]+/[a-z0-9!#$&^_.+-]+$)"));
+    // The parser reads what it can of a broken header; the header as written decides.
+    const QString written = headerText(g_mime_object_get_header(part, "Content-Type")).section(QLatin1Char(';'), 0, 0);
+    if (!written.trimmed().isEmpty() && !valid.match(written.trimmed().toLower()).hasMatch())
+        return QStringLiteral("text/plain");
     GMimeContentType* type = g_mime_object_get_content_type(part);
     if (type == nullptr)
         return QStringLiteral("text/plain");
@@ -122,7 +154,8 @@ MailAttachment attachmentOf(GMimeObject* part, const QString& partId)
 {
     const char* fileName = GMIME_IS_PART(part) ? g_mime_part_get_filename(GMIME_PART(part)) : nullptr;
     const QString name = headerText(fileName).trimmed();
-    const char* size = g_mime_content_disposition_get_parameter(g_mime_object_get_content_disposition(part), "size");
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(part);
+    const char* size = disposition == nullptr ? nullptr : g_mime_content_disposition_get_parameter(disposition, "size");
     return MailAttachment{
         .id = partId,
         .filename = name.isEmpty() ? QStringLiteral("attachment") : name,

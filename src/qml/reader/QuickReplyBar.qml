@@ -36,9 +36,9 @@ Rectangle {
                 placeholderText: reply.hint
                 // The hint names the sender, so its placeholder shows plain text.
                 Component.onCompleted: {
-                    for (const child of children) {
-                        if (child !== field && child.textFormat !== undefined)
-                            child.textFormat = Text.PlainText
+                    for (let i = 0; i < children.length; ++i) {
+                        if (children[i].textFormat !== undefined)
+                            children[i].textFormat = Text.PlainText
                     }
                 }
                 wrapMode: TextArea.Wrap
