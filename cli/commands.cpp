@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/message_output.h"
+#include "cli/terminal_text.h"
 #include "core/enum_names.h"
 #include "parsers/json_fields.h"
 #include "features/composer/domain/draft_composer.h"
@@ -219,7 +220,7 @@ QCoro::Task<> decideSender(CommandLine line, AppContainer& container, QTextStrea
                         {"value", json::text(rule.normalizedValue)},
                         {"action", json::text(enumName(senderActionNames, rule.action))}});
     else
-        out << (accept ? "Accepted " : "Blocked ") << rule.normalizedValue << ".\n";
+        out << (accept ? "Accepted " : "Blocked ") << terminalText(rule.normalizedValue) << ".\n";
 }
 
 QString sendingAccount(const CommandLine& line, const std::vector<QString>& accounts)

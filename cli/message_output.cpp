@@ -1,5 +1,7 @@
 #include "cli/message_output.h"
 
+#include "cli/terminal_text.h"
+
 #include "parsers/json_fields.h"
 #include "features/composer/domain/draft_composer.h"
 
@@ -106,7 +108,7 @@ QString foundMessageLines(const std::vector<FoundMessage>& found)
         columns.insert(1, one.folder);
         lines += line(columns);
     }
-    return lines;
+    return terminalText(lines);
 }
 
 Json foundMessagesJson(const std::vector<FoundMessage>& found)
@@ -151,7 +153,7 @@ QString shownMessageText(const ShownMessage& shown)
                          attachment.mimeType.value_or(QStringLiteral("unknown type")))
                     .arg(attachment.size);
     }
-    return text;
+    return terminalText(text);
 }
 
 }  // namespace fenro::cli

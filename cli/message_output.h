@@ -14,7 +14,8 @@ namespace fenro::cli {
 nlohmann::ordered_json messageJson(const StoredMessage& message);
 
 // One line per message: key, date, sender, subject and the flags, separated
-// by tabs. Tabs and line breaks inside the values become spaces.
+// by tabs. Tabs and line breaks inside the values become spaces, other
+// control characters U+FFFD (see terminalText).
 QString messageLines(const std::vector<StoredMessage>& messages);
 
 // Found messages as listed messages with their folder: JSON objects with a
@@ -32,7 +33,8 @@ struct ShownMessage {
 
 nlohmann::ordered_json shownMessageJson(const ShownMessage& shown);
 // Headers, a blank line, the plain text (or the HTML's text when there is
-// none), then one line per attachment.
+// none), then one line per attachment; control characters other than tab
+// and line feed become U+FFFD (see terminalText).
 QString shownMessageText(const ShownMessage& shown);
 
 }  // namespace fenro::cli

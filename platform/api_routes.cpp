@@ -2,10 +2,14 @@
 
 #include "credentials.h"
 #include "envelope.h"
+#include "login_throttle.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 namespace fenro::platform_server {
 
@@ -39,7 +43,7 @@ httplib::Server::Handler signedIn(PlatformStore& store, Handler handler)
 {
     return [&store, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
         const std::string token = bearerToken(request);
-        const auto userId = token.empty() ? std::nullopt : store.userOfDeviceToken(tokenHash(token));
+        const auto userId = token.empty() ? std::nullopt : store.userOfDeviceToken(tokenHash(token), secondsNow());
         if (!userId) {
             sendError(response, 401, "unauthenticated", "Sign in to continue.");
             return;
@@ -48,7 +52,35 @@ httplib::Server::Handler signedIn(PlatformStore& store, Handler handler)
     };
 }
 
-void login(PlatformStore& store, const httplib::Request& request, httplib::Response& response)
+// Failed sign-ins slow down per account and per client address. An address
+// may be shared by many people, so it is allowed more failures.
+struct LoginThrottles {
+    LoginThrottle accounts{5, std::chrono::seconds(1), std::chrono::minutes(15)};
+    LoginThrottle addresses{20, std::chrono::seconds(1), std::chrono::minutes(15)};
+};
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Answers 429 with Retry-After while either key must wait; true then.
+bool refusedForNow(LoginThrottles& throttles, const std::string& account, const std::string& address,
+                   httplib::Response& response)
+{
+    const auto now = LoginThrottle::Clock::now();
+    const auto wait = std::max(throttles.accounts.waitFor(account, now), throttles.addresses.waitFor(address, now));
+    if (wait.count() == 0)
+        return false;
+    response.set_header("Retry-After", std::to_string(wait.count()));
+    sendError(response, 429, "too_many_attempts",
+              "Too many failed sign-ins. Try again in " + std::to_string(wait.count()) + " seconds.");
+    return true;
+}
+
+void login(PlatformStore& store, LoginThrottles& throttles, const httplib::Request& request,
+           httplib::Response& response)
 {
     const auto body = jsonBody(request, response);
     if (!body)
@@ -58,18 +90,26 @@ void login(PlatformStore& store, const httplib::Request& request, httplib::Respo
         sendError(response, 400, "invalid_request", "E-mail, password, device name and platform are required.");
         return;
     }
+    const std::string email = lowerCase(body->at("email").get<std::string>());
+    if (refusedForNow(throttles, email, request.remote_addr, response))
+        return;
     const std::string password = body->at("password").get<std::string>();
-    const auto account = store.userWithPasswordHash(body->at("email").get<std::string>());
+    const auto account = store.userWithPasswordHash(email);
     if (!account)
         spendPasswordCheck(password);
     if (!account || !passwordMatches(account->second, password)) {
+        const auto now = LoginThrottle::Clock::now();
+        throttles.accounts.recordFailure(email, now);
+        throttles.addresses.recordFailure(request.remote_addr, now);
         sendError(response, 401, "invalid_credentials", "The e-mail address or password is not correct.");
         return;
     }
+    throttles.accounts.recordSuccess(email);
     const std::string token = newToken();
+    const std::int64_t expiresAt = secondsNow() + deviceTokenSeconds;
     const std::string deviceId = store.addDevice(account->first.id, body->at("device_name").get<std::string>(),
-                                                 body->at("platform").get<std::string>(), tokenHash(token));
-    sendData(response, {{"token", token}, {"device", {{"id", deviceId}}}});
+                                                 body->at("platform").get<std::string>(), tokenHash(token), expiresAt);
+    sendData(response, {{"token", token}, {"expires_at", isoTime(expiresAt)}, {"device", {{"id", deviceId}}}});
 }
 
 void me(PlatformStore& store, std::int64_t userId, httplib::Response& response)
@@ -153,11 +193,17 @@ void putVaultEntry(PlatformStore& store, std::int64_t userId, const httplib::Req
         sendError(response, 400, "invalid_request", "An entry needs an id and a blob.");
         return;
     }
-    if (!store.putVaultEntry(userId, entryId, body->at("blob").get<std::string>())) {
+    switch (store.putVaultEntry(userId, entryId, body->at("blob").get<std::string>())) {
+    case PlatformStore::EntryStored::noVault:
         sendError(response, 404, "vault_not_found", "Turn on the vault before adding entries.");
         return;
+    case PlatformStore::EntryStored::limitReached:
+        sendError(response, 409, "limit_reached", "The vault holds at most 200 entries.");
+        return;
+    case PlatformStore::EntryStored::stored:
+        sendData(response, {{"id", entryId}});
+        return;
     }
-    sendData(response, {{"id", entryId}});
 }
 
 void issueIntelligenceToken(PlatformStore& store, std::int64_t userId, httplib::Response& response)
@@ -174,7 +220,15 @@ void addPlatformRoutes(httplib::Server& server, PlatformStore& store)
 {
     using Request = httplib::Request;
     using Response = httplib::Response;
-    server.Post("/api/v1/auth/login", [&store](const Request& request, Response& response) { login(store, request, response); });
+    auto throttles = std::make_shared<LoginThrottles>();
+    server.Post("/api/v1/auth/login", [&store, throttles](const Request& request, Response& response) {
+        login(store, *throttles, request, response);
+    });
+    // Signs out the device whose token the request carries: the token stops working at once.
+    server.Post("/api/v1/auth/logout", signedIn(store, [&store](std::int64_t, const Request& request, Response& response) {
+                    store.removeDevice(tokenHash(bearerToken(request)));
+                    sendData(response, Json::object());
+                }));
     server.Get("/api/v1/me", signedIn(store, [&store](std::int64_t user, const Request&, Response& response) {
                    me(store, user, response);
                }));

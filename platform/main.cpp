@@ -2,6 +2,7 @@
 // its AI service. See README.md.
 #include "ai_routes.h"
 #include "api_routes.h"
+#include "bounded_server.h"
 #include "credentials.h"
 #include "envelope.h"
 #include "platform_store.h"
@@ -113,6 +114,7 @@ void answerUnknownRoutes(httplib::Server& server)
         sendError(response, 500, "internal_error", "Something went wrong.");
     });
     server.set_payload_max_length(maxRequestBytes);
+    answerErrorsWithTheEnvelope(server);
 }
 
 int bindLoopback(httplib::Server& server, const std::string& port)
@@ -135,7 +137,7 @@ int serve(const Options& options)
 {
     PlatformStore store(options.value("db", defaultDatabasePath()));
     const auto generator = generatorFor(options);
-    httplib::Server platform, ai;
+    BoundedServer platform, ai;
     addPlatformRoutes(platform, store);
     addAiRoutes(ai, store, *generator);
     answerUnknownRoutes(platform);

@@ -21,7 +21,8 @@ CREATE TABLE IF NOT EXISTS devices (
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   name TEXT NOT NULL,
   platform TEXT NOT NULL,
-  token_hash TEXT NOT NULL UNIQUE
+  token_hash TEXT NOT NULL UNIQUE,
+  expires_at INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS compose_actions (
   id INTEGER PRIMARY KEY,
@@ -57,6 +58,14 @@ CREATE TABLE IF NOT EXISTS intelligence_tokens (
 );
 )sql";
 
+// Databases made before tokens expired lack the column; their tokens count
+// as expired, so those devices sign in again.
+void addTokenExpiry(Database& database)
+{
+    if (!Statement(database, "SELECT 1 FROM pragma_table_info('devices') WHERE name = 'expires_at'").step())
+        database.execute("ALTER TABLE devices ADD COLUMN expires_at INTEGER NOT NULL DEFAULT 0");
+}
+
 User userFrom(const Statement& row)
 {
     return {row.integer(0), row.text(1), row.text(2), row.text(3), row.integer(4)};
@@ -83,6 +92,7 @@ PlatformStore::PlatformStore(const std::string& path)
     : database_(path)
 {
     database_.execute(schema);
+    addTokenExpiry(database_);
 }
 
 bool PlatformStore::addUser(const std::string& email, const std::string& name, const std::string& passwordHash)
@@ -121,22 +131,44 @@ std::optional<User> PlatformStore::user(std::int64_t userId)
 }
 
 std::string PlatformStore::addDevice(std::int64_t userId, const std::string& name, const std::string& platform,
-                                     const std::string& tokenHash)
+                                     const std::string& tokenHash, std::int64_t expiresAt)
 {
-    std::lock_guard lock(mutex_);
-    const std::string publicId = newPublicId("dev");
-    Statement insert(database_, "INSERT INTO devices (public_id, user_id, name, platform, token_hash) VALUES (?, ?, ?, ?, ?)");
-    insert.bind(1, publicId).bind(2, userId).bind(3, name).bind(4, platform).bind(5, tokenHash).run();
-    return publicId;
+    return writeTransaction([&] {
+        const std::string publicId = newPublicId("dev");
+        Statement(database_,
+                  "INSERT INTO devices (public_id, user_id, name, platform, token_hash, expires_at) "
+                  "VALUES (?, ?, ?, ?, ?, ?)")
+            .bind(1, publicId)
+            .bind(2, userId)
+            .bind(3, name)
+            .bind(4, platform)
+            .bind(5, tokenHash)
+            .bind(6, expiresAt)
+            .run();
+        Statement(database_,
+                  "DELETE FROM devices WHERE user_id = ? AND id NOT IN "
+                  "(SELECT id FROM devices WHERE user_id = ? ORDER BY id DESC LIMIT ?)")
+            .bind(1, userId)
+            .bind(2, userId)
+            .bind(3, std::int64_t(maxDevices))
+            .run();
+        return publicId;
+    });
 }
 
-std::optional<std::int64_t> PlatformStore::userOfDeviceToken(const std::string& tokenHash)
+std::optional<std::int64_t> PlatformStore::userOfDeviceToken(const std::string& tokenHash, std::int64_t now)
 {
     std::lock_guard lock(mutex_);
-    Statement query(database_, "SELECT user_id FROM devices WHERE token_hash = ?");
-    if (!query.bind(1, tokenHash).step())
+    Statement query(database_, "SELECT user_id FROM devices WHERE token_hash = ? AND expires_at > ?");
+    if (!query.bind(1, tokenHash).bind(2, now).step())
         return std::nullopt;
     return query.integer(0);
+}
+
+void PlatformStore::removeDevice(const std::string& tokenHash)
+{
+    std::lock_guard lock(mutex_);
+    Statement(database_, "DELETE FROM devices WHERE token_hash = ?").bind(1, tokenHash).run();
 }
 
 Json PlatformStore::composeActions(std::int64_t userId)
@@ -237,11 +269,21 @@ void PlatformStore::deleteVault(std::int64_t userId)
     });
 }
 
-bool PlatformStore::putVaultEntry(std::int64_t userId, const std::string& entryId, const std::string& blob)
+PlatformStore::EntryStored PlatformStore::putVaultEntry(std::int64_t userId, const std::string& entryId,
+                                                        const std::string& blob)
 {
     return writeTransaction([&] {
         if (!Statement(database_, "SELECT 1 FROM vaults WHERE user_id = ?").bind(1, userId).step())
-            return false;
+            return EntryStored::noVault;
+        const bool exists =
+            Statement(database_, "SELECT 1 FROM vault_entries WHERE user_id = ? AND entry_id = ?")
+                .bind(1, userId)
+                .bind(2, entryId)
+                .step();
+        Statement count(database_, "SELECT COUNT(*) FROM vault_entries WHERE user_id = ?");
+        count.bind(1, userId).step();
+        if (!exists && count.integer(0) >= maxVaultEntries)
+            return EntryStored::limitReached;
         Statement(database_,
                   "INSERT INTO vault_entries (user_id, entry_id, blob) VALUES (?, ?, ?) "
                   "ON CONFLICT (user_id, entry_id) DO UPDATE SET blob = excluded.blob")
@@ -249,7 +291,7 @@ bool PlatformStore::putVaultEntry(std::int64_t userId, const std::string& entryI
             .bind(2, entryId)
             .bind(3, blob)
             .run();
-        return true;
+        return EntryStored::stored;
     });
 }
 

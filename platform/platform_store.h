@@ -27,6 +27,10 @@ struct User {
 class PlatformStore {
 public:
     static constexpr int maxComposeActions = 10;
+    // Signed-in devices kept per user; a new sign-in past it signs out the
+    // oldest device.
+    static constexpr int maxDevices = 20;
+    static constexpr int maxVaultEntries = 200;
     static constexpr std::int64_t startingCredits = 100;
 
     explicit PlatformStore(const std::string& path);
@@ -36,10 +40,14 @@ public:
     std::optional<std::pair<User, std::string>> userWithPasswordHash(const std::string& email);
     std::optional<User> user(std::int64_t userId);
 
-    // Registers a signed-in device with the hash of its bearer token.
+    // Registers a signed-in device with the hash of its bearer token, valid
+    // until `expiresAt` (seconds since the epoch).
     std::string addDevice(std::int64_t userId, const std::string& name, const std::string& platform,
-                          const std::string& tokenHash);
-    std::optional<std::int64_t> userOfDeviceToken(const std::string& tokenHash);
+                          const std::string& tokenHash, std::int64_t expiresAt);
+    // The user of a device token that has not expired at `now`.
+    std::optional<std::int64_t> userOfDeviceToken(const std::string& tokenHash, std::int64_t now);
+    // Signs the device of this token out.
+    void removeDevice(const std::string& tokenHash);
 
     Json composeActions(std::int64_t userId);
     // None when the user already has the maximum number of actions.
@@ -53,8 +61,9 @@ public:
     void replaceVault(std::int64_t userId, const std::string& kcv, std::int64_t version);
     Json vault(std::int64_t userId);
     void deleteVault(std::int64_t userId);
-    // False when the user has no vault.
-    bool putVaultEntry(std::int64_t userId, const std::string& entryId, const std::string& blob);
+    enum class EntryStored { stored, noVault, limitReached };
+    // A new entry past `maxVaultEntries` is refused; an existing one is replaced.
+    EntryStored putVaultEntry(std::int64_t userId, const std::string& entryId, const std::string& blob);
     void deleteVaultEntry(std::int64_t userId, const std::string& entryId);
 
     void addIntelligenceToken(std::int64_t userId, const std::string& tokenHash, std::int64_t expiresAt);

@@ -51,6 +51,7 @@ FenroApplication::FenroApplication(AppContainer::Builders builders, NativeServic
     accountSource_ = std::make_unique<SessionAccountSource>(container_.session());
     scope_.setSignedInAccountSource(accountSource_.get());
     notificationRoutes_ = std::make_unique<NotificationRoutes>(container_, *scope_.notices());
+    engine_.setNetworkAccessManagerFactory(&networkFactory_);
     engine_.addImportPath(QStringLiteral("qrc:/"));
 }
 

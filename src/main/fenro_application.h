@@ -2,6 +2,7 @@
 
 #include "app/app_router.h"
 #include "app/app_scope.h"
+#include "app/local_only_network_factory.h"
 #include "core/native/native_services.h"
 #include "features/composer/presentation/composer_launcher.h"
 #include "features/inbox/presentation/message_route.h"
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<MessageRoute> reader_;
     std::unique_ptr<SessionAccountSource> accountSource_;
     std::unique_ptr<NotificationRoutes> notificationRoutes_;
+    LocalOnlyNetworkFactory networkFactory_;
     QQmlApplicationEngine engine_;
 };
 

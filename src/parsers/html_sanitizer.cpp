@@ -1,5 +1,7 @@
 #include "parsers/html_sanitizer.h"
 
+#include "parsers/html_nesting.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -7,6 +9,7 @@
 #include <gumbo.h>
 
 #include <memory>
+#include <vector>
 
 namespace fenro {
 namespace {
@@ -91,19 +94,42 @@ QString attributeText(const GumboAttribute& attribute)
     return QStringLiteral(" %1=\"%2\"").arg(name, escaped(value));
 }
 
+// Writes the parsed tree depth-first with its own stack, so no nesting can
+// exhaust the thread's stack; kept elements past `maxNesting` give up their
+// tags (not their text) so the rich text view never lays out a deeper tree.
 class Writer {
 public:
-    QString take() { return std::move(out_); }
+    QString write(const GumboNode& root)
+    {
+        push(root);
+        while (!stack_.empty()) {
+            Frame& frame = stack_.back();
+            if (frame.next < frame.children.length) {
+                const GumboNode& child = *static_cast<const GumboNode*>(frame.children.data[frame.next++]);
+                push(child);
+            } else {
+                pop();
+            }
+        }
+        return std::move(out_);
+    }
 
-    void write(const GumboNode& node)
+private:
+    struct Frame {
+        GumboVector children;
+        unsigned int next = 0;
+        QString closingTag{};
+    };
+
+    void push(const GumboNode& node)
     {
         switch (node.type) {
         case GUMBO_NODE_DOCUMENT:
-            writeChildren(node.v.document.children);
+            stack_.push_back(Frame{.children = node.v.document.children});
             break;
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE:
-            writeElement(node.v.element);
+            openElement(node.v.element);
             break;
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:
@@ -115,52 +141,74 @@ public:
         }
     }
 
-private:
-    void writeChildren(const GumboVector& children)
+    void pop()
     {
-        for (unsigned int i = 0; i < children.length; ++i)
-            write(*static_cast<const GumboNode*>(children.data[i]));
+        if (!stack_.back().closingTag.isEmpty()) {
+            out_ += QStringLiteral("</") + stack_.back().closingTag + QLatin1Char('>');
+            --keptDepth_;
+        }
+        stack_.pop_back();
     }
 
-    void writeElement(const GumboElement& element)
+    void openElement(const GumboElement& element)
     {
         const QString tag = QString::fromUtf8(gumbo_normalized_tagname(element.tag));
         if (element.tag_namespace != GUMBO_NAMESPACE_HTML || droppedElements.contains(tag))
             return;
+        QString shownTag;
         if (keptElements.contains(tag))
-            writeKept(tag, element);
+            shownTag = tag;
         else if (blockElements.contains(tag))
-            writeKept(QStringLiteral("div"), element);
-        else
-            writeChildren(element.children);
-    }
-
-    void writeKept(const QString& tag, const GumboElement& element)
-    {
-        out_ += QLatin1Char('<') + tag;
+            shownTag = QStringLiteral("div");
+        if (shownTag.isEmpty() || keptDepth_ >= maxNesting) {
+            stack_.push_back(Frame{.children = element.children});
+            return;
+        }
+        out_ += QLatin1Char('<') + shownTag;
         for (unsigned int i = 0; i < element.attributes.length; ++i)
             out_ += attributeText(*static_cast<const GumboAttribute*>(element.attributes.data[i]));
         out_ += QLatin1Char('>');
-        if (tag == QLatin1String("br") || tag == QLatin1String("hr"))
+        if (shownTag == QLatin1String("br") || shownTag == QLatin1String("hr"))
             return;
-        writeChildren(element.children);
-        out_ += QStringLiteral("</") + tag + QLatin1Char('>');
+        ++keptDepth_;
+        stack_.push_back(Frame{.children = element.children, .closingTag = shownTag});
     }
 
+    // Deeper than any real message nests; Qt's layout of nested tables and
+    // blocks grows steeply past it.
+    static constexpr int maxNesting = 64;
+
+    std::vector<Frame> stack_;
+    int keptDepth_ = 0;
     QString out_;
 };
 
+GumboOptions parserOptions()
+{
+    GumboOptions options = kGumboDefaultOptions;
+    // The parser keeps a copy of its open-element stack with every error it
+    // records; nothing here reads them, and deep malformed input has one per tag.
+    options.max_errors = 0;
+    return options;
+}
+
 }  // namespace
+
+bool isTooLargeToSanitise(const QString& html)
+{
+    return html.size() > maxSanitisedHtmlLength || estimatedHtmlNesting(html) > maxSanitisedHtmlNesting;
+}
 
 QString sanitizeMailHtml(const QString& html)
 {
+    if (isTooLargeToSanitise(html))
+        return QStringLiteral("<p>") + escaped(tooLargeToDisplay) + QStringLiteral("</p>");
+    static const GumboOptions options = parserOptions();
     const QByteArray utf8 = html.toUtf8();
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> parsed(
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), static_cast<size_t>(utf8.size())),
-        [](GumboOutput* output) { gumbo_destroy_output(&kGumboDefaultOptions, output); });
-    Writer writer;
-    writer.write(*parsed->document);
-    return writer.take();
+        gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size())),
+        [](GumboOutput* output) { gumbo_destroy_output(&options, output); });
+    return Writer().write(*parsed->document);
 }
 
 }  // namespace fenro

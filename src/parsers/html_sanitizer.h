@@ -9,6 +9,21 @@ namespace fenro {
 // embedded objects, form controls and media are dropped with their content;
 // images leave nothing behind; links keep their text only; attributes and
 // inline styles are kept only from a list that cannot name a resource.
+// Input longer than `maxSanitisedHtmlLength`, or nesting deeper than
+// `maxSanitisedHtmlNesting` (see estimatedHtmlNesting), gives only the
+// `tooLargeToDisplay` notice. Safe to call on any thread.
 QString sanitizeMailHtml(const QString& html);
+
+// Past this many characters of HTML the parse alone takes seconds and
+// hundreds of megabytes; real messages stay far below it.
+inline constexpr qsizetype maxSanitisedHtmlLength = 1024 * 1024;
+// Real messages nest tens of levels; the parser's cost grows with length
+// times depth, so a megabyte nested thousands deep would take minutes.
+inline constexpr int maxSanitisedHtmlNesting = 1000;
+
+inline const QString tooLargeToDisplay =
+    QStringLiteral("This message is too large to display; open it as a file");
+
+bool isTooLargeToSanitise(const QString& html);
 
 }  // namespace fenro

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -63,11 +64,16 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
         return std::move(*finished.value);
 }
 
-// Lets queued events and resumed coroutines run until nothing more is pending.
+// Lets queued events and resumed coroutines run until nothing more is pending;
+// work handed to the shared worker pool finishes in between, so the
+// coroutines waiting on it resume too.
 inline void drainEvents()
 {
-    for (int round = 0; round < 10; ++round)
+    constexpr int workerWaitMs = 5000;
+    for (int round = 0; round < 10; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThreadPool::globalInstance()->waitForDone(workerWaitMs);
+    }
 }
 
 }  // namespace fenro::test

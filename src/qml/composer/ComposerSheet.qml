@@ -24,6 +24,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "composerTitle"
                 text: root.sheet.title
                 font.pointSize: Metrics.heading
@@ -32,6 +33,7 @@ Item {
                 Layout.fillWidth: true
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "composerCredits"
                 visible: text !== ""
                 text: root.sheet.creditsText
@@ -233,6 +235,7 @@ Item {
                 onToggled: root.sheet.includeSignature = checked
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 text: qsTr("Include signature · ") + root.sheet.signatureLine
@@ -241,6 +244,7 @@ Item {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "composerError"
             visible: text !== ""
             Layout.fillWidth: true

@@ -17,6 +17,7 @@ Item {
 
     Label {
         id: heading
+        textFormat: Text.PlainText
         objectName: "pageTitle"
         anchors.left: parent.left
         anchors.top: parent.top
@@ -65,6 +66,7 @@ Item {
             height: label.implicitHeight + (outbox || drafts.count === 0 ? 12 : 28)
             Label {
                 id: label
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 6
@@ -97,6 +99,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: row.title
                         font.weight: Font.DemiBold
@@ -105,6 +108,7 @@ Item {
                         color: Theme.onSurface
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: row.subtitle
                         elide: Text.ElideRight

@@ -50,6 +50,7 @@ Dialog {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "newActionError"
             visible: text !== ""
             Layout.fillWidth: true

@@ -21,6 +21,7 @@ FenroPanel {
         spacing: 8
 
         Label {
+            textFormat: Text.PlainText
             objectName: "suggestionText"
             Layout.fillWidth: true
             wrapMode: Text.Wrap
@@ -47,6 +48,7 @@ FenroPanel {
             }
             Item { Layout.fillWidth: true }
             Label {
+                textFormat: Text.PlainText
                 objectName: "creditsUsed"
                 visible: text !== ""
                 text: panel.assistant.creditsUsedText

@@ -23,6 +23,7 @@ Item {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "folderEmpty"
         anchors.centerIn: parent
         visible: folder.emptyText !== ""

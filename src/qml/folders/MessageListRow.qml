@@ -66,6 +66,7 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.subject
                 textFormat: Text.PlainText
@@ -75,6 +76,7 @@ ItemDelegate {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.subtitle
                 textFormat: Text.PlainText
@@ -84,6 +86,7 @@ ItemDelegate {
             }
         }
         Label {
+            textFormat: Text.PlainText
             text: row.date
             font.pointSize: Metrics.small
             color: Theme.secondary

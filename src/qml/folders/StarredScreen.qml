@@ -22,6 +22,7 @@ Item {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "starredEmpty"
         anchors.centerIn: parent
         visible: starredPage.emptyText !== ""

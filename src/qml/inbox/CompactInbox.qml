@@ -26,6 +26,7 @@ Item {
                 height: 56
                 spacing: 4
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "compactTitle"
                     Layout.fillWidth: true
                     Layout.leftMargin: 18

@@ -83,6 +83,7 @@ Item {
             font.pointSize: Metrics.small
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "connectError"
             Layout.fillWidth: true
             visible: prompt.inbox.error !== ""

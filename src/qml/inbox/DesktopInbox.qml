@@ -144,6 +144,7 @@ FocusScope {
                         font.letterSpacing: -0.2
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "unreadHeader"
                         text: desktop.inbox.unreadHeader
                         color: Theme.secondary

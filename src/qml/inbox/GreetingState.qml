@@ -28,6 +28,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "greetingLine"
             Layout.alignment: Qt.AlignHCenter
             text: greeting.inbox.greeting
@@ -38,6 +39,7 @@ Item {
             font.letterSpacing: -0.5
         }
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: greeting.inbox.greetingSubline
             color: Theme.secondary
@@ -63,6 +65,7 @@ Item {
                             spacing: 4
                             Icon { name: modelData.icon; size: 13; color: Theme.secondary }
                             Text {
+                                textFormat: Text.PlainText
                                 text: modelData.caption
                                 color: Theme.secondary
                                 font.family: Theme.fontFamily
@@ -70,6 +73,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: modelData.value
                             color: Theme.onSurface
                             font.family: Theme.fontFamily

@@ -92,6 +92,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "emptyListText"
         anchors.centerIn: parent
         width: parent.width - 48

@@ -103,6 +103,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: row.sender
                         elide: Text.ElideRight
@@ -120,6 +121,7 @@ Item {
                         color: Qt.alpha(Theme.primary, 0.12)
                         Text {
                             id: pill
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: row.count
                             color: Theme.primary
@@ -129,6 +131,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: row.date
                         color: Theme.secondary
                         font.family: Theme.fontFamily
@@ -139,6 +142,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: row.subject
                         elide: Text.ElideRight
@@ -151,6 +155,7 @@ Item {
                     Icon { visible: row.starred; name: "star"; size: 14; color: Theme.primary }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: row.preview !== ""
                     text: row.preview

@@ -54,6 +54,7 @@ AbstractButton {
             color: Theme.primary
             Text {
                 id: count
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: button.badge
                 color: Theme.onPrimary

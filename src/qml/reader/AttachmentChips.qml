@@ -37,6 +37,7 @@ Flow {
                     Layout.fillWidth: true
                     spacing: 0
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: chip.modelData.name
                         elide: Text.ElideRight
@@ -46,6 +47,7 @@ Flow {
                         font.weight: Font.DemiBold
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: chip.modelData.size !== ""
                         text: chip.modelData.size
                         color: Theme.secondary

@@ -80,6 +80,7 @@ Item {
             Layout.fillWidth: true
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 objectName: "conversationHeading"
                 Layout.fillWidth: true
                 text: conversation.heading
@@ -90,6 +91,7 @@ Item {
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 visible: !conversation.single
                 text: conversation.countText
                 color: Theme.secondary

@@ -34,6 +34,13 @@ Rectangle {
                 id: field
                 objectName: "quickReplyField"
                 placeholderText: reply.hint
+                // The hint names the sender, so its placeholder shows plain text.
+                Component.onCompleted: {
+                    for (let i = 0; i < children.length; ++i) {
+                        if (children[i].textFormat !== undefined)
+                            children[i].textFormat = Text.PlainText
+                    }
+                }
                 wrapMode: TextArea.Wrap
                 background: null
                 text: reply.text

@@ -50,6 +50,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 1
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: section.sender
                         elide: Text.ElideRight
@@ -59,6 +60,7 @@ Item {
                         font.weight: Font.DemiBold
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         visible: section.single || (!section.expanded && section.preview !== "")
                         text: section.single ? qsTr("to me") : section.preview
@@ -70,6 +72,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: section.date
                     color: Theme.secondary
                     font.family: Theme.fontFamily

@@ -16,6 +16,7 @@ Item {
 
     Label {
         id: heading
+        textFormat: Text.PlainText
         objectName: "pageTitle"
         anchors.left: parent.left
         anchors.top: parent.top
@@ -27,6 +28,7 @@ Item {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "screeningEmpty"
         anchors.centerIn: parent
         visible: screening.emptyText !== ""
@@ -35,6 +37,7 @@ Item {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "screeningError"
         anchors.left: heading.right
         anchors.leftMargin: 16
@@ -80,6 +83,7 @@ Item {
         onClosed: screening.cancel()
 
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.Wrap
             text: screening.confirmationText

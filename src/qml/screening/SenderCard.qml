@@ -30,6 +30,7 @@ FenroPanel {
         spacing: 6
 
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.sender
             font.weight: Font.DemiBold
@@ -37,6 +38,7 @@ FenroPanel {
             elide: Text.ElideRight
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.address
             font.pointSize: Metrics.small
@@ -52,6 +54,7 @@ FenroPanel {
             color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.08)
             Label {
                 id: cautionText
+                textFormat: Text.PlainText
                 anchors.fill: parent
                 anchors.margins: 6
                 text: card.caution
@@ -61,6 +64,7 @@ FenroPanel {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.subject
             font.weight: Font.Medium
@@ -68,6 +72,7 @@ FenroPanel {
             elide: Text.ElideRight
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: card.preview !== ""
             text: card.preview

@@ -169,6 +169,7 @@ ColumnLayout {
                 placeholderText: qsTr("llama3.2")
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "aiTestMessage"
                 Layout.fillWidth: true
                 visible: endpointDialog.testMessage !== ""

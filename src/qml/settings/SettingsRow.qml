@@ -19,6 +19,7 @@ RowLayout {
         Layout.margins: 12
         spacing: 2
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: row.title
             font.weight: Font.Medium
@@ -26,6 +27,7 @@ RowLayout {
             wrapMode: Text.Wrap
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: row.subtitle !== ""
             text: row.subtitle

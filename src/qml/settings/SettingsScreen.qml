@@ -26,6 +26,7 @@ Item {
             spacing: 20
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "pageTitle"
                 text: page.title
                 font.pointSize: Metrics.display
@@ -46,6 +47,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 8
                     Label {
+                        textFormat: Text.PlainText
                         text: modelData.label.toUpperCase()
                         font.pointSize: Metrics.caption
                         font.letterSpacing: 1.2

@@ -72,6 +72,7 @@ ColumnLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "vaultError"
         Layout.fillWidth: true
         Layout.margins: 12

@@ -34,6 +34,7 @@ Button {
                 color: button.inkColour
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "buttonText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text

@@ -50,6 +50,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "avatarInitials"
         anchors.centerIn: parent
         text: avatar.initials

@@ -28,6 +28,7 @@ Item {
         spacing: 1
 
         Text {
+            textFormat: Text.PlainText
             objectName: "accountName"
             width: parent.width
             text: row.model.accountName
@@ -39,6 +40,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "accountAddress"
             width: parent.width
             text: row.model.accountAddress

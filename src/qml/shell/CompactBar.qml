@@ -63,6 +63,7 @@ FenroBackground {
 
                         Text {
                             id: badgeText
+                            textFormat: Text.PlainText
                             objectName: "badgeText"
                             anchors.centerIn: parent
                             text: destination.badge
@@ -75,6 +76,7 @@ FenroBackground {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: pill.bottom
                     anchors.topMargin: 4

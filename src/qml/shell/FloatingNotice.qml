@@ -24,6 +24,7 @@ Rectangle {
         spacing: 16
 
         Text {
+            textFormat: Text.PlainText
             objectName: "noticeText"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 560 - 48 - action.width)

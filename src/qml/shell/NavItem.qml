@@ -43,6 +43,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.left: glyph.right
         anchors.leftMargin: 11
         anchors.right: countLabel.left
@@ -58,6 +59,7 @@ Rectangle {
 
     Text {
         id: countLabel
+        textFormat: Text.PlainText
         objectName: "count"
         visible: item.count !== ""
         anchors.right: parent.right

@@ -437,23 +437,51 @@ TEST(MailControllerAttachments, ANameThatClimbsDirectoriesIsSavedInsideTheAccoun
     EXPECT_EQ(saved.readAll(), "secret plan");
 }
 
-TEST(MailControllerAttachments, SavingAgainReplacesTheFileAndAFailedDownloadIsRaised)
+TEST(MailControllerAttachments, SavingAgainKeepsTheFirstFileAndAFailedDownloadIsRaised)
 {
     Fixture fixture;
     const auto message = fixture.put(fixture.message("7"));
     fixture.restoreWith({Fixture::me});
     fixture.provider()->attachments.insert("7/2", "new");
+    const MailAttachment attachment{.id = "2", .filename = "report.pdf"};
 
-    const MailAttachment attachment{.id = "2", .filename = "."};
-    runTask(fixture.controller->saveAttachmentToDisk(message, attachment));
-    const QString path = runTask(fixture.controller->saveAttachmentToDisk(message, attachment));
-    QFile saved(path);
+    const QString first = runTask(fixture.controller->saveAttachmentToDisk(message, attachment));
+    QFile edited(first);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write("the user's notes");
+    edited.close();
+    const QString second = runTask(fixture.controller->saveAttachmentToDisk(message, attachment));
+    const QString third = runTask(fixture.controller->saveAttachmentToDisk(message, attachment));
+
+    EXPECT_EQ(QFileInfo(first).fileName(), "report.pdf");
+    EXPECT_EQ(QFileInfo(second).fileName(), "report (2).pdf");
+    EXPECT_EQ(QFileInfo(third).fileName(), "report (3).pdf");
+    ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
+    EXPECT_EQ(edited.readAll(), "the user's notes");
+    QFile saved(second);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "new");
-    EXPECT_EQ(QFileInfo(path).fileName(), "_");
 
     EXPECT_THROW(runTask(fixture.controller->saveAttachmentToDisk(message, {.id = "9", .filename = "gone.txt"})),
                  std::runtime_error);
+}
+
+TEST(MailControllerAttachments, SavedFilesAndTheirFoldersAreTheUsersAlone)
+{
+    Fixture fixture;
+    const auto message = fixture.put(fixture.message("7"));
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->attachments.insert("7/2", "payslip");
+
+    const QString path =
+        runTask(fixture.controller->saveAttachmentToDisk(message, {.id = "2", .filename = "payslip.pdf"}));
+
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(path).permissions() & (ownerOnly | others | QFileDevice::ExeOwner), ownerOnly);
+    for (const QString& folder : {QFileInfo(path).absolutePath(), fixture.dataFolder.filePath("attachments")})
+        EXPECT_EQ(QFileInfo(folder).permissions() & others, QFileDevice::Permissions()) << folder.toStdString();
 }
 
 TEST(MailControllerConnect, AFailedConnectionLeavesTheAccountsAndShowsWhy)

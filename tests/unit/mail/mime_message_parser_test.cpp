@@ -74,6 +74,104 @@ TEST(MimeMessageParser, HostileInputFallsBackSensibly)
     EXPECT_EQ(parseMimeMessage(QByteArray()), MailMessage{});
 }
 
+// Mail as real servers and clients send it, each fixture built from the
+// standard that defines it: what a reader of the message expects to see.
+TEST(MimeMessageParser, RealWorldMailShowsWhatItCarries)
+{
+    const std::vector<FallbackCase> cases{
+        {"real-world/forwarded-rfc822.eml",
+         [](const MailMessage& m) {
+             ASSERT_TRUE(m.plainText);
+             EXPECT_TRUE(m.plainText->startsWith("See the message below."));
+             EXPECT_TRUE(m.plainText->contains("From: Carol <carol@example.net>"));
+             EXPECT_TRUE(m.plainText->contains("Subject: Quarterly numbers"));
+             EXPECT_TRUE(m.plainText->contains(QString::fromUtf8("Revenue is up 4 % this quarter. Grüße, Carol")));
+             ASSERT_EQ(m.attachments.size(), 1u);
+             EXPECT_EQ(m.attachments[0].id, "2");
+             EXPECT_EQ(m.attachments[0].filename, "Quarterly numbers.eml");
+             EXPECT_EQ(m.attachments[0].mimeType, "message/rfc822");
+             const auto eml = mimePartContent(fixture("real-world/forwarded-rfc822.eml"), "2");
+             ASSERT_TRUE(eml);
+             EXPECT_EQ(parseMimeMessage(*eml).subject, "Quarterly numbers");
+             EXPECT_EQ(m.attachments[0].size, eml->size());
+         }},
+        {"real-world/bounce-report.eml",
+         [](const MailMessage& m) {
+             ASSERT_TRUE(m.plainText);
+             EXPECT_TRUE(m.plainText->startsWith("Your message could not be delivered to nobody@example.com."));
+             EXPECT_TRUE(m.plainText->contains("Diagnostic-Code: smtp; 550 5.1.1 User unknown"));
+             EXPECT_TRUE(m.plainText->contains("Subject: Lunch on Friday?"));
+             EXPECT_TRUE(m.plainText->contains("Are you free for lunch on Friday?"));
+             ASSERT_EQ(m.attachments.size(), 1u);
+             EXPECT_EQ(m.attachments[0].filename, "Lunch on Friday?.eml");
+         }},
+        {"real-world/digest.eml",
+         [](const MailMessage& m) {
+             ASSERT_TRUE(m.plainText);
+             EXPECT_TRUE(m.plainText->contains("Mine split in the rain."));
+             EXPECT_TRUE(m.plainText->contains("Water them less often."));
+             EXPECT_LT(m.plainText->indexOf("Subject: Tomatoes"), m.plainText->indexOf("Subject: Re: Tomatoes"));
+             ASSERT_EQ(m.attachments.size(), 2u);
+             EXPECT_EQ(m.attachments[0].filename, "Tomatoes.eml");
+             EXPECT_EQ(m.attachments[1].filename, "Re: Tomatoes.eml");
+         }},
+        {"real-world/content-type-without-subtype.eml",
+         [](const MailMessage& m) { EXPECT_EQ(m.plainText, "A body under a type without subtype.\r\n"); }},
+        {"real-world/invalid-content-type.eml",
+         [](const MailMessage& m) { EXPECT_EQ(m.plainText, "A body under an invalid type.\r\n"); }},
+        {"real-world/header-without-blank-line.eml",
+         [](const MailMessage& m) {
+             EXPECT_EQ(m.subject, "No blank line");
+             ASSERT_TRUE(m.plainText);
+             EXPECT_TRUE(m.plainText->startsWith("The body starts right after the headers.\r\nSecond line."));
+         }},
+        {"real-world/text-parts-with-file-names.eml",
+         [](const MailMessage& m) {
+             EXPECT_EQ(m.plainText, "Here are my notes.");
+             EXPECT_FALSE(m.html);
+             ASSERT_EQ(m.attachments.size(), 2u);
+             EXPECT_EQ(m.attachments[0].filename, "notes.txt");
+             EXPECT_EQ(m.attachments[0].id, "2");
+             EXPECT_EQ(m.attachments[1].filename, "page.html");
+             EXPECT_EQ(m.attachments[1].mimeType, "text/html");
+         }},
+    };
+    for (const FallbackCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        c.check(parseMimeMessage(fixture(QString::fromUtf8(c.fixture))));
+    }
+}
+
+// Date headers as old and careless mailers write them: no minute or second
+// may be lost, the obsolete zones of RFC 822 count, and two-digit years are
+// read as RFC 5322 says (00-49 are 2000-2049, 50-99 are 1950-1999).
+TEST(MimeMessageParser, ReadsObsoleteDateForms)
+{
+    const struct {
+        const char* header;
+        const char* utc;
+    } cases[] = {
+        {"Tue, 1 Jul 2003 10:52:37 +0200", "2003-07-01T08:52:37Z"},
+        {"Tue, 1 Jul 2003 10:52 -0700", "2003-07-01T17:52:00Z"},
+        {"1 Jul 2003 10:52 +0000", "2003-07-01T10:52:00Z"},
+        {"Tue, 1 Jul 2003 10:52:37 EST", "2003-07-01T15:52:37Z"},
+        {"Tue, 1 Jul 2003 10:52:37 EDT", "2003-07-01T14:52:37Z"},
+        {"Tue, 1 Jul 2003 10:52:37 PST", "2003-07-01T18:52:37Z"},
+        {"Tue, 1 Jul 2003 10:52:37 UT", "2003-07-01T10:52:37Z"},
+        {"Tue, 1 Jul 2003 10:52:37 GMT", "2003-07-01T10:52:37Z"},
+        {"Tue, 1 Jul 03 10:52:37 GMT", "2003-07-01T10:52:37Z"},
+        {"Thu, 1 Jul 99 10:52 PDT", "1999-07-01T17:52:00Z"},
+        {"Tue, 1 Jul 2003 10:52:37 +0200 (CEST)", "2003-07-01T08:52:37Z"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray raw = QByteArray("From: a@example.org\r\nSubject: dated\r\nDate: ") + c.header +
+                               "\r\n\r\nbody\r\n";
+        const MailMessage message = parseMimeMessage(raw);
+        ASSERT_TRUE(message.date) << c.header;
+        EXPECT_EQ(message.date->toUTC(), QDateTime::fromString(QString::fromLatin1(c.utc), Qt::ISODate)) << c.header;
+    }
+}
+
 TEST(MimeMessageParser, DeepNestingIsCutOffWithoutExhaustingTheStack)
 {
     QByteArray deep = "Subject: deep\r\n";

@@ -78,5 +78,56 @@ TEST(HtmlSanitizer, EscapesAttributeValues)
     EXPECT_FALSE(clean.contains("<script"));
 }
 
+QString repeated(const char* piece, int times)
+{
+    return QString::fromUtf8(piece).repeated(times);
+}
+
+// Deep nesting of every kind a writer or a parser can trip on: up to the
+// limit each comes back with its innermost text and a tree no deeper than
+// the view can lay out; past it (8,000 divs crashed the old recursive writer,
+// and the parser's time grows with length times depth) only the notice shows.
+TEST(HtmlSanitizer, SurvivesDeepNesting)
+{
+    const QString notice = QStringLiteral("<p>") + tooLargeToDisplay + QStringLiteral("</p>");
+    const struct {
+        const char* open;
+        const char* tag;
+        int depth;
+        bool shown;
+    } cases[] = {
+        {"<div>", "<div", 990, true},
+        {"<b><i>", "<b", 490, true},
+        {"<table><tr><td>", "<table", 990, true},
+        {"<blockquote>", "<blockquote", 990, true},
+        {"<x-unknown>", "<div", 990, true},
+        {"<div style='color: red'><p>", "<div", 990, true},
+        {"<ul><li>", "<ul", 990, true},
+        {"<div>", "<div", 8000, false},
+        {"<div>", "<div", 200000, false},
+        {"<b><i>", "<b", 50000, false},
+        {"<table><tr><td>", "<table", 60000, false},
+    };
+    for (const auto& c : cases) {
+        const QString html = repeated(c.open, c.depth) + QStringLiteral("innermost");
+        const QString clean = sanitizeMailHtml(html);
+        if (!c.shown) {
+            EXPECT_EQ(clean, notice) << c.open << " x" << c.depth;
+            continue;
+        }
+        EXPECT_TRUE(clean.contains(QStringLiteral("innermost"))) << c.open << " x" << c.depth;
+        EXPECT_LE(clean.count(QString::fromUtf8(c.tag)), 64) << c.open << " x" << c.depth;
+    }
+}
+
+TEST(HtmlSanitizer, ShowsANoticeInsteadOfHtmlPastTheSizeLimit)
+{
+    const QString atLimit = QStringLiteral("<p>") + QString(maxSanitisedHtmlLength - 3, QLatin1Char('a'));
+    EXPECT_TRUE(sanitizeMailHtml(atLimit).startsWith(QStringLiteral("<p>aaa")));
+
+    const QString pastLimit = atLimit + QLatin1Char('a');
+    EXPECT_EQ(sanitizeMailHtml(pastLimit), QStringLiteral("<p>") + tooLargeToDisplay + QStringLiteral("</p>"));
+}
+
 }  // namespace
 }  // namespace fenro

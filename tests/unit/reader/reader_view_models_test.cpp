@@ -148,6 +148,46 @@ TEST_F(ConversationViewModelTest, AttachmentsOpenOnceThroughTheLauncherAndReport
     EXPECT_EQ(noticeTexts().last(), "Could not download gone.zip.");
 }
 
+// Programs and scripts, by name or by content, are saved but never handed to
+// the desktop to open; documents are.
+TEST_F(ConversationViewModelTest, ProgramsAndScriptsAreSavedButNotOpened)
+{
+    const struct {
+        const char* filename;
+        QByteArray content;
+        bool opens;
+    } cases[] = {
+        {"setup.exe", "MZ\x90\x00\x03", false},
+        {"invoice\u202Efdp.jar", "PK\x03\x04", false},
+        {"report.pdf", QByteArray("\x7f" "ELF\x02\x01\x01\x00", 8) + QByteArray(56, '\0'), false},
+        {"notes.txt", "#!/bin/sh\nrm -rf ~\n", false},
+        {"clean-up.SH", "echo hi\n", false},
+        {"Start.desktop", "[Desktop Entry]\nExec=sh\n", false},
+        {"report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n", true},
+        {"notes.txt", "Dear all,\nsee you.\n", true},
+    };
+    restoreWith({me});
+    const StoredMessage shown = put(message("1"));
+    std::vector<MailAttachment> attachments;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QString id = QString::number(i);
+        attachments.push_back({.id = id, .filename = QString::fromUtf8(cases[i].filename)});
+        provider()->attachments["1/" + id] = cases[i].content;
+    }
+    runTask(store->saveAttachments(me, "1", attachments));
+    open(shown);
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        launcher->opened.clear();
+        view.openAttachment(0, QString::number(i));
+        drainEvents();
+        EXPECT_EQ(launcher->opened.size(), cases[i].opens ? 1u : 0u) << cases[i].filename;
+        if (!cases[i].opens)
+            EXPECT_TRUE(noticeTexts().last().endsWith("Programs and scripts from mail are not opened."))
+                << cases[i].filename;
+    }
+}
+
 class QuickReplyTest : public testing::Test, protected test::InboxFixture {
 protected:
     void SetUp() override

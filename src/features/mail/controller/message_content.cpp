@@ -6,18 +6,45 @@
 #include "features/mail/domain/mailbox_store.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
 
 #include <stdexcept>
 
 namespace fenro {
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
+constexpr QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Creates `folder` under `root` (and `root` itself) open to the user alone.
+void makePrivateFolder(const QString& root, const QString& folder)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(("Could not save " + path + ": " + file.errorString()).toStdString());
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(root, ownerOnlyFolder) ||
+        !QFile::setPermissions(folder, ownerOnlyFolder))
+        throw std::runtime_error("Could not create the attachments folder");
+}
+
+// Writes `bytes` to a new file of the owner alone, named `name` or, when that
+// exists, "name (2)", "name (3)"...: an existing file is never replaced.
+QString writeNewPrivateFile(const QDir& folder, const QString& name, const QByteArray& bytes)
+{
+    constexpr int attempts = 1000;
+    for (int n = 1; n <= attempts; ++n) {
+        const QString path = folder.filePath(n == 1 ? name : numberedFileName(name, n));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnlyFile)) {
+            if (file.exists())
+                continue;
+            throw std::runtime_error("Could not create the attachment file");
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            file.remove();
+            throw std::runtime_error("Could not write the attachment file");
+        }
+        return path;
+    }
+    throw std::runtime_error("Too many files of this name in the attachments folder");
 }
 
 }  // namespace
@@ -59,11 +86,8 @@ QCoro::Task<QString> MessageContent::saveAttachmentToDisk(StoredMessage message,
     auto provider = co_await providers_(message.accountId);
     const QByteArray bytes = co_await provider->downloadAttachment(message.remoteId, attachment.id);
     const QString folder = accountAttachmentFolder(attachmentsRoot_, message.accountId);
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(("Could not create the folder " + folder).toStdString());
-    const QString path = QDir(folder).filePath(safeAttachmentName(attachment.filename));
-    writeFile(path, bytes);
-    co_return path;
+    makePrivateFolder(attachmentsRoot_, folder);
+    co_return writeNewPrivateFile(QDir(folder), safeAttachmentName(attachment.filename), bytes);
 }
 
 }  // namespace fenro

@@ -25,8 +25,10 @@ public:
     QCoro::Task<StoredBody> bodyOf(StoredMessage message);
     // The message as the server has it; none when it cannot be fetched.
     QCoro::Task<std::optional<MailMessage>> fetchOriginal(StoredMessage message);
-    // Downloads the attachment into the account's attachment folder and
-    // returns the file's path. Raises any failure.
+    // Downloads the attachment into a new file of the account's attachment
+    // folder (both open to the user alone; an existing file of the same name
+    // is kept and the new one numbered) and returns the file's path. Raises
+    // any failure.
     QCoro::Task<QString> saveAttachmentToDisk(StoredMessage message, MailAttachment attachment);
 
 private:

@@ -1,12 +1,15 @@
 #include "features/reader/presentation/conversation_view_model.h"
 
 #include "core/logging/log.h"
+#include "core/async/blocking.h"
 #include "core/async/clock.h"
 #include "core/enum_names.h"
 #include "core/native/url_launcher.h"
 #include "features/inbox/presentation/message_actions.h"
 #include "features/inbox/presentation/failure_notice.h"
 #include "features/mail/controller/mail_controller.h"
+#include "features/mail/domain/attachment_file_name.h"
+#include "features/mail/domain/executable_file.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -131,7 +134,11 @@ QCoro::Task<> ConversationViewModel::loadBody(StoredMessage message)
     }
     if (!self || generation != generation_)
         co_return;
-    const ReaderBody shown = readerBodyFor(body, message);
+    // Sanitising a large HTML body takes a while; the window stays live.
+    auto shape = [body, message] { return readerBodyFor(body, message); };
+    const ReaderBody shown = co_await runBlocking(std::move(shape));
+    if (!self || generation != generation_)
+        co_return;
     sections_.update(sections_.rowOfKey(message.key()), [&](ThreadSection& section) { section.body = shown; });
 }
 
@@ -190,11 +197,19 @@ QCoro::Task<> ConversationViewModel::openAttachmentOf(StoredMessage message, Mai
     const InboxServices services = services_;
     try {
         const QString path = co_await services.mail->saveAttachmentToDisk(message, attachment);
-        const bool opened = services.urlLauncher && services.urlLauncher->open(QUrl::fromLocalFile(path));
-        if (!opened)
-            services.showNotice(QStringLiteral("Saved to ") + path);
+        if (isExecutableFile(path)) {
+            // A program from a stranger is never started on a click; the
+            // user can still find the file where it was saved.
+            services.showNotice(QStringLiteral("Saved to ") + path +
+                                QStringLiteral(". Programs and scripts from mail are not opened."));
+        } else {
+            const bool opened = services.urlLauncher && services.urlLauncher->open(QUrl::fromLocalFile(path));
+            if (!opened)
+                services.showNotice(QStringLiteral("Saved to ") + path);
+        }
     } catch (...) {
-        services.showNotice(QStringLiteral("Could not download ") + attachment.filename + QStringLiteral("."));
+        services.showNotice(QStringLiteral("Could not download ") + readableAttachmentName(attachment.filename) +
+                            QStringLiteral("."));
     }
     if (self && generation == generation_)
         setOpening(message.key(), attachment.id, false);

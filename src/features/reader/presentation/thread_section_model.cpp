@@ -1,6 +1,7 @@
 #include "features/reader/presentation/thread_section_model.h"
 
 #include "features/inbox/domain/short_date.h"
+#include "features/mail/domain/attachment_file_name.h"
 #include "features/reader/domain/attachment_size.h"
 
 #include <QVariantMap>
@@ -13,7 +14,7 @@ QVariantList attachmentChips(const ThreadSection& section)
     QVariantList chips;
     for (const MailAttachment& attachment : section.attachments) {
         chips.append(QVariantMap{{QStringLiteral("id"), attachment.id},
-                                 {QStringLiteral("name"), attachment.filename},
+                                 {QStringLiteral("name"), readableAttachmentName(attachment.filename)},
                                  {QStringLiteral("size"), attachmentSizeText(attachment.size)},
                                  {QStringLiteral("opening"), section.opening.contains(attachment.id)}});
     }
