@@ -9,11 +9,14 @@ namespace fenro {
 
 struct ImapAdvance;
 
-// The IMAP synchronisation position: the mailbox's UIDVALIDITY and the highest
-// UID handed out under it.
+// The IMAP synchronisation position: the mailbox's UIDVALIDITY, the highest
+// UID handed out under it and the lowest UID the backfill of older mail has
+// reached. Every UID in [lowestUid, highestUid] has been handed out, so a
+// backfill resumed from here leaves no gap.
 struct ImapCursor {
     qint64 uidValidity = 0;
     qint64 highestUid = 0;
+    qint64 lowestUid = 0;
 
     // The position after the server reported another UIDVALIDITY: every UID
     // known so far is void, so counting starts again at 0.
@@ -24,6 +27,7 @@ struct ImapCursor {
         SyncCursorData data;
         data.values[cursorKey::uidValidity] = uidValidity;
         data.values[cursorKey::highestUid] = highestUid;
+        data.values[cursorKey::lowestUid] = lowestUid;
         return data;
     }
 
@@ -39,7 +43,7 @@ struct ImapAdvance {
 
 inline ImapAdvance ImapCursor::advance(qint64 serverUidValidity) const
 {
-    return ImapAdvance{.cursor = ImapCursor{.uidValidity = serverUidValidity, .highestUid = 0}};
+    return ImapAdvance{.cursor = ImapCursor{.uidValidity = serverUidValidity}};
 }
 
 }  // namespace fenro

@@ -11,5 +11,8 @@ inline constexpr const char* deltaLink = "deltaLink";
 inline constexpr const char* uidValidity = "uidValidity";
 // IMAP: the highest UID handed out so far (integer, 0 when none).
 inline constexpr const char* highestUid = "highestUid";
+// IMAP: the lowest UID the backfill of older mail has stored (integer; 1 once
+// the whole mailbox is stored, missing on a cursor written before backfill).
+inline constexpr const char* lowestUid = "lowestUid";
 
 }  // namespace fenro::cursorKey

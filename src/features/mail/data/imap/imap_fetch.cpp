@@ -11,6 +11,7 @@ namespace {
 
 struct FetchedMessage {
     qint64 uid = 0;
+    qint64 size = 0;
     std::optional<QByteArray> body{};
 };
 
@@ -24,6 +25,8 @@ FetchedMessage readAnswer(const mailimap_msg_att* answer)
         const mailimap_msg_att_static* value = item->att_data.att_static;
         if (value->att_type == MAILIMAP_MSG_ATT_UID)
             fetched.uid = value->att_data.att_uid;
+        else if (value->att_type == MAILIMAP_MSG_ATT_RFC822_SIZE)
+            fetched.size = value->att_data.att_rfc822_size;
         else if (value->att_type == MAILIMAP_MSG_ATT_BODY_SECTION && value->att_data.att_body_section != nullptr) {
             const mailimap_msg_att_body_section* section = value->att_data.att_body_section;
             fetched.body = section->sec_body_part == nullptr
@@ -65,14 +68,42 @@ std::map<qint64, QByteArray> fetchRawMessages(const ImapConnection& connection, 
     return messages;
 }
 
-std::vector<qint64> fetchUids(const ImapConnection& connection, qint64 first, qint64 last)
+std::map<qint64, QByteArray> fetchMessageIdHeaders(const ImapConnection& connection, const std::vector<qint64>& uids)
 {
-    ImapUidSet range(mailimap_set_new_interval(static_cast<uint32_t>(first), static_cast<uint32_t>(last)));
-    std::vector<qint64> uids;
-    for (const FetchedMessage& message :
-         uidFetch(connection, range.get(), mailimap_fetch_type_new_fetch_att(mailimap_fetch_att_new_uid())))
-        uids.push_back(message.uid);
-    return uids;
+    std::map<qint64, QByteArray> headers;
+    if (uids.empty())
+        return headers;
+    clist* names = clist_new();
+    clist_append(names, strdup("Message-ID"));
+    mailimap_section* section = mailimap_section_new_header_fields(mailimap_header_list_new(names));
+    mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_body_peek_section(section));
+    for (FetchedMessage& message : uidFetch(connection, uidSet({uids.begin(), uids.end()}).get(), type)) {
+        if (message.uid != 0 && message.body)
+            headers[message.uid] = std::move(*message.body);
+    }
+    return headers;
+}
+
+std::vector<ImapListedMessage> listMessages(const ImapConnection& connection, mailimap_set* uids)
+{
+    mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_rfc822_size());
+    std::vector<ImapListedMessage> listed;
+    for (const FetchedMessage& message : uidFetch(connection, uids, type)) {
+        if (message.uid != 0)
+            listed.push_back(ImapListedMessage{.uid = message.uid, .size = message.size});
+    }
+    return listed;
+}
+
+std::vector<ImapListedMessage> listMessagesBetween(const ImapConnection& connection, qint64 first,
+                                                   std::optional<qint64> last)
+{
+    ImapUidSet range(mailimap_set_new_interval(static_cast<uint32_t>(first), static_cast<uint32_t>(last.value_or(0))));
+    return listMessages(connection, range.get());
 }
 
 }  // namespace fenro

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "features/mail/data/imap/imap_inbox_sync.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <map>
+#include <optional>
 #include <vector>
+
+struct mailimap_set;
 
 namespace fenro {
 
@@ -15,7 +20,16 @@ class ImapConnection;
 // is missing from the answer.
 std::map<qint64, QByteArray> fetchRawMessages(const ImapConnection& connection, const std::vector<qint64>& uids);
 
-// The UIDs UID FETCH reports for a range of the selected mailbox.
-std::vector<qint64> fetchUids(const ImapConnection& connection, qint64 first, qint64 last);
+// The Message-ID header lines of the given UIDs of the selected mailbox, by UID.
+std::map<qint64, QByteArray> fetchMessageIdHeaders(const ImapConnection& connection, const std::vector<qint64>& uids);
+
+// UID and size of each message of the selected mailbox in `uids`.
+std::vector<ImapListedMessage> listMessages(const ImapConnection& connection, mailimap_set* uids);
+
+// The same for the UID range [first, last], or [first, *] without `last`. A
+// server may answer a range above its last UID with its last message: the
+// caller filters.
+std::vector<ImapListedMessage> listMessagesBetween(const ImapConnection& connection, qint64 first,
+                                                   std::optional<qint64> last);
 
 }  // namespace fenro

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <vector>
 
 namespace fenro {
 
@@ -15,6 +14,8 @@ struct ImapInboxStatus {
     qint64 uidValidity = 0;
     // 1 when the server reported none.
     qint64 uidNext = 1;
+    // The number of messages (EXISTS).
+    qint64 messages = 0;
 
     bool operator==(const ImapInboxStatus&) const = default;
 };
@@ -22,9 +23,5 @@ struct ImapInboxStatus {
 inline const QByteArray inboxName = QByteArrayLiteral("INBOX");
 
 ImapInboxStatus selectMailbox(const ImapConnection& connection, const QByteArray& mailbox);
-
-// The UIDs in [from, to) of the selected mailbox, ascending; no command when
-// the range is empty.
-std::vector<qint64> uidsInRange(const ImapConnection& connection, qint64 from, qint64 to);
 
 }  // namespace fenro

@@ -5,10 +5,13 @@
 #include "features/mail/data/imap/imap_flags.h"
 #include "features/mail/data/imap/imap_move.h"
 #include "features/mail/data/imap/imap_special_use.h"
+#include "features/mail/data/imap/imap_uid_set.h"
 #include "features/mail/data/imap/mail_protocol_exception.h"
 #include "features/mail/data/imap/smtp_submission.h"
 #include "features/mail/data/mime/mime_message_builder.h"
 #include "parsers/mime/mime_message_parser.h"
+
+#include <algorithm>
 
 
 namespace fenro {
@@ -23,6 +26,28 @@ std::vector<QString> allRecipients(const DraftMessage& draft)
     recipients.insert(recipients.end(), draft.cc.begin(), draft.cc.end());
     recipients.insert(recipients.end(), draft.bcc.begin(), draft.bcc.end());
     return recipients;
+}
+
+ImapUidSet uidSetOf(const std::vector<qint64>& uids)
+{
+    return uidSet(std::vector<uint32_t>(uids.begin(), uids.end()));
+}
+
+// The listed UIDs in rounds of at most `bytesPerRound` bytes, a larger
+// message alone.
+std::vector<std::vector<qint64>> roundsBySize(const std::vector<ImapListedMessage>& listed, qint64 bytesPerRound)
+{
+    std::vector<std::vector<qint64>> rounds;
+    qint64 bytes = 0;
+    for (const ImapListedMessage& message : listed) {
+        if (rounds.empty() || (bytes > 0 && bytes + message.size > bytesPerRound)) {
+            rounds.emplace_back();
+            bytes = 0;
+        }
+        rounds.back().push_back(message.uid);
+        bytes += message.size;
+    }
+    return rounds;
 }
 
 }  // namespace
@@ -51,9 +76,16 @@ ImapInboxStatus ImapSession::selectInbox()
     return selectMailbox(client(), inboxName);
 }
 
-std::vector<qint64> ImapSession::uidsInRange(qint64 from, qint64 to)
+std::vector<ImapListedMessage> ImapSession::listMessagesFrom(qint64 firstUid)
 {
-    return fenro::uidsInRange(client(), from, to);
+    return listMessagesBetween(client(), firstUid, std::nullopt);
+}
+
+std::vector<ImapListedMessage> ImapSession::listMessagesBelow(qint64 lowestUid)
+{
+    if (lowestUid <= 1)
+        return {};
+    return listMessagesBetween(client(), 1, lowestUid - 1);
 }
 
 QByteArray ImapSession::fetchRaw(qint64 uid)
@@ -73,11 +105,15 @@ MailMessage ImapSession::fetchMessage(qint64 uid)
 std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const std::vector<qint64>& uids)
 {
     selectInbox();
-    const std::map<qint64, QByteArray> fetched = fetchRawMessages(client(), uids);
+    std::map<qint64, MailMessage> parsed;
+    for (const std::vector<qint64>& round : roundsBySize(listMessages(client(), uidSetOf(uids).get()), fetchBytesPerRound)) {
+        for (const auto& [uid, raw] : fetchRawMessages(client(), round))
+            parsed[uid] = parseMimeMessage(raw);
+    }
     std::vector<std::pair<qint64, MailMessage>> messages;
     for (qint64 uid : uids) {
-        if (const auto found = fetched.find(uid); found != fetched.end())
-            messages.emplace_back(uid, parseMimeMessage(found->second));
+        if (const auto found = parsed.find(uid); found != parsed.end())
+            messages.emplace_back(uid, std::move(found->second));
     }
     return messages;
 }
@@ -107,8 +143,7 @@ void ImapSession::moveToTrash(qint64 uid)
         return;
     }
     selectInbox();
-    storeFlag(client(), uid, ImapFlag::deleted, true);
-    expungeDeleted(client());
+    expungeOnly(client(), {uid});
 }
 
 void ImapSession::moveToJunk(qint64 uid)
@@ -137,9 +172,11 @@ void ImapSession::restoreFrom(MailboxFinder findSource, const QString& rfcMessag
     if (!mailbox || !inbox)
         return;
     selectMailbox(client(), *mailbox);
+    // Only one copy goes back: the newest, which is the one this client
+    // moved there last; other copies belong to someone else.
     const std::vector<qint64> found = searchByMessageId(client(), rfcMessageId);
     if (!found.empty())
-        moveMessages(client(), found, *inbox);
+        moveMessages(client(), {*std::max_element(found.begin(), found.end())}, *inbox);
 }
 
 void ImapSession::restoreFromTrash(const QString& rfcMessageId)

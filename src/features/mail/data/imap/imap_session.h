@@ -3,6 +3,7 @@
 #include "features/accounts/domain/imap_config.h"
 #include "features/mail/domain/draft_message.h"
 #include "features/mail/data/imap/imap_inbox.h"
+#include "features/mail/data/imap/imap_inbox_sync.h"
 #include "features/mail/data/imap/imap_special_use.h"
 #include "parsers/mail_message.h"
 
@@ -30,22 +31,30 @@ public:
     ImapSession& operator=(const ImapSession&) = delete;
 
     ImapInboxStatus selectInbox();
-    std::vector<qint64> uidsInRange(qint64 from, qint64 to);
+    // UID and size of the INBOX messages from `firstUid` on, and below
+    // `lowestUid`, as the server lists them.
+    std::vector<ImapListedMessage> listMessagesFrom(qint64 firstUid);
+    std::vector<ImapListedMessage> listMessagesBelow(qint64 lowestUid);
     // The message (remote id left empty); its \Seen flag is left alone.
     MailMessage fetchMessage(qint64 uid);
-    // Several messages with one UID FETCH, in the order asked, each with its
-    // UID; a UID the server no longer holds is left out.
+    // Several messages in the order asked, each with its UID; a UID the
+    // server no longer holds is left out. Fetched in rounds of at most
+    // `fetchBytesPerRound` raw bytes (a larger message goes alone), each
+    // parsed and dropped before the next, so only the parsed text and
+    // attachment metadata are held.
     std::vector<std::pair<qint64, MailMessage>> fetchMessages(const std::vector<qint64>& uids);
     void setSeen(qint64 uid, bool seen);
     void setFlagged(qint64 uid, bool flagged);
-    // Into the \Trash mailbox; without one, flags \Deleted and expunges.
+    // Into the \Trash mailbox; without one, flags \Deleted and expunges
+    // only this message.
     void moveToTrash(qint64 uid);
     // Into the \Junk or \Spam mailbox; without one, as moveToTrash.
     void moveToJunk(qint64 uid);
     // Into the \Archive mailbox, else the one named "Archive", created when
     // missing.
     void moveToArchive(qint64 uid);
-    // Moves every message with that Message-ID from the trash back to INBOX.
+    // Moves the newest message whose Message-ID is exactly this one from the
+    // trash back to INBOX.
     void restoreFromTrash(const QString& rfcMessageId);
     // The same from the archive mailbox.
     void restoreFromArchive(const QString& rfcMessageId);
@@ -60,6 +69,8 @@ private:
     void moveFromInbox(qint64 uid, const QByteArray& target);
     using MailboxFinder = std::optional<QByteArray> (*)(const std::vector<ImapMailbox>&);
     void restoreFrom(MailboxFinder findSource, const QString& rfcMessageId);
+
+    static constexpr qint64 fetchBytesPerRound = 8LL * 1024 * 1024;
 
     ImapConfig config_;
     std::unique_ptr<ImapConnection> connection_;
