@@ -84,6 +84,7 @@ MailController::~MailController()
 
 void MailController::dispose()
 {
+    olderMailTimer_.reset();
     if (scheduler_)
         scheduler_->stop();
 }
@@ -167,12 +168,21 @@ QCoro::Task<> MailController::loadMore()
     co_await reload();
 }
 
-QCoro::Task<> MailController::syncAccount(QString accountId)
+QCoro::Task<SyncPassOutcome> MailController::syncAccount(QString accountId)
 {
     auto provider = co_await providers_->providerFor(accountId);
     auto store = co_await this->store();
     SyncService service(store, provider, ScreeningEngine{});
-    co_await service.syncAccount(accountId);
+    co_return co_await service.syncAccount(accountId);
+}
+
+void MailController::continueOlderMail(const std::optional<SyncProgress>& olderMail)
+{
+    if (!olderMail) {
+        olderMailTimer_.reset();
+        return;
+    }
+    olderMailTimer_ = services_.timers->singleShot(olderMailPause, [weak = weak_from_this()] { syncIfAlive(weak); });
 }
 
 QCoro::Task<> MailController::sync()
@@ -189,11 +199,17 @@ QCoro::Task<> MailController::sync()
     }
 
     std::optional<QString> firstError;
+    std::optional<SyncProgress> olderMail;
     const auto accounts = state_.accounts;
     for (const QString& accountId : accounts) {
         std::exception_ptr failure;
         try {
-            co_await syncAccount(accountId);
+            const SyncPassOutcome outcome = co_await syncAccount(accountId);
+            if (outcome.hasMore) {
+                const SyncProgress progress = outcome.progress.value_or(SyncProgress{});
+                olderMail = SyncProgress{.stored = olderMail.value_or(SyncProgress{}).stored + progress.stored,
+                                         .total = olderMail.value_or(SyncProgress{}).total + progress.total};
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -208,9 +224,10 @@ QCoro::Task<> MailController::sync()
     } catch (...) {
         finishing = std::current_exception();
     }
+    continueOlderMail(olderMail);
     if (finishing) {
         // The pass is over either way; the caller hears why it ended early.
-        publish({.syncing = false, .error = firstError});
+        publish({.syncing = false, .error = firstError, .olderMail = olderMail});
         std::rethrow_exception(finishing);
     }
 
@@ -218,7 +235,7 @@ QCoro::Task<> MailController::sync()
         std::count_if(state_.messages.begin(), state_.messages.end(), [&](const StoredMessage& message) {
             return message.screeningState == vocabulary::screening::accepted && !acceptedBefore.contains(message.key());
         }));
-    publish({.syncing = false, .newArrivals = arrivals, .error = firstError});
+    publish({.syncing = false, .newArrivals = arrivals, .error = firstError, .olderMail = olderMail});
     if (arrivals > 0 && services_.showNewMail)
         services_.showNewMail(newMailText(arrivals));
 }

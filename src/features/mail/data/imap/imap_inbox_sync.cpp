@@ -87,7 +87,8 @@ SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, 
         return SyncResult{.cursor = old.advance(status.uidValidity).cursor.toCursorData(), .reset = true};
     }
     const ImapCursor from{.uidValidity = status.uidValidity, .highestUid = highestUid, .lowestUid = lowestUid};
-    const bool firstStep = !storedValidity;
+    // Also the step after a reset, whose cursor has no lowest UID yet.
+    const bool firstStep = !storedValidity || lowestUid == 0;
     // New mail is listed from the highest UID on, whatever UIDNEXT claims.
     std::vector<ImapListedMessage> newer = session.listMessagesFrom(highestUid + 1);
     std::vector<ImapListedMessage> older;

@@ -44,8 +44,8 @@ struct ImapInboxStep {
 
 // The step from `from` given the listing of every message above its highest
 // UID (`newer`) and below its lowest (`older`), in any order and possibly
-// with repeats. A cursor without a UIDVALIDITY is the first step: of `newer`
-// only the newest `firstWindow` go out, the rest is left to the backfill.
+// with repeats. On the first step (no cursor yet, or just reset) only the
+// newest `firstWindow` of `newer` go out, the rest is left to the backfill.
 // Later steps hand out all new mail and one backfill chunk below `lowestUid`.
 ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<ImapListedMessage> newer,
                             std::vector<ImapListedMessage> older, const ImapSyncLimits& limits);
