@@ -46,8 +46,6 @@ struct MailMessage {
     std::optional<QString> rfcMessageId{};
     // The ids of the References header, in header order.
     std::vector<QString> rfcReferences{};
-    // The first id of the In-Reply-To header.
-    std::optional<QString> rfcInReplyTo{};
     std::vector<MailAttachment> attachments{};
     // The conversation the provider files the message under (Gmail's
     // threadId, Graph's conversationId, or one derived from the headers).

@@ -85,21 +85,13 @@ std::optional<QDateTime> dateOf(GMimeMessage* message)
     return moment.toLocalTime();
 }
 
-std::vector<QString> messageIdsIn(GMimeMessage* message, const char* header)
+std::vector<QString> referencesOf(GMimeMessage* message)
 {
-    std::vector<QString> ids;
-    const QString value = headerText(g_mime_object_get_header(GMIME_OBJECT(message), header));
-    for (const QString& id : value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        ids.push_back(id);
-    return ids;
-}
-
-std::optional<QString> firstMessageIdIn(GMimeMessage* message, const char* header)
-{
-    const std::vector<QString> ids = messageIdsIn(message, header);
-    if (ids.empty())
-        return std::nullopt;
-    return ids.front();
+    std::vector<QString> references;
+    const QString header = headerText(g_mime_object_get_header(GMIME_OBJECT(message), "References"));
+    for (const QString& id : header.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        references.push_back(id);
+    return references;
 }
 
 bool isAttachment(GMimeObject* part)
@@ -162,8 +154,7 @@ MailMessage parseMimeMessage(const QByteArray& raw)
     parsed.to = addressesOf(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO));
     parsed.cc = addressesOf(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_CC));
     parsed.rfcMessageId = presentText(g_mime_object_get_header(GMIME_OBJECT(message.get()), "Message-ID"));
-    parsed.rfcReferences = messageIdsIn(message.get(), "References");
-    parsed.rfcInReplyTo = firstMessageIdIn(message.get(), "In-Reply-To");
+    parsed.rfcReferences = referencesOf(message.get());
     forEachLeafPart(message.get(), [&](GMimeObject* part, const QString& partId) { readPart(part, partId, parsed); });
     return parsed;
 }

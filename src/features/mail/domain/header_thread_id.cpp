@@ -2,13 +2,15 @@
 
 namespace fenro {
 
-std::optional<QString> threadIdFromHeaders(const MailMessage& message)
+std::optional<QString> threadIdFromHeaders(const std::vector<QString>& references,
+                                           const std::optional<QString>& inReplyTo,
+                                           const std::optional<QString>& messageId)
 {
-    if (!message.rfcReferences.empty())
-        return message.rfcReferences.front();
-    if (message.rfcInReplyTo)
-        return message.rfcInReplyTo;
-    return message.rfcMessageId;
+    if (!references.empty())
+        return references.front();
+    if (inReplyTo)
+        return inReplyTo;
+    return messageId;
 }
 
 }  // namespace fenro

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "parsers/mail_message.h"
-
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace fenro {
 
@@ -13,6 +12,8 @@ namespace fenro {
 // own Message-ID. The same for every message of a conversation whose
 // replies carry References, in any folder and in every pass; none for a
 // message without any of these headers.
-std::optional<QString> threadIdFromHeaders(const MailMessage& message);
+std::optional<QString> threadIdFromHeaders(const std::vector<QString>& references,
+                                           const std::optional<QString>& inReplyTo,
+                                           const std::optional<QString>& messageId);
 
 }  // namespace fenro

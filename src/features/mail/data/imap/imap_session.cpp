@@ -9,6 +9,8 @@
 #include "features/mail/data/imap/mail_protocol_exception.h"
 #include "features/mail/data/imap/smtp_submission.h"
 #include "features/mail/data/mime/mime_message_builder.h"
+#include "features/mail/domain/header_thread_id.h"
+#include "parsers/mime/in_reply_to.h"
 #include "parsers/mime/mime_message_parser.h"
 
 #include <algorithm>
@@ -31,6 +33,14 @@ std::vector<QString> allRecipients(const DraftMessage& draft)
 ImapUidSet uidSetOf(const std::vector<qint64>& uids)
 {
     return uidSet(std::vector<uint32_t>(uids.begin(), uids.end()));
+}
+
+// The parsed message with the thread id its headers give.
+MailMessage parsedWithThread(const QByteArray& raw)
+{
+    MailMessage message = parseMimeMessage(raw);
+    message.threadId = threadIdFromHeaders(message.rfcReferences, inReplyToOf(raw), message.rfcMessageId);
+    return message;
 }
 
 // The listed UIDs in rounds of at most `bytesPerRound` bytes, a larger
@@ -61,8 +71,14 @@ ImapSession::~ImapSession()
 
 const ImapConnection& ImapSession::client()
 {
+    // A connection left unused for a while may have been dropped by the
+    // server or a router: a NOOP tells, and a new one replaces it.
+    if (connection_ && idleSince_.hasExpired(idleCheckAfterMs)
+        && mailimap_noop(connection_->client()) != MAILIMAP_NO_ERROR)
+        connection_.reset();
     if (!connection_)
         connection_ = std::make_unique<ImapConnection>(config_);
+    idleSince_.start();
     return *connection_;
 }
 
@@ -99,7 +115,7 @@ QByteArray ImapSession::fetchRaw(qint64 uid)
 
 MailMessage ImapSession::fetchMessage(qint64 uid)
 {
-    return parseMimeMessage(fetchRaw(uid));
+    return parsedWithThread(fetchRaw(uid));
 }
 
 std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const std::vector<qint64>& uids)
@@ -108,7 +124,7 @@ std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const std
     std::map<qint64, MailMessage> parsed;
     for (const std::vector<qint64>& round : roundsBySize(listMessages(client(), uidSetOf(uids).get()), fetchBytesPerRound)) {
         for (const auto& [uid, raw] : fetchRawMessages(client(), round))
-            parsed[uid] = parseMimeMessage(raw);
+            parsed[uid] = parsedWithThread(raw);
     }
     std::vector<std::pair<qint64, MailMessage>> messages;
     for (qint64 uid : uids) {

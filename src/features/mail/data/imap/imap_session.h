@@ -8,6 +8,7 @@
 #include "parsers/mail_message.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -17,9 +18,9 @@ namespace fenro {
 
 class ImapConnection;
 
-// One account's settings plus, once used, one logged-in IMAP connection; it
-// also submits mail over SMTP. Every call blocks: use a session on one worker
-// thread at a time. Each operation on a message selects INBOX first, since
+// One account's settings plus, once used, one logged-in IMAP connection, kept
+// for later calls and replaced when it went stale; it also submits mail over
+// SMTP. Every call blocks: use a session on one worker thread at a time. Each operation on a message selects INBOX first, since
 // the UIDs handed out are INBOX UIDs. Closing (or destroying) the session
 // logs out.
 class ImapSession {
@@ -35,7 +36,8 @@ public:
     // `lowestUid`, as the server lists them.
     std::vector<ImapListedMessage> listMessagesFrom(qint64 firstUid);
     std::vector<ImapListedMessage> listMessagesBelow(qint64 lowestUid);
-    // The message (remote id left empty); its \Seen flag is left alone.
+    // The message (remote id left empty) with the thread id its headers
+    // give; its \Seen flag is left alone.
     MailMessage fetchMessage(qint64 uid);
     // Several messages in the order asked, each with its UID; a UID the
     // server no longer holds is left out. Fetched in rounds of at most
@@ -71,9 +73,11 @@ private:
     void restoreFrom(MailboxFinder findSource, const QString& rfcMessageId);
 
     static constexpr qint64 fetchBytesPerRound = 8LL * 1024 * 1024;
+    static constexpr qint64 idleCheckAfterMs = 60'000;
 
     ImapConfig config_;
     std::unique_ptr<ImapConnection> connection_;
+    QElapsedTimer idleSince_;
 };
 
 }  // namespace fenro

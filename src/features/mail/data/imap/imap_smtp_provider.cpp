@@ -2,7 +2,6 @@
 
 #include "core/async/blocking.h"
 #include "features/mail/data/imap/imap_inbox_sync.h"
-#include "features/mail/domain/header_thread_id.h"
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/domain/provider_errors.h"
 
@@ -23,10 +22,9 @@ QCoro::Task<std::shared_ptr<ImapSession>> newSession(QString accountId, ImapConf
     co_return std::make_shared<ImapSession>(std::move(*config));
 }
 
-MailMessage withThread(MailMessage message, QString remoteId)
+MailMessage withRemoteId(MailMessage message, QString remoteId)
 {
     message.remoteId = std::move(remoteId);
-    message.threadId = threadIdFromHeaders(message);
     return message;
 }
 
@@ -51,7 +49,7 @@ ImapSmtpProvider::ImapSmtpProvider(QString accountId, ImapSessionFactory session
 {
 }
 
-QCoro::Task<std::shared_ptr<ImapSession>> ImapSmtpProvider::session()
+QCoro::Task<std::shared_ptr<ImapSession>> ImapSmtpProvider::openSession()
 {
     // Runs on the owning thread only; workers use the copy they were given.
     if (!shared_->session)
@@ -62,7 +60,7 @@ QCoro::Task<std::shared_ptr<ImapSession>> ImapSmtpProvider::session()
 template <typename Work>
 QCoro::Task<std::invoke_result_t<Work, ImapSession&>> ImapSmtpProvider::withSession(Work work)
 {
-    std::shared_ptr<ImapSession> session = co_await this->session();
+    std::shared_ptr<ImapSession> session = co_await openSession();
     auto blocking = [shared = shared_, session, work = std::move(work)]() {
         const std::lock_guard<std::mutex> inUse(shared->inUse);
         try {
@@ -87,7 +85,7 @@ QCoro::Task<MailMessage> ImapSmtpProvider::fetchMessage(QString remoteId)
 {
     const qint64 uid = imapUid(remoteId);
     auto work = [uid](ImapSession& session) { return session.fetchMessage(uid); };
-    co_return withThread(co_await withSession(std::move(work)), remoteId);
+    co_return withRemoteId(co_await withSession(std::move(work)), remoteId);
 }
 
 QCoro::Task<std::vector<MailMessage>> ImapSmtpProvider::fetchMessages(std::vector<QString> remoteIds)
@@ -103,7 +101,7 @@ QCoro::Task<std::vector<MailMessage>> ImapSmtpProvider::fetchMessages(std::vecto
         co_return messages;
     auto work = [uids](ImapSession& session) { return session.fetchMessages(uids); };
     for (auto& [uid, message] : co_await withSession(std::move(work)))
-        messages.push_back(withThread(std::move(message), idsByUid.at(uid)));
+        messages.push_back(withRemoteId(std::move(message), idsByUid.at(uid)));
     co_return messages;
 }
 

@@ -55,7 +55,7 @@ private:
     template <typename Work>
     QCoro::Task<std::invoke_result_t<Work, ImapSession&>> withSession(Work work);
 
-    QCoro::Task<std::shared_ptr<ImapSession>> session();
+    QCoro::Task<std::shared_ptr<ImapSession>> openSession();
 
     // Held by the worker thread while it uses the session.
     struct SharedSession {
