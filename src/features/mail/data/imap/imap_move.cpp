@@ -56,7 +56,7 @@ void expungeOnly(const ImapConnection& connection, const std::vector<qint64>& ui
     for (qint64 uid : uids)
         storeFlag(connection, uid, ImapFlag::deleted, true);
     if (serverHas(connection, "UIDPLUS"))
-        connection.check(mailimap_uidplus_uid_expunge(connection.client(), uidSetOf(uids).get()),
+        connection.check(mailimap_uid_expunge(connection.client(), uidSetOf(uids).get()),
                          QStringLiteral("UID EXPUNGE"));
 }
 
