@@ -63,8 +63,11 @@ TEST(ImapCursor, AdvanceTakesTheServerValidityAndStartsCountingAgain)
 
 TEST(ImapCursor, WritesEveryKeyAsAnInteger)
 {
-    const SyncCursorData data = ImapCursor{.uidValidity = 3857529045, .highestUid = 9, .lowestUid = 3}.toCursorData();
-    EXPECT_EQ(data.values.dump(), R"({"uidValidity":3857529045,"highestUid":9,"lowestUid":3})");
+    const SyncCursorData data =
+        ImapCursor{.uidValidity = 3857529045, .highestUid = 9, .lowestUid = 3, .knownMessages = 6, .highestModSeq = 41}
+            .toCursorData();
+    EXPECT_EQ(data.values.dump(),
+              R"({"uidValidity":3857529045,"highestUid":9,"lowestUid":3,"knownMessages":6,"highestModSeq":41})");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct mailimap_set;
@@ -15,10 +16,30 @@ namespace fenro {
 
 class ImapConnection;
 
+// The flags a client shows of a message.
+struct ImapFlagState {
+    bool seen = false;
+    bool flagged = false;
+
+    bool operator==(const ImapFlagState&) const = default;
+};
+
+// One whole message with its flags.
+struct ImapRawMessage {
+    QByteArray raw{};
+    ImapFlagState flags{};
+};
+
 // The whole messages (BODY.PEEK[]: their \Seen flag stays as it was) with the
 // given UIDs of the selected mailbox, by UID. A UID the server no longer holds
 // is missing from the answer.
-std::map<qint64, QByteArray> fetchRawMessages(const ImapConnection& connection, const std::vector<qint64>& uids);
+std::map<qint64, ImapRawMessage> fetchRawMessages(const ImapConnection& connection, const std::vector<qint64>& uids);
+
+// The flags of the messages in the UID range [first, last] of the selected
+// mailbox; with `changedSince` (CONDSTORE) only of those changed after that
+// mod-sequence.
+std::vector<std::pair<qint64, ImapFlagState>> fetchFlags(const ImapConnection& connection, qint64 first, qint64 last,
+                                                         std::optional<qint64> changedSince);
 
 // The Message-ID header lines of the given UIDs of the selected mailbox, by UID.
 std::map<qint64, QByteArray> fetchMessageIdHeaders(const ImapConnection& connection, const std::vector<qint64>& uids);

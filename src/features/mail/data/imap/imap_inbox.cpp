@@ -1,5 +1,6 @@
 #include "features/mail/data/imap/imap_inbox.h"
 
+#include "features/mail/data/imap/imap_capability.h"
 #include "features/mail/data/imap/imap_connection.h"
 
 #include <libetpan/libetpan.h>
@@ -8,9 +9,16 @@ namespace fenro {
 
 ImapInboxStatus selectMailbox(const ImapConnection& connection, const QByteArray& mailbox)
 {
-    connection.check(mailimap_select(connection.client(), mailbox.constData()), QStringLiteral("SELECT"));
-    const mailimap_selection_info* info = connection.client()->imap_selection_info;
     ImapInboxStatus status;
+    if (serverHas(connection, "CONDSTORE")) {
+        uint64_t highestModSeq = 0;
+        connection.check(mailimap_select_condstore(connection.client(), mailbox.constData(), &highestModSeq),
+                         QStringLiteral("SELECT"));
+        status.highestModSeq = static_cast<qint64>(highestModSeq);
+    } else {
+        connection.check(mailimap_select(connection.client(), mailbox.constData()), QStringLiteral("SELECT"));
+    }
+    const mailimap_selection_info* info = connection.client()->imap_selection_info;
     if (info != nullptr) {
         status.uidValidity = info->sel_uidvalidity;
         status.messages = info->sel_exists;

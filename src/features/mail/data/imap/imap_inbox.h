@@ -16,12 +16,15 @@ struct ImapInboxStatus {
     qint64 uidNext = 1;
     // The number of messages (EXISTS).
     qint64 messages = 0;
+    // HIGHESTMODSEQ; 0 when the server lacks CONDSTORE.
+    qint64 highestModSeq = 0;
 
     bool operator==(const ImapInboxStatus&) const = default;
 };
 
 inline const QByteArray inboxName = QByteArrayLiteral("INBOX");
 
+// SELECT, with CONDSTORE where the server offers it.
 ImapInboxStatus selectMailbox(const ImapConnection& connection, const QByteArray& mailbox);
 
 }  // namespace fenro

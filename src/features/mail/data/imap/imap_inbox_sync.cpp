@@ -1,5 +1,6 @@
 #include "features/mail/data/imap/imap_inbox_sync.h"
 
+#include "features/mail/data/imap/imap_fetch.h"
 #include "features/mail/data/imap/imap_session.h"
 
 #include <algorithm>
@@ -74,6 +75,51 @@ ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<
     return step;
 }
 
+namespace {
+
+std::vector<ServerStateChange> stateChangesOf(const std::vector<std::pair<qint64, ImapFlagState>>& flags)
+{
+    std::vector<ServerStateChange> changes;
+    changes.reserve(flags.size());
+    for (const auto& [uid, state] : flags)
+        changes.push_back({.remoteId = QString::number(uid),
+                           .state = ServerMessageState{.isRead = state.seen, .isStarred = state.flagged}});
+    return changes;
+}
+
+// Flag changes of the messages handed out before: with CONDSTORE only those
+// after the stored mod-sequence, and nothing when it did not move; without
+// it every message of the range.
+std::vector<ServerStateChange> flagChanges(ImapSession& session, const ImapCursor& from, const ImapInboxStatus& status)
+{
+    if (status.highestModSeq == 0)
+        return stateChangesOf(session.flagsBetween(from.lowestUid, from.highestUid, std::nullopt));
+    if (from.highestModSeq == 0 || from.highestModSeq == status.highestModSeq)
+        return {};
+    return stateChangesOf(session.flagsBetween(from.lowestUid, from.highestUid, from.highestModSeq));
+}
+
+// The UIDs of the range the server no longer holds: listed only when it
+// holds fewer messages there than after the last step.
+std::vector<QString> expunged(ImapSession& session, const ImapCursor& from, qint64 messagesInRange)
+{
+    std::vector<QString> removed;
+    if (messagesInRange == from.knownMessages)
+        return removed;
+    const std::vector<ImapListedMessage> present = session.listMessagesBetween(from.lowestUid, from.highestUid);
+    std::vector<qint64> held;
+    for (const ImapListedMessage& message : present)
+        held.push_back(message.uid);
+    std::sort(held.begin(), held.end());
+    for (qint64 uid = from.lowestUid; uid <= from.highestUid; ++uid) {
+        if (!std::binary_search(held.begin(), held.end(), uid))
+            removed.push_back(QString::number(uid));
+    }
+    return removed;
+}
+
+}  // namespace
+
 SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, const ImapSyncLimits& limits)
 {
     const ImapInboxStatus status = session.selectInbox();
@@ -86,7 +132,11 @@ SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, 
         const ImapCursor old{.uidValidity = *storedValidity, .highestUid = highestUid, .lowestUid = lowestUid};
         return SyncResult{.cursor = old.advance(status.uidValidity).cursor.toCursorData(), .reset = true};
     }
-    const ImapCursor from{.uidValidity = status.uidValidity, .highestUid = highestUid, .lowestUid = lowestUid};
+    const ImapCursor from{.uidValidity = status.uidValidity,
+                          .highestUid = highestUid,
+                          .lowestUid = lowestUid,
+                          .knownMessages = storedInteger(cursor, cursorKey::knownMessages).value_or(-1),
+                          .highestModSeq = storedInteger(cursor, cursorKey::highestModSeq).value_or(0)};
     // Also the step after a reset, whose cursor has no lowest UID yet.
     const bool firstStep = !storedValidity || lowestUid == 0;
     // New mail is listed from the highest UID on, whatever UIDNEXT claims.
@@ -94,13 +144,22 @@ SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, 
     std::vector<ImapListedMessage> older;
     if (!firstStep && lowestUid > 1)
         older = session.listMessagesBelow(lowestUid);
-    const ImapInboxStep step = planInboxStep(from, firstStep, std::move(newer), std::move(older), limits);
+    ImapInboxStep step = planInboxStep(from, firstStep, std::move(newer), std::move(older), limits);
 
-    SyncResult result{.cursor = step.next.toCursorData(), .hasMore = step.olderLeft > 0};
-    for (qint64 uid : step.uids)
-        result.changedIds.push_back(QString::number(uid));
+    SyncResult result{.hasMore = step.olderLeft > 0};
+    if (!firstStep && from.lowestUid <= from.highestUid) {
+        // Everything the server holds outside the range was listed above.
+        const auto listed = static_cast<qint64>(step.uids.size()) + step.olderLeft;
+        result.removedIds = expunged(session, from, status.messages - listed);
+        result.stateChanges = flagChanges(session, from, status);
+    }
     const qint64 total = std::max(status.messages, step.olderLeft);
     result.progress = SyncProgress{.stored = total - step.olderLeft, .total = total};
+    step.next.knownMessages = total - step.olderLeft;
+    step.next.highestModSeq = status.highestModSeq;
+    result.cursor = step.next.toCursorData();
+    for (qint64 uid : step.uids)
+        result.changedIds.push_back(QString::number(uid));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "features/mail/data/imap/imap_move.h"
 
+#include "features/mail/data/imap/imap_capability.h"
 #include "features/mail/data/imap/imap_connection.h"
 #include "features/mail/data/imap/imap_fetch.h"
 #include "features/mail/data/imap/imap_flags.h"
@@ -9,20 +10,6 @@
 namespace fenro {
 
 namespace {
-
-// Whether the server announces `capability`, asking for the list once when
-// the login answer carried none.
-bool serverHas(const ImapConnection& connection, const char* capability)
-{
-    mailimap* client = connection.client();
-    if (client->imap_connection_info == nullptr || client->imap_connection_info->imap_capability == nullptr) {
-        mailimap_capability_data* answer = nullptr;
-        connection.check(mailimap_capability(client, &answer), QStringLiteral("CAPABILITY"));
-        if (answer != nullptr)
-            mailimap_capability_data_free(answer);
-    }
-    return mailimap_has_extension(client, capability) != 0;
-}
 
 ImapUidSet uidSetOf(const std::vector<qint64>& uids)
 {

@@ -35,11 +35,14 @@ ImapUidSet uidSetOf(const std::vector<qint64>& uids)
     return uidSet(std::vector<uint32_t>(uids.begin(), uids.end()));
 }
 
-// The parsed message with the thread id its headers give.
-MailMessage parsedWithThread(const QByteArray& raw)
+// The parsed message with the thread id its headers give and the read and
+// starred state its flags report.
+MailMessage parsedFrom(const ImapRawMessage& fetched)
 {
-    MailMessage message = parseMimeMessage(raw);
-    message.threadId = threadIdFromHeaders(message.rfcReferences, inReplyToOf(raw), message.rfcMessageId);
+    MailMessage message = parseMimeMessage(fetched.raw);
+    message.threadId = threadIdFromHeaders(message.rfcReferences, inReplyToOf(fetched.raw), message.rfcMessageId);
+    message.serverState.isRead = fetched.flags.seen;
+    message.serverState.isStarred = fetched.flags.flagged;
     return message;
 }
 
@@ -94,20 +97,35 @@ ImapInboxStatus ImapSession::selectInbox()
 
 std::vector<ImapListedMessage> ImapSession::listMessagesFrom(qint64 firstUid)
 {
-    return listMessagesBetween(client(), firstUid, std::nullopt);
+    return fenro::listMessagesBetween(client(), firstUid, std::nullopt);
+}
+
+std::vector<std::pair<qint64, ImapFlagState>> ImapSession::flagsBetween(qint64 first, qint64 last,
+                                                                        std::optional<qint64> changedSince)
+{
+    if (first > last)
+        return {};
+    return fetchFlags(client(), first, last, changedSince);
+}
+
+std::vector<ImapListedMessage> ImapSession::listMessagesBetween(qint64 first, qint64 last)
+{
+    if (first > last)
+        return {};
+    return fenro::listMessagesBetween(client(), first, last);
 }
 
 std::vector<ImapListedMessage> ImapSession::listMessagesBelow(qint64 lowestUid)
 {
     if (lowestUid <= 1)
         return {};
-    return listMessagesBetween(client(), 1, lowestUid - 1);
+    return fenro::listMessagesBetween(client(), 1, lowestUid - 1);
 }
 
-QByteArray ImapSession::fetchRaw(qint64 uid)
+ImapRawMessage ImapSession::fetchRaw(qint64 uid)
 {
     selectInbox();
-    std::map<qint64, QByteArray> fetched = fetchRawMessages(client(), {uid});
+    std::map<qint64, ImapRawMessage> fetched = fetchRawMessages(client(), {uid});
     if (fetched.empty())
         throw MailProtocolException(QStringLiteral("Message %1 is no longer in INBOX.").arg(uid));
     return std::move(fetched.begin()->second);
@@ -115,7 +133,7 @@ QByteArray ImapSession::fetchRaw(qint64 uid)
 
 MailMessage ImapSession::fetchMessage(qint64 uid)
 {
-    return parsedWithThread(fetchRaw(uid));
+    return parsedFrom(fetchRaw(uid));
 }
 
 std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const std::vector<qint64>& uids)
@@ -123,8 +141,8 @@ std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const std
     selectInbox();
     std::map<qint64, MailMessage> parsed;
     for (const std::vector<qint64>& round : roundsBySize(listMessages(client(), uidSetOf(uids).get()), fetchBytesPerRound)) {
-        for (const auto& [uid, raw] : fetchRawMessages(client(), round))
-            parsed[uid] = parsedWithThread(raw);
+        for (const auto& [uid, fetched] : fetchRawMessages(client(), round))
+            parsed[uid] = parsedFrom(fetched);
     }
     std::vector<std::pair<qint64, MailMessage>> messages;
     for (qint64 uid : uids) {
@@ -207,7 +225,7 @@ void ImapSession::restoreFromArchive(const QString& rfcMessageId)
 
 QByteArray ImapSession::downloadAttachment(qint64 uid, const QString& partId)
 {
-    std::optional<QByteArray> content = mimePartContent(fetchRaw(uid), partId);
+    std::optional<QByteArray> content = mimePartContent(fetchRaw(uid).raw, partId);
     if (!content)
         throw TextException(QStringLiteral("Attachment part %1 was not found.").arg(partId));
     return std::move(*content);

@@ -2,6 +2,7 @@
 
 #include "features/accounts/domain/imap_config.h"
 #include "features/mail/domain/draft_message.h"
+#include "features/mail/data/imap/imap_fetch.h"
 #include "features/mail/data/imap/imap_inbox.h"
 #include "features/mail/data/imap/imap_inbox_sync.h"
 #include "features/mail/data/imap/imap_special_use.h"
@@ -36,8 +37,14 @@ public:
     // `lowestUid`, as the server lists them.
     std::vector<ImapListedMessage> listMessagesFrom(qint64 firstUid);
     std::vector<ImapListedMessage> listMessagesBelow(qint64 lowestUid);
+    // The same for the UID range [first, last].
+    std::vector<ImapListedMessage> listMessagesBetween(qint64 first, qint64 last);
+    // The flags of the INBOX messages in [first, last]; with `changedSince`
+    // only those changed after that mod-sequence (CONDSTORE).
+    std::vector<std::pair<qint64, ImapFlagState>> flagsBetween(qint64 first, qint64 last,
+                                                               std::optional<qint64> changedSince);
     // The message (remote id left empty) with the thread id its headers
-    // give; its \Seen flag is left alone.
+    // give and its read and starred state; its \Seen flag is left alone.
     MailMessage fetchMessage(qint64 uid);
     // Several messages in the order asked, each with its UID; a UID the
     // server no longer holds is left out. Fetched in rounds of at most
@@ -67,7 +74,7 @@ public:
 
 private:
     const ImapConnection& client();
-    QByteArray fetchRaw(qint64 uid);
+    ImapRawMessage fetchRaw(qint64 uid);
     void moveFromInbox(qint64 uid, const QByteArray& target);
     using MailboxFinder = std::optional<QByteArray> (*)(const std::vector<ImapMailbox>&);
     void restoreFrom(MailboxFinder findSource, const QString& rfcMessageId);
