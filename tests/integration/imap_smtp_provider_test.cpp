@@ -138,6 +138,37 @@ TEST_F(ImapSmtpProviderTest, BackfillsTheWholeInboxNewestFirstAndResumesFromTheC
     EXPECT_EQ(quiet.cursor, last.cursor);
 }
 
+// Read on another device, and deleted there: the next pass reports both, and
+// a pass without changes reports nothing, on both servers.
+TEST_F(ImapSmtpProviderTest, ReportsFlagChangesAndExpungesMadeByAnotherClient)
+{
+    for (const bool plain : {false, true}) {
+        const ImapConfig settings = config(plain);
+        const test::MailboxProbe probe(settings);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(probe.append(simpleMessage(QStringLiteral("<c%1@x>").arg(i), QStringLiteral("changes"))));
+        ImapSmtpProvider provider(settings.email, factoryFor(settings));
+        const SyncResult first = sync(provider);
+        ASSERT_EQ(first.changedIds, ids({1, 2, 3}));
+
+        probe.markSeen(2);
+        probe.expunge(3);
+        const SyncResult changed = sync(provider, first.cursor);
+        EXPECT_TRUE(changed.changedIds.empty());
+        EXPECT_EQ(changed.removedIds, ids({3})) << plain;
+        const auto seen = std::find_if(changed.stateChanges.begin(), changed.stateChanges.end(),
+                                       [](const ServerStateChange& change) { return change.remoteId == "2"; });
+        ASSERT_NE(seen, changed.stateChanges.end()) << plain;
+        EXPECT_EQ(seen->state, (ServerMessageState{.isRead = true, .isStarred = false}));
+
+        const SyncResult quiet = sync(provider, changed.cursor);
+        EXPECT_TRUE(quiet.removedIds.empty()) << plain;
+        if (!plain) {
+            EXPECT_TRUE(quiet.stateChanges.empty()) << "no flag changed since the stored mod-sequence";
+        }
+    }
+}
+
 // A cursor stored before older mail was fetched knows only the highest UID:
 // everything at or below it is fetched once more, so no gap stays.
 TEST_F(ImapSmtpProviderTest, ACursorFromBeforeTheBackfillFetchesEverythingOlder)

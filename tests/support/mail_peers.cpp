@@ -65,6 +65,20 @@ void MailboxProbe::markDeleted(qint64 uid) const
     storeFlag(connection, uid, ImapFlag::deleted, true);
 }
 
+void MailboxProbe::markSeen(qint64 uid) const
+{
+    const ImapConnection connection(config_);
+    selectMailbox(connection, "INBOX");
+    storeFlag(connection, uid, ImapFlag::seen, true);
+}
+
+void MailboxProbe::expunge(qint64 uid) const
+{
+    const ImapConnection connection(config_);
+    selectMailbox(connection, "INBOX");
+    expungeOnly(connection, {uid});
+}
+
 std::vector<QString> MailboxProbe::flags(qint64 uid) const
 {
     const ImapConnection connection(config_);

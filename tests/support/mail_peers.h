@@ -43,6 +43,9 @@ public:
     // Flags one INBOX message \Deleted, as another client marking it for
     // removal would.
     void markDeleted(qint64 uid) const;
+    // Another client reading, or removing, one INBOX message.
+    void markSeen(qint64 uid) const;
+    void expunge(qint64 uid) const;
     // The names of all mailboxes.
     std::vector<QByteArray> mailboxes() const;
 
