@@ -163,9 +163,7 @@ TEST_F(ImapSmtpProviderTest, ReportsFlagChangesAndExpungesMadeByAnotherClient)
 
         const SyncResult quiet = sync(provider, changed.cursor);
         EXPECT_TRUE(quiet.removedIds.empty()) << plain;
-        if (!plain) {
-            EXPECT_TRUE(quiet.stateChanges.empty()) << "no flag changed since the stored mod-sequence";
-        }
+        EXPECT_TRUE(quiet.stateChanges.empty()) << "no flag changed since the stored mod-sequence";
     }
 }
 
