@@ -66,6 +66,7 @@ Item {
         footer: Column {
             width: view.width
             visible: list.inbox.searchQuery.trim() === ""
+            height: visible ? implicitHeight : 0
             Item {
                 width: parent.width
                 height: list.inbox.hasMore ? 64 : 0
