@@ -5,6 +5,7 @@
 #include "core/enum_names.h"
 #include "parsers/json_fields.h"
 #include "features/composer/domain/draft_composer.h"
+#include "features/inbox/domain/inbox_texts.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/controller/mail_controller.h"
 #include "features/mail/controller/mail_queries.h"
@@ -145,11 +146,19 @@ QCoro::Task<> synchronize(CommandLine line, AppContainer& container, QTextStream
     failOnError(*controller);
     const auto accounts = static_cast<int>(controller->state().accounts.size());
     const int arrivals = controller->state().newArrivals;
-    if (line.json)
-        printJson(out, {{"accounts", accounts}, {"newArrivals", arrivals}});
-    else
-        out << "Synchronised " << accounts << (accounts == 1 ? " account" : " accounts") << "; " << arrivals
-            << " new in the inbox.\n";
+    const std::optional<SyncProgress> olderMail = controller->state().olderMail;
+    if (line.json) {
+        Json result{{"accounts", accounts}, {"newArrivals", arrivals}};
+        if (olderMail)
+            result["olderMail"] = {{"stored", olderMail->stored}, {"total", olderMail->total}};
+        printJson(out, result);
+        co_return;
+    }
+    out << "Synchronised " << accounts << (accounts == 1 ? " account" : " accounts") << "; " << arrivals
+        << " new in the inbox.\n";
+    // One pass fetches one chunk of older mail; the next sync goes on.
+    if (olderMail)
+        out << olderMailText(olderMail) << ".\n";
 }
 
 QCoro::Task<> listFolder(CommandLine line, AppContainer& container, QTextStream& out)

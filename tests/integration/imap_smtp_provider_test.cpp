@@ -91,6 +91,147 @@ TEST_F(ImapSmtpProviderTest, SynchronizesNewUidsAndKeepsTheCursor)
     EXPECT_EQ(sync(provider, reset.cursor).changedIds, (std::vector<QString>{"1", "2", "3"}));
 }
 
+std::vector<QString> ids(std::initializer_list<int> uids)
+{
+    std::vector<QString> result;
+    for (int uid : uids)
+        result.push_back(QString::number(uid));
+    return result;
+}
+
+// A quit or crash keeps only the cursor of the last completed pass: resuming
+// from it must hand out every message once, newest first, with new mail
+// ahead of older mail.
+TEST_F(ImapSmtpProviderTest, BackfillsTheWholeInboxNewestFirstAndResumesFromTheCursor)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    for (int i = 1; i <= 7; ++i)
+        ASSERT_TRUE(probe.append(simpleMessage(QStringLiteral("<b%1@x>").arg(i), QStringLiteral("backfill"))));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings),
+                              ImapSyncLimits{.firstWindow = 2, .backfillCount = 2, .backfillBytes = 1 << 20});
+
+    const SyncResult first = sync(provider);
+    EXPECT_EQ(first.changedIds, ids({6, 7}));
+    EXPECT_TRUE(first.hasMore);
+    EXPECT_EQ(first.progress, (SyncProgress{.stored = 2, .total = 7}));
+
+    ASSERT_TRUE(probe.append(simpleMessage(QStringLiteral("<b8@x>"), QStringLiteral("new"))));
+    const SyncResult second = sync(provider, first.cursor);
+    EXPECT_EQ(second.changedIds, ids({8, 5, 4}));
+    EXPECT_EQ(second.progress, (SyncProgress{.stored = 5, .total = 8}));
+
+    // The process died before storing the third pass: it runs again.
+    const SyncResult lost = sync(provider, second.cursor);
+    EXPECT_EQ(lost.changedIds, ids({3, 2}));
+    const SyncResult third = sync(provider, second.cursor);
+    EXPECT_EQ(third.changedIds, lost.changedIds);
+    EXPECT_TRUE(third.hasMore);
+
+    const SyncResult last = sync(provider, third.cursor);
+    EXPECT_EQ(last.changedIds, ids({1}));
+    EXPECT_FALSE(last.hasMore);
+    EXPECT_EQ(last.progress, (SyncProgress{.stored = 8, .total = 8}));
+    const SyncResult quiet = sync(provider, last.cursor);
+    EXPECT_TRUE(quiet.changedIds.empty());
+    EXPECT_FALSE(quiet.hasMore);
+    EXPECT_EQ(quiet.cursor, last.cursor);
+}
+
+// Read on another device, and deleted there: the next pass reports both, and
+// a pass without changes reports nothing, on both servers.
+TEST_F(ImapSmtpProviderTest, ReportsFlagChangesAndExpungesMadeByAnotherClient)
+{
+    for (const bool plain : {false, true}) {
+        const ImapConfig settings = config(plain);
+        const test::MailboxProbe probe(settings);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(probe.append(simpleMessage(QStringLiteral("<c%1@x>").arg(i), QStringLiteral("changes"))));
+        ImapSmtpProvider provider(settings.email, factoryFor(settings));
+        const SyncResult first = sync(provider);
+        ASSERT_EQ(first.changedIds, ids({1, 2, 3}));
+
+        probe.markSeen(2);
+        probe.expunge(3);
+        const SyncResult changed = sync(provider, first.cursor);
+        EXPECT_TRUE(changed.changedIds.empty());
+        EXPECT_EQ(changed.removedIds, ids({3})) << plain;
+        const auto seen = std::find_if(changed.stateChanges.begin(), changed.stateChanges.end(),
+                                       [](const ServerStateChange& change) { return change.remoteId == "2"; });
+        ASSERT_NE(seen, changed.stateChanges.end()) << plain;
+        EXPECT_EQ(seen->state, (ServerMessageState{.isRead = true, .isStarred = false}));
+
+        const SyncResult quiet = sync(provider, changed.cursor);
+        EXPECT_TRUE(quiet.removedIds.empty()) << plain;
+        EXPECT_TRUE(quiet.stateChanges.empty()) << "no flag changed since the stored mod-sequence";
+    }
+}
+
+// A cursor stored before older mail was fetched knows only the highest UID:
+// everything at or below it is fetched once more, so no gap stays.
+TEST_F(ImapSmtpProviderTest, ACursorFromBeforeTheBackfillFetchesEverythingOlder)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(probe.append(simpleMessage(QStringLiteral("<o%1@x>").arg(i), QStringLiteral("old"))));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+    const SyncResult first = sync(provider);
+    SyncCursorData legacy = first.cursor;
+    legacy.values.erase("lowestUid");
+
+    EXPECT_EQ(sync(provider, legacy).changedIds, ids({3, 2, 1}));
+}
+
+TEST_F(ImapSmtpProviderTest, ThreadsMessagesByTheirHeadersOverOneConnection)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    const QByteArray head = "From: a@example.com\r\nSubject: plans\r\n";
+    ASSERT_TRUE(probe.append(head + "Message-ID: <root@x>\r\n\r\nroot\r\n"));
+    ASSERT_TRUE(probe.append(head + "Message-ID: <r1@x>\r\nIn-Reply-To: <root@x>\r\n\r\nfirst reply\r\n"));
+    ASSERT_TRUE(probe.append(head + "Message-ID: <r2@x>\r\nIn-Reply-To: <r1@x>\r\nReferences: <root@x>\r\n <r1@x>\r\n\r\nsecond\r\n"));
+    ASSERT_TRUE(probe.append(head + "Message-ID: <other@x>\r\n\r\nunrelated\r\n"));
+    ASSERT_TRUE(probe.append(QByteArray("From: b@example.com\r\nSubject: no ids\r\n\r\nbare\r\n")));
+    int sessions = 0;
+    ImapSessionFactory counting = [&sessions, settings]() -> QCoro::Task<std::shared_ptr<ImapSession>> {
+        ++sessions;
+        co_return std::make_shared<ImapSession>(settings);
+    };
+    ImapSmtpProvider provider(settings.email, counting);
+
+    const SyncResult result = sync(provider);
+    std::vector<std::optional<QString>> threads;
+    for (const MailMessage& message : test::runTask(provider.fetchMessages(result.changedIds)))
+        threads.push_back(message.threadId);
+    const std::optional<QString> root = QStringLiteral("<root@x>");
+    EXPECT_EQ(threads, (std::vector<std::optional<QString>>{root, root, root, QStringLiteral("<other@x>"), std::nullopt}));
+    EXPECT_EQ(test::runTask(provider.fetchMessage(QStringLiteral("3"))).threadId, root);
+    EXPECT_EQ(sessions, 1) << "every step reuses the one logged-in session";
+}
+
+// Messages larger together than one fetch round come back whole and in order.
+TEST_F(ImapSmtpProviderTest, FetchesLargeMessagesInRoundsBoundedBySize)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    const QByteArray body((3 * 1024 + 1) * 1024, 'x');
+    QByteArray bodyLines;
+    for (qsizetype at = 0; at < body.size(); at += 76)
+        bodyLines += body.mid(at, 76) + "\r\n";
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(probe.append("From: big@example.com\r\nSubject: big " + QByteArray::number(i)
+                                 + "\r\n\r\n" + bodyLines));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+
+    const std::vector<MailMessage> fetched = test::runTask(provider.fetchMessages(ids({4, 1, 3, 2})));
+    ASSERT_EQ(fetched.size(), 4u);
+    for (std::size_t i = 0; i < fetched.size(); ++i) {
+        EXPECT_EQ(fetched[i].subject, QStringLiteral("big %1").arg(std::vector<int>{4, 1, 3, 2}[i]));
+        EXPECT_EQ(fetched[i].plainText.value_or(QString()).size(), bodyLines.size());
+    }
+}
+
 TEST_F(ImapSmtpProviderTest, FetchesARichMessageWithoutMarkingItReadAndDownloadsItsParts)
 {
     const ImapConfig settings = config();
@@ -178,6 +319,42 @@ TEST_F(ImapSmtpProviderTest, WithoutTrashOrJunkDeletesByExpungeAndArchivesIntoAC
     const std::vector<QByteArray> mailboxes = probe.mailboxes();
     EXPECT_NE(std::find(mailboxes.begin(), mailboxes.end(), QByteArray("Archive")), mailboxes.end());
     EXPECT_EQ(probe.find("Archive", QStringLiteral("<p3@x>")).size(), 1u);
+}
+
+// UID SEARCH HEADER matches substrings: a restore must move back only the
+// message with exactly that Message-ID, and only one copy of it.
+TEST_F(ImapSmtpProviderTest, RestoreMovesOnlyOneMessageWithExactlyThatMessageId)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    ASSERT_TRUE(probe.append(simpleMessage("<x1@x>", "mine")));
+    ASSERT_TRUE(probe.append(simpleMessage("<x1@x>.forged", "lookalike"), "Trash"));
+    ASSERT_TRUE(probe.append(simpleMessage("<x1@x>", "older copy"), "Trash"));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+    test::runTask(provider.deleteMessage(QStringLiteral("1")));
+    ASSERT_EQ(probe.find("Trash", QStringLiteral("<x1@x>")).size(), 2u);
+
+    test::runTask(provider.restoreToInbox(QStringLiteral("1"), QStringLiteral("TRASH"), QStringLiteral("<x1@x>")));
+    EXPECT_EQ(probe.find("INBOX", QStringLiteral("<x1@x>")).size(), 1u);
+    EXPECT_TRUE(probe.find("INBOX", QStringLiteral("<x1@x>.forged")).empty());
+    EXPECT_EQ(probe.find("Trash", QStringLiteral("<x1@x>.forged")).size(), 1u);
+    EXPECT_EQ(probe.find("Trash", QStringLiteral("<x1@x>")).size(), 1u);
+}
+
+// Without a trash a delete expunges only its own message: one another client
+// flagged \Deleted stays until that client expunges it.
+TEST_F(ImapSmtpProviderTest, DeletingWithoutTrashExpungesOnlyOurMessage)
+{
+    const ImapConfig settings = config(true);
+    const test::MailboxProbe probe(settings);
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(probe.append(simpleMessage(QStringLiteral("<e%1@x>").arg(i), QStringLiteral("expunge"))));
+    probe.markDeleted(2);
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+
+    test::runTask(provider.deleteMessage(QStringLiteral("1")));
+    EXPECT_TRUE(probe.find("INBOX", QStringLiteral("<e1@x>")).empty());
+    EXPECT_EQ(probe.find("INBOX", QStringLiteral("<e2@x>")).size(), 1u);
 }
 
 TEST_F(ImapSmtpProviderTest, OperationsThatNeedNoServerOpenNoSession)

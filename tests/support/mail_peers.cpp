@@ -1,6 +1,7 @@
 #include "support/mail_peers.h"
 
 #include "features/mail/data/imap/imap_connection.h"
+#include "features/mail/data/imap/imap_flags.h"
 #include "features/mail/data/imap/imap_inbox.h"
 #include "features/mail/data/imap/imap_move.h"
 #include "features/mail/data/imap/imap_special_use.h"
@@ -55,6 +56,27 @@ std::vector<qint64> MailboxProbe::find(const QByteArray& mailbox, const QString&
     const ImapConnection connection(config_);
     selectMailbox(connection, mailbox);
     return searchByMessageId(connection, messageId);
+}
+
+void MailboxProbe::markDeleted(qint64 uid) const
+{
+    const ImapConnection connection(config_);
+    selectMailbox(connection, "INBOX");
+    storeFlag(connection, uid, ImapFlag::deleted, true);
+}
+
+void MailboxProbe::markSeen(qint64 uid) const
+{
+    const ImapConnection connection(config_);
+    selectMailbox(connection, "INBOX");
+    storeFlag(connection, uid, ImapFlag::seen, true);
+}
+
+void MailboxProbe::expunge(qint64 uid) const
+{
+    const ImapConnection connection(config_);
+    selectMailbox(connection, "INBOX");
+    expungeOnly(connection, {uid});
 }
 
 std::vector<QString> MailboxProbe::flags(qint64 uid) const

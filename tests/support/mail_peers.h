@@ -40,6 +40,12 @@ public:
     std::vector<qint64> find(const QByteArray& mailbox, const QString& messageId) const;
     // The flags of one INBOX message ("\\Flagged", "\\Seen"), sorted.
     std::vector<QString> flags(qint64 uid) const;
+    // Flags one INBOX message \Deleted, as another client marking it for
+    // removal would.
+    void markDeleted(qint64 uid) const;
+    // Another client reading, or removing, one INBOX message.
+    void markSeen(qint64 uid) const;
+    void expunge(qint64 uid) const;
     // The names of all mailboxes.
     std::vector<QByteArray> mailboxes() const;
 

@@ -72,15 +72,32 @@ Item {
             }
         }
 
-        footer: Item {
+        footer: Column {
             width: view.width
-            height: list.inbox.hasMore && list.inbox.searchQuery.trim() === "" ? 64 : 0
-            visible: height > 0
-            FenroButton {
-                objectName: "loadMore"
-                anchors.centerIn: parent
-                text: qsTr("Load older mail")
-                onClicked: list.inbox.loadMore()
+            visible: list.inbox.searchQuery.trim() === ""
+            height: visible ? implicitHeight : 0
+            Item {
+                width: parent.width
+                height: list.inbox.hasMore ? 64 : 0
+                visible: height > 0
+                FenroButton {
+                    objectName: "loadMore"
+                    anchors.centerIn: parent
+                    text: qsTr("Load older mail")
+                    onClicked: list.inbox.loadMore()
+                }
+            }
+            Text {
+                objectName: "olderMailProgress"
+                width: parent.width
+                height: text === "" ? 0 : implicitHeight + 16
+                visible: text !== ""
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: list.inbox.olderMailText
+                color: Theme.secondary
+                font.family: Theme.fontFamily
+                font.pointSize: Metrics.small
             }
         }
     }

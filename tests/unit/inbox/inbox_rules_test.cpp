@@ -124,6 +124,8 @@ TEST(InboxTexts, TitlesCountsAndEmptyStates)
     EXPECT_EQ(unreadHeaderText(0), "all read");
     EXPECT_EQ(unreadHeaderText(12), "12 unread");
     EXPECT_EQ(noSearchMatchText("invoice"), "Nothing matches \"invoice\".");
+    EXPECT_EQ(olderMailText(SyncProgress{.stored = 2300, .total = 48000}), "Downloading older mail: 2,300 of 48,000");
+    EXPECT_EQ(olderMailText(std::nullopt), "");
 }
 
 TEST(InboxTexts, NewArrivalNoticeOnlyWhenTheCountRisesToANewValue)

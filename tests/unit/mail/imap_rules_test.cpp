@@ -2,6 +2,8 @@
 #include "features/mail/data/imap/imap_inbox_sync.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/data/imap/imap_special_use.h"
+#include "features/mail/domain/header_thread_id.h"
+#include "parsers/mime/in_reply_to.h"
 #include "parsers/mime/media_type.h"
 
 #include <gtest/gtest.h>
@@ -9,22 +11,84 @@
 namespace fenro {
 namespace {
 
-TEST(ImapSyncWindow, FirstSyncLooksAtTheLastFiftyUidNumbers)
+std::vector<ImapListedMessage> listed(std::initializer_list<qint64> uids, qint64 size = 100)
+{
+    std::vector<ImapListedMessage> messages;
+    for (qint64 uid : uids)
+        messages.push_back({.uid = uid, .size = size});
+    return messages;
+}
+
+TEST(ImapInboxStep, NewMailFirstThenOlderMailNewestFirstWithinCountAndBytes)
+{
+    const ImapSyncLimits limits{.firstWindow = 3, .backfillCount = 2, .backfillBytes = 250};
+    struct Case {
+        const char* what;
+        ImapCursor from;
+        bool firstStep;
+        std::vector<ImapListedMessage> newer;
+        std::vector<ImapListedMessage> older;
+        ImapInboxStep step;
+    };
+    const std::vector<Case> cases{
+        {"first step shows the newest window, the rest waits", {.uidValidity = 9}, true, listed({2, 5, 7, 8, 9}), {},
+         {.uids = {7, 8, 9}, .next = {.uidValidity = 9, .highestUid = 9, .lowestUid = 7}, .olderLeft = 2}},
+        {"first step on an empty mailbox is complete", {.uidValidity = 9}, true, {}, {},
+         {.uids = {}, .next = {.uidValidity = 9, .highestUid = 0, .lowestUid = 1}, .olderLeft = 0}},
+        {"new mail ascending, then a chunk of older mail descending",
+         {.uidValidity = 9, .highestUid = 9, .lowestUid = 7}, false, listed({10, 11}), listed({2, 5, 6}),
+         {.uids = {10, 11, 6, 5}, .next = {.uidValidity = 9, .highestUid = 11, .lowestUid = 5}, .olderLeft = 1}},
+        {"the last older message completes the backfill",
+         {.uidValidity = 9, .highestUid = 11, .lowestUid = 5}, false, {}, listed({2}),
+         {.uids = {2}, .next = {.uidValidity = 9, .highestUid = 11, .lowestUid = 1}, .olderLeft = 0}},
+        {"a complete mailbox lists nothing older", {.uidValidity = 9, .highestUid = 11, .lowestUid = 1}, false, {}, {},
+         {.uids = {}, .next = {.uidValidity = 9, .highestUid = 11, .lowestUid = 1}, .olderLeft = 0}},
+        {"bytes end the chunk before the count does", {.uidValidity = 9, .highestUid = 9, .lowestUid = 9}, false, {},
+         listed({3, 4, 5}, 200),
+         {.uids = {5}, .next = {.uidValidity = 9, .highestUid = 9, .lowestUid = 5}, .olderLeft = 2}},
+        {"a message larger than the chunk still goes alone", {.uidValidity = 9, .highestUid = 9, .lowestUid = 9},
+         false, {}, listed({4}, 50'000'000),
+         {.uids = {4}, .next = {.uidValidity = 9, .highestUid = 9, .lowestUid = 1}, .olderLeft = 0}},
+        {"repeats, the old last message and UIDs outside the range are dropped",
+         {.uidValidity = 9, .highestUid = 9, .lowestUid = 4}, false, listed({9, 12, 12, 10}), listed({3, 3, 4, 8}),
+         {.uids = {10, 12, 3}, .next = {.uidValidity = 9, .highestUid = 12, .lowestUid = 1}, .olderLeft = 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(planInboxStep(c.from, c.firstStep, c.newer, c.older, limits), c.step) << c.what;
+}
+
+TEST(HeaderThreadId, ReferencesRootThenInReplyToThenOwnId)
 {
     struct Case {
-        std::optional<qint64> validity;
-        qint64 highestUid;
-        qint64 uidNext;
-        qint64 start;
+        std::vector<QString> references;
+        std::optional<QString> inReplyTo;
+        std::optional<QString> messageId;
+        std::optional<QString> thread;
     };
-    for (const Case& c : std::vector<Case>{
-             {std::nullopt, 0, 30, 1},
-             {std::nullopt, 0, 1000, 950},
-             {std::nullopt, 0, 1, 1},
-             {7, 0, 1000, 1},
-             {7, 41, 42, 42},
-         })
-        EXPECT_EQ(syncWindowStart(c.validity, c.highestUid, c.uidNext), c.start) << c.uidNext;
+    const std::vector<Case> cases{
+        {{"<root@x>", "<parent@x>"}, "<parent@x>", "<me@x>", "<root@x>"},
+        {{}, "<parent@x>", "<me@x>", "<parent@x>"},
+        {{}, std::nullopt, "<me@x>", "<me@x>"},
+        {{}, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(threadIdFromHeaders(c.references, c.inReplyTo, c.messageId), c.thread)
+            << c.messageId.value_or(QStringLiteral("none")).toStdString();
+}
+
+TEST(InReplyTo, FirstIdOfTheHeaderFieldOnly)
+{
+    const std::vector<std::pair<QByteArray, std::optional<QString>>> cases{
+        {"From: a@x\r\nIn-Reply-To: <p@x>\r\n\r\nbody", "<p@x>"},
+        {"in-reply-to:\r\n\t<folded@x> (comment)\r\nSubject: s\r\n\r\n", "<folded@x>"},
+        {"In-Reply-To: Your message of Monday <m@x>\n\n", "<m@x>"},
+        {"Subject: s\r\n\r\nIn-Reply-To: <in-body@x>\r\n", std::nullopt},
+        {"In-Reply-To: no id here\r\n\r\n", std::nullopt},
+        {"X-In-Reply-To: <other@x>\r\n\r\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [raw, id] : cases)
+        EXPECT_EQ(inReplyToOf(raw), id) << raw.constData();
 }
 
 TEST(ImapSpecialUse, FindsMailboxesByAttributeWithoutLetterCaseAtAnyLevel)

@@ -694,6 +694,29 @@ TEST_F(MailControllerAbandoned, IsAnnouncedAgainByTheNextControllerOverTheStore)
 
     ASSERT_EQ(announced.size(), 1);
     EXPECT_EQ(announced.at(0), (QList<QVariant>{Fixture::me, "7", "star", operationId}));
+
+// Older mail comes in further passes, each after a pause in which the user's
+// actions run, until the provider has nothing older left.
+TEST(MailControllerSync, PassesContinueWhileOlderMailIsLeftAndPublishTheProgress)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    auto& passes = fixture.provider()->syncResults;
+    passes.push_back({.hasMore = true, .progress = SyncProgress{.stored = 50, .total = 1200}});
+    passes.push_back({.hasMore = true, .progress = SyncProgress{.stored = 550, .total = 1200}});
+    passes.push_back({.hasMore = false, .progress = SyncProgress{.stored = 1200, .total = 1200}});
+
+    runTask(fixture.controller->sync());
+    EXPECT_EQ(fixture.controller->state().olderMail, (SyncProgress{.stored = 50, .total = 1200}));
+    fixture.clock->advance(MailController::olderMailPause);
+    test::drainEvents();
+    EXPECT_EQ(fixture.controller->state().olderMail, (SyncProgress{.stored = 550, .total = 1200}));
+    fixture.clock->advance(MailController::olderMailPause);
+    test::drainEvents();
+    EXPECT_EQ(fixture.controller->state().olderMail, std::nullopt);
+    fixture.clock->advance(MailController::olderMailPause * 10);
+    test::drainEvents();
+    EXPECT_EQ(fixture.provider()->callsOf("synchronize").size(), 3);
 }
 
 }  // namespace

@@ -55,16 +55,19 @@ TEST(ProviderErrors, KeepTheirFields)
 
 TEST(ImapCursor, AdvanceTakesTheServerValidityAndStartsCountingAgain)
 {
-    const ImapCursor stored{.uidValidity = 17, .highestUid = 4242};
+    const ImapCursor stored{.uidValidity = 17, .highestUid = 4242, .lowestUid = 12};
     EXPECT_EQ(stored.advance(18).cursor, (ImapCursor{.uidValidity = 18, .highestUid = 0}));
     // The stored position plays no part, even when the validity is unchanged.
     EXPECT_EQ(stored.advance(17).cursor, (ImapCursor{.uidValidity = 17, .highestUid = 0}));
 }
 
-TEST(ImapCursor, WritesBothKeysAsIntegers)
+TEST(ImapCursor, WritesEveryKeyAsAnInteger)
 {
-    const SyncCursorData data = ImapCursor{.uidValidity = 3857529045, .highestUid = 9}.toCursorData();
-    EXPECT_EQ(data.values.dump(), R"({"uidValidity":3857529045,"highestUid":9})");
+    const SyncCursorData data =
+        ImapCursor{.uidValidity = 3857529045, .highestUid = 9, .lowestUid = 3, .knownMessages = 6, .highestModSeq = 41}
+            .toCursorData();
+    EXPECT_EQ(data.values.dump(),
+              R"({"uidValidity":3857529045,"highestUid":9,"lowestUid":3,"knownMessages":6,"highestModSeq":41})");
 }
 
 }  // namespace

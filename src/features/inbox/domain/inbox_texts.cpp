@@ -1,5 +1,7 @@
 #include "features/inbox/domain/inbox_texts.h"
 
+#include <QLocale>
+
 namespace fenro {
 
 QString compactInboxTitle(const std::vector<QString>& accounts)
@@ -40,6 +42,15 @@ QString unreadHeaderText(int unreadCount)
 QString noSearchMatchText(const QString& query)
 {
     return QStringLiteral("Nothing matches \"") + query + QStringLiteral("\".");
+}
+
+QString olderMailText(const std::optional<SyncProgress>& progress)
+{
+    if (!progress)
+        return {};
+    const QLocale english(QLocale::English);
+    return QStringLiteral("Downloading older mail: %1 of %2")
+        .arg(english.toString(progress->stored), english.toString(progress->total));
 }
 
 }  // namespace fenro

@@ -114,6 +114,11 @@ QString InboxViewModel::compactTitle() const
     return compactInboxTitle(state_.accounts);
 }
 
+QString InboxViewModel::olderMailText() const
+{
+    return fenro::olderMailText(state_.olderMail);
+}
+
 QString InboxViewModel::unreadTooltip() const
 {
     return fenro::unreadTooltip(unreadCount());

@@ -27,6 +27,8 @@ class InboxViewModel : public InboxScopedViewModel {
     Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+    // "Downloading older mail: 2,300 of 48,000", or empty.
+    Q_PROPERTY(QString olderMailText READ olderMailText NOTIFY changed)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY changed)
     Q_PROPERTY(int screeningCount READ screeningCount NOTIFY changed)
     Q_PROPERTY(int draftCount READ draftCount NOTIFY changed)
@@ -60,6 +62,7 @@ public:
     bool syncing() const { return state_.syncing; }
     QString error() const { return state_.error.value_or(QString()); }
     bool hasMore() const { return state_.hasMore; }
+    QString olderMailText() const;
     int unreadCount() const { return state_.unreadCount(); }
     int screeningCount() const { return static_cast<int>(state_.screening().size()); }
     int draftCount() const { return draftCount_; }

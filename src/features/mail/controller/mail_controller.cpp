@@ -83,6 +83,7 @@ MailController::~MailController()
 
 void MailController::dispose()
 {
+    olderMailTimer_.reset();
     if (scheduler_)
         scheduler_->stop();
 }
@@ -169,7 +170,7 @@ QCoro::Task<> MailController::loadMore()
     co_await reload();
 }
 
-QCoro::Task<> MailController::syncAccount(QString accountId)
+QCoro::Task<SyncPassOutcome> MailController::syncAccount(QString accountId)
 {
     // The server takes the user's queued changes before it is read, so that
     // the pass does not bring back what the user changed.
@@ -177,7 +178,16 @@ QCoro::Task<> MailController::syncAccount(QString accountId)
     auto provider = co_await providers_->providerFor(accountId);
     auto store = co_await this->store();
     SyncService service(store, provider, ScreeningEngine{});
-    co_await service.syncAccount(accountId);
+    co_return co_await service.syncAccount(accountId);
+}
+
+void MailController::continueOlderMail(const std::optional<SyncProgress>& olderMail)
+{
+    if (!olderMail) {
+        olderMailTimer_.reset();
+        return;
+    }
+    olderMailTimer_ = services_.timers->singleShot(olderMailPause, [weak = weak_from_this()] { syncIfAlive(weak); });
 }
 
 QCoro::Task<> MailController::sync()
@@ -198,11 +208,17 @@ QCoro::Task<> MailController::sync()
             acceptedBefore.insert(message.key());
     }
 
+    std::optional<SyncProgress> olderMail;
     const auto accounts = state_.accounts;
     for (const QString& accountId : accounts) {
         std::exception_ptr failure;
         try {
-            co_await syncAccount(accountId);
+            const SyncPassOutcome outcome = co_await syncAccount(accountId);
+            if (outcome.hasMore) {
+                const SyncProgress progress = outcome.progress.value_or(SyncProgress{});
+                olderMail = SyncProgress{.stored = olderMail.value_or(SyncProgress{}).stored + progress.stored,
+                                         .total = olderMail.value_or(SyncProgress{}).total + progress.total};
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -217,9 +233,10 @@ QCoro::Task<> MailController::sync()
     } catch (...) {
         finishing = std::current_exception();
     }
+    continueOlderMail(olderMail);
     if (finishing) {
         // The pass is over either way; the caller hears why it ended early.
-        publish({.syncing = false, .error = firstError});
+        publish({.syncing = false, .error = firstError, .olderMail = olderMail});
         std::rethrow_exception(finishing);
     }
 
@@ -236,7 +253,7 @@ QCoro::Task<> MailController::sync()
         });
         newest = NotifiedMessage{latest->accountId, latest->remoteId};
     }
-    publish({.syncing = false, .newArrivals = arrivals, .error = firstError});
+    publish({.syncing = false, .newArrivals = arrivals, .error = firstError, .olderMail = olderMail});
     if (arrivals > 0 && services_.showNewMail)
         services_.showNewMail({.text = newMailText(arrivals), .newest = newest, .single = arrivals == 1});
 }

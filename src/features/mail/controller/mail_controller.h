@@ -8,6 +8,7 @@
 #include "features/mail/domain/mail_state.h"
 #include "features/mail/domain/message_store.h"
 #include "features/mail/domain/sender_rule.h"
+#include "features/mail/domain/sync_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -70,6 +71,8 @@ public:
 
     static constexpr int pageSize = 50;
     static constexpr std::chrono::milliseconds outboxFlushDelay{10'250};
+    // The pause between passes while older mail is downloaded.
+    static constexpr std::chrono::milliseconds olderMailPause{1'500};
 
     explicit MailController(Services services);
     ~MailController() override;
@@ -161,13 +164,17 @@ private:
     QCoro::Task<> reload();
     void publishWithout(const QString& accountId, const QString& remoteId);
     void ensureScheduler();
-    QCoro::Task<> syncAccount(QString accountId);
+    QCoro::Task<SyncPassOutcome> syncAccount(QString accountId);
+    // Another pass soon while older mail is left; new mail and the user's
+    // actions run in between, and every pass takes new mail first.
+    void continueOlderMail(const std::optional<SyncProgress>& olderMail);
 
     Services services_;
     MailState state_;
     bool restored_ = false;
     int pageCount_ = 1;
     std::unique_ptr<SyncScheduler> scheduler_;
+    std::unique_ptr<Timer> olderMailTimer_;
     std::vector<std::unique_ptr<Timer>> flushTimers_;
     std::unique_ptr<AsyncOnce<MessageStore>> store_;
     std::unique_ptr<ProviderCache> providers_;

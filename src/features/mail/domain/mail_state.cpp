@@ -24,6 +24,7 @@ MailState MailState::copyWith(Changes changes) const
     copy.messages = changes.messages ? std::move(*changes.messages) : messages;
     copy.syncing = changes.syncing.value_or(syncing);
     copy.hasMore = changes.hasMore.value_or(hasMore);
+    copy.olderMail = changes.olderMail.value_or(olderMail);
     copy.newArrivals = changes.newArrivals.value_or(newArrivals);
     copy.error = std::move(changes.error);
     return copy;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/mail/domain/stored_message.h"
+#include "features/mail/domain/sync_result.h"
 
 #include <QString>
 
@@ -17,6 +18,9 @@ struct MailState {
     bool syncing = false;
     std::optional<QString> error{};
     int newArrivals = 0;
+    // How far the download of older mail has come, over the accounts still
+    // downloading; none when every account is complete.
+    std::optional<SyncProgress> olderMail{};
 
     // Fields to change in a copy. Unset fields keep their value, except `error`,
     // which is always replaced: a copy made without an error clears it.
@@ -27,6 +31,7 @@ struct MailState {
         std::optional<bool> hasMore{};
         std::optional<int> newArrivals{};
         std::optional<QString> error{};
+        std::optional<std::optional<SyncProgress>> olderMail{};
     };
 
     MailState copyWith(Changes changes) const;

@@ -23,5 +23,12 @@ inline constexpr const char* total = "total";
 inline constexpr const char* uidValidity = "uidValidity";
 // IMAP: the highest UID handed out so far (integer, 0 when none).
 inline constexpr const char* highestUid = "highestUid";
+// IMAP: the lowest UID the backfill of older mail has stored (integer; 1 once
+// the whole mailbox is stored, missing on a cursor written before backfill).
+inline constexpr const char* lowestUid = "lowestUid";
+// IMAP: the number of INBOX messages in [lowestUid, highestUid] (integer).
+inline constexpr const char* knownMessages = "knownMessages";
+// IMAP: HIGHESTMODSEQ of INBOX at the last sync (integer, 0 without CONDSTORE).
+inline constexpr const char* highestModSeq = "highestModSeq";
 
 }  // namespace fenro::cursorKey

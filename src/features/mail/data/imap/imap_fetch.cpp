@@ -11,19 +11,40 @@ namespace {
 
 struct FetchedMessage {
     qint64 uid = 0;
+    qint64 size = 0;
     std::optional<QByteArray> body{};
+    std::optional<ImapFlagState> flags{};
 };
+
+ImapFlagState flagsOf(const mailimap_msg_att_dynamic* dynamic)
+{
+    ImapFlagState state;
+    if (dynamic == nullptr || dynamic->att_list == nullptr)
+        return state;
+    for (clistiter* it = clist_begin(dynamic->att_list); it != nullptr; it = clist_next(it)) {
+        const auto* flag = static_cast<const mailimap_flag_fetch*>(clist_content(it));
+        if (flag->fl_type != MAILIMAP_FLAG_FETCH_OTHER || flag->fl_flag == nullptr)
+            continue;
+        state.seen = state.seen || flag->fl_flag->fl_type == MAILIMAP_FLAG_SEEN;
+        state.flagged = state.flagged || flag->fl_flag->fl_type == MAILIMAP_FLAG_FLAGGED;
+    }
+    return state;
+}
 
 FetchedMessage readAnswer(const mailimap_msg_att* answer)
 {
     FetchedMessage fetched;
     for (clistiter* it = clist_begin(answer->att_list); it != nullptr; it = clist_next(it)) {
         const auto* item = static_cast<const mailimap_msg_att_item*>(clist_content(it));
+        if (item->att_type == MAILIMAP_MSG_ATT_ITEM_DYNAMIC)
+            fetched.flags = flagsOf(item->att_data.att_dyn);
         if (item->att_type != MAILIMAP_MSG_ATT_ITEM_STATIC)
             continue;
         const mailimap_msg_att_static* value = item->att_data.att_static;
         if (value->att_type == MAILIMAP_MSG_ATT_UID)
             fetched.uid = value->att_data.att_uid;
+        else if (value->att_type == MAILIMAP_MSG_ATT_RFC822_SIZE)
+            fetched.size = value->att_data.att_rfc822_size;
         else if (value->att_type == MAILIMAP_MSG_ATT_BODY_SECTION && value->att_data.att_body_section != nullptr) {
             const mailimap_msg_att_body_section* section = value->att_data.att_body_section;
             fetched.body = section->sec_body_part == nullptr
@@ -34,10 +55,14 @@ FetchedMessage readAnswer(const mailimap_msg_att* answer)
     return fetched;
 }
 
-std::vector<FetchedMessage> uidFetch(const ImapConnection& connection, mailimap_set* set, mailimap_fetch_type* type)
+// UID FETCH, or with CHANGEDSINCE where a mod-sequence is given.
+std::vector<FetchedMessage> uidFetch(const ImapConnection& connection, mailimap_set* set, mailimap_fetch_type* type,
+                                     std::optional<qint64> changedSince = std::nullopt)
 {
     clist* answers = nullptr;
-    const int code = mailimap_uid_fetch(connection.client(), set, type, &answers);
+    const int code = changedSince
+        ? mailimap_uid_fetch_changedsince(connection.client(), set, type, static_cast<uint64_t>(*changedSince), &answers)
+        : mailimap_uid_fetch(connection.client(), set, type, &answers);
     mailimap_fetch_type_free(type);
     connection.check(code, QStringLiteral("UID FETCH"));
     std::vector<FetchedMessage> fetched;
@@ -49,30 +74,74 @@ std::vector<FetchedMessage> uidFetch(const ImapConnection& connection, mailimap_
 
 }  // namespace
 
-std::map<qint64, QByteArray> fetchRawMessages(const ImapConnection& connection, const std::vector<qint64>& uids)
+std::map<qint64, ImapRawMessage> fetchRawMessages(const ImapConnection& connection, const std::vector<qint64>& uids)
 {
-    std::map<qint64, QByteArray> messages;
+    std::map<qint64, ImapRawMessage> messages;
     if (uids.empty())
         return messages;
     std::vector<uint32_t> wanted(uids.begin(), uids.end());
     mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
     mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_flags());
     mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
     for (FetchedMessage& message : uidFetch(connection, uidSet(wanted).get(), type)) {
         if (message.uid != 0 && message.body)
-            messages[message.uid] = std::move(*message.body);
+            messages[message.uid] = ImapRawMessage{.raw = std::move(*message.body), .flags = message.flags.value_or(ImapFlagState{})};
     }
     return messages;
 }
 
-std::vector<qint64> fetchUids(const ImapConnection& connection, qint64 first, qint64 last)
+std::vector<std::pair<qint64, ImapFlagState>> fetchFlags(const ImapConnection& connection, qint64 first, qint64 last,
+                                                         std::optional<qint64> changedSince)
 {
     ImapUidSet range(mailimap_set_new_interval(static_cast<uint32_t>(first), static_cast<uint32_t>(last)));
-    std::vector<qint64> uids;
-    for (const FetchedMessage& message :
-         uidFetch(connection, range.get(), mailimap_fetch_type_new_fetch_att(mailimap_fetch_att_new_uid())))
-        uids.push_back(message.uid);
-    return uids;
+    mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_flags());
+    std::vector<std::pair<qint64, ImapFlagState>> states;
+    for (const FetchedMessage& message : uidFetch(connection, range.get(), type, changedSince)) {
+        if (message.uid >= first && message.uid <= last && message.flags)
+            states.emplace_back(message.uid, *message.flags);
+    }
+    return states;
+}
+
+std::map<qint64, QByteArray> fetchMessageIdHeaders(const ImapConnection& connection, const std::vector<qint64>& uids)
+{
+    std::map<qint64, QByteArray> headers;
+    if (uids.empty())
+        return headers;
+    clist* names = clist_new();
+    clist_append(names, strdup("Message-ID"));
+    mailimap_section* section = mailimap_section_new_header_fields(mailimap_header_list_new(names));
+    mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_body_peek_section(section));
+    for (FetchedMessage& message : uidFetch(connection, uidSet({uids.begin(), uids.end()}).get(), type)) {
+        if (message.uid != 0 && message.body)
+            headers[message.uid] = std::move(*message.body);
+    }
+    return headers;
+}
+
+std::vector<ImapListedMessage> listMessages(const ImapConnection& connection, mailimap_set* uids)
+{
+    mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_rfc822_size());
+    std::vector<ImapListedMessage> listed;
+    for (const FetchedMessage& message : uidFetch(connection, uids, type)) {
+        if (message.uid != 0)
+            listed.push_back(ImapListedMessage{.uid = message.uid, .size = message.size});
+    }
+    return listed;
+}
+
+std::vector<ImapListedMessage> listMessagesBetween(const ImapConnection& connection, qint64 first,
+                                                   std::optional<qint64> last)
+{
+    ImapUidSet range(mailimap_set_new_interval(static_cast<uint32_t>(first), static_cast<uint32_t>(last.value_or(0))));
+    return listMessages(connection, range.get());
 }
 
 }  // namespace fenro

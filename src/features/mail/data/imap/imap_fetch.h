@@ -1,21 +1,56 @@
 #pragma once
 
+#include "features/mail/data/imap/imap_inbox_sync.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
+
+struct mailimap_set;
 
 namespace fenro {
 
 class ImapConnection;
 
+// The flags a client shows of a message.
+struct ImapFlagState {
+    bool seen = false;
+    bool flagged = false;
+
+    bool operator==(const ImapFlagState&) const = default;
+};
+
+// One whole message with its flags.
+struct ImapRawMessage {
+    QByteArray raw{};
+    ImapFlagState flags{};
+};
+
 // The whole messages (BODY.PEEK[]: their \Seen flag stays as it was) with the
 // given UIDs of the selected mailbox, by UID. A UID the server no longer holds
 // is missing from the answer.
-std::map<qint64, QByteArray> fetchRawMessages(const ImapConnection& connection, const std::vector<qint64>& uids);
+std::map<qint64, ImapRawMessage> fetchRawMessages(const ImapConnection& connection, const std::vector<qint64>& uids);
 
-// The UIDs UID FETCH reports for a range of the selected mailbox.
-std::vector<qint64> fetchUids(const ImapConnection& connection, qint64 first, qint64 last);
+// The flags of the messages in the UID range [first, last] of the selected
+// mailbox; with `changedSince` (CONDSTORE) only of those changed after that
+// mod-sequence.
+std::vector<std::pair<qint64, ImapFlagState>> fetchFlags(const ImapConnection& connection, qint64 first, qint64 last,
+                                                         std::optional<qint64> changedSince);
+
+// The Message-ID header lines of the given UIDs of the selected mailbox, by UID.
+std::map<qint64, QByteArray> fetchMessageIdHeaders(const ImapConnection& connection, const std::vector<qint64>& uids);
+
+// UID and size of each message of the selected mailbox in `uids`.
+std::vector<ImapListedMessage> listMessages(const ImapConnection& connection, mailimap_set* uids);
+
+// The same for the UID range [first, last], or [first, *] without `last`. A
+// server may answer a range above its last UID with its last message: the
+// caller filters.
+std::vector<ImapListedMessage> listMessagesBetween(const ImapConnection& connection, qint64 first,
+                                                   std::optional<qint64> last);
 
 }  // namespace fenro

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <vector>
 
 namespace fenro {
 
@@ -15,16 +14,17 @@ struct ImapInboxStatus {
     qint64 uidValidity = 0;
     // 1 when the server reported none.
     qint64 uidNext = 1;
+    // The number of messages (EXISTS).
+    qint64 messages = 0;
+    // HIGHESTMODSEQ; 0 when the server lacks CONDSTORE.
+    qint64 highestModSeq = 0;
 
     bool operator==(const ImapInboxStatus&) const = default;
 };
 
 inline const QByteArray inboxName = QByteArrayLiteral("INBOX");
 
+// SELECT, with CONDSTORE where the server offers it.
 ImapInboxStatus selectMailbox(const ImapConnection& connection, const QByteArray& mailbox);
-
-// The UIDs in [from, to) of the selected mailbox, ascending; no command when
-// the range is empty.
-std::vector<qint64> uidsInRange(const ImapConnection& connection, qint64 from, qint64 to);
 
 }  // namespace fenro

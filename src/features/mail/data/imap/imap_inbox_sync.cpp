@@ -1,15 +1,13 @@
 #include "features/mail/data/imap/imap_inbox_sync.h"
 
+#include "features/mail/data/imap/imap_fetch.h"
 #include "features/mail/data/imap/imap_session.h"
-#include "features/mail/domain/imap_cursor.h"
 
 #include <algorithm>
 
 namespace fenro {
 
 namespace {
-
-constexpr qint64 firstSyncWindow = 50;
 
 std::optional<qint64> storedInteger(const SyncCursorData& cursor, const char* key)
 {
@@ -19,29 +17,148 @@ std::optional<qint64> storedInteger(const SyncCursorData& cursor, const char* ke
     return found->get<qint64>();
 }
 
-}  // namespace
-
-qint64 syncWindowStart(std::optional<qint64> storedUidValidity, qint64 highestUid, qint64 uidNext)
+// Ascending by UID, each UID once, none outside [first, last].
+std::vector<ImapListedMessage> cleaned(std::vector<ImapListedMessage> listing, qint64 first, qint64 last)
 {
-    if (!storedUidValidity)
-        return std::max<qint64>(1, uidNext - firstSyncWindow);
-    return highestUid + 1;
+    std::erase_if(listing, [&](const ImapListedMessage& message) { return message.uid < first || message.uid > last; });
+    std::sort(listing.begin(), listing.end(), [](const auto& a, const auto& b) { return a.uid < b.uid; });
+    listing.erase(std::unique(listing.begin(), listing.end(), [](const auto& a, const auto& b) { return a.uid == b.uid; }),
+                  listing.end());
+    return listing;
 }
 
-SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor)
+// How many of the newest messages of `older` (ascending) one backfill chunk
+// takes: at least one, then while count and bytes allow.
+std::size_t backfillChunk(const std::vector<ImapListedMessage>& older, const ImapSyncLimits& limits)
+{
+    std::size_t taken = 0;
+    qint64 bytes = 0;
+    for (auto it = older.rbegin(); it != older.rend(); ++it) {
+        const bool full = static_cast<qint64>(taken) >= limits.backfillCount || bytes + it->size > limits.backfillBytes;
+        if (taken > 0 && full)
+            break;
+        bytes += it->size;
+        ++taken;
+    }
+    return taken;
+}
+
+}  // namespace
+
+ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<ImapListedMessage> newer,
+                            std::vector<ImapListedMessage> older, const ImapSyncLimits& limits)
+{
+    constexpr qint64 highestPossibleUid = 0xffffffffLL;
+    newer = cleaned(std::move(newer), from.highestUid + 1, highestPossibleUid);
+    older = cleaned(std::move(older), 1, from.lowestUid - 1);
+    ImapInboxStep step{.next = from};
+    if (!newer.empty())
+        step.next.highestUid = newer.back().uid;
+    if (firstStep) {
+        // The newest go out now; everything below them waits for the backfill.
+        const auto window = std::min<std::size_t>(newer.size(), static_cast<std::size_t>(limits.firstWindow));
+        const auto firstShown = newer.end() - static_cast<std::ptrdiff_t>(window);
+        for (auto it = firstShown; it != newer.end(); ++it)
+            step.uids.push_back(it->uid);
+        step.next.lowestUid = window == 0 ? 1 : firstShown->uid;
+        step.olderLeft = static_cast<qint64>(newer.size() - window);
+        return step;
+    }
+    for (const ImapListedMessage& message : newer)
+        step.uids.push_back(message.uid);
+    const std::size_t taken = backfillChunk(older, limits);
+    for (std::size_t i = 0; i < taken; ++i)
+        step.uids.push_back(older[older.size() - 1 - i].uid);
+    step.olderLeft = static_cast<qint64>(older.size() - taken);
+    if (step.next.lowestUid > 1)
+        step.next.lowestUid = step.olderLeft == 0 ? 1 : older[older.size() - taken].uid;
+    return step;
+}
+
+namespace {
+
+std::vector<ServerStateChange> stateChangesOf(const std::vector<std::pair<qint64, ImapFlagState>>& flags)
+{
+    std::vector<ServerStateChange> changes;
+    changes.reserve(flags.size());
+    for (const auto& [uid, state] : flags)
+        changes.push_back({.remoteId = QString::number(uid),
+                           .state = ServerMessageState{.isRead = state.seen, .isStarred = state.flagged}});
+    return changes;
+}
+
+// Flag changes of the messages handed out before: with CONDSTORE only those
+// after the stored mod-sequence, and nothing when it did not move; without
+// it every message of the range.
+std::vector<ServerStateChange> flagChanges(ImapSession& session, const ImapCursor& from, const ImapInboxStatus& status)
+{
+    if (status.highestModSeq == 0)
+        return stateChangesOf(session.flagsBetween(from.lowestUid, from.highestUid, std::nullopt));
+    if (from.highestModSeq == 0 || from.highestModSeq == status.highestModSeq)
+        return {};
+    return stateChangesOf(session.flagsBetween(from.lowestUid, from.highestUid, from.highestModSeq));
+}
+
+// The UIDs of the range the server no longer holds: listed only when it
+// holds fewer messages there than after the last step.
+std::vector<QString> expunged(ImapSession& session, const ImapCursor& from, qint64 messagesInRange)
+{
+    std::vector<QString> removed;
+    if (messagesInRange == from.knownMessages)
+        return removed;
+    const std::vector<ImapListedMessage> present = session.listMessagesBetween(from.lowestUid, from.highestUid);
+    std::vector<qint64> held;
+    for (const ImapListedMessage& message : present)
+        held.push_back(message.uid);
+    std::sort(held.begin(), held.end());
+    for (qint64 uid = from.lowestUid; uid <= from.highestUid; ++uid) {
+        if (!std::binary_search(held.begin(), held.end(), uid))
+            removed.push_back(QString::number(uid));
+    }
+    return removed;
+}
+
+}  // namespace
+
+SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, const ImapSyncLimits& limits)
 {
     const ImapInboxStatus status = session.selectInbox();
     const std::optional<qint64> storedValidity = storedInteger(cursor, cursorKey::uidValidity);
     const qint64 highestUid = storedInteger(cursor, cursorKey::highestUid).value_or(0);
+    // A cursor from before the backfill: everything up to the highest UID is
+    // fetched again (stored messages keep their local state), so no gap stays.
+    const qint64 lowestUid = storedInteger(cursor, cursorKey::lowestUid).value_or(highestUid + 1);
     if (storedValidity && *storedValidity != status.uidValidity) {
-        const ImapCursor old{.uidValidity = *storedValidity, .highestUid = highestUid};
+        const ImapCursor old{.uidValidity = *storedValidity, .highestUid = highestUid, .lowestUid = lowestUid};
         return SyncResult{.cursor = old.advance(status.uidValidity).cursor.toCursorData(), .reset = true};
     }
-    const std::vector<qint64> uids =
-        session.uidsInRange(syncWindowStart(storedValidity, highestUid, status.uidNext), status.uidNext);
-    const ImapCursor next{.uidValidity = status.uidValidity, .highestUid = uids.empty() ? highestUid : uids.back()};
-    SyncResult result{.cursor = next.toCursorData()};
-    for (qint64 uid : uids)
+    const ImapCursor from{.uidValidity = status.uidValidity,
+                          .highestUid = highestUid,
+                          .lowestUid = lowestUid,
+                          .knownMessages = storedInteger(cursor, cursorKey::knownMessages).value_or(-1),
+                          .highestModSeq = storedInteger(cursor, cursorKey::highestModSeq).value_or(0)};
+    // Also the step after a reset, whose cursor has no lowest UID yet.
+    const bool firstStep = !storedValidity || lowestUid == 0;
+    // New mail is listed from the highest UID on, whatever UIDNEXT claims.
+    std::vector<ImapListedMessage> newer = session.listMessagesFrom(highestUid + 1);
+    std::vector<ImapListedMessage> older;
+    if (!firstStep && lowestUid > 1)
+        older = session.listMessagesBelow(lowestUid);
+    ImapInboxStep step = planInboxStep(from, firstStep, std::move(newer), std::move(older), limits);
+
+    SyncResult result{.hasMore = step.olderLeft > 0};
+    if (!firstStep && from.lowestUid <= from.highestUid) {
+        // Everything the server holds outside the range was listed above.
+        const auto listed = static_cast<qint64>(step.uids.size()) + step.olderLeft;
+        result.removedIds = expunged(session, from, status.messages - listed);
+        result.stateChanges = flagChanges(session, from, status);
+    }
+    const qint64 total = std::max(status.messages, step.olderLeft);
+    result.progress = SyncProgress{.stored = total - step.olderLeft, .total = total};
+    step.next.knownMessages = total - step.olderLeft;
+    step.next.highestModSeq = status.highestModSeq;
+    result.cursor = step.next.toCursorData();
+    for (qint64 uid : step.uids)
         result.changedIds.push_back(QString::number(uid));
     return result;
 }

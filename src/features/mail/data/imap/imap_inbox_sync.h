@@ -1,24 +1,59 @@
 #pragma once
 
+#include "features/mail/domain/imap_cursor.h"
 #include "features/mail/domain/sync_cursor_data.h"
 #include "features/mail/domain/sync_result.h"
 
 #include <QtGlobal>
 
-#include <optional>
+#include <vector>
 
 namespace fenro {
 
 class ImapSession;
 
-// The first UID to look at: on the very first sync (no stored UIDVALIDITY)
-// the last 50 UID numbers below UIDNEXT, never below 1; otherwise the one
-// after the highest UID handed out.
-qint64 syncWindowStart(std::optional<qint64> storedUidValidity, qint64 highestUid, qint64 uidNext);
+// One message as a UID listing reports it.
+struct ImapListedMessage {
+    qint64 uid = 0;
+    qint64 size = 0;
 
-// One synchronisation step of INBOX from `cursor` ("uidValidity",
-// "highestUid"): a changed UIDVALIDITY yields a reset counting from 0; otherwise
-// the new UIDs in ascending order. Deletions on the server are not reported.
-SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor);
+    bool operator==(const ImapListedMessage&) const = default;
+};
+
+// How much one synchronisation step takes.
+struct ImapSyncLimits {
+    // Newest messages handed out by the very first step, so the inbox fills
+    // at once.
+    qint64 firstWindow = 50;
+    // Older messages one backfill step hands out at most, by count and by
+    // their total size; a single larger message still goes alone.
+    qint64 backfillCount = 500;
+    qint64 backfillBytes = 32LL * 1024 * 1024;
+};
+
+// What one step hands out and where the next one starts.
+struct ImapInboxStep {
+    // New mail ascending, then older mail newest first.
+    std::vector<qint64> uids{};
+    ImapCursor next{};
+    // Older messages still waiting for the backfill.
+    qint64 olderLeft = 0;
+
+    bool operator==(const ImapInboxStep&) const = default;
+};
+
+// The step from `from` given the listing of every message above its highest
+// UID (`newer`) and below its lowest (`older`), in any order and possibly
+// with repeats. On the first step (no cursor yet, or just reset) only the
+// newest `firstWindow` of `newer` go out, the rest is left to the backfill.
+// Later steps hand out all new mail and one backfill chunk below `lowestUid`.
+ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<ImapListedMessage> newer,
+                            std::vector<ImapListedMessage> older, const ImapSyncLimits& limits);
+
+// One synchronisation step of INBOX from `cursor`: a changed UIDVALIDITY
+// yields a reset counting from 0; otherwise the planned UIDs, `hasMore` while
+// older mail is left, and how much of the mailbox is stored. Deletions on the
+// server are not reported.
+SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, const ImapSyncLimits& limits);
 
 }  // namespace fenro

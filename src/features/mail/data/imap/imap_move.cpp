@@ -1,20 +1,50 @@
 #include "features/mail/data/imap/imap_move.h"
 
+#include "features/mail/data/imap/imap_capability.h"
 #include "features/mail/data/imap/imap_connection.h"
+#include "features/mail/data/imap/imap_fetch.h"
+#include "features/mail/data/imap/imap_flags.h"
 #include "features/mail/data/imap/imap_uid_set.h"
+#include "parsers/mime/mime_message_parser.h"
 
 namespace fenro {
 
-void moveMessages(const ImapConnection& connection, const std::vector<qint64>& uids, const QByteArray& target)
+namespace {
+
+ImapUidSet uidSetOf(const std::vector<qint64>& uids)
 {
-    const std::vector<uint32_t> moved(uids.begin(), uids.end());
-    connection.check(mailimap_uid_move(connection.client(), uidSet(moved).get(), target.constData()),
-                     QStringLiteral("UID MOVE"));
+    return uidSet(std::vector<uint32_t>(uids.begin(), uids.end()));
 }
 
-void expungeDeleted(const ImapConnection& connection)
+// The server answered the command with NO or BAD: the connection is fine.
+bool refused(int code)
 {
-    connection.check(mailimap_expunge(connection.client()), QStringLiteral("EXPUNGE"));
+    return code != MAILIMAP_ERROR_STREAM && code != MAILIMAP_ERROR_PARSE && code != MAILIMAP_ERROR_MEMORY;
+}
+
+}  // namespace
+
+void moveMessages(const ImapConnection& connection, const std::vector<qint64>& uids, const QByteArray& target)
+{
+    if (serverHas(connection, "MOVE")) {
+        const int code = mailimap_uid_move(connection.client(), uidSetOf(uids).get(), target.constData());
+        if (code == MAILIMAP_NO_ERROR)
+            return;
+        if (!refused(code))
+            connection.check(code, QStringLiteral("UID MOVE"));
+    }
+    connection.check(mailimap_uid_copy(connection.client(), uidSetOf(uids).get(), target.constData()),
+                     QStringLiteral("UID COPY"));
+    expungeOnly(connection, uids);
+}
+
+void expungeOnly(const ImapConnection& connection, const std::vector<qint64>& uids)
+{
+    for (qint64 uid : uids)
+        storeFlag(connection, uid, ImapFlag::deleted, true);
+    if (serverHas(connection, "UIDPLUS"))
+        connection.check(mailimap_uid_expunge(connection.client(), uidSetOf(uids).get()),
+                         QStringLiteral("UID EXPUNGE"));
 }
 
 std::vector<qint64> searchByMessageId(const ImapConnection& connection, const QString& rfcMessageId)
@@ -25,11 +55,16 @@ std::vector<qint64> searchByMessageId(const ImapConnection& connection, const QS
     const int code = mailimap_uid_search(connection.client(), nullptr, key, &found);
     mailimap_search_key_free(key);
     connection.check(code, QStringLiteral("UID SEARCH"));
-    std::vector<qint64> uids;
+    std::vector<qint64> candidates;
     for (clistiter* it = clist_begin(found); it != nullptr; it = clist_next(it))
-        uids.push_back(*static_cast<const uint32_t*>(clist_content(it)));
+        candidates.push_back(*static_cast<const uint32_t*>(clist_content(it)));
     mailimap_search_result_free(found);
-    return uids;
+    std::vector<qint64> exact;
+    for (const auto& [uid, header] : fetchMessageIdHeaders(connection, candidates)) {
+        if (parseMimeMessage(header + "\r\n").rfcMessageId == rfcMessageId)
+            exact.push_back(uid);
+    }
+    return exact;
 }
 
 void createMailbox(const ImapConnection& connection, const QByteArray& name)

@@ -10,13 +10,19 @@ namespace fenro {
 
 class ImapConnection;
 
-// UID MOVE of messages of the selected mailbox into `target`.
+// Moves messages of the selected mailbox into `target`: UID MOVE where the
+// server offers MOVE and accepts it, else UID COPY, then \Deleted and
+// expungeOnly on exactly those UIDs.
 void moveMessages(const ImapConnection& connection, const std::vector<qint64>& uids, const QByteArray& target);
 
-// EXPUNGE: every message of the selected mailbox flagged \Deleted goes.
-void expungeDeleted(const ImapConnection& connection);
+// Flags the messages \Deleted and removes exactly them with UID EXPUNGE.
+// Without UIDPLUS they stay flagged: a plain EXPUNGE would also purge
+// messages other clients flagged.
+void expungeOnly(const ImapConnection& connection, const std::vector<qint64>& uids);
 
-// UID SEARCH HEADER Message-ID "<id>" in the selected mailbox.
+// The UIDs of the selected mailbox whose Message-ID is exactly
+// `rfcMessageId` (UID SEARCH HEADER matches substrings, so every hit is
+// checked against its header).
 std::vector<qint64> searchByMessageId(const ImapConnection& connection, const QString& rfcMessageId);
 
 void createMailbox(const ImapConnection& connection, const QByteArray& name);

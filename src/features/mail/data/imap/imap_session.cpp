@@ -5,10 +5,15 @@
 #include "features/mail/data/imap/imap_flags.h"
 #include "features/mail/data/imap/imap_move.h"
 #include "features/mail/data/imap/imap_special_use.h"
+#include "features/mail/data/imap/imap_uid_set.h"
 #include "features/mail/data/imap/mail_protocol_exception.h"
 #include "features/mail/data/imap/smtp_submission.h"
 #include "features/mail/data/mime/mime_message_builder.h"
+#include "features/mail/domain/header_thread_id.h"
+#include "parsers/mime/in_reply_to.h"
 #include "parsers/mime/mime_message_parser.h"
+
+#include <algorithm>
 
 
 namespace fenro {
@@ -25,6 +30,39 @@ std::vector<QString> allRecipients(const DraftMessage& draft)
     return recipients;
 }
 
+ImapUidSet uidSetOf(const std::vector<qint64>& uids)
+{
+    return uidSet(std::vector<uint32_t>(uids.begin(), uids.end()));
+}
+
+// The parsed message with the thread id its headers give and the read and
+// starred state its flags report.
+MailMessage parsedFrom(const ImapRawMessage& fetched)
+{
+    MailMessage message = parseMimeMessage(fetched.raw);
+    message.threadId = threadIdFromHeaders(message.rfcReferences, inReplyToOf(fetched.raw), message.rfcMessageId);
+    message.serverState.isRead = fetched.flags.seen;
+    message.serverState.isStarred = fetched.flags.flagged;
+    return message;
+}
+
+// The listed UIDs in rounds of at most `bytesPerRound` bytes, a larger
+// message alone.
+std::vector<std::vector<qint64>> roundsBySize(const std::vector<ImapListedMessage>& listed, qint64 bytesPerRound)
+{
+    std::vector<std::vector<qint64>> rounds;
+    qint64 bytes = 0;
+    for (const ImapListedMessage& message : listed) {
+        if (rounds.empty() || (bytes > 0 && bytes + message.size > bytesPerRound)) {
+            rounds.emplace_back();
+            bytes = 0;
+        }
+        rounds.back().push_back(message.uid);
+        bytes += message.size;
+    }
+    return rounds;
+}
+
 }  // namespace
 
 ImapSession::ImapSession(ImapConfig config) : config_(std::move(config)) {}
@@ -36,8 +74,14 @@ ImapSession::~ImapSession()
 
 const ImapConnection& ImapSession::client()
 {
+    // A connection left unused for a while may have been dropped by the
+    // server or a router: a NOOP tells, and a new one replaces it.
+    if (connection_ && idleSince_.hasExpired(idleCheckAfterMs)
+        && mailimap_noop(connection_->client()) != MAILIMAP_NO_ERROR)
+        connection_.reset();
     if (!connection_)
         connection_ = std::make_unique<ImapConnection>(config_);
+    idleSince_.start();
     return *connection_;
 }
 
@@ -51,15 +95,37 @@ ImapInboxStatus ImapSession::selectInbox()
     return selectMailbox(client(), inboxName);
 }
 
-std::vector<qint64> ImapSession::uidsInRange(qint64 from, qint64 to)
+std::vector<ImapListedMessage> ImapSession::listMessagesFrom(qint64 firstUid)
 {
-    return fenro::uidsInRange(client(), from, to);
+    return fenro::listMessagesBetween(client(), firstUid, std::nullopt);
 }
 
-QByteArray ImapSession::fetchRaw(qint64 uid)
+std::vector<std::pair<qint64, ImapFlagState>> ImapSession::flagsBetween(qint64 first, qint64 last,
+                                                                        std::optional<qint64> changedSince)
+{
+    if (first > last)
+        return {};
+    return fetchFlags(client(), first, last, changedSince);
+}
+
+std::vector<ImapListedMessage> ImapSession::listMessagesBetween(qint64 first, qint64 last)
+{
+    if (first > last)
+        return {};
+    return fenro::listMessagesBetween(client(), first, last);
+}
+
+std::vector<ImapListedMessage> ImapSession::listMessagesBelow(qint64 lowestUid)
+{
+    if (lowestUid <= 1)
+        return {};
+    return fenro::listMessagesBetween(client(), 1, lowestUid - 1);
+}
+
+ImapRawMessage ImapSession::fetchRaw(qint64 uid)
 {
     selectInbox();
-    std::map<qint64, QByteArray> fetched = fetchRawMessages(client(), {uid});
+    std::map<qint64, ImapRawMessage> fetched = fetchRawMessages(client(), {uid});
     if (fetched.empty())
         throw MailProtocolException(QStringLiteral("Message %1 is no longer in INBOX.").arg(uid));
     return std::move(fetched.begin()->second);
@@ -67,17 +133,21 @@ QByteArray ImapSession::fetchRaw(qint64 uid)
 
 MailMessage ImapSession::fetchMessage(qint64 uid)
 {
-    return parseMimeMessage(fetchRaw(uid));
+    return parsedFrom(fetchRaw(uid));
 }
 
 std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const std::vector<qint64>& uids)
 {
     selectInbox();
-    const std::map<qint64, QByteArray> fetched = fetchRawMessages(client(), uids);
+    std::map<qint64, MailMessage> parsed;
+    for (const std::vector<qint64>& round : roundsBySize(listMessages(client(), uidSetOf(uids).get()), fetchBytesPerRound)) {
+        for (const auto& [uid, fetched] : fetchRawMessages(client(), round))
+            parsed[uid] = parsedFrom(fetched);
+    }
     std::vector<std::pair<qint64, MailMessage>> messages;
     for (qint64 uid : uids) {
-        if (const auto found = fetched.find(uid); found != fetched.end())
-            messages.emplace_back(uid, parseMimeMessage(found->second));
+        if (const auto found = parsed.find(uid); found != parsed.end())
+            messages.emplace_back(uid, std::move(found->second));
     }
     return messages;
 }
@@ -107,8 +177,7 @@ void ImapSession::moveToTrash(qint64 uid)
         return;
     }
     selectInbox();
-    storeFlag(client(), uid, ImapFlag::deleted, true);
-    expungeDeleted(client());
+    expungeOnly(client(), {uid});
 }
 
 void ImapSession::moveToJunk(qint64 uid)
@@ -137,9 +206,11 @@ void ImapSession::restoreFrom(MailboxFinder findSource, const QString& rfcMessag
     if (!mailbox || !inbox)
         return;
     selectMailbox(client(), *mailbox);
+    // Only one copy goes back: the newest, which is the one this client
+    // moved there last; other copies belong to someone else.
     const std::vector<qint64> found = searchByMessageId(client(), rfcMessageId);
     if (!found.empty())
-        moveMessages(client(), found, *inbox);
+        moveMessages(client(), {*std::max_element(found.begin(), found.end())}, *inbox);
 }
 
 void ImapSession::restoreFromTrash(const QString& rfcMessageId)
@@ -154,7 +225,7 @@ void ImapSession::restoreFromArchive(const QString& rfcMessageId)
 
 QByteArray ImapSession::downloadAttachment(qint64 uid, const QString& partId)
 {
-    std::optional<QByteArray> content = mimePartContent(fetchRaw(uid), partId);
+    std::optional<QByteArray> content = mimePartContent(fetchRaw(uid).raw, partId);
     if (!content)
         throw TextException(QStringLiteral("Attachment part %1 was not found.").arg(partId));
     return std::move(*content);

@@ -22,11 +22,11 @@ QCoro::Task<std::shared_ptr<ImapSession>> newSession(QString accountId, ImapConf
     co_return std::make_shared<ImapSession>(std::move(*config));
 }
 
-// Logs the session out when the work is done, whichever way it ends.
-struct ClosingAtEnd {
-    ImapSession& session;
-    ~ClosingAtEnd() { session.close(); }
-};
+MailMessage withRemoteId(MailMessage message, QString remoteId)
+{
+    message.remoteId = std::move(remoteId);
+    return message;
+}
 
 }  // namespace
 
@@ -44,25 +44,40 @@ qint64 imapUid(const QString& remoteId)
     return uid;
 }
 
-ImapSmtpProvider::ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory)
-    : accountId_(std::move(accountId)), sessionFactory_(std::move(sessionFactory))
+ImapSmtpProvider::ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory, ImapSyncLimits limits)
+    : accountId_(std::move(accountId)), sessionFactory_(std::move(sessionFactory)), limits_(limits)
 {
+}
+
+QCoro::Task<std::shared_ptr<ImapSession>> ImapSmtpProvider::openSession()
+{
+    // Runs on the owning thread only; workers use the copy they were given.
+    if (!shared_->session)
+        shared_->session = co_await sessionFactory_();
+    co_return shared_->session;
 }
 
 template <typename Work>
 QCoro::Task<std::invoke_result_t<Work, ImapSession&>> ImapSmtpProvider::withSession(Work work)
 {
-    std::shared_ptr<ImapSession> session = co_await sessionFactory_();
-    auto blocking = [session, work = std::move(work)]() {
-        const ClosingAtEnd closing{*session};
-        return work(*session);
+    std::shared_ptr<ImapSession> session = co_await openSession();
+    auto blocking = [shared = shared_, session, work = std::move(work)]() {
+        const std::lock_guard<std::mutex> inUse(shared->inUse);
+        try {
+            return work(*session);
+        } catch (...) {
+            // The connection may be in any state: the next operation starts
+            // on a new one.
+            session->close();
+            throw;
+        }
     };
     co_return co_await runBlocking(std::move(blocking));
 }
 
 QCoro::Task<SyncResult> ImapSmtpProvider::synchronize(SyncCursorData cursor)
 {
-    auto work = [cursor](ImapSession& session) { return synchronizeInbox(session, cursor); };
+    auto work = [cursor, limits = limits_](ImapSession& session) { return synchronizeInbox(session, cursor, limits); };
     co_return co_await withSession(std::move(work));
 }
 
@@ -70,9 +85,7 @@ QCoro::Task<MailMessage> ImapSmtpProvider::fetchMessage(QString remoteId)
 {
     const qint64 uid = imapUid(remoteId);
     auto work = [uid](ImapSession& session) { return session.fetchMessage(uid); };
-    MailMessage message = co_await withSession(std::move(work));
-    message.remoteId = remoteId;
-    co_return message;
+    co_return withRemoteId(co_await withSession(std::move(work)), remoteId);
 }
 
 QCoro::Task<std::vector<MailMessage>> ImapSmtpProvider::fetchMessages(std::vector<QString> remoteIds)
@@ -87,10 +100,8 @@ QCoro::Task<std::vector<MailMessage>> ImapSmtpProvider::fetchMessages(std::vecto
     if (uids.empty())
         co_return messages;
     auto work = [uids](ImapSession& session) { return session.fetchMessages(uids); };
-    for (auto& [uid, message] : co_await withSession(std::move(work))) {
-        message.remoteId = idsByUid.at(uid);
-        messages.push_back(std::move(message));
-    }
+    for (auto& [uid, message] : co_await withSession(std::move(work)))
+        messages.push_back(withRemoteId(std::move(message), idsByUid.at(uid)));
     co_return messages;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/accounts/domain/imap_config.h"
+#include "features/mail/data/imap/imap_inbox_sync.h"
 #include "features/mail/data/imap/imap_session.h"
 #include "features/mail/domain/mail_provider.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace fenro {
@@ -23,12 +25,14 @@ using ImapSessionFactory = std::function<QCoro::Task<std::shared_ptr<ImapSession
 ImapSessionFactory imapSessionFactory(QString accountId, ImapConfigSource source);
 
 // The provider for "imap_smtp" accounts: INBOX over IMAP, sending over SMTP,
-// both with implicit TLS. Every operation opens its own session, runs its
-// protocol work on a worker thread and logs out before completing, also when
-// it failed.
+// both with implicit TLS. Synchronisation steps and operations share one
+// logged-in session, opened at first use and run on a worker thread one
+// operation at a time; after a failure the session is dropped and the next
+// operation opens a new one. Every message carries a thread id from its
+// headers.
 class ImapSmtpProvider : public MailProvider {
 public:
-    ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory);
+    ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory, ImapSyncLimits limits = {});
 
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
@@ -51,8 +55,18 @@ private:
     template <typename Work>
     QCoro::Task<std::invoke_result_t<Work, ImapSession&>> withSession(Work work);
 
+    QCoro::Task<std::shared_ptr<ImapSession>> openSession();
+
+    // Held by the worker thread while it uses the session.
+    struct SharedSession {
+        std::mutex inUse;
+        std::shared_ptr<ImapSession> session;
+    };
+
     QString accountId_;
     ImapSessionFactory sessionFactory_;
+    ImapSyncLimits limits_;
+    std::shared_ptr<SharedSession> shared_ = std::make_shared<SharedSession>();
 };
 
 // The INBOX UID a remote id names; throws for anything but decimal digits.
