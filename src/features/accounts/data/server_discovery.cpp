@@ -98,6 +98,12 @@ ServerDiscovery::ServerDiscovery(std::shared_ptr<MailDnsLookups> dns, std::share
 {
 }
 
+std::shared_ptr<ServerDiscovery> ServerDiscovery::standard()
+{
+    return std::make_shared<ServerDiscovery>(std::make_shared<QtMailDnsLookups>(std::chrono::seconds(5)),
+                                             std::make_shared<AutoconfigClient>(std::chrono::seconds(8), 64 * 1024));
+}
+
 std::vector<QUrl> ServerDiscovery::standardAutoconfigLocations(const QString& domain)
 {
     return {

@@ -27,6 +27,10 @@ public:
     ServerDiscovery(std::shared_ptr<MailDnsLookups> dns, std::shared_ptr<AutoconfigClient> autoconfig,
                     AutoconfigLocations locations = standardAutoconfigLocations);
 
+    // Lookups through the system resolver and the internet, each limited to
+    // a few seconds, and autoconfig documents of at most 64 KiB.
+    static std::shared_ptr<ServerDiscovery> standard();
+
     // None when the address has no usable domain or no step found both servers.
     QCoro::Task<std::optional<DiscoveredServers>> discover(QString email);
 
