@@ -18,9 +18,9 @@ void ImapSetupViewModel::setServices(InboxServices services)
 
 void ImapSetupViewModel::setManual(bool manual)
 {
-    if (manual_ == manual)
+    if (manualChosen_ == manual)
         return;
-    manual_ = manual;
+    manualChosen_ = manual;
     emit changed();
 }
 
@@ -52,7 +52,7 @@ QString ImapSetupViewModel::foundUsername() const
 void ImapSetupViewModel::reset()
 {
     ++generation_;
-    manual_ = false;
+    manualChosen_ = false;
     found_.reset();
     foundFor_.clear();
     show(QStringLiteral("entry"), {});
@@ -68,7 +68,7 @@ void ImapSetupViewModel::show(QString stage, QString status)
 void ImapSetupViewModel::lookUp(const QString& email)
 {
     const QString address = email.trimmed().toLower();
-    if (manual_ || address == foundFor_ || addressDomain(address).isEmpty())
+    if (manualChosen_ || address == foundFor_ || addressDomain(address).isEmpty())
         return;
     lookUpTask(address, ++generation_);
 }
@@ -80,12 +80,14 @@ QCoro::Task<> ImapSetupViewModel::lookUpTask(QString email, int generation)
 
 QCoro::Task<bool> ImapSetupViewModel::ensureFound(QString email, int generation)
 {
-    if (email == foundFor_ && found_)
+    if (email == foundFor_)
         co_return true;
     const QString domain = addressDomain(email);
     if (domain.isEmpty() || !services_.discovery) {
+        found_.reset();
+        foundFor_.clear();
         show(QStringLiteral("failed"), QStringLiteral("Enter an e-mail address such as name@example.com."));
-        co_return false;
+        co_return true;
     }
     show(QStringLiteral("lookingUp"), QStringLiteral("Looking up settings for %1…").arg(domain));
     QPointer<ImapSetupViewModel> self(this);
@@ -96,10 +98,9 @@ QCoro::Task<bool> ImapSetupViewModel::ensureFound(QString email, int generation)
     found_ = std::move(servers);
     foundFor_ = email;
     if (!found_) {
-        manual_ = true;
         show(QStringLiteral("failed"),
-             QStringLiteral("No settings were found for %1. Enter the servers under Manual settings.").arg(domain));
-        co_return false;
+             QStringLiteral("No settings were found for %1. Enter the servers below.").arg(domain));
+        co_return true;
     }
     show(QStringLiteral("found"), QStringLiteral("Settings found for %1.").arg(domain));
     co_return true;
@@ -115,18 +116,21 @@ QCoro::Task<> ImapSetupViewModel::connectTask(QString email, QString password, Q
                                               QString smtpServer, QString username, int generation)
 {
     QPointer<ImapSetupViewModel> self(this);
+    if (!manualChosen_ && (!co_await ensureFound(email, generation) || !self))
+        co_return;
     std::optional<ImapConfig> config;
-    if (manual_) {
+    if (manual()) {
         config = imapConfigFromDialog(
             {.email = email, .server = imapServer, .username = username, .password = password, .smtpServer = smtpServer});
         if (!config || config->imapHost.isEmpty()) {
-            show(QStringLiteral("failed"), QStringLiteral("Enter the e-mail address and the IMAP server."));
+            if (stage_ != QLatin1String("failed"))
+                show(QStringLiteral("failed"), QStringLiteral("Enter the e-mail address and the IMAP server."));
             co_return;
         }
-    } else {
-        if (!co_await ensureFound(email, generation) || !self)
-            co_return;
+    } else if (found_) {
         config = imapConfigFromDiscovery(email, password, *found_);
+    } else {
+        co_return;  // the lookup said why
     }
     show(QStringLiteral("connecting"), QStringLiteral("Connecting to %1…").arg(config->imapHost));
     const std::shared_ptr<MailController> mail = services_.mail;

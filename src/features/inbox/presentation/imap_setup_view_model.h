@@ -22,7 +22,8 @@ class ImapSetupViewModel : public InboxScopedViewModel {
     Q_PROPERTY(QString stage READ stage NOTIFY changed)
     // What the dialog says under the fields: progress, or what went wrong.
     Q_PROPERTY(QString status READ status NOTIFY changed)
-    // The manual server fields are shown.
+    // The manual server fields are shown: the user asked for them, or
+    // nothing was found for the address.
     Q_PROPERTY(bool manual READ manual WRITE setManual NOTIFY changed)
     Q_PROPERTY(QString imapSummary READ imapSummary NOTIFY changed)
     Q_PROPERTY(QString smtpSummary READ smtpSummary NOTIFY changed)
@@ -38,7 +39,7 @@ public:
 
     QString stage() const { return stage_; }
     QString status() const { return status_; }
-    bool manual() const { return manual_; }
+    bool manual() const { return manualChosen_ || (!foundFor_.isEmpty() && !found_); }
     void setManual(bool manual);
     QString imapSummary() const;
     QString smtpSummary() const;
@@ -64,13 +65,15 @@ private:
     QCoro::Task<> lookUpTask(QString email, int generation);
     QCoro::Task<> connectTask(QString email, QString password, QString imapServer, QString smtpServer,
                               QString username, int generation);
+    // Looks the servers of `email` up unless that was done; false when a newer
+    // lookup or connection took over meanwhile.
     QCoro::Task<bool> ensureFound(QString email, int generation);
     void show(QString stage, QString status);
 
     InboxServices services_;
     QString stage_ = QStringLiteral("entry");
     QString status_;
-    bool manual_ = false;
+    bool manualChosen_ = false;
     QString foundFor_;
     std::optional<DiscoveredServers> found_;
     int generation_ = 0;
