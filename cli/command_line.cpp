@@ -121,18 +121,17 @@ QString folderName(const QString& value)
 
 void checkWords(const CommandLine& line)
 {
-    const bool wantsOneWord = line.command == "show" || line.command == "accept" || line.command == "block"
-        || line.command == "discover";
-    const bool wantsWords = line.command == "search" || wantsOneWord;
-    if (!wantsWords && !line.words.isEmpty())
-        throw UsageError(QStringLiteral("%1 takes no arguments, not \"%2\".").arg(line.command, line.words.join(' ')));
-    if (wantsWords && line.words.isEmpty())
-        throw UsageError(wantsOneWord ? line.command + QStringLiteral(" needs ACCOUNT/REMOTE_ID.") : QStringLiteral("search needs a query."));
     if (line.command == "discover") {
         if (line.words.size() != 1 || !line.words.first().contains('@'))
             throw UsageError(QStringLiteral("discover needs one ADDRESS."));
         return;
     }
+    const bool wantsOneWord = line.command == "show" || line.command == "accept" || line.command == "block";
+    const bool wantsWords = line.command == "search" || wantsOneWord;
+    if (!wantsWords && !line.words.isEmpty())
+        throw UsageError(QStringLiteral("%1 takes no arguments, not \"%2\".").arg(line.command, line.words.join(' ')));
+    if (wantsWords && line.words.isEmpty())
+        throw UsageError(wantsOneWord ? line.command + QStringLiteral(" needs ACCOUNT/REMOTE_ID.") : QStringLiteral("search needs a query."));
     if (wantsOneWord && (line.words.size() != 1 || !line.words.first().contains('/')))
         throw UsageError(line.command + QStringLiteral(" needs one ACCOUNT/REMOTE_ID."));
 }

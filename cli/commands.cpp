@@ -124,8 +124,10 @@ ImapConfig settingsOf(const DiscoveredServers& servers)
 QCoro::Task<> connectImap(CommandLine line, AppContainer& container, QTextStream& out)
 {
     ImapConfig base;
-    if (!line.imap.imapHost)
-        base = settingsOf(co_await discovered(container, line.imap.email));
+    if (!line.imap.imapHost) {
+        const DiscoveredServers servers = co_await discovered(container, line.imap.email);
+        base = settingsOf(servers);
+    }
     ImapConfig config = line.imap.over(base);
     config.password = imapPassword();
     if (config.password.isEmpty())

@@ -24,12 +24,18 @@ public:
     QCoro::Task<std::vector<ServiceRecord>> services(QString name) override
     {
         asked.push_back(name);
-        co_return srv.contains(name) ? srv.at(name) : std::vector<ServiceRecord>{};
+        std::vector<ServiceRecord> records;
+        if (srv.contains(name))
+            records = srv.at(name);
+        co_return records;
     }
     QCoro::Task<std::vector<QString>> mailExchangers(QString domain) override
     {
         asked.push_back(QStringLiteral("MX ") + domain);
-        co_return mx.contains(domain) ? mx.at(domain) : std::vector<QString>{};
+        std::vector<QString> hosts;
+        if (mx.contains(domain))
+            hosts = mx.at(domain);
+        co_return hosts;
     }
 };
 

@@ -118,21 +118,28 @@ QCoro::Task<std::optional<DiscoveredServers>> ServerDiscovery::discover(QString 
     const QString domain = addressDomain(email);
     if (domain.isEmpty())
         co_return std::nullopt;
-    if (std::optional<DiscoveredServers> known = wellKnownServers(domain, email))
-        co_return known;
-    if (std::optional<DiscoveredServers> found = co_await fromServiceRecords(domain, email))
+    std::optional<DiscoveredServers> found = wellKnownServers(domain, email);
+    if (found)
         co_return found;
-    if (std::optional<DiscoveredServers> found = co_await fromAutoconfig(domain, email))
+    found = co_await fromServiceRecords(domain, email);
+    if (found)
         co_return found;
-    co_return co_await fromMailExchanger(domain, email);
+    found = co_await fromAutoconfig(domain, email);
+    if (found)
+        co_return found;
+    found = co_await fromMailExchanger(domain, email);
+    co_return found;
 }
 
 QCoro::Task<std::optional<MailServer>> ServerDiscovery::preferredService(QString secureName, QString startTlsName)
 {
-    std::optional<MailServer> secure = bestRecord(co_await dns_->services(secureName), TransportSecurity::ImplicitTls);
-    if (secure)
-        co_return secure;
-    co_return bestRecord(co_await dns_->services(startTlsName), TransportSecurity::StartTls);
+    std::vector<ServiceRecord> secureRecords = co_await dns_->services(secureName);
+    std::optional<MailServer> server = bestRecord(std::move(secureRecords), TransportSecurity::ImplicitTls);
+    if (server)
+        co_return server;
+    std::vector<ServiceRecord> startTlsRecords = co_await dns_->services(startTlsName);
+    server = bestRecord(std::move(startTlsRecords), TransportSecurity::StartTls);
+    co_return server;
 }
 
 QCoro::Task<std::optional<DiscoveredServers>> ServerDiscovery::fromServiceRecords(QString domain, QString email)

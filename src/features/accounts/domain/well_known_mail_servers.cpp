@@ -1,15 +1,14 @@
 #include "features/accounts/domain/well_known_mail_servers.h"
 
-#include <array>
-#include <initializer_list>
+#include <vector>
 
 namespace fenro {
 
 namespace {
 
 struct Provider {
-    std::initializer_list<const char*> domains;
-    std::initializer_list<const char*> mxSuffixes;
+    std::vector<const char*> domains;
+    std::vector<const char*> mxSuffixes;
     const char* imapHost;
     int imapPort;
     const char* smtpHost;
@@ -21,7 +20,9 @@ constexpr auto tls = TransportSecurity::ImplicitTls;
 constexpr auto starttls = TransportSecurity::StartTls;
 
 // Each service's own documentation for mail clients.
-const std::array<Provider, 8> providers{{
+const std::vector<Provider>& providers()
+{
+    static const std::vector<Provider> table{
     {{"gmail.com", "googlemail.com"}, {".google.com", ".googlemail.com"}, "imap.gmail.com", 993, "smtp.gmail.com",
      465, tls},
     {{"outlook.com", "hotmail.com", "live.com", "msn.com"}, {}, "outlook.office365.com", 993,
@@ -33,7 +34,9 @@ const std::array<Provider, 8> providers{{
     {{"aol.com"}, {}, "imap.aol.com", 993, "smtp.aol.com", 465, tls},
     {{"gmx.com"}, {}, "imap.gmx.com", 993, "mail.gmx.com", 465, tls},
     {{"mail.com"}, {}, "imap.mail.com", 993, "smtp.mail.com", 465, tls},
-}};
+    };
+    return table;
+}
 
 DiscoveredServers serversOf(const Provider& provider, const QString& email)
 {
@@ -49,7 +52,7 @@ DiscoveredServers serversOf(const Provider& provider, const QString& email)
 
 std::optional<DiscoveredServers> wellKnownServers(const QString& domain, const QString& email)
 {
-    for (const Provider& provider : providers)
+    for (const Provider& provider : providers())
         for (const char* known : provider.domains)
             if (domain.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
                 return serversOf(provider, email);
@@ -61,7 +64,7 @@ std::optional<DiscoveredServers> wellKnownServersForMx(const QString& mxHost, co
     QString host = mxHost.toLower();
     if (host.endsWith(QLatin1Char('.')))
         host.chop(1);
-    for (const Provider& provider : providers)
+    for (const Provider& provider : providers())
         for (const char* suffix : provider.mxSuffixes)
             if (host.endsWith(QLatin1String(suffix)))
                 return serversOf(provider, email);

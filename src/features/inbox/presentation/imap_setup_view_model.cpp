@@ -116,8 +116,11 @@ QCoro::Task<> ImapSetupViewModel::connectTask(QString email, QString password, Q
                                               QString smtpServer, QString username, int generation)
 {
     QPointer<ImapSetupViewModel> self(this);
-    if (!manualChosen_ && (!co_await ensureFound(email, generation) || !self))
-        co_return;
+    if (!manualChosen_) {
+        const bool current = co_await ensureFound(email, generation);
+        if (!current || !self)
+            co_return;
+    }
     std::optional<ImapConfig> config;
     if (manual()) {
         config = imapConfigFromDialog(
