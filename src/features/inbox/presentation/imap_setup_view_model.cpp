@@ -80,7 +80,7 @@ QCoro::Task<> ImapSetupViewModel::lookUpTask(QString email, int generation)
 
 QCoro::Task<bool> ImapSetupViewModel::ensureFound(QString email, int generation)
 {
-    if (email == foundFor_)
+    if (!foundFor_.isEmpty() && email == foundFor_)
         co_return true;
     const QString domain = addressDomain(email);
     if (domain.isEmpty() || !services_.discovery) {
