@@ -210,7 +210,7 @@ case "$action" in
     dns_address=""
     if [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/dnsmasq ]; then
       dns_address=127.0.53.$((RANDOM % 250 + 2))
-      start_dns "$dns_address" "$imap_port" "$starttls_port" "$smtp_starttls_port" "$smtp_port"
+      start_dns "$dns_address" "$imap_port" "$starttls_port" "$smtp_starttls_port" "$smtp_port" || dns_address=""
     fi
     cat >>"$state/env" <<ENV
 SSL_CERT_FILE=$root/tls/bundle.pem
