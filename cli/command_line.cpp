@@ -16,7 +16,8 @@ const std::map<QString, std::set<QString>>& commandOptions()
 {
     static const std::map<QString, std::set<QString>> options{
         {QStringLiteral("connect-imap"),
-         {"email", "imap-host", "imap-port", "username", "smtp-host", "smtp-port"}},
+         {"email", "imap-host", "imap-port", "imap-security", "username", "smtp-host", "smtp-port", "smtp-security"}},
+        {QStringLiteral("discover"), {}},
         {QStringLiteral("accounts"), {}},
         {QStringLiteral("sync"), {}},
         {QStringLiteral("list"), {"folder", "limit"}},
@@ -38,11 +39,13 @@ void declareOptions(QCommandLineParser& parser)
         {"data-dir", "Use the profile in DIR.", "DIR"},
         {"help", "Show this help."},
         {"email", "Address of the account.", "ADDRESS"},
-        {"imap-host", "IMAP server (implicit TLS).", "HOST"},
-        {"imap-port", "IMAP port (993).", "PORT"},
+        {"imap-host", "IMAP server (found from the address).", "HOST"},
+        {"imap-port", "IMAP port (993, or 143 with STARTTLS).", "PORT"},
+        {"imap-security", "tls or starttls.", "MODE"},
         {"username", "Login name (the address).", "NAME"},
         {"smtp-host", "SMTP server (the IMAP server).", "HOST"},
-        {"smtp-port", "SMTP port (465).", "PORT"},
+        {"smtp-port", "SMTP port (465, or 587 with STARTTLS).", "PORT"},
+        {"smtp-security", "tls or starttls.", "MODE"},
         {"folder", "INBOX, ARCHIVE, TRASH, SENT or SNOOZED.", "FOLDER"},
         {"limit", "At most N messages (50).", "N"},
         {"account", "The sending account.", "ADDRESS"},
@@ -71,19 +74,41 @@ void refuseForeignOptions(const QCommandLineParser& parser, const QString& comma
     }
 }
 
-ImapConfig imapSettings(const QCommandLineParser& parser)
+std::optional<TransportSecurity> securityOption(const QCommandLineParser& parser, const QString& option)
 {
-    if (!parser.isSet("email") || !parser.isSet("imap-host"))
-        throw UsageError(QStringLiteral("connect-imap needs --email and --imap-host."));
-    ImapConfig config{.email = parser.value("email").trimmed(), .imapHost = parser.value("imap-host").trimmed()};
-    config.username = parser.isSet("username") ? parser.value("username") : config.email;
-    if (parser.isSet("imap-port"))
-        config.imapPort = positiveNumber("imap-port", parser.value("imap-port"), 65535);
-    if (parser.isSet("smtp-host"))
-        config.smtpHost = parser.value("smtp-host").trimmed();
-    if (parser.isSet("smtp-port"))
-        config.smtpPort = positiveNumber("smtp-port", parser.value("smtp-port"), 65535);
-    return config;
+    if (!parser.isSet(option))
+        return std::nullopt;
+    const std::optional<TransportSecurity> security = securityNamed(parser.value(option).trimmed().toLower());
+    if (!security)
+        throw UsageError(QStringLiteral("--%1 is tls or starttls, not \"%2\".").arg(option, parser.value(option)));
+    return security;
+}
+
+std::optional<QString> textOption(const QCommandLineParser& parser, const QString& option)
+{
+    return parser.isSet(option) ? std::optional<QString>(parser.value(option).trimmed()) : std::nullopt;
+}
+
+std::optional<int> portOption(const QCommandLineParser& parser, const QString& option)
+{
+    return parser.isSet(option) ? std::optional<int>(positiveNumber(option, parser.value(option), 65535))
+                                : std::nullopt;
+}
+
+ImapOptions imapOptions(const QCommandLineParser& parser)
+{
+    if (!parser.isSet("email"))
+        throw UsageError(QStringLiteral("connect-imap needs --email."));
+    return ImapOptions{
+        .email = parser.value("email").trimmed(),
+        .imapHost = textOption(parser, "imap-host"),
+        .imapPort = portOption(parser, "imap-port"),
+        .imapSecurity = securityOption(parser, "imap-security"),
+        .username = parser.isSet("username") ? std::optional<QString>(parser.value("username")) : std::nullopt,
+        .smtpHost = textOption(parser, "smtp-host"),
+        .smtpPort = portOption(parser, "smtp-port"),
+        .smtpSecurity = securityOption(parser, "smtp-security"),
+    };
 }
 
 QString folderName(const QString& value)
@@ -96,6 +121,11 @@ QString folderName(const QString& value)
 
 void checkWords(const CommandLine& line)
 {
+    if (line.command == "discover") {
+        if (line.words.size() != 1 || !line.words.first().contains('@'))
+            throw UsageError(QStringLiteral("discover needs one ADDRESS."));
+        return;
+    }
     const bool wantsOneWord = line.command == "show" || line.command == "accept" || line.command == "block";
     const bool wantsWords = line.command == "search" || wantsOneWord;
     if (!wantsWords && !line.words.isEmpty())
@@ -139,8 +169,29 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (line.command == "send" && line.to.trimmed().isEmpty())
         throw UsageError(QStringLiteral("send needs --to."));
     if (line.command == "connect-imap")
-        line.imap = imapSettings(parser);
+        line.imap = imapOptions(parser);
     return line;
+}
+
+ImapConfig ImapOptions::over(ImapConfig base) const
+{
+    base.email = email;
+    if (imapHost) {
+        base.imapHost = *imapHost;
+        base.imapSecurity = imapSecurity.value_or(TransportSecurity::ImplicitTls);
+        base.imapPort = base.imapSecurity == TransportSecurity::StartTls ? 143 : 993;
+    }
+    base.imapSecurity = imapSecurity.value_or(base.imapSecurity);
+    base.imapPort = imapPort.value_or(base.imapPort);
+    if (smtpHost) {
+        base.smtpHost = *smtpHost;
+        base.smtpSecurity = smtpSecurity.value_or(TransportSecurity::ImplicitTls);
+        base.smtpPort = base.smtpSecurity == TransportSecurity::StartTls ? 587 : 465;
+    }
+    base.smtpSecurity = smtpSecurity.value_or(base.smtpSecurity);
+    base.smtpPort = smtpPort.value_or(base.smtpPort);
+    base.username = username.value_or(base.username.isEmpty() ? email : base.username);
+    return base;
 }
 
 QStringList localFolders()
@@ -154,10 +205,12 @@ QString usageText()
     return QStringLiteral(
         "Usage: fenro-cli [--data-dir DIR] [--json] COMMAND ...\n"
         "\n"
-        "  connect-imap --email ADDRESS --imap-host HOST [--imap-port 993] [--username NAME]\n"
-        "               [--smtp-host HOST] [--smtp-port 465]\n"
-        "      Connects an IMAP/SMTP account. The password is read from the environment\n"
-        "      variable FENRO_IMAP_PASSWORD, else from the first line of standard input.\n"
+        "  connect-imap --email ADDRESS [--imap-host HOST] [--imap-port 993] [--imap-security tls|starttls]\n"
+        "               [--username NAME] [--smtp-host HOST] [--smtp-port 465] [--smtp-security tls|starttls]\n"
+        "      Connects an IMAP/SMTP account; the servers not given are found from the\n"
+        "      address. The password is read from the environment variable\n"
+        "      FENRO_IMAP_PASSWORD, else from the first line of standard input.\n"
+        "  discover ADDRESS              The IMAP and SMTP servers found for ADDRESS, and how.\n"
         "  accounts                      The connected accounts.\n"
         "  sync                          Synchronises every account and sends the outbox.\n"
         "  list [--folder F] [--limit N] Messages of a folder (INBOX, ARCHIVE, TRASH, SENT,\n"

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 namespace fenro::cli {
@@ -14,6 +15,22 @@ namespace fenro::cli {
 class UsageError : public std::runtime_error {
 public:
     explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The settings `connect-imap` was given; what it was not given is found from
+// the address.
+struct ImapOptions {
+    QString email{};
+    std::optional<QString> imapHost{};
+    std::optional<int> imapPort{};
+    std::optional<TransportSecurity> imapSecurity{};
+    std::optional<QString> username{};
+    std::optional<QString> smtpHost{};
+    std::optional<int> smtpPort{};
+    std::optional<TransportSecurity> smtpSecurity{};
+
+    // `base` (found or default settings) with every given option laid over it.
+    ImapConfig over(ImapConfig base) const;
 };
 
 // One parsed invocation of fenro-cli.
@@ -37,7 +54,7 @@ struct CommandLine {
     // `accept` and `block` decide for the sender's whole domain.
     bool wholeDomain = false;
     // The settings of `connect-imap`; the password is never taken from here.
-    ImapConfig imap{};
+    ImapOptions imap{};
 };
 
 // Parses the arguments after the program name; raises UsageError.

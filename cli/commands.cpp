@@ -4,6 +4,7 @@
 #include "cli/terminal_text.h"
 #include "core/enum_names.h"
 #include "parsers/json_fields.h"
+#include "features/accounts/data/server_discovery.h"
 #include "features/composer/domain/draft_composer.h"
 #include "features/inbox/domain/inbox_texts.h"
 #include "features/mail/domain/in_memory_message_store.h"
@@ -105,9 +106,39 @@ void failOnError(const MailController& controller)
         throw CommandFailure(*controller.state().error);
 }
 
+QCoro::Task<DiscoveredServers> discovered(AppContainer& container, QString email)
+{
+    const std::shared_ptr<ServerDiscovery> discovery = container.serverDiscovery();
+    std::optional<DiscoveredServers> servers = co_await discovery->discover(email);
+    if (!servers)
+        throw CommandFailure(QStringLiteral("No mail servers were found for %1; give them with --imap-host and "
+                                            "--smtp-host.")
+                                 .arg(email));
+    co_return *servers;
+}
+
+// The discovered servers as connection settings.
+ImapConfig settingsOf(const DiscoveredServers& servers)
+{
+    return ImapConfig{
+        .imapHost = servers.imap.host,
+        .imapPort = servers.imap.port,
+        .imapSecurity = servers.imap.security,
+        .username = servers.username,
+        .smtpHost = servers.smtp.host,
+        .smtpPort = servers.smtp.port,
+        .smtpSecurity = servers.smtp.security,
+    };
+}
+
 QCoro::Task<> connectImap(CommandLine line, AppContainer& container, QTextStream& out)
 {
-    ImapConfig config = line.imap;
+    ImapConfig base;
+    if (!line.imap.imapHost) {
+        const DiscoveredServers servers = co_await discovered(container, line.imap.email);
+        base = settingsOf(servers);
+    }
+    ImapConfig config = line.imap.over(base);
     config.password = imapPassword();
     if (config.password.isEmpty())
         throw CommandFailure(QStringLiteral("No password: set FENRO_IMAP_PASSWORD or write it on standard input."));
@@ -118,6 +149,29 @@ QCoro::Task<> connectImap(CommandLine line, AppContainer& container, QTextStream
         printJson(out, {{"account", json::text(config.email)}, {"providerType", "imap_smtp"}});
     else
         out << "Connected " << config.email << ".\n";
+}
+
+Json serverJson(const MailServer& server)
+{
+    return {{"host", json::text(server.host)}, {"port", server.port}, {"security", json::text(securityName(server.security))}};
+}
+
+QCoro::Task<> discoverServers(CommandLine line, AppContainer& container, QTextStream& out)
+{
+    const QString email = line.words.first().trimmed();
+    const DiscoveredServers servers = co_await discovered(container, email);
+    if (line.json) {
+        printJson(out, {{"email", json::text(email)},
+                        {"source", json::text(sourceName(servers.source))},
+                        {"username", json::text(servers.username)},
+                        {"imap", serverJson(servers.imap)},
+                        {"smtp", serverJson(servers.smtp)}});
+        co_return;
+    }
+    out << "IMAP " << servers.imap.host << ':' << servers.imap.port << " (" << securityName(servers.imap.security)
+        << ")\nSMTP " << servers.smtp.host << ':' << servers.smtp.port << " ("
+        << securityName(servers.smtp.security) << ")\nUser name " << servers.username << "\nFound through "
+        << sourceName(servers.source) << ".\n";
 }
 
 QCoro::Task<> listAccounts(CommandLine line, AppContainer& container, QTextStream& out)
@@ -290,7 +344,7 @@ QCoro::Task<> runCommand(CommandLine line, AppContainer& container, QTextStream&
         {QStringLiteral("sync"), synchronize},         {QStringLiteral("list"), listFolder},
         {QStringLiteral("search"), searchMessages},    {QStringLiteral("show"), showMessage},
         {QStringLiteral("send"), sendMessage},         {QStringLiteral("accept"), decideSender},
-        {QStringLiteral("block"), decideSender},
+        {QStringLiteral("block"), decideSender},       {QStringLiteral("discover"), discoverServers},
     };
     const Command command = commands.at(line.command);
     co_await command(std::move(line), container, out);

@@ -1,6 +1,9 @@
-"""An SMTP server for the tests: implicit TLS, AUTH PLAIN/LOGIN against one
-user, and every accepted message written to a folder as <n>.eml (the message
-as received) plus <n>.json (the envelope sender and recipients)."""
+"""An SMTP server for the tests: implicit TLS on --port and, with
+--starttls-port, a second listener that requires STARTTLS before anything
+else; AUTH PLAIN/LOGIN against one user (the login name, or an address with
+it as the local part, as a client that found its settings logs in), and every
+accepted message written to a folder as <n>.eml (the message as received)
+plus <n>.json (the envelope sender and recipients)."""
 import argparse
 import asyncio
 import json
@@ -29,7 +32,7 @@ class FolderHandler:
 def authenticator(user, password):
     def check(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)
-              and auth_data.login.decode() == user
+              and auth_data.login.decode().split("@")[0] == user
               and auth_data.password.decode() == password)
         # Not "handled": the server itself answers a failure with 535.
         return AuthResult(success=ok, handled=False)
@@ -42,12 +45,14 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--folder", required=True)
+    parser.add_argument("--starttls-port", type=int)
     args = parser.parse_args()
 
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(args.cert, args.key)
+    handler = FolderHandler(args.folder)
     controller = Controller(
-        FolderHandler(args.folder),
+        handler,
         hostname="127.0.0.1",
         port=args.port,
         ssl_context=context,
@@ -57,10 +62,25 @@ def main():
         auth_require_tls=False,
     )
     controller.start()
+    controllers = [controller]
+    if args.starttls_port:
+        plain_start = Controller(
+            handler,
+            hostname="127.0.0.1",
+            port=args.starttls_port,
+            tls_context=context,
+            require_starttls=True,
+            authenticator=authenticator(os.environ["FENRO_SMTP_USER"], os.environ["FENRO_SMTP_PASSWORD"]),
+            auth_required=True,
+            auth_require_tls=True,
+        )
+        plain_start.start()
+        controllers.append(plain_start)
     try:
         asyncio.get_event_loop().run_forever()
     finally:
-        controller.stop()
+        for running in controllers:
+            running.stop()
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ class MailController;
 class MessageStore;
 class SearchQuery;
 class SelectedMessage;
+class ServerDiscovery;
 class SessionController;
 class TimerFactory;
 class UrlLauncher;
@@ -25,6 +26,8 @@ public:
     virtual ~ScreenServices() = default;
 
     virtual std::shared_ptr<MailController> mailController() = 0;
+    // Finds an address's mail servers for the IMAP dialog.
+    virtual std::shared_ptr<ServerDiscovery> serverDiscovery() = 0;
     // The local store, for the settings it keeps beside mail (signatures).
     virtual QCoro::Task<std::shared_ptr<MessageStore>> messageStore() = 0;
     virtual std::shared_ptr<SessionController> session() = 0;

@@ -9,6 +9,7 @@
 #include "features/accounts/data/platform_api.h"
 #include "features/accounts/data/mail_accounts_service.h"
 #include "features/accounts/data/oauth_services.h"
+#include "features/accounts/data/server_discovery.h"
 #include "features/accounts/domain/mail_accounts.h"
 #include "features/accounts/service/session_controller.h"
 #include "features/ai/data/intelligence_api.h"
@@ -100,6 +101,9 @@ AppContainer::AppContainer(Builders builders)
       oauthSignIn_([this] {
           return OAuthServices::configured(secretVault(), builders_.urlLauncher, builders_.clock, builders_.timers).signIn;
       }),
+      serverDiscovery_([this] {
+          return builders_.serverDiscovery ? builders_.serverDiscovery() : ServerDiscovery::standard();
+      }),
       mailController_([this] { return buildMailController(); }, [](MailController& controller) { controller.dispose(); }),
       selectedMessage_([] { return std::make_shared<SelectedMessage>(); }),
       searchQuery_([] { return std::make_shared<SearchQuery>(); })
@@ -119,6 +123,11 @@ std::shared_ptr<SecureStorage> AppContainer::openSecureStorage() const
 std::shared_ptr<SecureStore> AppContainer::secureStore()
 {
     return secureStore_.get();
+}
+
+std::shared_ptr<ServerDiscovery> AppContainer::serverDiscovery()
+{
+    return serverDiscovery_.get();
 }
 
 std::shared_ptr<OAuthSignIn> AppContainer::oauthSignIn()

@@ -32,6 +32,7 @@ class FilePicker;
 class UrlLauncher;
 class SecureStorage;
 class SecureStore;
+class ServerDiscovery;
 class VaultApi;
 class VaultService;
 class VaultSyncController;
@@ -49,6 +50,9 @@ public:
         std::function<std::shared_ptr<SecureStorage>()> secureStorage{};
         std::function<QCoro::Task<std::shared_ptr<MessageStore>>(SecureStore&)> openDatabaseStore{};
         std::function<std::shared_ptr<MailAccounts>(std::shared_ptr<SecureStore>)> mailAccounts{};
+        // Server discovery through the system resolver and the internet
+        // when not given.
+        std::function<std::shared_ptr<ServerDiscovery>()> serverDiscovery{};
         // Wall-clock time and real timers when not given.
         std::shared_ptr<Clock> clock{};
         std::shared_ptr<TimerFactory> timers{};
@@ -115,6 +119,7 @@ public:
     std::shared_ptr<OAuthSignIn> oauthSignIn();
     // mailProvider: the mail controller.
     std::shared_ptr<MailController> mailController() override;
+    std::shared_ptr<ServerDiscovery> serverDiscovery() override;
     // The host's URL launcher and file picker, or null when there is none.
     std::shared_ptr<UrlLauncher> urlLauncher() const override { return builders_.urlLauncher; }
     std::shared_ptr<FilePicker> filePicker() const { return builders_.filePicker; }
@@ -155,6 +160,7 @@ private:
     AsyncOnce<MessageStore> messageStore_;
     LazyEntry<MailAccounts> mailAccounts_;
     LazyEntry<OAuthSignIn> oauthSignIn_;
+    LazyEntry<ServerDiscovery> serverDiscovery_;
     LazyEntry<MailController> mailController_;
     LazyEntry<SelectedMessage> selectedMessage_;
     LazyEntry<SearchQuery> searchQuery_;

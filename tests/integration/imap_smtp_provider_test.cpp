@@ -402,7 +402,7 @@ TEST_F(ImapSmtpProviderTest, RefusesAWrongPasswordAndACertificateForAnotherHost)
         test::runTask(mismatched.synchronize({}));
         ADD_FAILURE() << "a certificate for another host was accepted";
     } catch (const TlsVerificationException& error) {
-        EXPECT_TRUE(error.text().startsWith(QStringLiteral("The certificate of localhost was refused"))) << error.what();
+        EXPECT_TRUE(error.text().startsWith(QStringLiteral("The certificate of localhost is not trusted"))) << error.what();
     }
     EXPECT_THROW(test::runTask(mismatched.send(DraftMessage{.to = {QStringLiteral("x@fenro.test")}, .text = QStringLiteral("x")})),
                  TlsVerificationException);

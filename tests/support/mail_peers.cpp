@@ -27,6 +27,11 @@ std::optional<MailPeers> mailPeers()
         .smtpPort = environment.value(QStringLiteral("FENRO_TEST_SMTP_PORT")).toInt(),
         .smtpUser = environment.value(QStringLiteral("FENRO_TEST_MAIL_USER")),
         .smtpFolder = environment.value(QStringLiteral("FENRO_TEST_SMTP_FOLDER")),
+        .imapStartTlsPort = environment.value(QStringLiteral("FENRO_TEST_IMAP_STARTTLS_PORT")).toInt(),
+        .smtpStartTlsPort = environment.value(QStringLiteral("FENRO_TEST_SMTP_STARTTLS_PORT")).toInt(),
+        .autoconfigUrl = environment.value(QStringLiteral("FENRO_TEST_AUTOCONFIG_URL")),
+        .caFile = environment.value(QStringLiteral("FENRO_TEST_CA_FILE")),
+        .dnsServer = environment.value(QStringLiteral("FENRO_TEST_DNS_SERVER")),
     };
 }
 

@@ -20,6 +20,14 @@ struct MailPeers {
     int smtpPort = 0;
     QString smtpUser{};
     QString smtpFolder{};
+    // The STARTTLS listeners of the first Dovecot and of the SMTP server.
+    int imapStartTlsPort = 0;
+    int smtpStartTlsPort = 0;
+    // The HTTPS server with autoconfig documents, its CA, and the DNS server
+    // with the discovery domains (empty when the peers could not start one).
+    QString autoconfigUrl{};
+    QString caFile{};
+    QString dnsServer{};
 };
 
 std::optional<MailPeers> mailPeers();

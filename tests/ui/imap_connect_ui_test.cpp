@@ -1,15 +1,20 @@
 #include "core/storage/secure_store.h"
 #include "fakes/fake_secure_storage.h"
 #include "features/accounts/data/mail_accounts_service.h"
+#include "features/accounts/data/server_discovery.h"
+#include "features/composer/presentation/composer_launcher.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/controller/mail_controller.h"
 #include "main/fenro_application.h"
+#include "support/local_http_server.h"
 #include "support/mail_peers.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -36,7 +41,9 @@ QByteArray rawMessage(const QString& from, const QString& subject, const QString
 }
 
 // A first mailbox connected through the inbox's IMAP dialog against the test
-// Dovecot, with the real accounts service over secrets kept in a map. The
+// Dovecot, with the real accounts service over secrets kept in a map, and
+// server discovery asking the test DNS server (autoconfig at `autoconfigPath_`
+// of the test HTTPS server, none when empty). The
 // known sender's domain is accepted by a domain rule of the account, so
 // its mail reaches the inbox; anybody else waits in Screening.
 class ImapConnectUiTest : public testing::Test {
@@ -65,6 +72,31 @@ protected:
     }
 
     QQuickItem* item(const QString& name) const { return findItem(window_, name); }
+
+    std::shared_ptr<ServerDiscovery> discovery() const
+    {
+        using namespace std::chrono_literals;
+        const QString nameserver = peers_->dnsServer.isEmpty() ? QStringLiteral("127.0.0.1") : peers_->dnsServer;
+        const QString autoconfig = autoconfigPath_.isEmpty() ? QString() : peers_->autoconfigUrl + autoconfigPath_;
+        return std::make_shared<ServerDiscovery>(
+            std::make_shared<QtMailDnsLookups>(2s, QHostAddress(nameserver)),
+            std::make_shared<AutoconfigClient>(3s, 64 * 1024), [autoconfig](const QString&) {
+                return autoconfig.isEmpty() ? std::vector<QUrl>{} : std::vector<QUrl>{QUrl(autoconfig)};
+            });
+    }
+
+    // Selects all of the field's text and types `text` over it.
+    void retypeInto(const QString& name, const QString& text)
+    {
+        click(name);
+        ASSERT_TRUE(waitFor([&] { return item(name)->hasActiveFocus(); })) << name.toStdString();
+        QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window_, Qt::Key_Backspace);
+        for (const QChar character : text)
+            QTest::keyClick(window_, character.toLatin1());
+    }
+
+    QString status() const { return item("imapStatus")->property("text").toString(); }
 
     // Waits, letting the event loop run, until `done` holds; a sync over a
     // real connection may take a while on a loaded machine.
@@ -124,6 +156,7 @@ protected:
 
     std::optional<test::MailPeers> peers_;
     QString user_;
+    QString autoconfigPath_;
     ImapConfig config_;
     std::shared_ptr<InMemoryMessageStore> store_ = std::make_shared<InMemoryMessageStore>();
     std::shared_ptr<test::FakeSecureStorage> secrets_ = std::make_shared<test::FakeSecureStorage>();
@@ -136,6 +169,7 @@ protected:
         .mailAccounts = [](std::shared_ptr<SecureStore> secureStore) -> std::shared_ptr<MailAccounts> {
             return std::make_shared<MailAccountsService>(std::move(secureStore));
         },
+        .serverDiscovery = [this] { return discovery(); },
         .dataFolder = dataFolder_.path(),
     }};
     QQuickWindow* window_ = nullptr;
@@ -157,6 +191,8 @@ TEST_F(ImapConnectUiTest, ConnectsThroughTheDialogSynchronisesAndOpensAConversat
     click("connectImap");
     ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->hasActiveFocus(); }));
     typeInto("imapEmail", config_.email);
+    click("imapManual");
+    ASSERT_TRUE(waitFor([&] { return item("imapServer")->isVisible(); }));
     typeInto("imapServer", QStringLiteral("%1:%2").arg(peers_->host).arg(peers_->imapPort));
     typeInto("imapUsername", user_);
     typeInto("imapPassword", peers_->password);
@@ -188,6 +224,114 @@ TEST_F(ImapConnectUiTest, ConnectsThroughTheDialogSynchronisesAndOpensAConversat
         << body->property("text").toString().toStdString();
     QTest::qWait(300);  // the reader fades in
     screenshot(QStringLiteral("imap-connected-reader"));
+}
+
+
+// The dialog as a new user meets it: the address and the password alone find
+// the Dovecot peer through the SRV records of the test DNS server, connect
+// with STARTTLS, and a message written in the composer goes out through the
+// SMTP peer's STARTTLS listener.
+TEST_F(ImapConnectUiTest, AnAddressAndAPasswordAreEnoughToReceiveAndSend)
+{
+    if (peers_->dnsServer.isEmpty())
+        GTEST_SKIP() << "The DNS peer needs root to listen on port 53.";
+    const QString address = peers_->smtpUser + QStringLiteral("@srv.fenro.test");
+    ASSERT_TRUE(waitFor([&] { return item("connectImap") && item("connectImap")->isVisible(); }));
+    click("connectImap");
+    ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->hasActiveFocus(); }));
+    typeInto("imapEmail", address);
+    typeInto("imapPassword", peers_->password);
+    ASSERT_TRUE(waitFor([&] { return item("imapFound")->isVisible(); })) << status().toStdString();
+    const QString found = item("imapFound")->property("text").toString();
+    EXPECT_TRUE(found.contains(QStringLiteral("127.0.0.1, port %1, STARTTLS").arg(peers_->imapStartTlsPort)))
+        << found.toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("127.0.0.1, port %1, STARTTLS").arg(peers_->smtpStartTlsPort)))
+        << found.toStdString();
+    EXPECT_FALSE(item("imapServer")->isVisible()) << "the server fields wait behind Manual settings";
+    click("imapConnect");
+    ASSERT_TRUE(waitFor([&] { return item("accountRow") && item("accountRow")->isVisible(); }))
+        << "not connected: " << status().toStdString();
+    EXPECT_EQ(item("accountAddress")->property("text").toString(), address);
+
+    ComposerLauncher* composer = ComposerLauncher::installed();
+    ASSERT_NE(composer, nullptr);
+    composer->openNew();
+    ASSERT_TRUE(waitFor([&] { return item("composerSheet") && item("composerSheet")->isVisible(); }));
+    QTest::qWait(500);  // the sheet slides in
+    const QString subject = QStringLiteral("Found by SRV %1").arg(QCoreApplication::applicationPid());
+    typeInto("composerTo", QStringLiteral("ann@example.test"));
+    typeInto("composerSubject", subject);
+    typeInto("composerBody", QStringLiteral("Sent over STARTTLS."));
+    click("composerSend");
+    const auto delivered = [&] {
+        for (const QFileInfo& file : QDir(peers_->smtpFolder).entryInfoList({QStringLiteral("*.eml")}, QDir::Files)) {
+            QFile raw(file.filePath());
+            if (raw.open(QIODevice::ReadOnly) && raw.readAll().contains(subject.toUtf8()))
+                return true;
+        }
+        return false;
+    };
+    // The outbox waits ten seconds before it sends; a loaded machine adds to that.
+    EXPECT_TRUE(QTest::qWaitFor(delivered, 60000)) << "the SMTP peer got no message with the subject";
+}
+
+// Each state of the dialog, in both themes: looking up (the autoconfig server
+// answers slowly), nothing found, found, manual settings, and the failures a
+// person can act on.
+TEST_F(ImapConnectUiTest, ShowsEachStateOfTheDialog)
+{
+    if (peers_->dnsServer.isEmpty())
+        GTEST_SKIP() << "The DNS peer needs root to listen on port 53.";
+    autoconfigPath_ = QStringLiteral("/slow/mail/config-v1.1.xml");
+    ASSERT_TRUE(waitFor([&] { return item("connectImap") && item("connectImap")->isVisible(); }));
+    click("connectImap");
+    ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->hasActiveFocus(); }));
+    screenshot(QStringLiteral("imap-dialog-empty"));
+
+    typeInto("imapEmail", QStringLiteral("ada@nothing.fenro.test"));
+    click("imapPassword");
+    ASSERT_TRUE(waitFor([&] { return status().startsWith(QStringLiteral("Looking up settings for nothing.fenro.test")); }))
+        << status().toStdString();
+    EXPECT_TRUE(item("imapBusy")->isVisible());
+    screenshot(QStringLiteral("imap-dialog-looking-up"));
+    ASSERT_TRUE(waitFor([&] { return status().startsWith(QStringLiteral("No settings were found")); }))
+        << status().toStdString();
+    EXPECT_TRUE(item("imapServer")->isVisible()) << "nothing found: the server fields are offered";
+    screenshot(QStringLiteral("imap-dialog-not-found"));
+
+    retypeInto("imapEmail", peers_->smtpUser + QStringLiteral("@srv.fenro.test"));
+    click("imapPassword");
+    ASSERT_TRUE(waitFor([&] { return item("imapFound")->isVisible(); })) << status().toStdString();
+    screenshot(QStringLiteral("imap-dialog-found"));
+
+    typeInto("imapPassword", QStringLiteral("not-the-password"));
+    click("imapConnect");
+    ASSERT_TRUE(waitFor([&] { return status().contains(QStringLiteral("did not accept the user name or password")); }))
+        << status().toStdString();
+    screenshot(QStringLiteral("imap-dialog-wrong-password"));
+
+    click("imapManual");
+    ASSERT_TRUE(waitFor([&] { return item("imapServer")->isVisible(); }));
+    EXPECT_EQ(item("imapServer")->property("text").toString(), QStringLiteral("127.0.0.1:%1").arg(peers_->imapStartTlsPort));
+    screenshot(QStringLiteral("imap-dialog-manual"));
+
+    struct Failure {
+        QString server;
+        QString expected;
+        QString screenshot;
+    };
+    const Failure failures[] = {
+        {QStringLiteral("127.0.0.1:%1").arg(test::unusedLocalPort()), QStringLiteral("Could not reach"),
+         QStringLiteral("imap-dialog-unreachable")},
+        {QStringLiteral("localhost:%1").arg(peers_->imapPort), QStringLiteral("SHA-256 fingerprint"),
+         QStringLiteral("imap-dialog-untrusted-certificate")},
+    };
+    for (const Failure& failure : failures) {
+        retypeInto("imapServer", failure.server);
+        click("imapConnect");
+        ASSERT_TRUE(waitFor([&] { return status().contains(failure.expected); })) << status().toStdString();
+        screenshot(failure.screenshot);
+    }
 }
 
 }  // namespace

@@ -72,11 +72,12 @@ Item {
             onClicked: imapDialog.open()
         }
         Text {
+            objectName: "oauthClientHint"
             Layout.fillWidth: true
             visible: !prompt.inbox.gmailAvailable || !prompt.inbox.microsoftAvailable
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: qsTr("Gmail and Microsoft 365 are enabled by building with FENRO_GOOGLE_CLIENT_ID and FENRO_MICROSOFT_CLIENT_ID.")
+            text: qsTr("To use Gmail or Microsoft 365, register an OAuth desktop client with Google Cloud or Microsoft Entra and put its id in ~/.config/fenro/oauth.json (see the README).")
             color: Theme.secondary
             opacity: 0.8
             font.family: Theme.fontFamily
@@ -98,6 +99,5 @@ Item {
 
     ImapDialog {
         id: imapDialog
-        inbox: prompt.inbox
     }
 }

@@ -3,11 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Fenro
 
-// "Connect an IMAP account": four fields handed to the mail controller.
+// "Connect an IMAP account": the address and password are enough when the
+// servers can be found; "Manual settings" shows the server fields.
 Dialog {
     id: dialog
-
-    required property InboxViewModel inbox
 
     objectName: "imapDialog"
     title: qsTr("Connect an IMAP account")
@@ -39,11 +38,23 @@ Dialog {
         bottomPadding: 12
     }
 
+    ImapSetupViewModel {
+        id: setup
+        scope: App
+        onConnected: dialog.close()
+    }
+
+    function connectNow() {
+        setup.connectAccount(email.text, password.text, server.text, smtpServer.text, username.text)
+    }
+
     onOpened: {
+        setup.reset()
         email.text = ""
-        server.text = ""
-        username.text = ""
         password.text = ""
+        server.text = ""
+        smtpServer.text = ""
+        username.text = ""
         email.forceActiveFocus()
     }
 
@@ -56,18 +67,7 @@ Dialog {
             Layout.fillWidth: true
             placeholderText: qsTr("Email address")
             inputMethodHints: Qt.ImhEmailCharactersOnly
-        }
-        FenroTextField {
-            id: server
-            objectName: "imapServer"
-            Layout.fillWidth: true
-            placeholderText: qsTr("IMAP server (imap.example.com)")
-        }
-        FenroTextField {
-            id: username
-            objectName: "imapUsername"
-            Layout.fillWidth: true
-            placeholderText: qsTr("Username (often the email address)")
+            onEditingFinished: setup.lookUp(text)
         }
         FenroTextField {
             id: password
@@ -76,6 +76,79 @@ Dialog {
             placeholderText: qsTr("Password")
             echoMode: TextInput.Password
             passwordCharacter: "•"
+            onAccepted: dialog.connectNow()
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            visible: setup.status !== ""
+            spacing: 8
+            BusyIndicator {
+                objectName: "imapBusy"
+                visible: setup.stage === "lookingUp" || setup.stage === "connecting"
+                running: visible
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+            }
+            Text {
+                objectName: "imapStatus"
+                Layout.fillWidth: true
+                text: setup.status
+                wrapMode: Text.Wrap
+                color: setup.stage === "failed" ? Theme.error : Theme.secondary
+                font.family: Theme.fontFamily
+                font.pointSize: 13 * 0.75
+            }
+        }
+
+        // What discovery found, until the user asks for manual settings.
+        Text {
+            objectName: "imapFound"
+            Layout.fillWidth: true
+            visible: setup.imapSummary !== "" && !setup.manual
+            text: "Incoming (IMAP): " + setup.imapSummary + "\nOutgoing (SMTP): " + setup.smtpSummary
+            wrapMode: Text.Wrap
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pointSize: 13 * 0.75
+        }
+
+        FenroButton {
+            objectName: "imapManual"
+            visible: !setup.manual
+            flat: true
+            text: "Manual settings"
+            onClicked: {
+                server.text = setup.foundImapServer
+                smtpServer.text = setup.foundSmtpServer
+                username.text = setup.foundUsername
+                setup.manual = true
+                server.forceActiveFocus()
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: setup.manual
+            spacing: 10
+            FenroTextField {
+                id: server
+                objectName: "imapServer"
+                Layout.fillWidth: true
+                placeholderText: "IMAP server (imap.example.com:993, or :143 for STARTTLS)"
+            }
+            FenroTextField {
+                id: smtpServer
+                objectName: "imapSmtpServer"
+                Layout.fillWidth: true
+                placeholderText: "SMTP server (smtp.example.com:465, or :587 for STARTTLS)"
+            }
+            FenroTextField {
+                id: username
+                objectName: "imapUsername"
+                Layout.fillWidth: true
+                placeholderText: "Username (often the email address)"
+            }
         }
     }
 
@@ -87,13 +160,14 @@ Dialog {
             text: qsTr("Cancel")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
+        // Stays open while connecting, so that a failure is shown here.
         FenroButton {
             objectName: "imapConnect"
             highlighted: true
-            text: qsTr("Connect")
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            enabled: setup.stage !== "lookingUp" && setup.stage !== "connecting"
+            text: setup.stage === "connecting" ? "Connecting…" : "Connect"
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            onClicked: dialog.connectNow()
         }
     }
-
-    onAccepted: dialog.inbox.connectImap(email.text, server.text, username.text, password.text)
 }

@@ -9,13 +9,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-TEST(ImapConfigJson, WritesAllSevenKeysInOrderWithANullSmtpHost)
+TEST(ImapConfigJson, WritesAllNineKeysInOrderWithANullSmtpHost)
 {
     const ImapConfig config{.email = "me@x.test", .imapHost = "imap.x.test", .imapPort = 10993,
-                            .username = "me", .password = "p\"w", .smtpHost = std::nullopt, .smtpPort = 587};
+                            .username = "me", .password = "p\"w", .smtpHost = std::nullopt, .smtpPort = 587,
+                            .smtpSecurity = TransportSecurity::StartTls};
     EXPECT_EQ(config.toJson().dump(),
-              R"({"email":"me@x.test","imapHost":"imap.x.test","imapPort":10993,"username":"me",)"
-              R"("password":"p\"w","smtpHost":null,"smtpPort":587})");
+              R"({"email":"me@x.test","imapHost":"imap.x.test","imapPort":10993,"imapSecurity":"tls",)"
+              R"("username":"me","password":"p\"w","smtpHost":null,"smtpPort":587,"smtpSecurity":"starttls"})");
 
     const ImapConfig withSmtp = {.email = "me@x.test", .imapHost = "imap.x.test", .imapPort = 993,
                                  .username = "me", .password = "pw", .smtpHost = "smtp.x.test", .smtpPort = 465};
@@ -24,7 +25,8 @@ TEST(ImapConfigJson, WritesAllSevenKeysInOrderWithANullSmtpHost)
     EXPECT_EQ(ImapConfig::fromJson(config.toJson()), config);
 }
 
-TEST(ImapConfigJson, ReadsDefaultsForMissingPortsAndSmtpHost)
+// Settings stored before STARTTLS existed were all implicit TLS, and stay so.
+TEST(ImapConfigJson, ReadsDefaultsForMissingPortsSecurityAndSmtpHost)
 {
     const ImapConfig config = ImapConfig::fromJson(
         Json::parse(R"({"email":"ü@x.test","imapHost":"h","username":"u","password":"p"})"));
@@ -41,6 +43,8 @@ TEST(ImapConfigJson, RefusesSettingsItCannotConnectWith)
         R"({"email":"e","imapHost":"h","username":"u"})",
         R"({"email":"e","imapHost":"h","username":"u","password":"p","imapPort":"993"})",
         R"({"email":"e","imapHost":"h","username":"u","password":"p","smtpPort":70000})",
+        R"({"email":"e","imapHost":"h","username":"u","password":"p","imapSecurity":"none"})",
+        R"({"email":"e","imapHost":"h","username":"u","password":"p","smtpSecurity":true})",
         R"(["e","h","u","p"])",
     };
     for (const char* text : broken)

@@ -93,13 +93,12 @@ struct SignInFixture {
     explicit SignInFixture(QString googleClientId = "g-client")
     {
         OAuthClient googleClient = OAuthSignIn::googleClient(
-            std::make_shared<GoogleAuth>(google.url(), "g-client", "desktop-secret", clock), gmail.url());
+            std::make_shared<GoogleAuth>(google.url(), "g-client", "desktop-secret", clock), gmail.url(), googleClientId);
         googleClient.authorizeUrl = consent.url();
-        googleClient.clientId = googleClientId;
         OAuthClient microsoftClient =
-            OAuthSignIn::microsoftClient(std::make_shared<MicrosoftAuth>(microsoft.url(), "m-client", clock), graph.url());
+            OAuthSignIn::microsoftClient(std::make_shared<MicrosoftAuth>(microsoft.url(), "m-client", clock), graph.url(),
+                                         "m-client");
         microsoftClient.authorizeUrl = consent.url();
-        microsoftClient.clientId = "m-client";
         signIn = std::make_unique<OAuthSignIn>(OAuthSignIn::Services{
             .launcher = browser,
             .secrets = std::make_shared<SecureStore>(storage),
@@ -240,9 +239,8 @@ TEST(OAuthSignIn, ASignInWithoutARefreshTokenStoresNothing)
     test::ScriptedHttpService stingy;
     stingy.on("POST", "/token", {200, R"({"access_token":"ya29.only","expires_in":3599})"});
     OAuthClient client = OAuthSignIn::googleClient(std::make_shared<GoogleAuth>(stingy.url(), "g", "", fixture.clock),
-                                                   fixture.gmail.url());
+                                                   fixture.gmail.url(), "g");
     client.authorizeUrl = fixture.consent.url();
-    client.clientId = "g";
     OAuthSignIn signIn({.launcher = fixture.browser,
                         .secrets = std::make_shared<SecureStore>(fixture.storage),
                         .timers = fixture.clock,

@@ -242,5 +242,34 @@ TEST(ImapDialog, TakesAPortWrittenAfterTheServer)
     }
 }
 
+// The ports that the mail standards give to STARTTLS are spoken with it; no
+// port is ever spoken without TLS.
+TEST(ImapDialog, PicksTheSecurityFromTheServersPort)
+{
+    const struct {
+        const char* server;
+        const char* smtpServer;
+        TransportSecurity imap;
+        const char* smtpHost;
+        int smtpPort;
+        TransportSecurity smtp;
+    } cases[] = {
+        {"imap.x.test", "", TransportSecurity::ImplicitTls, nullptr, 465, TransportSecurity::ImplicitTls},
+        {"imap.x.test:143", "smtp.x.test:587", TransportSecurity::StartTls, "smtp.x.test", 587, TransportSecurity::StartTls},
+        {"imap.x.test:993", "smtp.x.test", TransportSecurity::ImplicitTls, "smtp.x.test", 465, TransportSecurity::ImplicitTls},
+        {"imap.x.test:1143", "imap.x.test:25", TransportSecurity::ImplicitTls, nullptr, 25, TransportSecurity::ImplicitTls},
+    };
+    for (const auto& c : cases) {
+        const auto config = imapConfigFromDialog(
+            {.email = "a@x.test", .server = c.server, .username = "", .password = "p", .smtpServer = c.smtpServer});
+        ASSERT_TRUE(config) << c.server;
+        EXPECT_EQ(config->imapSecurity, c.imap) << c.server;
+        EXPECT_EQ(config->smtpHost, c.smtpHost ? std::optional<QString>(QString::fromLatin1(c.smtpHost)) : std::nullopt)
+            << c.smtpServer;
+        EXPECT_EQ(config->smtpPort, c.smtpPort) << c.smtpServer;
+        EXPECT_EQ(config->smtpSecurity, c.smtp) << c.smtpServer;
+    }
+}
+
 }  // namespace
 }  // namespace fenro

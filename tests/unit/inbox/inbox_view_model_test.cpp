@@ -1,3 +1,4 @@
+#include "features/inbox/presentation/imap_setup_view_model.h"
 #include "features/inbox/presentation/inbox_view_model.h"
 #include "support/qt_printers.h"
 #include "unit/inbox/inbox_fixture.h"
@@ -254,11 +255,14 @@ TEST_F(InboxViewModelTest, SearchShowsResultsOnlyForANonBlankQuery)
     EXPECT_EQ(inbox.emptyText(), "Nothing matches \"nothing-like-this\".");
 }
 
-TEST_F(InboxViewModelTest, ConnectsAnImapAccountFromTheDialogFields)
+TEST_F(InboxViewModelTest, ConnectsAnImapAccountFromTheDialogsManualFields)
 {
     attach();
+    ImapSetupViewModel setup;
+    setup.setServices(services());
+    setup.setManual(true);
     EXPECT_EQ(inbox.layoutFor(1200, inbox.connected()), "connect");
-    inbox.connectImap("  Ada@Example.TEST ", " imap.example.test ", "", "secret ");
+    setup.connectAccount("  Ada@Example.TEST ", "secret ", " imap.example.test ", "", "");
     drainEvents();
     ASSERT_TRUE(inbox.connected());
     EXPECT_EQ(inbox.compactTitle(), "ada@example.test");
@@ -266,9 +270,11 @@ TEST_F(InboxViewModelTest, ConnectsAnImapAccountFromTheDialogFields)
     EXPECT_EQ(inbox.layoutFor(719, inbox.connected()), "compact");
 
     accounts->connectFailure = "no route to host";
-    inbox.connectImap("b@example.test", "imap.example.test", "", "x");
+    setup.connectAccount("b@example.test", "x", "imap.example.test", "", "");
     drainEvents();
     EXPECT_EQ(inbox.error(), "Could not connect: no route to host");
+    EXPECT_EQ(setup.stage(), "failed");
+    EXPECT_EQ(setup.status(), "Could not connect: no route to host");
     EXPECT_EQ(inbox.compactTitle(), "ada@example.test");
 }
 

@@ -3,6 +3,7 @@
 #include "core/config/build_config.h"
 #include "features/accounts/data/google_auth.h"
 #include "features/accounts/data/microsoft_auth.h"
+#include "features/accounts/data/oauth_clients.h"
 
 namespace fenro {
 
@@ -11,11 +12,11 @@ OAuthServices OAuthServices::configured(std::shared_ptr<SecretVault> secrets, st
 {
     const QString gmailUrl = QString::fromUtf8(build_config::gmailApiUrl);
     const QString graphUrl = QString::fromUtf8(build_config::graphApiUrl);
-    auto google = std::make_shared<GoogleAuth>(QString::fromUtf8(build_config::googleOauthUrl),
-                                               QString::fromUtf8(build_config::googleClientId),
-                                               QString::fromUtf8(build_config::googleClientSecret), clock);
+    const OAuthClients clients = OAuthClients::configured();
+    auto google = std::make_shared<GoogleAuth>(QString::fromUtf8(build_config::googleOauthUrl), clients.googleClientId,
+                                               clients.googleClientSecret, clock);
     auto microsoft = std::make_shared<MicrosoftAuth>(QString::fromUtf8(build_config::microsoftLoginUrl),
-                                                     QString::fromUtf8(build_config::microsoftClientId), clock);
+                                                     clients.microsoftClientId, clock);
     return OAuthServices{
         .accountProviders = std::make_shared<OAuthAccountProviders>(OAuthAccountProviders::Services{
             .secrets = secrets, .googleAuth = google, .microsoftAuth = microsoft, .clock = clock, .gmailUrl = gmailUrl, .graphUrl = graphUrl}),
@@ -23,8 +24,8 @@ OAuthServices OAuthServices::configured(std::shared_ptr<SecretVault> secrets, st
             .launcher = std::move(launcher),
             .secrets = std::move(secrets),
             .timers = std::move(timers),
-            .google = OAuthSignIn::googleClient(google, gmailUrl),
-            .microsoft = OAuthSignIn::microsoftClient(microsoft, graphUrl),
+            .google = OAuthSignIn::googleClient(google, gmailUrl, clients.googleClientId),
+            .microsoft = OAuthSignIn::microsoftClient(microsoft, graphUrl, clients.microsoftClientId),
         }),
     };
 }

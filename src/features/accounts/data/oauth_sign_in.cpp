@@ -105,11 +105,11 @@ QCoro::Task<ConnectedAccount> OAuthSignIn::connect(QString providerType)
     co_return ConnectedAccount{.accountId = address, .providerType = providerType};
 }
 
-OAuthClient OAuthSignIn::googleClient(std::shared_ptr<OAuthTokenClient> tokens, QString gmailUrl)
+OAuthClient OAuthSignIn::googleClient(std::shared_ptr<OAuthTokenClient> tokens, QString gmailUrl, QString clientId)
 {
     return OAuthClient{
         .authorizeUrl = QString::fromUtf8(build_config::googleAuthorizeUrl),
-        .clientId = QString::fromUtf8(build_config::googleClientId),
+        .clientId = std::move(clientId),
         // Reading, labelling, trashing and sending mail.
         .scope = QStringLiteral("https://www.googleapis.com/auth/gmail.modify"),
         // A refresh token is only handed out for offline access, and again
@@ -125,11 +125,11 @@ OAuthClient OAuthSignIn::googleClient(std::shared_ptr<OAuthTokenClient> tokens, 
     };
 }
 
-OAuthClient OAuthSignIn::microsoftClient(std::shared_ptr<OAuthTokenClient> tokens, QString graphUrl)
+OAuthClient OAuthSignIn::microsoftClient(std::shared_ptr<OAuthTokenClient> tokens, QString graphUrl, QString clientId)
 {
     return OAuthClient{
         .authorizeUrl = QString::fromUtf8(build_config::microsoftLoginUrl) + QStringLiteral("/common/oauth2/v2.0/authorize"),
-        .clientId = QString::fromUtf8(build_config::microsoftClientId),
+        .clientId = std::move(clientId),
         .scope = MicrosoftAuth::scope,
         .extraParameters = {},
         .tokens = std::move(tokens),

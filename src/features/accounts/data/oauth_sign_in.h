@@ -57,8 +57,8 @@ public:
     QCoro::Task<ConnectedAccount> connect(QString providerType);
 
     // The standard settings of both providers for this build.
-    static OAuthClient googleClient(std::shared_ptr<OAuthTokenClient> tokens, QString gmailUrl);
-    static OAuthClient microsoftClient(std::shared_ptr<OAuthTokenClient> tokens, QString graphUrl);
+    static OAuthClient googleClient(std::shared_ptr<OAuthTokenClient> tokens, QString gmailUrl, QString clientId);
+    static OAuthClient microsoftClient(std::shared_ptr<OAuthTokenClient> tokens, QString graphUrl, QString clientId);
 
 private:
     const OAuthClient& clientFor(const QString& providerType) const;

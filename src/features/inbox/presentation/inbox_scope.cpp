@@ -1,7 +1,7 @@
 #include "features/inbox/presentation/inbox_scope.h"
 
 #include "app/app_scope.h"
-#include "core/config/build_config.h"
+#include "features/accounts/data/oauth_clients.h"
 #include "features/composer/presentation/composer_launcher.h"
 #include "features/inbox/presentation/message_route.h"
 #include "app/screen_services.h"
@@ -14,11 +14,13 @@ InboxServices inboxServicesOf(AppScope& scope)
 {
     ScreenServices& services = scope.services();
     QPointer<NoticeCenter> notices(scope.notices());
+    const OAuthClients clients = OAuthClients::configured();
     return InboxServices{
         .mail = services.mailController(),
         .clock = services.clock(),
         .selection = services.selectedMessage(),
         .searchQuery = services.searchQuery(),
+        .discovery = services.serverDiscovery(),
         .notify =
             [notices](QString text, QString actionLabel, std::function<void()> onAction) {
                 if (notices)
@@ -36,8 +38,8 @@ InboxServices inboxServicesOf(AppScope& scope)
             },
         .urlLauncher = services.urlLauncher(),
         .signedIn = scope.signedInAccountSource(),
-        .gmailAvailable = build_config::googleClientId[0] != '\0',
-        .microsoftAvailable = build_config::microsoftClientId[0] != '\0',
+        .gmailAvailable = !clients.googleClientId.isEmpty(),
+        .microsoftAvailable = !clients.microsoftClientId.isEmpty(),
     };
 }
 

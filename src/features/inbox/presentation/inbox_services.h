@@ -15,6 +15,7 @@ class Clock;
 class MailController;
 class SearchQuery;
 class SelectedMessage;
+class ServerDiscovery;
 class UrlLauncher;
 
 // What the inbox and reading view-models use. The application fills it from
@@ -24,6 +25,8 @@ struct InboxServices {
     std::shared_ptr<Clock> clock{};
     std::shared_ptr<SelectedMessage> selection{};
     std::shared_ptr<SearchQuery> searchQuery{};
+    // Finds the servers of an address for the IMAP dialog.
+    std::shared_ptr<ServerDiscovery> discovery{};
     // Shows a floating notice; `onAction` runs when its action (if any) is chosen.
     std::function<void(QString text, QString actionLabel, std::function<void()> onAction)> notify{};
     // Opens the composer with an answer's seed.
@@ -33,7 +36,7 @@ struct InboxServices {
     std::shared_ptr<UrlLauncher> urlLauncher{};
     // Who is signed in to the platform, where the application knows it.
     QPointer<SignedInAccountSource> signedIn{};
-    // Whether the build carries the Google and Microsoft client ids.
+    // Whether a Google and a Microsoft OAuth client id are configured.
     bool gmailAvailable = false;
     bool microsoftAvailable = false;
 

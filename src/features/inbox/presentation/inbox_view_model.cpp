@@ -2,7 +2,6 @@
 
 #include "core/async/clock.h"
 #include "features/inbox/domain/greeting.h"
-#include "features/inbox/domain/imap_dialog.h"
 #include "features/inbox/domain/inbox_layout.h"
 #include "features/inbox/domain/inbox_shortcuts.h"
 #include "features/inbox/domain/inbox_texts.h"
@@ -374,15 +373,6 @@ void InboxViewModel::loadMore()
 void InboxViewModel::markAllRead()
 {
     runShowingFailures(services_.mail->markAllRead(), services_);
-}
-
-void InboxViewModel::connectImap(const QString& email, const QString& server, const QString& username,
-                                 const QString& password)
-{
-    const auto config =
-        imapConfigFromDialog({.email = email, .server = server, .username = username, .password = password});
-    if (config)
-        runShowingFailures(services_.mail->connectImap(*config), services_);
 }
 
 void InboxViewModel::connectOAuth(const QString& providerType)

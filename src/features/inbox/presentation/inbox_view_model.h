@@ -119,8 +119,6 @@ public:
     Q_INVOKABLE void markAllRead();
     // Runs the browser sign-in of "gmail" or "microsoft".
     Q_INVOKABLE void connectOAuth(const QString& providerType);
-    Q_INVOKABLE void connectImap(const QString& email, const QString& server, const QString& username,
-                                 const QString& password);
 
 signals:
     void changed();

@@ -1,5 +1,6 @@
 #include "features/mail/data/imap/imap_connection.h"
 
+#include "features/mail/data/imap/login_refusal.h"
 #include "features/mail/data/imap/mail_protocol_exception.h"
 #include "features/mail/data/imap/tls_peer_verification.h"
 
@@ -24,6 +25,44 @@ QString serverAnswer(const mailimap* client)
     return QStringLiteral(": ") + QString::fromUtf8(client->imap_response);
 }
 
+QString serverName(const ImapConfig& config)
+{
+    return QStringLiteral("%1:%2").arg(config.imapHost).arg(config.imapPort);
+}
+
+// TLS from the first byte.
+void connectOverTls(mailimap* client, const ImapConfig& config)
+{
+    const QByteArray host = config.imapHost.toUtf8();
+    if (!succeeded(mailimap_ssl_connect(client, host.constData(), static_cast<uint16_t>(config.imapPort))))
+        throw unreachable(serverName(config));
+    verifyPeerCertificate(client->imap_stream, config.imapHost);
+}
+
+// A plain connection switched to TLS before anything but STARTTLS is sent. A
+// greeting that claims the session is already authenticated (PREAUTH) would
+// skip the switch, so it is refused as well.
+void connectWithStartTls(mailimap* client, const ImapConfig& config)
+{
+    const QByteArray host = config.imapHost.toUtf8();
+    const int greeted = mailimap_socket_connect(client, host.constData(), static_cast<uint16_t>(config.imapPort));
+    if (greeted == MAILIMAP_NO_ERROR_AUTHENTICATED)
+        throw StartTlsException(
+            QStringLiteral("%1 skipped STARTTLS by greeting with PREAUTH; the connection was refused as unsafe.")
+                .arg(serverName(config)));
+    if (!succeeded(greeted))
+        throw unreachable(serverName(config));
+    refuseUnreadPlaintext(client->imap_stream, serverName(config));
+    const int accepted = mailimap_starttls(client);
+    refuseUnreadPlaintext(client->imap_stream, serverName(config));
+    if (accepted != MAILIMAP_NO_ERROR)
+        throw StartTlsException(
+            QStringLiteral("%1 does not offer STARTTLS, so nothing was sent to it. Use its TLS port (usually 993) "
+                           "instead.")
+                .arg(serverName(config)));
+    switchToTls(client->imap_stream, connectTimeoutSeconds, config.imapHost, config.imapPort);
+}
+
 }  // namespace
 
 QByteArray commandArgument(const QString& value, const QString& what)
@@ -39,13 +78,12 @@ ImapConnection::ImapConnection(const ImapConfig& config) : client_(mailimap_new(
         const QByteArray username = commandArgument(config.username, QStringLiteral("The IMAP user name"));
         const QByteArray password = commandArgument(config.password, QStringLiteral("The IMAP password"));
         mailimap_set_timeout(client_, connectTimeoutSeconds);
-        const QByteArray host = config.imapHost.toUtf8();
-        const int connected = mailimap_ssl_connect(client_, host.constData(), static_cast<uint16_t>(config.imapPort));
-        if (!succeeded(connected))
-            throw MailProtocolException(
-                QStringLiteral("Could not connect to %1:%2 over TLS.").arg(config.imapHost).arg(config.imapPort));
-        verifyPeerCertificate(client_->imap_stream, config.imapHost);
-        check(mailimap_login(client_, username.constData(), password.constData()), QStringLiteral("LOGIN"));
+        if (config.imapSecurity == TransportSecurity::StartTls)
+            connectWithStartTls(client_, config);
+        else
+            connectOverTls(client_, config);
+        if (!succeeded(mailimap_login(client_, username.constData(), password.constData())))
+            throw loginRefusal(serverName(config), serverAnswer(client_).mid(2));
         loggedIn_ = true;
     } catch (...) {
         mailimap_free(client_);

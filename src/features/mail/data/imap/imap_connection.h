@@ -8,12 +8,13 @@ struct mailimap;
 
 namespace fenro {
 
-// One logged-in IMAP connection over implicit TLS with a verified server
-// certificate. Blocking: use it on a worker thread only. Destroying it logs
+// One logged-in IMAP connection over TLS (implicit, or STARTTLS as the
+// settings say) with a verified server certificate. Blocking: use it on a worker thread only. Destroying it logs
 // out (when logged in) and closes the connection.
 class ImapConnection {
 public:
-    // Connects (20-second time-out), verifies the certificate, then logs in.
+    // Connects (20-second time-out), switches to TLS when the settings ask for
+    // STARTTLS, verifies the certificate, then logs in.
     explicit ImapConnection(const ImapConfig& config);
     ~ImapConnection();
 

@@ -21,4 +21,20 @@ public:
     using MailProtocolException::MailProtocolException;
 };
 
+// The server did not switch to TLS as STARTTLS requires: it does not offer
+// STARTTLS, or it sent data out of turn around the switch. Nothing (not even
+// the user name) was sent to it.
+class StartTlsException : public MailProtocolException {
+public:
+    using MailProtocolException::MailProtocolException;
+};
+
+// The server could not be reached at all: a wrong name or port, or no
+// network.
+inline MailProtocolException unreachable(const QString& server)
+{
+    return MailProtocolException(
+        QStringLiteral("Could not reach %1: check the server name and port, and the network connection.").arg(server));
+}
+
 }  // namespace fenro

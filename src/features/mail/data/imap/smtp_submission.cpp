@@ -1,10 +1,13 @@
 #include "features/mail/data/imap/smtp_submission.h"
 
 #include "features/mail/data/imap/imap_connection.h"
+#include "features/mail/data/imap/login_refusal.h"
 #include "features/mail/data/imap/mail_protocol_exception.h"
 #include "features/mail/data/imap/tls_peer_verification.h"
 
 #include <libetpan/libetpan.h>
+
+#include <QByteArrayList>
 
 namespace fenro {
 
@@ -25,25 +28,23 @@ public:
     SmtpConnection(const SmtpConnection&) = delete;
     SmtpConnection& operator=(const SmtpConnection&) = delete;
 
-    void connect(const QString& host, int port)
+    void connect(const QString& host, int port, TransportSecurity security)
     {
-        const QByteArray name = host.toUtf8();
-        if (mailsmtp_ssl_connect(session_, name.constData(), static_cast<uint16_t>(port)) != MAILSMTP_NO_ERROR)
-            throw MailProtocolException(QStringLiteral("Could not connect to %1:%2 over TLS.").arg(host).arg(port));
-        connected_ = true;
-        verifyPeerCertificate(session_->stream, host);
+        if (security == TransportSecurity::StartTls)
+            connectWithStartTls(host, port);
+        else
+            connectOverTls(host, port);
     }
 
     // Sends one command line and reads its (possibly multi-line) reply.
-    void command(const QByteArray& line, int expectedCode, const QString& name)
+    void command(const QByteArray& line, int expectedCode, const QString& name) { exchange(line, expectedCode, name); }
+
+    // AUTH PLAIN; a refusal says what the server's reply asks of the user.
+    void authenticate(const QByteArray& credentials, const QString& server)
     {
-        const QByteArray withEnd = line + "\r\n";
-        if (mailstream_write(session_->stream, withEnd.constData(), static_cast<size_t>(withEnd.size())) < 0
-            || mailstream_flush(session_->stream) < 0)
-            throw MailProtocolException(QStringLiteral("SMTP %1 failed: the connection was lost.").arg(name));
-        const QByteArray reply = readReply(name);
-        if (reply.left(3).toInt() != expectedCode)
-            throw MailProtocolException(QStringLiteral("SMTP %1 failed: %2").arg(name, QString::fromUtf8(reply)));
+        const QByteArrayList reply = exchangeAny("AUTH PLAIN " + credentials, QStringLiteral("AUTH"));
+        if (reply.last().left(3).toInt() != 235)
+            throw loginRefusal(server, QString::fromUtf8(reply.join(' ')));
     }
 
     // Checks a libetpan SMTP call.
@@ -59,21 +60,76 @@ public:
     mailsmtp* session() const { return session_; }
 
 private:
-    // The last line of the reply; earlier lines end in "NNN-".
-    QByteArray readReply(const QString& name)
+    void connectOverTls(const QString& host, int port)
+    {
+        const QByteArray name = host.toUtf8();
+        if (mailsmtp_ssl_connect(session_, name.constData(), static_cast<uint16_t>(port)) != MAILSMTP_NO_ERROR)
+            throw unreachable(QStringLiteral("%1:%2").arg(host).arg(port));
+        connected_ = true;
+        verifyPeerCertificate(session_->stream, host);
+    }
+
+    // Greeting and EHLO in the clear, then STARTTLS; the EHLO after the switch
+    // is the caller's first command over TLS.
+    void connectWithStartTls(const QString& host, int port)
+    {
+        const QString server = QStringLiteral("%1:%2").arg(host).arg(port);
+        const QByteArray name = host.toUtf8();
+        if (mailsmtp_socket_connect(session_, name.constData(), static_cast<uint16_t>(port)) != MAILSMTP_NO_ERROR)
+            throw unreachable(server);
+        connected_ = true;
+        refuseUnreadPlaintext(session_->stream, server);
+        if (!offersStartTls(exchange("EHLO fenro", 250, QStringLiteral("EHLO"))))
+            throw StartTlsException(QStringLiteral("%1 does not offer STARTTLS, so nothing was sent to it. Use its "
+                                                   "TLS port (usually 465) instead.")
+                                        .arg(server));
+        exchange("STARTTLS", 220, QStringLiteral("STARTTLS"));
+        switchToTls(session_->stream, connectTimeoutSeconds, host, port);
+    }
+
+    static bool offersStartTls(const QByteArrayList& ehloReply)
+    {
+        for (const QByteArray& line : ehloReply)
+            if (line.mid(4).trimmed().compare("STARTTLS", Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    // Sends one command line and returns every line of its reply, which must
+    // carry `expectedCode`.
+    QByteArrayList exchange(const QByteArray& line, int expectedCode, const QString& name)
+    {
+        const QByteArrayList reply = exchangeAny(line, name);
+        if (reply.last().left(3).toInt() != expectedCode)
+            throw MailProtocolException(QStringLiteral("SMTP %1 failed: %2").arg(name, QString::fromUtf8(reply.last())));
+        return reply;
+    }
+
+    // Sends one command line and returns every line of its reply.
+    QByteArrayList exchangeAny(const QByteArray& line, const QString& name)
+    {
+        const QByteArray withEnd = line + "\r\n";
+        if (mailstream_write(session_->stream, withEnd.constData(), static_cast<size_t>(withEnd.size())) < 0
+            || mailstream_flush(session_->stream) < 0)
+            throw MailProtocolException(QStringLiteral("SMTP %1 failed: the connection was lost.").arg(name));
+        return readReply(name);
+    }
+
+    // Every line of the reply; all but the last start with "NNN-".
+    QByteArrayList readReply(const QString& name)
     {
         MMAPString* buffer = mmap_string_new("");
-        QByteArray line;
+        QByteArrayList lines;
         do {
             const char* read = mailstream_read_line_remove_eol(session_->stream, buffer);
             if (read == nullptr) {
                 mmap_string_free(buffer);
                 throw MailProtocolException(QStringLiteral("SMTP %1 failed: the connection was lost.").arg(name));
             }
-            line = QByteArray(read);
-        } while (line.size() > 3 && line.at(3) == '-');
+            lines.append(QByteArray(read));
+        } while (lines.last().size() > 3 && lines.last().at(3) == '-');
         mmap_string_free(buffer);
-        return line;
+        return lines;
     }
 
     mailsmtp* session_;
@@ -109,9 +165,11 @@ void submitMessage(const ImapConfig& config, const QString& from, const std::vec
         targets.push_back(envelopeAddress(recipient));
 
     SmtpConnection smtp;
-    smtp.connect(config.smtpHost.value_or(config.imapHost), config.smtpPort);
+    const QString smtpHost = config.smtpHost.value_or(config.imapHost);
+    const QString smtpServer = QStringLiteral("%1:%2").arg(smtpHost).arg(config.smtpPort);
+    smtp.connect(smtpHost, config.smtpPort, config.smtpSecurity);
     smtp.command("EHLO fenro", 250, QStringLiteral("EHLO"));
-    smtp.command("AUTH PLAIN " + plainCredentials(config), 235, QStringLiteral("AUTH"));
+    smtp.authenticate(plainCredentials(config), smtpServer);
     smtp.check(mailsmtp_mail(smtp.session(), sender.constData()), QStringLiteral("MAIL FROM"));
     for (const QByteArray& target : targets)
         smtp.check(mailsmtp_rcpt(smtp.session(), target.constData()), QStringLiteral("RCPT TO"));

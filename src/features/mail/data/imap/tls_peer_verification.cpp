@@ -3,6 +3,7 @@
 #include "features/mail/data/imap/mail_protocol_exception.h"
 
 #include <libetpan/libetpan.h>
+#include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
@@ -25,6 +26,36 @@ using VerifyContext = std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_f
 [[noreturn]] void refuse(const QString& host, const QString& reason)
 {
     throw TlsVerificationException(QStringLiteral("The certificate of %1 was refused: %2.").arg(host, reason));
+}
+
+QString subjectOf(X509* certificate)
+{
+    BIO* text = BIO_new(BIO_s_mem());
+    X509_NAME_print_ex(text, X509_get_subject_name(certificate), 0, XN_FLAG_RFC2253);
+    char* bytes = nullptr;
+    const long length = BIO_get_mem_data(text, &bytes);
+    QString subject = QString::fromUtf8(bytes, static_cast<qsizetype>(length));
+    BIO_free(text);
+    return subject;
+}
+
+QString sha256Fingerprint(X509* certificate)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    X509_digest(certificate, EVP_sha256(), digest, &length);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length))
+                                   .toHex(':')
+                                   .toUpper());
+}
+
+// What a person needs to decide whether to trust the certificate elsewhere:
+// whom it names and its SHA-256 fingerprint.
+[[noreturn]] void refuseCertificate(const QString& host, X509* leaf, const QString& reason)
+{
+    throw TlsVerificationException(
+        QStringLiteral("The certificate of %1 is not trusted: %2. It names \"%3\" and its SHA-256 fingerprint is %4.")
+            .arg(host, reason, subjectOf(leaf), sha256Fingerprint(leaf)));
 }
 
 // The chain as the server sent it, leaf first.
@@ -76,7 +107,29 @@ void verifyPeerCertificate(mailstream* stream, const QString& host)
         refuse(host, QStringLiteral("the check could not be prepared"));
     expectHost(context.get(), host);
     if (X509_verify_cert(context.get()) != 1)
-        refuse(host, QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get()))));
+        refuseCertificate(host, leaf,
+                          QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get()))));
+}
+
+void refuseUnreadPlaintext(mailstream* stream, const QString& server)
+{
+    if (stream->read_buffer_len != 0)
+        throw StartTlsException(QStringLiteral("%1 sent data that was not asked for before the TLS handshake; "
+                                               "the connection was closed as unsafe and nothing was sent.")
+                                    .arg(server));
+}
+
+void switchToTls(mailstream* stream, time_t timeout, const QString& host, int port)
+{
+    const QString server = QStringLiteral("%1:%2").arg(host).arg(port);
+    refuseUnreadPlaintext(stream, server);
+    mailstream_low* plain = mailstream_get_low(stream);
+    mailstream_low* secure = mailstream_low_tls_open_timeout(mailstream_low_get_fd(plain), timeout);
+    if (secure == nullptr)
+        throw StartTlsException(QStringLiteral("The TLS handshake with %1 failed after STARTTLS.").arg(server));
+    mailstream_low_free(plain);
+    mailstream_set_low(stream, secure);
+    verifyPeerCertificate(stream, host);
 }
 
 }  // namespace fenro
