@@ -22,8 +22,9 @@ std::vector<ImapListedMessage> cleaned(std::vector<ImapListedMessage> listing, q
 {
     std::erase_if(listing, [&](const ImapListedMessage& message) { return message.uid < first || message.uid > last; });
     std::sort(listing.begin(), listing.end(), [](const auto& a, const auto& b) { return a.uid < b.uid; });
-    listing.erase(std::unique(listing.begin(), listing.end(), [](const auto& a, const auto& b) { return a.uid == b.uid; }),
-                  listing.end());
+    listing.erase(
+        std::unique(listing.begin(), listing.end(), [](const auto& a, const auto& b) { return a.uid == b.uid; }),
+        listing.end());
     return listing;
 }
 
