@@ -51,7 +51,9 @@ ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<
 {
     constexpr qint64 highestPossibleUid = 0xffffffffLL;
     newer = cleaned(std::move(newer), from.highestUid + 1, highestPossibleUid);
-    older = cleaned(std::move(older), 1, from.lowestUid - 1);
+    // Older mail lies below both ends: a cursor whose lowest UID is above its
+    // highest (set back by hand) must not hand out a message twice.
+    older = cleaned(std::move(older), 1, std::min(from.lowestUid, from.highestUid + 1) - 1);
     ImapInboxStep step{.next = from};
     if (!newer.empty())
         step.next.highestUid = newer.back().uid;
