@@ -22,8 +22,9 @@ std::vector<ImapListedMessage> cleaned(std::vector<ImapListedMessage> listing, q
 {
     std::erase_if(listing, [&](const ImapListedMessage& message) { return message.uid < first || message.uid > last; });
     std::sort(listing.begin(), listing.end(), [](const auto& a, const auto& b) { return a.uid < b.uid; });
-    listing.erase(std::unique(listing.begin(), listing.end(), [](const auto& a, const auto& b) { return a.uid == b.uid; }),
-                  listing.end());
+    listing.erase(
+        std::unique(listing.begin(), listing.end(), [](const auto& a, const auto& b) { return a.uid == b.uid; }),
+        listing.end());
     return listing;
 }
 
@@ -50,7 +51,9 @@ ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<
 {
     constexpr qint64 highestPossibleUid = 0xffffffffLL;
     newer = cleaned(std::move(newer), from.highestUid + 1, highestPossibleUid);
-    older = cleaned(std::move(older), 1, from.lowestUid - 1);
+    // Older mail lies below both ends: a cursor whose lowest UID is above its
+    // highest (set back by hand) must not hand out a message twice.
+    older = cleaned(std::move(older), 1, std::min(from.lowestUid, from.highestUid + 1) - 1);
     ImapInboxStep step{.next = from};
     if (!newer.empty())
         step.next.highestUid = newer.back().uid;

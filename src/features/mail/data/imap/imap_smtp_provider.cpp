@@ -52,9 +52,14 @@ ImapSmtpProvider::ImapSmtpProvider(QString accountId, ImapSessionFactory session
 QCoro::Task<std::shared_ptr<ImapSession>> ImapSmtpProvider::openSession()
 {
     // Runs on the owning thread only; workers use the copy they were given.
-    if (!shared_->session)
-        shared_->session = co_await sessionFactory_();
-    co_return shared_->session;
+    if (!shared_->session) {
+        std::shared_ptr<ImapSession> opened = co_await sessionFactory_();
+        shared_->session = opened;
+        co_return opened;
+    }
+    // A copy: the task's co_return moves from what it is given.
+    std::shared_ptr<ImapSession> kept = shared_->session;
+    co_return kept;
 }
 
 template <typename Work>
