@@ -167,8 +167,7 @@ TEST_F(InboxScreenTest, ConnectsReadsRepliesArchivesWithEAndUndoes)
     item("desktopInbox")->forceActiveFocus();
     QTest::keyClick(window, Qt::Key_E);
     ASSERT_TRUE(waitFor([&] { return item("greeting") && item("greeting")->isVisible(); }));
-    // The list keeps a removed row's item for reuse, hidden.
-    ASSERT_TRUE(waitFor([&] { return item("row:" + me + "/3") == nullptr || !item("row:" + me + "/3")->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return item("row:" + me + "/3") == nullptr; }));
     ASSERT_TRUE(waitFor([&] { return item("noticeText")->property("text") == "Archived."; }));
     click("noticeAction");
     ASSERT_TRUE(waitFor([&] { return item("row:" + me + "/3") != nullptr; }));
