@@ -113,9 +113,11 @@ TEST_F(OpenAnywhereTest, StarredRowsCarryTheMenuTheUnreadMarkerAndTheStar)
     EXPECT_TRUE(findItem(row, QStringLiteral("unreadMarker"))->isVisible());
     EXPECT_FALSE(row->property("read").toBool());
 
-    // The menu marks it read.
-    const QPointF centre(row->width() / 2, row->height() / 2);
-    QTest::mouseClick(window, Qt::RightButton, {}, row->mapToScene(centre).toPoint());
+    // A long press shows the menu, which marks it read.
+    const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, centre);
+    QTest::qWait(1200);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centre);
     ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, QStringLiteral("rowMenu")); }));
     test::clickNamed(window, QStringLiteral("menuEntry:read"));
     ASSERT_TRUE(waitFor([&] {
