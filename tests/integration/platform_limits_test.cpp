@@ -163,8 +163,8 @@ TEST_F(PlatformLimitsTest, ErrorsTheServerAnswersItselfUseTheEnvelope)
 TEST_F(PlatformLimitsTest, BearerInAnyCaseAndARevokedTokenStopsAtOnce)
 {
     const QByteArray token = tokenOf(login(newUser(), password));
-    for (const QByteArray& scheme : {"Bearer ", "bearer ", "BEARER ", "bEaReR  "})
-        EXPECT_EQ(call("GET", "/api/v1/me", nullptr, scheme + token).status, 200) << scheme.toStdString();
+    for (const char* scheme : {"Bearer ", "bearer ", "BEARER ", "bEaReR  "})
+        EXPECT_EQ(call("GET", "/api/v1/me", nullptr, scheme + token).status, 200) << scheme;
     EXPECT_EQ(call("GET", "/api/v1/me", nullptr, "Basic " + token).status, 401);
 
     EXPECT_EQ(call("POST", "/api/v1/auth/logout", Json::object(), "Bearer " + token).status, 200);
