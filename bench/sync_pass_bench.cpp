@@ -59,7 +59,7 @@ struct PassSetup {
             .mailAccounts = [this] { return std::shared_ptr<fenro::MailAccounts>(accounts); },
             .clock = clock,
             .timers = clock,
-            .showNewMail = [this](NewMailNotice) { ++notifications; },
+            .showNewMail = [this](fenro::NewMailNotice) { ++notifications; },
         });
         runTask(controller->ensureRestored());
     }
