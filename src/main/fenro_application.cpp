@@ -50,7 +50,7 @@ FenroApplication::FenroApplication(AppContainer::Builders builders, NativeServic
     MessageRoute::install(reader_.get());
     accountSource_ = std::make_unique<SessionAccountSource>(container_.session());
     scope_.setSignedInAccountSource(accountSource_.get());
-    notificationRoutes_ = std::make_unique<NotificationRoutes>(container_, *scope_.notices());
+    notificationRoutes_ = std::make_unique<NotificationRoutes>(container_, *reader_, *scope_.notices());
     engine_.setNetworkAccessManagerFactory(&networkFactory_);
     engine_.addImportPath(QStringLiteral("qrc:/"));
 }

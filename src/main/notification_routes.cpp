@@ -4,7 +4,7 @@
 #include "core/logging/error_text.h"
 #include "core/logging/log.h"
 #include "core/notifications/notifications.h"
-#include "features/inbox/presentation/selected_message.h"
+#include "features/inbox/presentation/message_route.h"
 #include "features/mail/controller/mail_controller.h"
 #include "main/app_container.h"
 
@@ -41,22 +41,13 @@ QCoro::Task<> archiveListed(std::shared_ptr<MailController> mail, StoredMessage 
 
 }  // namespace
 
-NotificationRoutes::NotificationRoutes(AppContainer& container, NoticeCenter& notices, QObject* parent)
+NotificationRoutes::NotificationRoutes(AppContainer& container, MessageRoute& reader, NoticeCenter& notices,
+                                       QObject* parent)
     : QObject(parent), container_(container), notices_(notices)
 {
     NotificationActivation& activation = notificationActivation();
-    connect(&activation, &NotificationActivation::openMessageRequested, this, &NotificationRoutes::openMessage);
+    connect(&activation, &NotificationActivation::openMessageRequested, &reader, &MessageRoute::openMessage);
     connect(&activation, &NotificationActivation::archiveRequested, this, &NotificationRoutes::archive);
-}
-
-void NotificationRoutes::openMessage(const QString& accountId, const QString& remoteId)
-{
-    auto message = listedMessage(*container_.mailController(), accountId, remoteId);
-    if (!message) {
-        qCInfo(logUi) << "notified message is no longer listed";
-        return;
-    }
-    container_.selectedMessage()->select(std::move(*message));
 }
 
 void NotificationRoutes::archive(const QString& accountId, const QString& remoteId)
