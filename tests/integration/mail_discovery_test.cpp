@@ -120,8 +120,9 @@ TEST_F(MailDiscoveryTest, TheFirstStepThatFindsBothServersWins)
         ServerDiscovery finder = discovery(QString::fromLatin1(c.autoconfigPath));
         const auto found = runTask(finder.discover(QString::fromLatin1(c.email)));
         ASSERT_EQ(found.has_value(), c.source.has_value()) << c.email << " " << c.autoconfigPath;
-        if (found)
+        if (found) {
             EXPECT_EQ(sourceName(found->source), sourceName(*c.source)) << c.email << " " << c.autoconfigPath;
+        }
     }
 }
 
