@@ -70,8 +70,8 @@ TEST(StartTlsRefusal, RefusesImapServersThatSkipOrSubvertTheSwitch)
         const char* expected;
     };
     const Case cases[] = {
-        {"no STARTTLS", "* OK ready\r\n", [](const QByteArray& line) { return tagOf(line) + " BAD unknown command\r\n"; },
-         "does not offer STARTTLS"},
+        {"no STARTTLS", "* OK ready\r\n",
+         [](const QByteArray& line) { return tagOf(line) + " BAD unknown command\r\n"; }, "does not offer STARTTLS"},
         {"response injected after the OK", "* OK ready\r\n",
          [](const QByteArray& line) {
              return tagOf(line) + " OK begin TLS\r\n* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] injected\r\n";
@@ -79,8 +79,7 @@ TEST(StartTlsRefusal, RefusesImapServersThatSkipOrSubvertTheSwitch)
          "sent data that was not asked for"},
         {"answer sent before the command", "* OK ready\r\nA1 OK begin TLS\r\n",
          [](const QByteArray& line) { return tagOf(line) + " OK begin TLS\r\n"; }, "sent data that was not asked for"},
-        {"PREAUTH", "* PREAUTH already in\r\n", [](const QByteArray&) { return QByteArray("* BYE\r\n"); },
-         "PREAUTH"},
+        {"PREAUTH", "* PREAUTH already in\r\n", [](const QByteArray&) { return QByteArray("* BYE\r\n"); }, "PREAUTH"},
     };
     for (const Case& c : cases) {
         ScriptedLineServer server(c.greeting, c.answer);
@@ -105,7 +104,8 @@ TEST(StartTlsRefusal, RefusesSmtpServersThatSkipOrSubvertTheSwitch)
     const Case cases[] = {
         {"no STARTTLS",
          [](const QByteArray& line) {
-             return line.startsWith("EHLO") ? QByteArray("250-sink\r\n250 AUTH PLAIN LOGIN\r\n") : QByteArray("221 bye\r\n");
+             return line.startsWith("EHLO") ? QByteArray("250-sink\r\n250 AUTH PLAIN LOGIN\r\n")
+                                            : QByteArray("221 bye\r\n");
          },
          "does not offer STARTTLS"},
         {"response injected after the 220",
@@ -137,7 +137,8 @@ protected:
     {
         peers_ = test::mailPeers();
         if (!peers_ || peers_->imapStartTlsPort == 0)
-            GTEST_SKIP() << "The mail test peers with STARTTLS listeners are not running (start them with scripts/test).";
+            GTEST_SKIP()
+                << "The mail test peers with STARTTLS listeners are not running (start them with scripts/test).";
     }
 
     ImapConfig peerSettings() const

@@ -24,7 +24,8 @@ protected:
     {
         peers_ = test::mailPeers();
         if (!peers_ || peers_->autoconfigUrl.isEmpty())
-            GTEST_SKIP() << "The mail test peers with the autoconfig server are not running (start them with scripts/test).";
+            GTEST_SKIP()
+                << "The mail test peers with the autoconfig server are not running (start them with scripts/test).";
         // Qt reads the system's authorities once; the throw-away CA joins them.
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.addCaCertificates(peers_->caFile);
@@ -36,7 +37,8 @@ protected:
     // Discovery whose autoconfig step reads `path` of the test server.
     ServerDiscovery discovery(const QString& path, std::chrono::milliseconds autoconfigTimeout = 5s) const
     {
-        const QHostAddress nameserver = hasDns() ? QHostAddress(peers_->dnsServer) : QHostAddress(QStringLiteral("127.0.0.1"));
+        const QHostAddress nameserver =
+            hasDns() ? QHostAddress(peers_->dnsServer) : QHostAddress(QStringLiteral("127.0.0.1"));
         const QUrl location(peers_->autoconfigUrl + path);
         return ServerDiscovery(std::make_shared<QtMailDnsLookups>(2s, nameserver),
                                std::make_shared<AutoconfigClient>(autoconfigTimeout, 64 * 1024),
@@ -49,7 +51,8 @@ protected:
 TEST_F(MailDiscoveryTest, ReadsTheAutoconfigDocumentOverVerifiedHttps)
 {
     ServerDiscovery finder = discovery(QStringLiteral("/good/mail/config-v1.1.xml"));
-    const auto found = runTask(finder.fromAutoconfig(QStringLiteral("nothing.fenro.test"), QStringLiteral("ada@nothing.fenro.test")));
+    const auto found =
+        runTask(finder.fromAutoconfig(QStringLiteral("nothing.fenro.test"), QStringLiteral("ada@nothing.fenro.test")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->imap, (MailServer{"127.0.0.1", peers_->imapStartTlsPort, TransportSecurity::StartTls}));
     EXPECT_EQ(found->smtp, (MailServer{"127.0.0.1", peers_->smtpStartTlsPort, TransportSecurity::StartTls}));
@@ -62,14 +65,14 @@ TEST_F(MailDiscoveryTest, ReadsTheAutoconfigDocumentOverVerifiedHttps)
 // is not followed.
 TEST_F(MailDiscoveryTest, HostileAutoconfigAnswersGiveNothingWithoutAHang)
 {
-    for (const char* path : {"/huge/mail/config-v1.1.xml", "/wrong-types/mail/config-v1.1.xml",
-                             "/not-xml/mail/config-v1.1.xml", "/to-http/mail/config-v1.1.xml",
-                             "/slow/mail/config-v1.1.xml", "/missing/mail/config-v1.1.xml"}) {
+    for (const char* path :
+         {"/huge/mail/config-v1.1.xml", "/wrong-types/mail/config-v1.1.xml", "/not-xml/mail/config-v1.1.xml",
+          "/to-http/mail/config-v1.1.xml", "/slow/mail/config-v1.1.xml", "/missing/mail/config-v1.1.xml"}) {
         ServerDiscovery finder = discovery(QString::fromLatin1(path), 2s);
         QElapsedTimer clock;
         clock.start();
-        const auto found =
-            runTask(finder.fromAutoconfig(QStringLiteral("nothing.fenro.test"), QStringLiteral("ada@nothing.fenro.test")));
+        const auto found = runTask(
+            finder.fromAutoconfig(QStringLiteral("nothing.fenro.test"), QStringLiteral("ada@nothing.fenro.test")));
         EXPECT_FALSE(found) << path;
         EXPECT_LT(clock.elapsed(), 10000) << path;
     }
@@ -80,22 +83,27 @@ TEST_F(MailDiscoveryTest, ReadsServiceAndMailExchangerRecordsFromTheNameServer)
     if (!hasDns())
         GTEST_SKIP() << "The DNS peer needs root to listen on port 53.";
     ServerDiscovery finder = discovery(QStringLiteral("/missing"));
-    const auto srv = runTask(finder.fromServiceRecords(QStringLiteral("srv.fenro.test"), QStringLiteral("ada@srv.fenro.test")));
+    const auto srv =
+        runTask(finder.fromServiceRecords(QStringLiteral("srv.fenro.test"), QStringLiteral("ada@srv.fenro.test")));
     ASSERT_TRUE(srv);
     EXPECT_EQ(srv->imap, (MailServer{"127.0.0.1", peers_->imapStartTlsPort, TransportSecurity::StartTls}));
     EXPECT_EQ(srv->smtp, (MailServer{"127.0.0.1", peers_->smtpStartTlsPort, TransportSecurity::StartTls}));
 
-    const auto imaps = runTask(finder.fromServiceRecords(QStringLiteral("imaps.fenro.test"), QStringLiteral("ada@imaps.fenro.test")));
+    const auto imaps =
+        runTask(finder.fromServiceRecords(QStringLiteral("imaps.fenro.test"), QStringLiteral("ada@imaps.fenro.test")));
     ASSERT_TRUE(imaps);
     EXPECT_EQ(imaps->imap, (MailServer{"127.0.0.1", peers_->imapPort, TransportSecurity::ImplicitTls}));
     EXPECT_EQ(imaps->smtp, (MailServer{"127.0.0.1", peers_->smtpPort, TransportSecurity::ImplicitTls}));
 
-    const auto guess = runTask(finder.fromMailExchanger(QStringLiteral("guess.fenro.test"), QStringLiteral("ada@guess.fenro.test")));
+    const auto guess =
+        runTask(finder.fromMailExchanger(QStringLiteral("guess.fenro.test"), QStringLiteral("ada@guess.fenro.test")));
     ASSERT_TRUE(guess);
     EXPECT_EQ(guess->imap, (MailServer{"imap.example.org", 993, TransportSecurity::ImplicitTls}));
 
-    EXPECT_FALSE(runTask(finder.fromServiceRecords(QStringLiteral("nothing.fenro.test"), QStringLiteral("a@nothing.fenro.test"))));
-    EXPECT_FALSE(runTask(finder.fromMailExchanger(QStringLiteral("nothing.fenro.test"), QStringLiteral("a@nothing.fenro.test"))));
+    EXPECT_FALSE(runTask(
+        finder.fromServiceRecords(QStringLiteral("nothing.fenro.test"), QStringLiteral("a@nothing.fenro.test"))));
+    EXPECT_FALSE(runTask(
+        finder.fromMailExchanger(QStringLiteral("nothing.fenro.test"), QStringLiteral("a@nothing.fenro.test"))));
 }
 
 // The steps run in order and the first that names both servers wins.
@@ -120,8 +128,9 @@ TEST_F(MailDiscoveryTest, TheFirstStepThatFindsBothServersWins)
         ServerDiscovery finder = discovery(QString::fromLatin1(c.autoconfigPath));
         const auto found = runTask(finder.discover(QString::fromLatin1(c.email)));
         ASSERT_EQ(found.has_value(), c.source.has_value()) << c.email << " " << c.autoconfigPath;
-        if (found)
+        if (found) {
             EXPECT_EQ(sourceName(found->source), sourceName(*c.source)) << c.email << " " << c.autoconfigPath;
+        }
     }
 }
 

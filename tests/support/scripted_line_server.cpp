@@ -16,7 +16,8 @@ bool sendAll(int socket, const QByteArray& bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t written = ::send(socket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t written =
+            ::send(socket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
         if (written <= 0)
             return false;
         sent += written;
@@ -27,9 +28,7 @@ bool sendAll(int socket, const QByteArray& bytes)
 }  // namespace
 
 ScriptedLineServer::ScriptedLineServer(QByteArray greeting, std::function<QByteArray(const QByteArray&)> answer)
-    : greeting_(std::move(greeting))
-    , answer_(std::move(answer))
-    , listener_(::socket(AF_INET, SOCK_STREAM, 0))
+    : greeting_(std::move(greeting)), answer_(std::move(answer)), listener_(::socket(AF_INET, SOCK_STREAM, 0))
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -1,5 +1,5 @@
-#include "parsers/format_exception.h"
 #include "parsers/mail_autoconfig.h"
+#include "parsers/format_exception.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,8 @@ TEST(MailAutoconfig, KeepsWrongValuesHarmless)
 {
     const MailAutoconfig config = parseMailAutoconfig(R"(<clientConfig><emailProvider>
   <incomingServer type="imap"><hostname><b>nested</b></hostname><port>nine</port></incomingServer>
-  <incomingServer type="imap"><port>70000</port><hostname>)" + QByteArray(5000, 'a') + R"(</hostname></incomingServer>
+  <incomingServer type="imap"><port>70000</port><hostname>)"
+                                                      + QByteArray(5000, 'a') + R"(</hostname></incomingServer>
   <outgoingServer type="smtp"><port>-1</port></outgoingServer>
 </emailProvider></clientConfig>)");
     ASSERT_EQ(config.incoming.size(), 2u);

@@ -28,7 +28,8 @@ TEST(LoginRefusal, SaysWhatTheProvidersReplyAsksFor)
         {"535 5.7.8 Error: authentication failed", "did not accept the user name or password"},
     };
     for (const Case& c : cases) {
-        const LoginRefusedException refusal = loginRefusal(QStringLiteral("mail.test:993"), QString::fromLatin1(c.reply));
+        const LoginRefusedException refusal =
+            loginRefusal(QStringLiteral("mail.test:993"), QString::fromLatin1(c.reply));
         const QString text = QString::fromUtf8(refusal.what());
         EXPECT_TRUE(text.startsWith(QStringLiteral("mail.test:993 ") + QLatin1String(c.advice))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.reply).left(30))) << "the server's own words are kept";

@@ -15,9 +15,7 @@ constexpr int redirectLimit = 3;
 }  // namespace
 
 AutoconfigClient::AutoconfigClient(std::chrono::milliseconds timeout, qint64 sizeLimit)
-    : timeout_(timeout)
-    , sizeLimit_(sizeLimit)
-    , network_(std::make_unique<QNetworkAccessManager>())
+    : timeout_(timeout), sizeLimit_(sizeLimit), network_(std::make_unique<QNetworkAccessManager>())
 {
 }
 

@@ -26,8 +26,7 @@ QCoro::Task<bool> answered(QDnsLookup* lookup, std::chrono::milliseconds timeout
 }  // namespace
 
 QtMailDnsLookups::QtMailDnsLookups(std::chrono::milliseconds timeout, std::optional<QHostAddress> nameserver)
-    : timeout_(timeout)
-    , nameserver_(std::move(nameserver))
+    : timeout_(timeout), nameserver_(std::move(nameserver))
 {
 }
 

@@ -92,9 +92,7 @@ QString lastTwoLabels(const QString& host)
 
 ServerDiscovery::ServerDiscovery(std::shared_ptr<MailDnsLookups> dns, std::shared_ptr<AutoconfigClient> autoconfig,
                                  AutoconfigLocations locations)
-    : dns_(std::move(dns))
-    , autoconfig_(std::move(autoconfig))
-    , locations_(std::move(locations))
+    : dns_(std::move(dns)), autoconfig_(std::move(autoconfig)), locations_(std::move(locations))
 {
 }
 
@@ -144,8 +142,8 @@ QCoro::Task<std::optional<MailServer>> ServerDiscovery::preferredService(QString
 
 QCoro::Task<std::optional<DiscoveredServers>> ServerDiscovery::fromServiceRecords(QString domain, QString email)
 {
-    const std::optional<MailServer> imap
-        = co_await preferredService(QStringLiteral("_imaps._tcp.") + domain, QStringLiteral("_imap._tcp.") + domain);
+    const std::optional<MailServer> imap =
+        co_await preferredService(QStringLiteral("_imaps._tcp.") + domain, QStringLiteral("_imap._tcp.") + domain);
     if (!imap)
         co_return std::nullopt;
     const std::optional<MailServer> smtp = co_await preferredService(QStringLiteral("_submissions._tcp.") + domain,

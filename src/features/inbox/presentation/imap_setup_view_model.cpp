@@ -112,8 +112,8 @@ void ImapSetupViewModel::connectAccount(const QString& email, const QString& pas
     connectTask(email.trimmed().toLower(), password, imapServer, smtpServer, username, ++generation_);
 }
 
-QCoro::Task<> ImapSetupViewModel::connectTask(QString email, QString password, QString imapServer,
-                                              QString smtpServer, QString username, int generation)
+QCoro::Task<> ImapSetupViewModel::connectTask(QString email, QString password, QString imapServer, QString smtpServer,
+                                              QString username, int generation)
 {
     QPointer<ImapSetupViewModel> self(this);
     if (!manualChosen_) {
@@ -123,8 +123,11 @@ QCoro::Task<> ImapSetupViewModel::connectTask(QString email, QString password, Q
     }
     std::optional<ImapConfig> config;
     if (manual()) {
-        config = imapConfigFromDialog(
-            {.email = email, .server = imapServer, .username = username, .password = password, .smtpServer = smtpServer});
+        config = imapConfigFromDialog({.email = email,
+                                       .server = imapServer,
+                                       .username = username,
+                                       .password = password,
+                                       .smtpServer = smtpServer});
         if (!config || config->imapHost.isEmpty()) {
             if (stage_ != QLatin1String("failed"))
                 show(QStringLiteral("failed"), QStringLiteral("Enter the e-mail address and the IMAP server."));

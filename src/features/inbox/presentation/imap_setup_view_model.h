@@ -3,9 +3,9 @@
 #include "features/accounts/domain/mail_server_settings.h"
 #include "features/inbox/presentation/inbox_scoped_view_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -63,8 +63,8 @@ signals:
 
 private:
     QCoro::Task<> lookUpTask(QString email, int generation);
-    QCoro::Task<> connectTask(QString email, QString password, QString imapServer, QString smtpServer,
-                              QString username, int generation);
+    QCoro::Task<> connectTask(QString email, QString password, QString imapServer, QString smtpServer, QString username,
+                              int generation);
     // Looks the servers of `email` up unless that was done; false when a newer
     // lookup or connection took over meanwhile.
     QCoro::Task<bool> ensureFound(QString email, int generation);
