@@ -265,6 +265,28 @@ TEST_P(MessageStoreContract, ReportedServerStateChangesOnlyTheReportedFields)
     EXPECT_EQ(localStateOf(*store, me, "unknown"), std::nullopt);
 }
 
+// The server has not seen a change the user made offline: its older state
+// must not undo it before the queue is replayed.
+TEST_P(MessageStoreContract, AQueuedLocalChangeOutranksTheServersOlderState)
+{
+    put(message(me, "7", day));
+    put(message(other, "7", day));
+    runTask(store->applyAndQueue(
+        LocalChange{.folder = QStringLiteral("ARCHIVE")},
+        PendingOperation{.id = "op-1", .accountId = me, .type = OperationType::archive, .target = "7"}));
+
+    const ServerMessageState inboxUnread{.isRead = false, .folder = QStringLiteral("INBOX")};
+    runTask(store->applyServerStates(me, {ServerStateChange{.remoteId = "7", .state = inboxUnread}}));
+    runTask(store->applyServerStates(other, {ServerStateChange{.remoteId = "7", .state = {.folder = "TRASH"}}}));
+    EXPECT_EQ(localStateOf(*store, me, "7"), (LocalState{"ARCHIVE", false, false, "accepted"}));
+    EXPECT_EQ(localStateOf(*store, other, "7"), (LocalState{"TRASH", false, false, "accepted"}))
+        << "the same remote id in another account has nothing queued";
+
+    runTask(store->removeOperation(me, "op-1"));
+    runTask(store->applyServerStates(me, {ServerStateChange{.remoteId = "7", .state = {.isRead = true}}}));
+    EXPECT_EQ(localStateOf(*store, me, "7"), (LocalState{"ARCHIVE", true, false, "accepted"}));
+}
+
 TEST_P(MessageStoreContract, CursorRoundTripsAndIsReplaced)
 {
     EXPECT_EQ(runTask(store->cursorFor(me, "INBOX")), std::nullopt);

@@ -75,7 +75,7 @@ void InMemoryMessageStore::applyServerState(const QString& accountId, const QStr
 {
     auto found = messages_.find(accountId);
     StoredMessage* message = found == messages_.end() ? nullptr : found->find(remoteId);
-    if (!message)
+    if (!message || isQueued(accountId, remoteId))
         return;
     message->isRead = state.isRead.value_or(message->isRead);
     message->isStarred = state.isStarred.value_or(message->isStarred);
@@ -377,9 +377,14 @@ QCoro::Task<std::vector<PendingOperation>> InMemoryMessageStore::abandonedOperat
 
 QCoro::Task<bool> InMemoryMessageStore::hasQueuedChange(QString accountId, QString remoteId)
 {
+    co_return isQueued(accountId, remoteId);
+}
+
+bool InMemoryMessageStore::isQueued(const QString& accountId, const QString& remoteId) const
+{
     const auto pending = operationsOf(accountId, false);
-    co_return std::any_of(pending.begin(), pending.end(),
-                          [&](const PendingOperation& operation) { return operation.target == remoteId; });
+    return std::any_of(pending.begin(), pending.end(),
+                       [&](const PendingOperation& operation) { return operation.target == remoteId; });
 }
 
 QCoro::Task<> InMemoryMessageStore::removeOperation(QString accountId, QString operationId)

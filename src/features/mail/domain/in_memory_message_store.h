@@ -78,6 +78,7 @@ private:
     std::vector<StoredMessage> messagesWhere(const QString& accountId, Predicate predicate) const;
     bool matches(const MessageQuery& query, const StoredMessage& message) const;
     std::vector<PendingOperation> operationsOf(const QString& accountId, bool abandoned) const;
+    bool isQueued(const QString& accountId, const QString& remoteId) const;
     QueuedOperation* findOperation(const QString& accountId, const QString& operationId);
 
 
