@@ -69,7 +69,6 @@ ItemDelegate {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.subject
-                textFormat: Text.PlainText
                 font.pointSize: Metrics.bodyLarge
                 font.weight: row.read ? Font.Medium : Font.Bold
                 color: Theme.onSurface
@@ -79,7 +78,6 @@ ItemDelegate {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.subtitle
-                textFormat: Text.PlainText
                 font.pointSize: Metrics.small
                 color: Theme.secondary
                 elide: Text.ElideRight
