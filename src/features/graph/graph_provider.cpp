@@ -18,12 +18,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The folders synchronised, by well-known name, with their local names.
+// The folders synchronised, by well-known name, with their local names
+// (spelt out: another file's constants may not exist yet while this array is
+// initialised).
 const std::pair<QString, QString> trackedFolders[] = {
-    {QStringLiteral("inbox"), vocabulary::folder::inbox},
-    {QStringLiteral("sentitems"), vocabulary::folder::sent},
-    {QStringLiteral("deleteditems"), vocabulary::folder::trash},
-    {QStringLiteral("archive"), vocabulary::folder::archive},
+    {QStringLiteral("inbox"), QStringLiteral("INBOX")},
+    {QStringLiteral("sentitems"), QStringLiteral("SENT")},
+    {QStringLiteral("deleteditems"), QStringLiteral("TRASH")},
+    {QStringLiteral("archive"), QStringLiteral("ARCHIVE")},
 };
 
 // Delta pages read per folder in one step.

@@ -329,8 +329,9 @@ TEST(GmailProvider, SendsFromTheProfileAddressIntoTheDraftsThread)
         EXPECT_TRUE(raw.startsWith("From: me@gmail.test\r\nTo: bob@x.test\r\n")) << raw.toStdString();
         EXPECT_TRUE(raw.endsWith("\r\n\r\nHi"));
         EXPECT_EQ(body.contains("threadId"), thread.has_value());
-        if (thread)
+        if (thread) {
             EXPECT_EQ(body.at("threadId"), "t9");
+        }
         EXPECT_EQ(body.begin().key(), "raw");
     }
 }

@@ -32,7 +32,8 @@ TEST(GraphCodec, ParsesAMessageResource)
                                       .htmlContent = QString("<html><body>Plans</body></html>"),
                                       .to = {"me@contoso.test"},
                                       .internetMessageId = QString("<abc@contoso.test>"),
-                                      .hasAttachments = true}));
+                                      .hasAttachments = true,
+                                      .isRead = false}));
 }
 
 TEST(GraphCodec, ReadsTextBodiesAndToleratesMissingParts)

@@ -107,8 +107,9 @@ TEST(GraphProvider, AFirstStepListsEveryTrackedFolderByDeltaAFewPagesAtATime)
         } else if (request.params.count("$select")) {
             EXPECT_EQ(request.param("$select"), "isRead,flag,parentFolderId");
         }
-        if (!isFolderLookUp(request))
+        if (!isFolderLookUp(request)) {
             EXPECT_NE(request.prefer.find("odata.maxpagesize=100"), std::string::npos);
+        }
     }
     EXPECT_EQ(lookUps, (std::vector<std::string>{"/me/mailFolders/inbox", "/me/mailFolders/sentitems",
                                                  "/me/mailFolders/deleteditems", "/me/mailFolders/archive"}));
@@ -140,13 +141,14 @@ TEST(GraphProvider, AMessageMovedBetweenTrackedFoldersChangesFolderAndOnlyOneGon
 
     EXPECT_EQ(fixture.graph.requests()[4].param("$deltatoken"), "inbox");
     for (const auto& request : fixture.graph.requests()) {
-        if (request.path == base + "/me/messages/gone")
+        if (request.path == base + "/me/messages/gone") {
             EXPECT_EQ(request.param("$select"), "parentFolderId");
+        }
     }
     EXPECT_EQ(result.changedIds, std::vector<QString>{"moved"});
     EXPECT_EQ(result.removedIds, (std::vector<QString>{"gone", "junked"}));
     EXPECT_EQ(result.stateChanges,
-              std::vector<ServerStateChange>{{.remoteId = "archivedLater", .state = {.folder = QString("ARCHIVE")}}});
+              (std::vector<ServerStateChange>{{.remoteId = "archivedLater", .state = {.folder = QString("ARCHIVE")}}}));
     EXPECT_FALSE(result.reset);
     EXPECT_FALSE(result.hasMore);
     EXPECT_EQ(result.progress, (SyncProgress{.stored = 40, .total = 40}));

@@ -52,11 +52,15 @@ struct CloudAccount {
         std::sort(ids.begin(), ids.end());
         return ids;
     }
+    // The message in whichever local folder holds it.
     std::optional<StoredMessage> stored(const QString& id)
     {
-        for (const StoredMessage& message : runTask(store->messagesFor(me, 100000))) {
-            if (message.remoteId == id)
-                return message;
+        for (const QString& folder : {vocabulary::folder::inbox, vocabulary::folder::archive, vocabulary::folder::sent,
+                                      vocabulary::folder::trash}) {
+            for (const StoredMessage& message : runTask(store->messagesIn(me, folder))) {
+                if (message.remoteId == id)
+                    return message;
+            }
         }
         return std::nullopt;
     }
