@@ -55,7 +55,6 @@ struct PassSetup {
             .messageStore = [this]() -> QCoro::Task<std::shared_ptr<fenro::MessageStore>> {
                 co_return std::shared_ptr<fenro::MessageStore>(store);
             },
-            .pendingQueue = std::make_shared<fenro::PendingOperationQueue>(),
             .mailAccounts = [this] { return std::shared_ptr<fenro::MailAccounts>(accounts); },
             .clock = clock,
             .timers = clock,

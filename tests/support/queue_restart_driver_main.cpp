@@ -32,7 +32,7 @@ struct Driver {
         .mailAccounts = [this] { return std::shared_ptr<MailAccounts>(accounts); },
         .clock = clock,
         .timers = clock,
-        .showNewMail = [](QString) {},
+        .showNewMail = [](NewMailNotice) {},
     });
 
     explicit Driver(const QString& path)

@@ -694,6 +694,7 @@ TEST_F(MailControllerAbandoned, IsAnnouncedAgainByTheNextControllerOverTheStore)
 
     ASSERT_EQ(announced.size(), 1);
     EXPECT_EQ(announced.at(0), (QList<QVariant>{Fixture::me, "7", "star", operationId}));
+}
 
 // Older mail comes in further passes, each after a pause in which the user's
 // actions run, until the provider has nothing older left.
