@@ -97,7 +97,7 @@ QString messageLines(const std::vector<StoredMessage>& messages)
     QString lines;
     for (const StoredMessage& message : messages)
         lines += line(columnsOf(message));
-    return lines;
+    return terminalText(lines);
 }
 
 QString foundMessageLines(const std::vector<FoundMessage>& found)

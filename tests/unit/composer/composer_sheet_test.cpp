@@ -255,16 +255,16 @@ TEST_F(ComposerSheetTest, WithoutAnAccountNothingIsSentOrSavedAndNoDraftIsLost)
     EXPECT_EQ(draftsOf(mail.me), std::vector<LocalDraft>{kept});
 }
 
-TEST_F(ComposerSheetTest, ADraftOfTheSecondAccountIsSavedUnderTheFirst)
+TEST_F(ComposerSheetTest, ADraftOfTheSecondAccountIsSavedUnderItsOwnAccount)
 {
     mail.restoreWith({mail.me, mail.other});
     auto sheet = open(std::nullopt, storedDraft(mail.other));
-    EXPECT_EQ(sheet->fromAccount(), mail.me);
+    EXPECT_EQ(sheet->fromAccount(), mail.other);
     runTask(sheet->dismiss());
-    EXPECT_TRUE(draftsOf(mail.other).empty());
-    const auto mine = draftsOf(mail.me);
-    ASSERT_EQ(mine.size(), 1u);
-    EXPECT_EQ(mine[0].id, QStringLiteral("d-1"));
+    EXPECT_TRUE(draftsOf(mail.me).empty());
+    const auto kept = draftsOf(mail.other);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].id, QStringLiteral("d-1"));
 }
 
 TEST_F(ComposerSheetTest, SendingNeedsARecipient)

@@ -103,6 +103,7 @@ TEST(BuildReplySeed, ReplyWithFullMessage)
                         .threadRemoteId = QString("t-7"),
                         .rfcInReplyTo = QString("<m2@work.test>"),
                         .rfcReferences = {"<m0@work.test>", "<m1@work.test>", "<m2@work.test>"},
+                        .accountId = "me@home.test",
                     }));
 }
 
@@ -162,6 +163,7 @@ TEST(BuildReplySeed, ForwardHasNoRecipientsAndRemembersTheOriginal)
                         .rfcInReplyTo = QString("<m2@work.test>"),
                         .rfcReferences = {"<m0@work.test>", "<m1@work.test>", "<m2@work.test>"},
                         .forwardOf = QString("r-42"),
+                        .accountId = "me@home.test",
                     }));
 }
 
