@@ -60,10 +60,11 @@ TEST_F(MailAccountsServiceImapTest, ConnectingStoresTheSettingsThatTheProviderTh
     EXPECT_EQ(stored(), QString::fromStdString(again.toJson().dump()));
     EXPECT_EQ(storage_->entries.size(), 1);
 
-    // Settings deleted behind the provider's back fail its next operation.
+    // Settings deleted behind the service's back fail the next connection;
+    // an open connection is kept until it fails or the account is forgotten.
     storage_->entries.clear();
     try {
-        runTask(provider->synchronize({}));
+        runTask(service_.providerFor(settings_.email, "imap_smtp")->synchronize({}));
         ADD_FAILURE() << "synchronised without settings";
     } catch (const GoogleAuthException& error) {
         EXPECT_EQ(error.text(), "GoogleAuthException: No stored IMAP settings for " + settings_.email + ". Reconnect the account.");

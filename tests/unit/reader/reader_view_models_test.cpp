@@ -38,12 +38,13 @@ protected:
 TEST_F(ConversationViewModelTest, ThreeMessagesShowSectionsWithOnlyTheNewestExpandedAndRead)
 {
     restoreWith({me});
-    const StoredMessage first = inThread("1", 0);
+    inThread("1", 0);
     inThread("2", 5);
-    StoredMessage newest = inThread("3", 10);
+    const StoredMessage newest = inThread("3", 10);
     runTask(store->saveBody(me, "3", QString("newest text"), std::nullopt));
 
-    open(first);
+    // As the inbox opens a conversation: by its newest message.
+    open(newest);
 
     ASSERT_FALSE(view.loading());
     EXPECT_FALSE(view.single());
