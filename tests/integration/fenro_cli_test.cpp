@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace fenro {
@@ -87,9 +89,14 @@ TEST_F(FenroCliTest, ConnectsSynchronisesListsSearchesShowsAndSends)
     EXPECT_EQ(limited.json().size(), 1u);
 
     // A new sender waits in Screening, where search does not look.
+    // The shared test mailbox may hold other tests' mail, newer than this one.
     const CliRun listed = cli({"list", "--json"});
-    ASSERT_FALSE(listed.json().empty());
-    const Json message = listed.json()[0];
+    const Json all = listed.json();
+    const auto appended = std::find_if(all.begin(), all.end(), [](const Json& listedMessage) {
+        return listedMessage["from"] == "juergen@example.org";
+    });
+    ASSERT_NE(appended, all.end());
+    const Json message = *appended;
     EXPECT_EQ(message["account"], email_.toStdString());
     EXPECT_EQ(message["from"], "juergen@example.org");
     EXPECT_EQ(message["subject"], "Grüße aus Köln and more");
