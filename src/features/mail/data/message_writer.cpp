@@ -53,51 +53,14 @@ void MessageWriter::ensureThread(const QString& threadId, const QString& account
         .run();
 }
 
-void MessageWriter::writeHeader(const StoredMessage& message)
-{
-    ensureMailbox(vocabulary::folder::inbox, message.accountId);
-    if (message.threadId)
-        ensureThread(*message.threadId, message.accountId);
-    statement(header_,
-              "INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
-              " from_display, subject, preview, sent_at, is_read, rfc_message_id, screening_state)"
-              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
-              " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id, mailbox_id = excluded.mailbox_id,"
-              " thread_id = excluded.thread_id, remote_id = excluded.remote_id,"
-              " from_address = excluded.from_address, from_display = excluded.from_display,"
-              " subject = excluded.subject, preview = excluded.preview, sent_at = excluded.sent_at,"
-              " is_read = excluded.is_read, rfc_message_id = excluded.rfc_message_id,"
-              " screening_state = excluded.screening_state")
-        .bind(1, message.key())
-        .bind(2, message.accountId)
-        .bind(3, vocabulary::folder::inbox)
-        .bind(4, message.threadId)
-        .bind(5, message.remoteId)
-        .bind(6, message.fromAddress)
-        .bind(7, message.fromDisplay)
-        .bind(8, message.subject)
-        .bind(9, message.preview)
-        .bind(10, messageRow::toSeconds(message.sentAt))
-        .bind(11, message.isRead)
-        .bind(12, message.rfcMessageId)
-        .bind(13, message.screeningState)
-        .run();
-}
-
-void MessageWriter::writeSyncedHeader(const StoredMessage& message, const QString& folder)
+// Every header statement numbers its values alike; one that does not write
+// the star leaves ?12 out.
+void MessageWriter::runHeader(SqliteStatement& statement, const StoredMessage& message, const QString& folder)
 {
     ensureMailbox(folder, message.accountId);
     if (message.threadId)
         ensureThread(*message.threadId, message.accountId);
-    statement(syncedHeader_,
-              "INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
-              " from_display, subject, preview, sent_at, is_read, is_flagged, rfc_message_id, screening_state)"
-              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"
-              " ON CONFLICT (id) DO UPDATE SET thread_id = excluded.thread_id,"
-              " from_address = excluded.from_address, from_display = excluded.from_display,"
-              " subject = excluded.subject, preview = excluded.preview, sent_at = excluded.sent_at,"
-              " rfc_message_id = excluded.rfc_message_id")
-        .bind(1, message.key())
+    statement.bind(1, message.key())
         .bind(2, message.accountId)
         .bind(3, folder)
         .bind(4, message.threadId)
@@ -112,6 +75,35 @@ void MessageWriter::writeSyncedHeader(const StoredMessage& message, const QStrin
         .bind(13, message.rfcMessageId)
         .bind(14, message.screeningState)
         .run();
+}
+
+void MessageWriter::writeHeader(const StoredMessage& message)
+{
+    runHeader(statement(header_,
+                        "INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
+                        " from_display, subject, preview, sent_at, is_read, rfc_message_id, screening_state)"
+                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?13, ?14)"
+                        " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id,"
+                        " mailbox_id = excluded.mailbox_id, thread_id = excluded.thread_id,"
+                        " remote_id = excluded.remote_id, from_address = excluded.from_address,"
+                        " from_display = excluded.from_display, subject = excluded.subject,"
+                        " preview = excluded.preview, sent_at = excluded.sent_at, is_read = excluded.is_read,"
+                        " rfc_message_id = excluded.rfc_message_id, screening_state = excluded.screening_state"),
+              message, vocabulary::folder::inbox);
+}
+
+void MessageWriter::writeSyncedHeader(const StoredMessage& message, const QString& folder)
+{
+    runHeader(statement(syncedHeader_,
+                        "INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
+                        " from_display, subject, preview, sent_at, is_read, is_flagged, rfc_message_id,"
+                        " screening_state)"
+                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"
+                        " ON CONFLICT (id) DO UPDATE SET thread_id = excluded.thread_id,"
+                        " from_address = excluded.from_address, from_display = excluded.from_display,"
+                        " subject = excluded.subject, preview = excluded.preview, sent_at = excluded.sent_at,"
+                        " rfc_message_id = excluded.rfc_message_id"),
+              message, folder);
 }
 
 namespace {

@@ -36,6 +36,7 @@ public:
 
 private:
     SqliteStatement& statement(std::optional<SqliteStatement>& slot, const char* sql);
+    void runHeader(SqliteStatement& statement, const StoredMessage& message, const QString& folder);
     void ensureThread(const QString& threadId, const QString& accountId);
     // Whether writing the row with this account may change it; if so, notes
     // that it is about to be written.
