@@ -73,7 +73,20 @@ QCoro::Task<> FakeMailProvider::send(DraftMessage draft)
 {
     const QString call = describe("send", {draft.subject.value_or(QString())});
     co_await enter(call);
+    if (draft.rfcMessageId)
+        sentMailbox.insert(*draft.rfcMessageId);
     sent.push_back(std::move(draft));
+    if (onSent)
+        onSent(sent.back());
+    if (sendAnswerLost)
+        throw std::runtime_error(failureText);
+}
+
+QCoro::Task<bool> FakeMailProvider::hasSentMessage(QString rfcMessageId)
+{
+    const QString call = describe("hasSentMessage", {rfcMessageId});
+    co_await enter(call);
+    co_return sentMailbox.contains(rfcMessageId);
 }
 
 QCoro::Task<> FakeMailProvider::markRead(QString remoteId, bool read)

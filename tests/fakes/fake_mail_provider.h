@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -22,6 +23,7 @@ public:
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
     QCoro::Task<> send(DraftMessage draft) override;
+    QCoro::Task<bool> hasSentMessage(QString rfcMessageId) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
     QCoro::Task<> setStarred(QString remoteId, bool starred) override;
     QCoro::Task<> move(QString remoteId, QString mailbox) override;
@@ -43,6 +45,14 @@ public:
     QHash<QString, QByteArray> attachments;
     // Operations (by name, such as "markRead") that fail until removed.
     QSet<QString> failing;
+    // While set, a send reaches the server but its answer is lost: the
+    // message is sent and the call fails, as a connection dropped after
+    // the server accepted it.
+    bool sendAnswerLost = false;
+    // The Message-IDs the account's sent mail holds; every send adds its own.
+    QSet<QString> sentMailbox;
+    // Called once the server holds a sent message.
+    std::function<void(const DraftMessage&)> onSent;
     // Makes the next call of `operation` wait until `releaseHeld`.
     void holdNext(const QString& operation) { held_.insert(operation); }
     void releaseHeld() { release_.start(0); }

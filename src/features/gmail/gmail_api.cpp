@@ -130,4 +130,14 @@ QCoro::Task<> GmailApi::sendRaw(QString raw, std::optional<QString> threadId)
     return post(QStringLiteral("/messages/send"), std::move(body));
 }
 
+QCoro::Task<bool> GmailApi::anyMessageMatches(QString query)
+{
+    const Json page = co_await ensured({.path = QStringLiteral("/messages"),
+                                        .query = {{QStringLiteral("q"), query},
+                                                  {QStringLiteral("maxResults"), QStringLiteral("1")},
+                                                  {QStringLiteral("includeSpamTrash"), QStringLiteral("true")}}});
+    const auto messages = page.find("messages");
+    co_return messages != page.end() && messages->is_array() && !messages->empty();
+}
+
 }  // namespace fenro

@@ -46,6 +46,9 @@ public:
     QCoro::Task<> trash(QString id);
     QCoro::Task<> untrash(QString id);
     QCoro::Task<> sendRaw(QString raw, std::optional<QString> threadId);
+    // Whether any message, Spam and Trash included, matches the search
+    // `query` (Gmail's search box syntax).
+    QCoro::Task<bool> anyMessageMatches(QString query);
 
 private:
     QCoro::Task<Json> ensured(BearerJsonClient::Request request);

@@ -7,6 +7,7 @@
 #include "features/mail/domain/sync_cursor_keys.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -242,6 +243,14 @@ QCoro::Task<> GmailProvider::send(DraftMessage draft)
     const auto profile = co_await api_->getProfile();
     const QString raw = GmailCodec::buildRawMessage(draft, json::requiredText(profile, "emailAddress"));
     co_await api_->sendRaw(raw, draft.threadRemoteId);
+}
+
+QCoro::Task<bool> GmailProvider::hasSentMessage(QString rfcMessageId)
+{
+    // The search operator takes the Message-ID without its angle brackets.
+    static const QRegularExpression brackets(QStringLiteral("^\\s*<|>\\s*$"));
+    const QString bare = QString(rfcMessageId).remove(brackets);
+    co_return co_await api_->anyMessageMatches(QStringLiteral("in:sent rfc822msgid:") + bare);
 }
 
 QCoro::Task<> GmailProvider::markRead(QString remoteId, bool read)

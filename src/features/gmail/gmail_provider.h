@@ -21,6 +21,7 @@ public:
     // Leaves out drafts and spam as well as messages gone from the server.
     QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds) override;
     QCoro::Task<> send(DraftMessage draft) override;
+    QCoro::Task<bool> hasSentMessage(QString rfcMessageId) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
     QCoro::Task<> setStarred(QString remoteId, bool starred) override;
     QCoro::Task<> move(QString remoteId, QString mailbox) override;

@@ -92,6 +92,8 @@ QStringList headerLines(const DraftMessage& draft, const QString& from)
         lines << QStringLiteral("Bcc: ") + joined(draft.bcc, separator);
     if (draft.subject)
         lines << QStringLiteral("Subject: ") + oneLine(*draft.subject);
+    if (draft.rfcMessageId)
+        lines << QStringLiteral("Message-ID: ") + oneLine(*draft.rfcMessageId);
     if (draft.rfcInReplyTo)
         lines << QStringLiteral("In-Reply-To: ") + oneLine(*draft.rfcInReplyTo);
     if (!draft.rfcReferences.empty())

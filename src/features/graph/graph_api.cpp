@@ -175,6 +175,20 @@ QCoro::Task<> GraphApi::sendMail(Json payload)
     return perform("POST", QStringLiteral("/me/sendMail"), std::move(payload));
 }
 
+QCoro::Task<bool> GraphApi::sentItemsHold(QString rfcMessageId)
+{
+    // An OData string literal doubles its single quotes.
+    const QString literal = QString(rfcMessageId).replace(QLatin1Char('\''), QStringLiteral("''"));
+    BearerJsonClient::Request request{
+        .path = QStringLiteral("/me/mailFolders/sentitems/messages"),
+        .query = {{QStringLiteral("$filter"), QStringLiteral("internetMessageId eq '%1'").arg(literal)},
+                  {QStringLiteral("$select"), QStringLiteral("id")},
+                  {QStringLiteral("$top"), QStringLiteral("1")}}};
+    const Json page = co_await ensured(std::move(request));
+    const auto found = page.find("value");
+    co_return found != page.end() && found->is_array() && !found->empty();
+}
+
 QCoro::Task<GraphApi::Json> GraphApi::me()
 {
     return ensured({.path = QStringLiteral("/me")});

@@ -57,6 +57,9 @@ public:
     QCoro::Task<> addDraftAttachment(QString draftId, Json attachment);
     QCoro::Task<> sendDraft(QString draftId);
     QCoro::Task<> sendMail(Json payload);
+    // Whether the Sent Items folder holds a message whose internetMessageId
+    // is `rfcMessageId`.
+    QCoro::Task<bool> sentItemsHold(QString rfcMessageId);
     // The signed-in user ("/me").
     QCoro::Task<Json> me();
 

@@ -61,13 +61,16 @@ Json bodyOf(const DraftMessage& draft)
     return Json{{"contentType", "Text"}, {"content", json::text(draft.text)}};
 }
 
-// "subject" when the draft has one, then "body".
+// "subject" when the draft has one, "body", and "internetMessageId" when it
+// has one.
 Json subjectAndBody(const DraftMessage& draft)
 {
     Json message = Json::object();
     if (draft.subject)
         message["subject"] = json::text(*draft.subject);
     message["body"] = bodyOf(draft);
+    if (draft.rfcMessageId)
+        message["internetMessageId"] = json::text(*draft.rfcMessageId);
     return message;
 }
 

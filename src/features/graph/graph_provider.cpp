@@ -245,6 +245,11 @@ QCoro::Task<> GraphProvider::discardDraft(QString draftId)
     }
 }
 
+QCoro::Task<bool> GraphProvider::hasSentMessage(QString rfcMessageId)
+{
+    return api_->sentItemsHold(std::move(rfcMessageId));
+}
+
 QCoro::Task<> GraphProvider::markRead(QString remoteId, bool read)
 {
     return api_->updateIsRead(remoteId, read);

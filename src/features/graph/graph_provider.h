@@ -21,6 +21,7 @@ public:
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
     QCoro::Task<> send(DraftMessage draft) override;
+    QCoro::Task<bool> hasSentMessage(QString rfcMessageId) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
     QCoro::Task<> setStarred(QString remoteId, bool starred) override;
     QCoro::Task<> move(QString remoteId, QString mailbox) override;

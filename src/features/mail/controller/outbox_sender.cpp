@@ -5,6 +5,7 @@
 #include "features/mail/domain/mail_provider.h"
 #include "features/mail/domain/message_preview.h"
 #include "features/mail/domain/message_store.h"
+#include "features/mail/domain/outgoing_message_id.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,11 +90,28 @@ QCoro::Task<DraftMessage> OutboxSender::compose(std::shared_ptr<MessageStore> st
     });
 }
 
-QCoro::Task<> OutboxSender::send(std::shared_ptr<MessageStore> store, LocalDraft draft)
+QCoro::Task<> OutboxSender::markSending(std::shared_ptr<MessageStore> store, LocalDraft& entry)
 {
-    auto provider = co_await providers_(draft.accountId);
-    DraftMessage message = co_await compose(store, provider, draft);
+    if (entry.sendingMessageId)
+        co_return;
+    entry.sendingMessageId = newOutgoingMessageId(entry.accountId);
+    co_await store->saveDraft(entry);
+}
+
+QCoro::Task<> OutboxSender::send(std::shared_ptr<MessageStore> store, std::shared_ptr<MailProvider> provider,
+                                 LocalDraft entry)
+{
+    DraftMessage message = co_await compose(store, provider, entry);
+    message.rfcMessageId = entry.sendingMessageId;
     co_await provider->send(std::move(message));
+}
+
+QCoro::Task<> OutboxSender::finishSent(std::shared_ptr<MessageStore> store, LocalDraft entry)
+{
+    // Out of the outbox before anything else can fail, so that a failure
+    // while recording the sent copy never sends the message a second time.
+    co_await store->deleteDraft(entry.accountId, entry.id);
+    co_await recordSent(store, entry);
 }
 
 QCoro::Task<> OutboxSender::recordSent(std::shared_ptr<MessageStore> store, LocalDraft draft)
@@ -107,22 +125,24 @@ QCoro::Task<> OutboxSender::recordSent(std::shared_ptr<MessageStore> store, Loca
 QCoro::Task<bool> OutboxSender::sendNow(LocalDraft draft)
 {
     auto store = co_await store_();
+    LocalDraft entry = draft.copyWith(vocabulary::draftStatus::outbox, clock_->now());
+    co_await markSending(store, entry);
+    inFlight_.insert(entry.id);
     bool sent = false;
     try {
-        co_await send(store, draft);
+        auto provider = co_await providers_(entry.accountId);
+        co_await send(store, provider, entry);
         sent = true;
     } catch (...) {
-        // Kept below as an outbox entry; the next flush tries again.
-        qCWarning(logOutbox) << "draft" << draft.id << "not sent, kept in the outbox:" << currentFailureKind();
+        // The entry stays in the outbox; the next flush tries again.
+        qCWarning(logOutbox) << "draft" << entry.id << "not sent, kept in the outbox:" << currentFailureKind();
     }
-    if (!sent) {
-        co_await store->saveDraft(draft.copyWith(vocabulary::draftStatus::outbox, clock_->now()));
+    inFlight_.remove(entry.id);
+    if (!sent)
         co_return false;
-    }
     // The message is out: from here on a store failure is raised, never
-    // answered by queueing the draft for a second send.
-    co_await store->deleteDraft(draft.accountId, draft.id);
-    co_await recordSent(store, draft);
+    // answered by a second send.
+    co_await finishSent(store, entry);
     co_return true;
 }
 
@@ -141,7 +161,7 @@ QCoro::Task<bool> OutboxSender::cancel(QString accountId, QString draftId)
     // Checked after the read and before the write with nothing awaited in
     // between: a flush that starts later reads the entry after this write,
     // since the store answers in order, and leaves it alone.
-    if (entry == outbox.end() || inFlight_.contains(draftId))
+    if (entry == outbox.end() || inFlight_.contains(draftId) || entry->sendingMessageId)
         co_return false;
     co_await store->saveDraft(entry->copyWith(vocabulary::draftStatus::draft, clock_->now(), std::nullopt));
     co_return true;
@@ -180,12 +200,17 @@ QCoro::Task<> OutboxSender::flushEntry(std::shared_ptr<MessageStore> store, Loca
     const auto current = std::find_if(outbox.begin(), outbox.end(), [&](const LocalDraft& d) { return d.id == entry.id; });
     if (current == outbox.end() || !isDue(*current))
         co_return;
-    const LocalDraft draft = *current;
-    co_await send(store, draft);
-    // Out of the outbox before anything else can fail, so that a failure
-    // while recording the sent copy never sends the message a second time.
-    co_await store->deleteDraft(draft.accountId, draft.id);
-    co_await recordSent(store, draft);
+    LocalDraft draft = *current;
+    auto provider = co_await providers_(draft.accountId);
+    // A send of this entry began before and did not finish: the server may
+    // have taken the message all the same.
+    if (draft.sendingMessageId && co_await provider->hasSentMessage(*draft.sendingMessageId)) {
+        co_await finishSent(store, draft);
+        co_return;
+    }
+    co_await markSending(store, draft);
+    co_await send(store, provider, draft);
+    co_await finishSent(store, draft);
 }
 
 }  // namespace fenro

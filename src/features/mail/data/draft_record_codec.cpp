@@ -61,6 +61,8 @@ QString encodeExtras(const LocalDraft& draft)
     object["includeSignature"] = draft.includeSignature;
     object["attachmentPaths"] = textList(draft.attachmentPaths);
     object["forwardOf"] = textOrNull(draft.forwardOf);
+    if (draft.sendingMessageId)
+        object["sendingMessageId"] = draft.sendingMessageId->toStdString();
     return QString::fromStdString(object.dump());
 }
 
@@ -85,6 +87,7 @@ void decodeExtras(const QString& json, LocalDraft& draft)
         || includeSignature->get<bool>();
     draft.attachmentPaths = texts(object, "attachmentPaths");
     draft.forwardOf = optionalText(object, "forwardOf");
+    draft.sendingMessageId = optionalText(object, "sendingMessageId");
 }
 
 }  // namespace fenro::draftRecordCodec

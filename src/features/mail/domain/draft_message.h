@@ -31,6 +31,9 @@ struct DraftMessage {
     // The conversation's Message-IDs, oldest first (References header).
     std::vector<QString> rfcReferences{};
     std::vector<DraftAttachmentData> attachments{};
+    // The Message-ID header, angle brackets included; the provider makes one
+    // up when absent.
+    std::optional<QString> rfcMessageId{};
 
     bool operator==(const DraftMessage&) const = default;
 };

@@ -49,6 +49,10 @@ struct LocalDraft {
     std::optional<QString> forwardOf{};
     std::optional<QDateTime> sendAfter{};
     QDateTime updatedAt{};
+    // Set, in the same write, before the entry is handed to the server: the
+    // Message-ID it goes out with. An entry found with it after a restart may
+    // already have gone out, and is checked against the sent mail first.
+    std::optional<QString> sendingMessageId{};
 
     // New status and change time; the send time stays as it was.
     LocalDraft copyWith(const QString& newStatus, const QDateTime& newUpdatedAt) const

@@ -41,9 +41,13 @@ public:
     // `concurrentFetches` requests in flight; a provider may fetch them
     // together.
     virtual QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds);
-    // Sends from the account's own address.
-    // Sends from the account's own address.
+    // Sends from the account's own address, with the draft's Message-ID
+    // when it has one; the sent copy is kept where `hasSentMessage` looks.
     virtual QCoro::Task<> send(DraftMessage draft) = 0;
+    // Whether the account's sent mail holds a message with this Message-ID
+    // (angle brackets included). Fails, rather than answering false, when
+    // the server cannot be asked.
+    virtual QCoro::Task<bool> hasSentMessage(QString rfcMessageId) = 0;
     virtual QCoro::Task<> markRead(QString remoteId, bool read) = 0;
     virtual QCoro::Task<> setStarred(QString remoteId, bool starred) = 0;
     // `mailbox` is "TRASH", "ARCHIVE" or the provider's own mailbox id.

@@ -1,5 +1,8 @@
 #include "features/mail/data/imap/imap_session.h"
 
+#include "features/mail/data/imap/imap_sent_mailbox.h"
+#include "features/mail/domain/outgoing_message_id.h"
+
 #include "features/mail/data/imap/imap_connection.h"
 #include "features/mail/data/imap/imap_fetch.h"
 #include "features/mail/data/imap/imap_flags.h"
@@ -233,7 +236,17 @@ QByteArray ImapSession::downloadAttachment(qint64 uid, const QString& partId)
 
 void ImapSession::sendMessage(const DraftMessage& draft, const QString& from)
 {
-    submitMessage(config_, from, allRecipients(draft), buildOutgoingMessage(draft, from));
+    DraftMessage identified = draft;
+    if (!identified.rfcMessageId)
+        identified.rfcMessageId = newOutgoingMessageId(from);
+    const QByteArray message = buildOutgoingMessage(identified, from);
+    submitMessage(config_, from, allRecipients(identified), message);
+    keepSentCopy(client(), message, *identified.rfcMessageId);
+}
+
+bool ImapSession::hasSentMessage(const QString& rfcMessageId)
+{
+    return sentMailboxHolds(client(), rfcMessageId);
 }
 
 }  // namespace fenro

@@ -68,7 +68,10 @@ public:
     // The same from the archive mailbox.
     void restoreFromArchive(const QString& rfcMessageId);
     QByteArray downloadAttachment(qint64 uid, const QString& partId);
+    // Submits over SMTP, then files a read copy into the sent mailbox; a
+    // draft without a Message-ID gets a new one.
     void sendMessage(const DraftMessage& draft, const QString& from);
+    bool hasSentMessage(const QString& rfcMessageId);
     // Logs out when logged in; the session forgets its connection either way.
     void close() noexcept;
 

@@ -116,6 +116,12 @@ QCoro::Task<> ImapSmtpProvider::send(DraftMessage draft)
     co_await withSession(std::move(work));
 }
 
+QCoro::Task<bool> ImapSmtpProvider::hasSentMessage(QString rfcMessageId)
+{
+    auto work = [rfcMessageId](ImapSession& session) { return session.hasSentMessage(rfcMessageId); };
+    co_return co_await withSession(std::move(work));
+}
+
 QCoro::Task<> ImapSmtpProvider::markRead(QString remoteId, bool read)
 {
     const qint64 uid = imapUid(remoteId);

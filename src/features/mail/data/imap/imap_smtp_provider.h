@@ -39,6 +39,7 @@ public:
     // All of them over one connection with one UID FETCH.
     QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds) override;
     QCoro::Task<> send(DraftMessage draft) override;
+    QCoro::Task<bool> hasSentMessage(QString rfcMessageId) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
     QCoro::Task<> setStarred(QString remoteId, bool starred) override;
     // "TRASH" moves to the trash, "ARCHIVE" to the archive mailbox; any other

@@ -52,6 +52,21 @@ QByteArray leafName(const ImapMailbox& mailbox)
     return mailbox.name.mid(mailbox.name.lastIndexOf(mailbox.delimiter) + 1);
 }
 
+// The first mailbox carrying `attribute`, else the first whose last name
+// piece is `name` in any letter case.
+std::optional<QByteArray> firstCarryingOrNamed(const std::vector<ImapMailbox>& mailboxes, QLatin1String attribute,
+                                               const char* name)
+{
+    if (auto special = firstCarrying(mailboxes, {attribute}))
+        return special;
+    const auto named = std::find_if(mailboxes.begin(), mailboxes.end(), [name](const ImapMailbox& mailbox) {
+        return leafName(mailbox).compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (named == mailboxes.end())
+        return std::nullopt;
+    return named->name;
+}
+
 }  // namespace
 
 std::vector<ImapMailbox> listMailboxes(const ImapConnection& connection)
@@ -81,14 +96,12 @@ std::optional<QByteArray> findJunk(const std::vector<ImapMailbox>& mailboxes)
 
 std::optional<QByteArray> findArchive(const std::vector<ImapMailbox>& mailboxes)
 {
-    if (auto special = firstCarrying(mailboxes, {QLatin1String("\\Archive")}))
-        return special;
-    const auto named = std::find_if(mailboxes.begin(), mailboxes.end(), [](const ImapMailbox& mailbox) {
-        return leafName(mailbox).compare("Archive", Qt::CaseInsensitive) == 0;
-    });
-    if (named == mailboxes.end())
-        return std::nullopt;
-    return named->name;
+    return firstCarryingOrNamed(mailboxes, QLatin1String("\\Archive"), "Archive");
+}
+
+std::optional<QByteArray> findSent(const std::vector<ImapMailbox>& mailboxes)
+{
+    return firstCarryingOrNamed(mailboxes, QLatin1String("\\Sent"), "Sent");
 }
 
 std::optional<QByteArray> findInbox(const std::vector<ImapMailbox>& mailboxes)

@@ -34,6 +34,9 @@ std::optional<QByteArray> findJunk(const std::vector<ImapMailbox>& mailboxes);
 // The first mailbox carrying \Archive, else the first one named "Archive" at
 // any level, or none.
 std::optional<QByteArray> findArchive(const std::vector<ImapMailbox>& mailboxes);
+// The first mailbox carrying \Sent, else the first one named "Sent" at any
+// level, or none.
+std::optional<QByteArray> findSent(const std::vector<ImapMailbox>& mailboxes);
 // The last mailbox counting as the inbox (\Inbox, or named INBOX in any case).
 std::optional<QByteArray> findInbox(const std::vector<ImapMailbox>& mailboxes);
 

@@ -75,11 +75,15 @@ GObjectPtr<GMimeObject> contentOf(const DraftMessage& draft)
     return multipart("mixed", std::move(parts));
 }
 
-void stampDateAndId(GMimeMessage* message, const QString& fromAddress)
+void stampDateAndId(GMimeMessage* message, const QString& fromAddress, const std::optional<QString>& messageId)
 {
     GDateTime* now = g_date_time_new_now_local();
     g_mime_message_set_date(message, now);
     g_date_time_unref(now);
+    if (messageId) {
+        setHeader(message, "Message-ID", *messageId);
+        return;
+    }
     const QString domain = fromAddress.section(QLatin1Char('@'), -1);
     GCharPtr id(g_mime_utils_generate_message_id(headerBytes(domain.isEmpty() ? QStringLiteral("fenro") : domain).constData()));
     g_mime_message_set_message_id(message, id.get());
@@ -117,7 +121,7 @@ QByteArray buildOutgoingMessage(const DraftMessage& draft, const QString& fromAd
     addAddresses(message.get(), GMIME_ADDRESS_TYPE_CC, draft.cc);
     if (draft.subject)
         g_mime_message_set_subject(message.get(), headerBytes(*draft.subject).constData(), "utf-8");
-    stampDateAndId(message.get(), fromAddress);
+    stampDateAndId(message.get(), fromAddress, draft.rfcMessageId);
     if (draft.rfcInReplyTo)
         setHeader(message.get(), "In-Reply-To", *draft.rfcInReplyTo);
     if (!draft.rfcReferences.empty())
