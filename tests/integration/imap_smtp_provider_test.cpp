@@ -474,6 +474,37 @@ TEST_F(ImapSmtpProviderTest, SendsThroughSmtpWithHeadersAndAttachments)
     EXPECT_EQ(mimePartContent(raw, received.attachments[0].id), QByteArray("\x00\x01\x02", 3));
 }
 
+// A sent message is filed, read, into the sent mailbox (created when there is
+// none) under the Message-ID it went out with, where the check before a
+// second send finds it; a retry of the same message files no second copy.
+TEST_F(ImapSmtpProviderTest, ASentMessageIsFiledInSentWhereTheSendCheckFindsIt)
+{
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "server without special-use mailboxes" : "server with special-use mailboxes");
+        ImapConfig settings = config(plain);
+        settings.username = peers_->smtpUser;
+        const test::MailboxProbe probe(settings);
+        ImapSmtpProvider provider(settings.email, factoryFor(settings));
+        const QString messageId =
+            QStringLiteral("<check-%1-%2@fenro.test>").arg(QCoreApplication::applicationPid()).arg(plain);
+        const DraftMessage draft{.to = {QStringLiteral("to@example.com")},
+                                 .subject = QStringLiteral("Checked"),
+                                 .text = QStringLiteral("body"),
+                                 .rfcMessageId = messageId};
+        EXPECT_FALSE(test::runTask(provider.hasSentMessage(messageId)));
+
+        test::runTask(provider.send(draft));
+        EXPECT_EQ(parseMimeMessage(lastReceived(peers_->smtpFolder, QStringLiteral(".eml"))).rfcMessageId, messageId);
+        EXPECT_EQ(probe.find("Sent", messageId).size(), 1u);
+        EXPECT_TRUE(test::runTask(provider.hasSentMessage(messageId)));
+        // UID SEARCH HEADER matches substrings; only the exact Message-ID counts.
+        EXPECT_FALSE(test::runTask(provider.hasSentMessage(messageId.chopped(2) + QLatin1Char('>'))));
+
+        test::runTask(provider.send(draft));
+        EXPECT_EQ(probe.find("Sent", messageId).size(), 1u);
+    }
+}
+
 // Hostile input appended to INBOX must synchronise without a crash.
 TEST_F(ImapSmtpProviderTest, HostileMessagesSynchronizeWithFallbacks)
 {

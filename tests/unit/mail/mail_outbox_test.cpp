@@ -170,6 +170,83 @@ TEST(MailOutbox, AFailureAfterAFlushSentAnEntryNeverSendsItAgain)
     EXPECT_FALSE(storedDraft(fixture, "d1"));
 }
 
+// The entry carries its Message-ID in the store before the server is asked
+// to send it, and the message goes out with exactly that Message-ID.
+TEST(MailOutbox, TheEntryIsMarkedWithItsMessageIdBeforeTheServerSeesIt)
+{
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "flushed after the undo window" : "sent at once");
+        Fixture fixture;
+        fixture.restoreWith({Fixture::me});
+        fixture.provider()->holdNext("send");
+        auto sending = later ? fixture.controller->sendLater(draft("d1")) : fixture.controller->sendEditor(draft("d1"));
+        if (later)
+            fixture.clock->advance(10250ms);
+        test::drainEvents();
+        ASSERT_EQ(fixture.provider()->waitingCalls(), 1);
+
+        const auto entry = storedDraft(fixture, "d1");
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->status, "outbox");
+        ASSERT_TRUE(entry->sendingMessageId);
+        EXPECT_TRUE(entry->sendingMessageId->startsWith('<') && entry->sendingMessageId->endsWith("@x.test>"));
+        EXPECT_FALSE(runTask(fixture.controller->cancelSend(Fixture::me, "d1")));
+
+        fixture.provider()->releaseHeld();
+        test::drainEvents();
+        ASSERT_EQ(fixture.provider()->sent.size(), 1u);
+        EXPECT_EQ(fixture.provider()->sent[0].rfcMessageId, entry->sendingMessageId);
+        EXPECT_FALSE(storedDraft(fixture, "d1"));
+        EXPECT_TRUE(fixture.locate("sent-d1"));
+    }
+}
+
+// A send that failed may still have reached the server (the answer can be
+// lost after the server took the message). The next flush asks the sent mail
+// first: a message found there is not sent again; one not found goes with
+// the same Message-ID; when the server cannot be asked, the entry waits.
+TEST(MailOutbox, AnEntryWhoseSendFailedIsSentAgainOnlyWhenTheSentMailLacksIt)
+{
+    struct Case {
+        const char* name;
+        bool reachedTheServer;
+        bool checkFails;
+        int sends;
+        bool leftTheOutbox;
+    };
+    const Case cases[] = {
+        {"the server took it, its answer was lost", true, false, 1, true},
+        {"the server never got it", false, false, 2, true},
+        {"the sent mail cannot be asked", true, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        fixture.restoreWith({Fixture::me});
+        if (c.reachedTheServer)
+            fixture.provider()->sendAnswerLost = true;
+        else
+            fixture.provider()->failing.insert("send");
+
+        EXPECT_FALSE(runTask(fixture.controller->sendEditor(draft("d1"))));
+        const auto kept = storedDraft(fixture, "d1");
+        ASSERT_TRUE(kept && kept->sendingMessageId);
+        fixture.provider()->sendAnswerLost = false;
+        fixture.provider()->failing.clear();
+        if (c.checkFails)
+            fixture.provider()->failing.insert("hasSentMessage");
+        runTask(fixture.controller->flushOutbox());
+
+        EXPECT_EQ(fixture.provider()->callsOf("hasSentMessage"),
+                  QStringList{"hasSentMessage " + *kept->sendingMessageId});
+        EXPECT_EQ(fixture.provider()->callsOf("send").size(), c.sends);
+        for (const DraftMessage& sent : fixture.provider()->sent)
+            EXPECT_EQ(sent.rfcMessageId, kept->sendingMessageId);
+        EXPECT_EQ(!storedDraft(fixture, "d1"), c.leftTheOutbox);
+        EXPECT_EQ(fixture.locate("sent-d1").has_value(), c.leftTheOutbox);
+    }
+}
+
 TEST(MailOutbox, AttachmentsComeFromExistingFilesAndTheForwardedMessage)
 {
     Fixture fixture;

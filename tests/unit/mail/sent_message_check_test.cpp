@@ -1,0 +1,96 @@
+#include "fakes/scripted_http_service.h"
+#include "features/gmail/gmail_codec.h"
+#include "features/gmail/gmail_provider.h"
+#include "features/graph/graph_provider.h"
+#include "features/mail/domain/provider_errors.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace fenro {
+namespace {
+
+using test::runTask;
+using Json = nlohmann::ordered_json;
+
+const QString messageId = QStringLiteral("<a1'b@me.test>");
+
+QCoro::Task<QString> token()
+{
+    co_return QStringLiteral("token");
+}
+
+// Gmail's search finds a message by its Message-ID with the rfc822msgid
+// operator (without angle brackets); messages.list leaves out the
+// "messages" key when nothing matches.
+TEST(SentMessageCheck, GmailSearchesTheSentMailForTheMessageId)
+{
+    for (const bool found : {true, false}) {
+        test::ScriptedHttpService gmail;
+        GmailProvider provider(std::make_unique<GmailApi>(gmail.url(), token));
+        gmail.on("GET", "/gmail/v1/users/me/messages",
+                 {200, found ? R"({"messages":[{"id":"s1","threadId":"t1"}],"resultSizeEstimate":1})"
+                             : R"({"resultSizeEstimate":0})"});
+
+        EXPECT_EQ(runTask(provider.hasSentMessage(messageId)), found);
+
+        const auto requests = gmail.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].param("q"), "in:sent rfc822msgid:a1'b@me.test");
+        EXPECT_EQ(requests[0].param("includeSpamTrash"), "true");
+    }
+}
+
+TEST(SentMessageCheck, GraphFiltersSentItemsByInternetMessageId)
+{
+    for (const bool found : {true, false}) {
+        test::ScriptedHttpService graph;
+        GraphProvider provider(std::make_unique<GraphApi>(graph.url(), token));
+        graph.on("GET", "/v1.0/me/mailFolders/sentitems/messages",
+                 {200, found ? R"({"value":[{"id":"AAMk1"}]})" : R"({"value":[]})"});
+
+        EXPECT_EQ(runTask(provider.hasSentMessage(messageId)), found);
+
+        const auto requests = graph.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].param("$filter"), "internetMessageId eq '<a1''b@me.test>'");
+    }
+}
+
+// When the service cannot answer, the check fails instead of saying "not
+// sent", so that nothing is sent a second time on a guess.
+TEST(SentMessageCheck, AFailedCheckIsRaisedNotAnsweredNo)
+{
+    test::ScriptedHttpService gmail;
+    GmailProvider gmailProvider(std::make_unique<GmailApi>(gmail.url(), token));
+    gmail.on("GET", "/gmail/v1/users/me/messages", {503, R"({"error":{"code":503,"message":"backend"}})"});
+    test::ScriptedHttpService graph;
+    GraphProvider graphProvider(std::make_unique<GraphApi>(graph.url(), token));
+    graph.on("GET", "/v1.0/me/mailFolders/sentitems/messages", {500, R"({"error":{"code":"x","message":"y"}})"});
+
+    EXPECT_THROW(runTask(gmailProvider.hasSentMessage(messageId)), GmailApiException);
+    EXPECT_THROW(runTask(graphProvider.hasSentMessage(messageId)), GraphApiException);
+}
+
+TEST(SentMessageCheck, TheMessageGoesOutWithTheDraftsMessageId)
+{
+    const DraftMessage draft{.to = {"bob@x.test"}, .text = "Hi", .rfcMessageId = messageId};
+
+    test::ScriptedHttpService gmail;
+    GmailProvider gmailProvider(std::make_unique<GmailApi>(gmail.url(), token));
+    gmail.on("GET", "/gmail/v1/users/me/profile", {200, R"({"emailAddress":"me@gmail.test","historyId":"1"})"});
+    gmail.on("POST", "/gmail/v1/users/me/messages/send", {200, R"({"id":"s1","threadId":"t1","labelIds":["SENT"]})"});
+    runTask(gmailProvider.send(draft));
+    const Json raw = Json::parse(gmail.requests().back().body).at("raw");
+    const QByteArray message = GmailCodec::decodeBase64Url(QString::fromStdString(raw.get<std::string>()));
+    EXPECT_TRUE(message.contains("\r\nMessage-ID: " + messageId.toUtf8() + "\r\n")) << message.constData();
+
+    test::ScriptedHttpService graph;
+    GraphProvider graphProvider(std::make_unique<GraphApi>(graph.url(), token));
+    graph.on("POST", "/v1.0/me/sendMail", {202, ""});
+    runTask(graphProvider.send(draft));
+    EXPECT_EQ(Json::parse(graph.requests().back().body).at("message").at("internetMessageId"), messageId.toStdString());
+}
+
+}  // namespace
+}  // namespace fenro
