@@ -175,11 +175,18 @@ void createVault(PlatformStore& store, std::int64_t userId, const httplib::Reque
     if (!body)
         return;
     const auto version = body->find("version");
-    if (!hasText(*body, "kcv", maxBlobLength) || version == body->end() || *version != 1) {
-        sendError(response, 400, "invalid_request", "A vault needs a kcv and version 1.");
+    const auto replace = body->find("replace");
+    if (!hasText(*body, "kcv", maxBlobLength) || version == body->end() || *version != 1
+        || (replace != body->end() && !replace->is_boolean())) {
+        sendError(response, 400, "invalid_request", "A vault needs a kcv and version 1; replace is true or false.");
         return;
     }
-    store.replaceVault(userId, body->at("kcv").get<std::string>(), 1);
+    const bool replacing = replace != body->end() && replace->get<bool>();
+    if (!store.createVault(userId, body->at("kcv").get<std::string>(), 1, replacing)) {
+        sendError(response, 409, "vault_exists",
+                  "This account already has a vault. Restore it with its recovery phrase, or ask to replace it.");
+        return;
+    }
     sendData(response, store.vault(userId)["vault"]);
 }
 

@@ -232,9 +232,11 @@ Json PlatformStore::senderRules(std::int64_t userId)
     return rules;
 }
 
-void PlatformStore::replaceVault(std::int64_t userId, const std::string& kcv, std::int64_t version)
+bool PlatformStore::createVault(std::int64_t userId, const std::string& kcv, std::int64_t version, bool replace)
 {
-    writeTransaction([&] {
+    return writeTransaction([&] {
+        if (!replace && Statement(database_, "SELECT 1 FROM vaults WHERE user_id = ?").bind(1, userId).step())
+            return false;
         Statement(database_, "DELETE FROM vault_entries WHERE user_id = ?").bind(1, userId).run();
         Statement(database_, "INSERT OR REPLACE INTO vaults (user_id, kcv, version) VALUES (?, ?, ?)")
             .bind(1, userId)

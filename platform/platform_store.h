@@ -56,9 +56,10 @@ public:
     void upsertSenderRule(std::int64_t userId, const Json& rule);
     Json senderRules(std::int64_t userId);
 
-    // Creating a vault replaces an earlier one and its entries, which were
-    // sealed under another key.
-    void replaceVault(std::int64_t userId, const std::string& kcv, std::int64_t version);
+    // Creates the user's vault. An earlier vault and its entries, which were
+    // sealed under another key, are replaced only when `replace` is set;
+    // otherwise nothing changes and the answer is false.
+    bool createVault(std::int64_t userId, const std::string& kcv, std::int64_t version, bool replace);
     Json vault(std::int64_t userId);
     void deleteVault(std::int64_t userId);
     enum class EntryStored { stored, noVault, limitReached };

@@ -63,7 +63,7 @@ TEST(SentMessageCheck, AFailedCheckIsRaisedNotAnsweredNo)
 {
     test::ScriptedHttpService gmail;
     GmailProvider gmailProvider(std::make_unique<GmailApi>(gmail.url(), token));
-    gmail.on("GET", "/gmail/v1/users/me/messages", {503, R"({"error":{"code":503,"message":"backend"}})"});
+    gmail.on("GET", "/gmail/v1/users/me/messages", {500, R"({"error":{"code":500,"message":"backend"}})"});
     test::ScriptedHttpService graph;
     GraphProvider graphProvider(std::make_unique<GraphApi>(graph.url(), token));
     graph.on("GET", "/v1.0/me/mailFolders/sentitems/messages", {500, R"({"error":{"code":"x","message":"y"}})"});
