@@ -8,7 +8,8 @@
 
 namespace fenro::test {
 
-// A server vault in memory that records every call as "method id".
+// A server vault in memory that records every call as "method id". Like the
+// platform, it refuses to create a vault over an existing one.
 class FakeVaultApi final : public VaultApi {
 public:
     QCoro::Task<> createVault(QString kcv) override
@@ -16,6 +17,8 @@ public:
         calls.append("createVault");
         if (failCreate)
             throw std::runtime_error("The platform is down.");
+        if (vault)
+            throw std::runtime_error("This account already has a vault.");
         vault = VaultSnapshot{.kcv = kcv};
         co_return;
     }

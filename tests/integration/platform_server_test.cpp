@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 namespace fenro {
 namespace {
@@ -151,7 +152,21 @@ TEST_F(PlatformServerTest, VaultAndEntries)
 
     runTask(api->deleteVaultEntry("ai_key_openai"));
     EXPECT_EQ(runTask(api->fetchVault()).at("entries").size(), 1u);
-    runTask(api->createVault("kcv-2"));  // a new vault drops the entries sealed under the old key
+    // A second device turning sync on must not wipe the vault: only an
+    // explicit replace does, and it drops the entries sealed under the old key.
+    EXPECT_EQ(apiErrorCode([&] { runTask(api->createVault("kcv-2")); }), "vault_exists");
+    EXPECT_EQ(runTask(api->fetchVault()).at("vault").at("kcv"), "kcv-1");
+    EXPECT_EQ(runTask(api->fetchVault()).at("entries").size(), 1u);
+    httplib::Client client(platformUrl.toStdString());
+    const httplib::Headers bearer{{"Authorization", "Bearer " + api->token()->toStdString()}};
+    const auto notBoolean = client.Put("/api/v1/vault", bearer, R"({"kcv":"kcv-2","version":1,"replace":"yes"})",
+                                       "application/json");
+    ASSERT_TRUE(notBoolean);
+    EXPECT_EQ(notBoolean->status, 400);
+    const auto replaced = client.Put("/api/v1/vault", bearer, R"({"kcv":"kcv-2","version":1,"replace":true})",
+                                     "application/json");
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->status, 200) << replaced->body;
     EXPECT_EQ(runTask(api->fetchVault()), (Json{{"vault", {{"kcv", "kcv-2"}, {"version", 1}}}, {"entries", Json::array()}}));
     runTask(api->deleteVault());
     EXPECT_TRUE(runTask(api->fetchVault()).at("vault").is_null());

@@ -212,7 +212,7 @@ TEST_F(SessionVaultPlatformTest, VaultMovesCredentialsToASecondProfile)
     EXPECT_EQ(rebuilt->state().accounts, (std::vector<QString>{"me@gmail.test", "me@imap.test"}));
 }
 
-TEST_F(SessionVaultPlatformTest, RestoreReportsAWrongPhraseAndATamperedBlob)
+TEST_F(SessionVaultPlatformTest, RestoreRefusesAWrongPhraseAndSkipsATamperedBlob)
 {
     Profile first(platformUrl);
     first.signIn(email);
@@ -226,13 +226,43 @@ TEST_F(SessionVaultPlatformTest, RestoreReportsAWrongPhraseAndATamperedBlob)
               std::nullopt);
     EXPECT_EQ(restoring.errorText(), "That phrase doesn't match this account's vault.");
 
-    // A blob moved to another entry id no longer authenticates.
+    // A blob moved to another entry id no longer authenticates: that entry
+    // is skipped and reported, the intact one is restored.
     const auto snapshot = runTask(first.container.vaultApi()->fetchVault());
     runTask(first.container.vaultApi()->putEntry("ai_key_openai", snapshot->entries.at(0).blob));
-    EXPECT_EQ(runTask(restoring.restore(phrase)), std::nullopt);
-    EXPECT_EQ(restoring.errorText(), "Could not restore: VaultCryptoException: Blob failed authentication.");
-    EXPECT_FALSE(second.storage->entries.contains("ai_key_gemini"));
-    EXPECT_FALSE(restoring.enabled());
+    QSignalSpy notice(&restoring, &VaultSyncController::restoreSucceeded);
+    restoring.requestRestore(phrase);
+    ASSERT_TRUE(notice.wait(10000)) << restoring.errorText().toStdString();
+    EXPECT_EQ(notice.at(0).at(0).toString(), "1 credential restored. 1 could not be opened and was skipped.");
+    EXPECT_EQ(second.storage->entries.value("ai_key_gemini"), "gemini-key-123456");
+    EXPECT_FALSE(second.storage->entries.contains("ai_key_openai"));
+    EXPECT_TRUE(restoring.enabled());
+}
+
+// Turning sync on on a second device finds the first device's vault: the
+// platform keeps it, and the device is asked for the phrase instead.
+TEST_F(SessionVaultPlatformTest, SyncTurnedOnOnASecondDeviceOffersRestoreAndKeepsTheVault)
+{
+    Profile first(platformUrl);
+    first.signIn(email);
+    first.storage->entries.insert("ai_key_gemini", "gemini-key-123456");
+    const QString phrase = *runTask(first.container.vaultSync()->enable());
+    const auto before = runTask(first.container.vaultApi()->fetchVault());
+
+    Profile second(platformUrl);
+    second.signIn(email);
+    VaultSyncController& vault = *second.container.vaultSync();
+    QSignalSpy offered(&vault, &VaultSyncController::restoreOffered);
+    EXPECT_EQ(runTask(vault.enable()), std::nullopt);
+
+    EXPECT_EQ(offered.count(), 1);
+    EXPECT_TRUE(vault.errorText().startsWith("This account already has a vault")) << vault.errorText().toStdString();
+    const auto after = runTask(first.container.vaultApi()->fetchVault());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->kcv, before->kcv);
+    EXPECT_EQ(after->entries, before->entries);
+    EXPECT_EQ(runTask(vault.restore(phrase)), (VaultCount{.restored = 1}));
+    EXPECT_EQ(second.storage->entries.value("ai_key_gemini"), "gemini-key-123456");
 }
 
 }  // namespace

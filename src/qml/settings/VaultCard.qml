@@ -17,6 +17,7 @@ ColumnLayout {
             phraseDialog.open()
         }
         onRestored: message => Notices.show(message)
+        onRestoreOffered: restoreDialog.open()
     }
 
     SettingsRow {

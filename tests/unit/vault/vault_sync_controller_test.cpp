@@ -10,6 +10,7 @@
 #include "features/vault/service/vault_sync_controller.h"
 #include "support/run_task.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace fenro {
@@ -67,7 +68,7 @@ TEST(VaultSyncController, EnableBacksUpEveryStoredCredentialAndSkipsMissingOnes)
     EXPECT_TRUE(RecoveryPhrase::isValid(*phrase));
     EXPECT_EQ(phrase->split(' ').size(), 12);
     EXPECT_EQ(device.controller.state(), (VaultSyncState{.enabled = true}));
-    EXPECT_EQ(device.server->calls, QStringList({"createVault", "putEntry imap_config_me@imap.test",
+    EXPECT_EQ(device.server->calls, QStringList({"fetchVault", "createVault", "putEntry imap_config_me@imap.test",
                                                  "putEntry mail_oauth_me@outlook.test", "putEntry ai_key_anthropic"}));
     EXPECT_EQ(openEntry(device, "imap_config_me@imap.test"),
               R"({"v":1,"kind":"imap_config","account":"me@imap.test","providerType":"imap_smtp","secret":"{\"host\":\"imap.test\"}"})");
@@ -102,7 +103,7 @@ TEST(VaultSyncController, RestoreOnASecondDeviceBringsBackSecretsAndAccounts)
     Device second(server);
     const std::optional<int> restored = runTask(second.controller.restore("  " + phrase.toUpper().replace(' ', "\n ") + " "));
 
-    EXPECT_EQ(restored, 3);
+    EXPECT_EQ(restored, (VaultCount{.restored = 3}));
     EXPECT_EQ(second.controller.state(), (VaultSyncState{.enabled = true}));
     EXPECT_EQ(runTask(second.store->accountIds()), (std::vector<QString>{"me@imap.test", "me@gmail.test"}));
     EXPECT_EQ(runTask(second.store->providerTypeOf("me@imap.test")), "imap_smtp");
@@ -138,22 +139,52 @@ TEST(VaultSyncController, RestoreRefusesPhrasesThatDoNotOpenTheVault)
     }
 }
 
-TEST(VaultSyncController, TamperedEntryAbortsTheRestoreAndStoresNothing)
+// Entries the phrase cannot open (here two blobs the server swapped) are
+// reported and skipped; the others are restored and sync is on.
+TEST(VaultSyncController, EntriesThatCannotBeOpenedAreSkippedAndTheRestRestore)
 {
     auto server = std::make_shared<test::FakeVaultApi>();
     Device first(server);
     first.storage->entries.insert("ai_key_openai", "sk-openai-key-1234");
     first.storage->entries.insert("ai_key_gemini", "gemini-key-123456");
+    first.storage->entries.insert("ai_key_anthropic", "sk-ant-12345678");
     const QString phrase = *runTask(first.controller.enable());
-    // The server swaps the two blobs between their entries.
+    ASSERT_EQ(server->vault->entries.size(), 3u);
     std::swap(server->vault->entries[0].blob, server->vault->entries[1].blob);
+    const QString intact = server->vault->entries[2].id;
 
     Device second(server);
-    EXPECT_EQ(runTask(second.controller.restore(phrase)), std::nullopt);
+    QSignalSpy notice(&second.controller, &VaultSyncController::restoreSucceeded);
+    second.controller.requestRestore(phrase);
+    ASSERT_TRUE(notice.count() == 1 || notice.wait(10000)) << second.controller.errorText().toStdString();
 
-    EXPECT_EQ(second.controller.errorText(), "Could not restore: VaultCryptoException: Blob failed authentication.");
+    EXPECT_EQ(notice.at(0).at(0).toString(), "1 credential restored. 2 could not be opened and were skipped.");
+    EXPECT_EQ(second.controller.state(), (VaultSyncState{.enabled = true}));
+    EXPECT_EQ(second.storage->entries.value(intact), first.storage->entries.value(intact));
+    EXPECT_EQ(second.storage->entries.size(), 2) << "the intact secret and the vault key";
+}
+
+// A second device turning sync on must not replace the vault the first one
+// filled: it is told to restore with the phrase, and the vault stays.
+TEST(VaultSyncController, TurningSyncOnWhereAVaultExistsOffersRestoreAndKeepsIt)
+{
+    auto server = std::make_shared<test::FakeVaultApi>();
+    Device first(server);
+    first.storage->entries.insert("ai_key_openai", "sk-openai-key-1234");
+    const QString phrase = *runTask(first.controller.enable());
+    const VaultSnapshot before = *server->vault;
+
+    Device second(server);
+    QSignalSpy offered(&second.controller, &VaultSyncController::restoreOffered);
+    EXPECT_EQ(runTask(second.controller.enable()), std::nullopt);
+
+    EXPECT_EQ(offered.count(), 1);
+    EXPECT_TRUE(second.controller.errorText().startsWith("This account already has a vault"));
     EXPECT_FALSE(second.controller.enabled());
-    EXPECT_TRUE(second.storage->entries.isEmpty());
+    EXPECT_FALSE(second.storage->entries.contains(secureKeys::vaultCredentialKey));
+    EXPECT_EQ(server->vault->kcv, before.kcv);
+    EXPECT_EQ(server->vault->entries, before.entries);
+    EXPECT_EQ(runTask(second.controller.restore(phrase)), (VaultCount{.restored = 1}));
 }
 
 TEST(VaultSyncController, FailedEnableReportsAndStaysOff)
@@ -198,11 +229,12 @@ TEST(VaultSyncController, CardTextsFollowSyncAndSignIn)
     EXPECT_TRUE(device.controller.subtitle(false).startsWith("Mailbox connections and AI keys are backed up"));
 }
 
-TEST(VaultSyncController, RestoredMessageCountsCredentials)
+TEST(VaultSyncController, RestoredMessageCountsCredentialsAndSkippedEntries)
 {
-    EXPECT_EQ(VaultSyncController::restoredMessage(0), "0 credentials restored.");
-    EXPECT_EQ(VaultSyncController::restoredMessage(1), "1 credential restored.");
-    EXPECT_EQ(VaultSyncController::restoredMessage(3), "3 credentials restored.");
+    EXPECT_EQ(VaultSyncController::restoredMessage({0, 0}), "0 credentials restored.");
+    EXPECT_EQ(VaultSyncController::restoredMessage({1, 0}), "1 credential restored.");
+    EXPECT_EQ(VaultSyncController::restoredMessage({3, 0}), "3 credentials restored.");
+    EXPECT_EQ(VaultSyncController::restoredMessage({2, 1}), "2 credentials restored. 1 could not be opened and was skipped.");
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ void VaultCardViewModel::setServices(std::shared_ptr<VaultSyncController> vault,
     connect(vault_.get(), &VaultSyncController::changed, this, &VaultCardViewModel::changed);
     connect(vault_.get(), &VaultSyncController::phraseIssued, this, &VaultCardViewModel::phraseIssued);
     connect(vault_.get(), &VaultSyncController::restoreSucceeded, this, &VaultCardViewModel::restored);
+    connect(vault_.get(), &VaultSyncController::restoreOffered, this, &VaultCardViewModel::restoreOffered);
     connect(session_.get(), &SessionController::changed, this, &VaultCardViewModel::changed);
     emit changed();
     vault_->requestLoad();

@@ -64,6 +64,8 @@ signals:
     void phraseIssued(const QString& phrase);
     // The vault was restored: show `message` as a notice.
     void restored(const QString& message);
+    // Turning sync on found the user's existing vault: ask for its phrase.
+    void restoreOffered();
 
 private:
     VaultCardLook look() const;

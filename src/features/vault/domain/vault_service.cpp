@@ -1,5 +1,6 @@
 #include "features/vault/domain/vault_service.h"
 
+#include "core/logging/log.h"
 #include "parsers/format_exception.h"
 #include "parsers/json_fields.h"
 #include "core/storage/secret_vault.h"
@@ -7,6 +8,8 @@
 #include "features/vault/domain/recovery_phrase.h"
 #include "features/vault/domain/vault_api.h"
 #include "features/vault/domain/vault_codec.h"
+#include "features/vault/domain/vault_crypto_exception.h"
+#include "features/vault/domain/vault_exists.h"
 #include "features/vault/domain/vault_keys.h"
 #include "features/vault/domain/vault_phrase_mismatch.h"
 
@@ -36,6 +39,9 @@ QCoro::Task<bool> VaultService::isEnabled()
 
 QCoro::Task<QString> VaultService::enable()
 {
+    const std::optional<VaultSnapshot> existing = co_await api_->fetchVault();
+    if (existing)
+        throw VaultExists();
     QString phrase = RecoveryPhrase::generate();
     const VaultKeys keys = co_await VaultKeys::fromPhrase(phrase);
     QString kcv = co_await keys.makeKcv();
@@ -59,7 +65,7 @@ QCoro::Task<> VaultService::push(VaultSecret secret)
     co_await api_->putEntry(secret.key, blob);
 }
 
-QCoro::Task<std::vector<VaultSecret>> VaultService::restore(QString phrase)
+QCoro::Task<VaultRestore> VaultService::restore(QString phrase)
 {
     if (!RecoveryPhrase::isValid(phrase))
         throw VaultPhraseMismatch();
@@ -71,13 +77,28 @@ QCoro::Task<std::vector<VaultSecret>> VaultService::restore(QString phrase)
     if (!matches)
         throw VaultPhraseMismatch();
     const VaultCodec opener(keys);
-    std::vector<VaultSecret> secrets;
+    VaultRestore restored;
     for (const VaultEntry& entry : snapshot->entries) {
-        const QString plaintext = co_await opener.open(entry.id, entry.blob);
-        secrets.push_back(secretFromPlaintext(entry.id, plaintext));
+        std::optional<VaultSecret> secret = co_await openEntry(opener, entry);
+        if (secret)
+            restored.secrets.push_back(std::move(*secret));
+        else
+            restored.skippedEntries.push_back(entry.id);
     }
     co_await storeKey(keys);
-    co_return secrets;
+    co_return restored;
+}
+
+QCoro::Task<std::optional<VaultSecret>> VaultService::openEntry(const VaultCodec& opener, VaultEntry entry)
+{
+    try {
+        const QString plaintext = co_await opener.open(entry.id, entry.blob);
+        co_return secretFromPlaintext(entry.id, plaintext);
+    } catch (const VaultCryptoException&) {
+    } catch (const FormatException&) {
+    }
+    qCWarning(logVault) << "a vault entry could not be opened and was skipped";
+    co_return std::nullopt;
 }
 
 QCoro::Task<> VaultService::forget(QString entryKey)

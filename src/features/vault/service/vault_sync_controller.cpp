@@ -7,6 +7,7 @@
 #include "core/storage/secure_store_keys.h"
 #include "features/mail/domain/account_store.h"
 #include "features/mail/domain/mail_vocabulary.h"
+#include "features/vault/domain/vault_exists.h"
 #include "features/vault/domain/vault_phrase_mismatch.h"
 #include "features/vault/domain/vault_service.h"
 
@@ -50,16 +51,23 @@ QCoro::Task<std::optional<QString>> VaultSyncController::enable()
 {
     setState(state_.copyWith(true, std::nullopt));
     std::optional<QString> failure;
+    bool existing = false;
     QString phrase;
     try {
         phrase = co_await services_.vault->enable();
         setState(state_.copyWith(false, true));
         co_await backupAll();
+    } catch (const VaultExists&) {
+        existing = true;
+        failure = QStringLiteral("This account already has a vault from another device. Restore it with its recovery "
+                                 "phrase instead.");
     } catch (const std::exception& error) {
-        failure = fenro::errorText(error);
+        failure = QStringLiteral("Could not turn on sync: ") + fenro::errorText(error);
     }
     if (failure) {
-        setState(state_.copyWith(false, std::nullopt, QStringLiteral("Could not turn on sync: ") + *failure));
+        setState(state_.copyWith(false, std::nullopt, *failure));
+        if (existing)
+            emit restoreOffered();
         co_return std::nullopt;
     }
     co_return std::optional<QString>(phrase);
@@ -124,15 +132,16 @@ QCoro::Task<> VaultSyncController::forgetAiKey(QString provider)
     }
 }
 
-QCoro::Task<std::optional<int>> VaultSyncController::restore(QString phrase)
+QCoro::Task<std::optional<VaultCount>> VaultSyncController::restore(QString phrase)
 {
     setState(state_.copyWith(true, std::nullopt));
     std::optional<QString> failure;
-    int count = 0;
+    VaultCount count;
     try {
-        std::vector<VaultSecret> secrets = co_await services_.vault->restore(phrase);
-        count = static_cast<int>(secrets.size());
-        co_await putRestoredSecrets(std::move(secrets));
+        VaultRestore restored = co_await services_.vault->restore(phrase);
+        count = {.restored = static_cast<int>(restored.secrets.size()),
+                 .skipped = static_cast<int>(restored.skippedEntries.size())};
+        co_await putRestoredSecrets(std::move(restored.secrets));
     } catch (const VaultPhraseMismatch&) {
         failure = QStringLiteral("That phrase doesn't match this account's vault.");
     } catch (const std::exception& error) {
@@ -143,7 +152,7 @@ QCoro::Task<std::optional<int>> VaultSyncController::restore(QString phrase)
         co_return std::nullopt;
     }
     setState(state_.copyWith(false, true));
-    co_return std::optional<int>(count);
+    co_return std::optional<VaultCount>(count);
 }
 
 QCoro::Task<> VaultSyncController::putRestoredSecrets(std::vector<VaultSecret> secrets)
@@ -175,11 +184,15 @@ QString VaultSyncController::subtitle(bool signedIn) const
     return QStringLiteral("Sign in first, then back up your mailbox connections for your other devices.");
 }
 
-QString VaultSyncController::restoredMessage(int count)
+QString VaultSyncController::restoredMessage(VaultCount count)
 {
-    if (count == 1)
-        return QStringLiteral("1 credential restored.");
-    return QString::number(count) + QStringLiteral(" credentials restored.");
+    QString message = count.restored == 1 ? QStringLiteral("1 credential restored.")
+                                          : QString::number(count.restored) + QStringLiteral(" credentials restored.");
+    if (count.skipped == 1)
+        message += QStringLiteral(" 1 could not be opened and was skipped.");
+    else if (count.skipped > 1)
+        message += QStringLiteral(" %1 could not be opened and were skipped.").arg(count.skipped);
+    return message;
 }
 
 void VaultSyncController::requestLoad()
@@ -226,7 +239,7 @@ QCoro::Task<> VaultSyncController::runEnable()
 
 QCoro::Task<> VaultSyncController::runRestore(QString phrase)
 {
-    const std::optional<int> count = co_await restore(std::move(phrase));
+    const std::optional<VaultCount> count = co_await restore(std::move(phrase));
     if (!count)
         co_return;
     if (services_.credentialsRestored)

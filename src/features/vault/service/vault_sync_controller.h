@@ -15,6 +15,16 @@
 namespace fenro {
 
 class AccountStore;
+
+// How many secrets a restore brought back, and how many entries it skipped
+// because they could not be opened.
+struct VaultCount {
+    int restored = 0;
+    int skipped = 0;
+
+    bool operator==(const VaultCount&) const = default;
+};
+
 class SecretVault;
 class VaultService;
 
@@ -55,6 +65,8 @@ public:
     // Reads whether the vault key is stored; failures are ignored.
     QCoro::Task<> load();
     // The new recovery phrase, or none after a failure (then in `error`).
+    // When the user already has a vault, nothing changes and
+    // `restoreOffered` asks for its phrase instead.
     QCoro::Task<std::optional<QString>> enable();
     QCoro::Task<> disable();
     // Every registered account's credential, then every personal AI key.
@@ -62,13 +74,14 @@ public:
     QCoro::Task<> backupAccount(QString accountId, QString providerType);
     QCoro::Task<> backupAiKey(QString provider);
     QCoro::Task<> forgetAiKey(QString provider);
-    // The number of restored secrets, or none after a failure (then in
+    // What was restored and skipped, or none after a failure (then in
     // `error`). The phrase is taken as typed.
-    QCoro::Task<std::optional<int>> restore(QString phrase);
+    QCoro::Task<std::optional<VaultCount>> restore(QString phrase);
 
     // The notice after a restore: "1 credential restored." or the count
-    // followed by " credentials restored.".
-    static QString restoredMessage(int count);
+    // followed by " credentials restored.", then how many entries were
+    // skipped, if any.
+    static QString restoredMessage(VaultCount count);
 
     // For the vault card; they start the operation and return at once.
     Q_INVOKABLE void requestLoad();
@@ -83,6 +96,8 @@ signals:
     void changed();
     void phraseIssued(const QString& phrase);
     void restoreSucceeded(const QString& message);
+    // Turning sync on found the user's vault: ask for its phrase.
+    void restoreOffered();
 
 private:
     QCoro::Task<> runEnable();
