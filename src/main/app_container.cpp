@@ -156,6 +156,7 @@ std::shared_ptr<SessionController> AppContainer::buildSession()
         .secureStore = secureStore(),
         .platformApi = platformApi(),
         .clock = builders_.clock,
+        .timers = builders_.timers,
     });
     controller->start();
     return controller;

@@ -8,6 +8,8 @@
 #include "support/local_http_server.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,6 +34,7 @@ public:
     {
         const std::string expiresAt = test::ManualClock().now().addSecs(300).toUTC().toString(Qt::ISODate).toStdString();
         server_.routes().Get("/api/v1/me", [this](const httplib::Request& request, httplib::Response& response) {
+            ++overviewRequests;
             std::this_thread::sleep_for(std::chrono::milliseconds(meDelayMs));
             if (refusal.status != 0) {
                 response.status = refusal.status;
@@ -56,6 +59,7 @@ public:
     QString url() const { return server_.url(); }
 
     std::atomic<int> tokensIssued = 0;
+    std::atomic<int> overviewRequests = 0;
     std::atomic<int> meDelayMs = 0;
     // When set, every overview request is refused so, whatever its token.
     struct Refusal {
@@ -70,7 +74,7 @@ private:
 struct SessionFixture {
     explicit SessionFixture(QString platformUrl)
         : api(std::make_shared<PlatformApi>(std::move(platformUrl))),
-          controller({.secureStore = std::make_shared<SecureStore>(storage), .platformApi = api, .clock = clock})
+          controller({.secureStore = std::make_shared<SecureStore>(storage), .platformApi = api, .clock = clock, .timers = clock})
     {
     }
 
@@ -163,6 +167,48 @@ TEST(SessionController, StartForgetsTheTokenOnlyWhenThePlatformRefusesIt)
         EXPECT_EQ(fixture.storage->entries.contains(secureKeys::platformToken), refusalCase.tokenKept)
             << refusalCase.name;
     }
+}
+
+// Runs the event loop until the controller is no longer loading.
+bool settles(const SessionController& controller)
+{
+    const QDeadlineTimer deadline(10000);
+    while (controller.isLoading() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !controller.isLoading();
+}
+
+// A start that failed for any reason but a refused token is tried again by
+// itself, each time later, until the platform answers; the token stays.
+TEST(SessionController, AFailedStartIsRetriedLaterUntilThePlatformAnswers)
+{
+    SessionPlatform platform;
+    platform.refusal = {503, ""};
+    SessionFixture fixture(platform.url());
+    fixture.storage->entries.insert(secureKeys::platformToken, "good-token");
+    runTask(fixture.controller.build());
+    ASSERT_EQ(fixture.controller.status(), SessionController::Status::failed);
+    ASSERT_EQ(platform.overviewRequests, 1);
+
+    fixture.clock->advance(SessionController::firstRetryDelay - 1s);
+    EXPECT_EQ(platform.overviewRequests, 1);
+    fixture.clock->advance(1s);
+    ASSERT_TRUE(settles(fixture.controller));
+    EXPECT_EQ(platform.overviewRequests, 2);
+    EXPECT_EQ(fixture.controller.status(), SessionController::Status::failed);
+
+    platform.refusal = {};
+    fixture.clock->advance(2 * SessionController::firstRetryDelay - 1s);
+    EXPECT_EQ(platform.overviewRequests, 2) << "the second retry waits twice as long";
+    fixture.clock->advance(1s);
+    ASSERT_TRUE(settles(fixture.controller));
+    EXPECT_EQ(fixture.controller.status(), SessionController::Status::signedIn);
+    EXPECT_EQ(fixture.storage->entries.value(secureKeys::platformToken), "good-token");
+
+    fixture.clock->advance(SessionController::longestRetryDelay * 2);
+    EXPECT_EQ(platform.overviewRequests, 3) << "nothing retries once signed in";
 }
 
 TEST(SessionController, SignOutForgetsTokenEvenWhenAlreadySignedOut)

@@ -8,6 +8,8 @@
 #include "features/accounts/data/platform_api.h"
 #include "features/accounts/service/sender_rule_json.h"
 
+#include <algorithm>
+
 namespace fenro {
 namespace {
 
@@ -80,6 +82,7 @@ qint64 SessionController::creditBalance() const
 
 void SessionController::setLoading()
 {
+    retry_.reset();
     ++generation_;
     loading_ = true;
     session_.reset();
@@ -89,6 +92,7 @@ void SessionController::setLoading()
 
 void SessionController::publish(Session session)
 {
+    retryDelay_ = firstRetryDelay;
     loading_ = false;
     session_ = std::move(session);
     errorMessage_.reset();
@@ -151,7 +155,18 @@ QCoro::Task<> SessionController::build()
         }
         services_.platformApi->setToken(std::nullopt);
     }
+    const bool failed = !outcome && generation == generation_;
     finish(generation, std::move(outcome), failure);
+    if (failed)
+        scheduleRetry();
+}
+
+void SessionController::scheduleRetry()
+{
+    if (!services_.timers)
+        return;
+    retry_ = services_.timers->singleShot(retryDelay_, [this] { build(); });
+    retryDelay_ = std::min(retryDelay_ * 2, longestRetryDelay);
 }
 
 void SessionController::start()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -45,7 +46,14 @@ public:
         std::shared_ptr<SecureStore> secureStore{};
         std::shared_ptr<PlatformApi> platformApi{};
         std::shared_ptr<Clock> clock{};
+        // Arms the retry after a failed start; without it nothing retries.
+        std::shared_ptr<TimerFactory> timers{};
     };
+
+    // After a start that failed for any reason but a refused token, the
+    // session is built again after this delay, doubling up to the longest.
+    static constexpr std::chrono::seconds firstRetryDelay{30};
+    static constexpr std::chrono::seconds longestRetryDelay{480};
 
     explicit SessionController(Services services, QObject* parent = nullptr);
     ~SessionController() override;
@@ -66,7 +74,7 @@ public:
 
     // Restores the session from the stored platform token. A token the
     // platform refuses is deleted (signed out); any other failure leaves it
-    // stored and makes the state failed.
+    // stored, makes the state failed and tries again later.
     QCoro::Task<> build();
     // Starts `build` without waiting for it.
     void start();
@@ -102,6 +110,7 @@ private:
     // Publishes the outcome of the operation that started `generation`,
     // unless a newer operation has changed the state since.
     void finish(quint64 generation, std::optional<Session> outcome, std::exception_ptr failure);
+    void scheduleRetry();
 
     Services services_;
     bool loading_ = false;
@@ -111,6 +120,8 @@ private:
     // Bumped by every state-changing operation, so that a slower one that
     // started earlier cannot overwrite a newer state.
     quint64 generation_ = 0;
+    std::unique_ptr<Timer> retry_;
+    std::chrono::seconds retryDelay_ = firstRetryDelay;
 };
 
 }  // namespace fenro
