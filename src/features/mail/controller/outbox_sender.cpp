@@ -204,9 +204,12 @@ QCoro::Task<> OutboxSender::flushEntry(std::shared_ptr<MessageStore> store, Loca
     auto provider = co_await providers_(draft.accountId);
     // A send of this entry began before and did not finish: the server may
     // have taken the message all the same.
-    if (draft.sendingMessageId && co_await provider->hasSentMessage(*draft.sendingMessageId)) {
-        co_await finishSent(store, draft);
-        co_return;
+    if (draft.sendingMessageId) {
+        const bool alreadySent = co_await provider->hasSentMessage(*draft.sendingMessageId);
+        if (alreadySent) {
+            co_await finishSent(store, draft);
+            co_return;
+        }
     }
     co_await markSending(store, draft);
     co_await send(store, provider, draft);

@@ -1,18 +1,18 @@
 #include "features/mail/data/imap/imap_session.h"
 
-#include "features/mail/data/imap/imap_sent_mailbox.h"
-#include "features/mail/domain/outgoing_message_id.h"
-
+#include "core/logging/log.h"
 #include "features/mail/data/imap/imap_connection.h"
 #include "features/mail/data/imap/imap_fetch.h"
 #include "features/mail/data/imap/imap_flags.h"
 #include "features/mail/data/imap/imap_move.h"
+#include "features/mail/data/imap/imap_sent_mailbox.h"
 #include "features/mail/data/imap/imap_special_use.h"
 #include "features/mail/data/imap/imap_uid_set.h"
 #include "features/mail/data/imap/mail_protocol_exception.h"
 #include "features/mail/data/imap/smtp_submission.h"
 #include "features/mail/data/mime/mime_message_builder.h"
 #include "features/mail/domain/header_thread_id.h"
+#include "features/mail/domain/outgoing_message_id.h"
 #include "parsers/mime/in_reply_to.h"
 #include "parsers/mime/mime_message_parser.h"
 
@@ -241,7 +241,14 @@ void ImapSession::sendMessage(const DraftMessage& draft, const QString& from)
         identified.rfcMessageId = newOutgoingMessageId(from);
     const QByteArray message = buildOutgoingMessage(identified, from);
     submitMessage(config_, from, allRecipients(identified), message);
-    keepSentCopy(client(), message, *identified.rfcMessageId);
+    // The message is out: failing to file its copy must not make it look
+    // unsent, or it would be sent again.
+    try {
+        keepSentCopy(client(), message, *identified.rfcMessageId);
+    } catch (const std::exception&) {
+        qCWarning(logImap) << "the sent message could not be filed into the sent mailbox";
+        close();
+    }
 }
 
 bool ImapSession::hasSentMessage(const QString& rfcMessageId)
