@@ -92,7 +92,7 @@ struct Driver {
             });
             poll.start(10);
         }
-        co_await controller->sendEditor(LocalDraft{
+        LocalDraft draft{
             .id = QStringLiteral("d1"),
             .accountId = account,
             .to = {QStringLiteral("ann@example.org")},
@@ -100,7 +100,8 @@ struct Driver {
             .body = QStringLiteral("Hello"),
             .includeSignature = false,
             .updatedAt = clock->now(),
-        });
+        };
+        co_await controller->sendEditor(std::move(draft));
     }
 
     QCoro::Task<> online()

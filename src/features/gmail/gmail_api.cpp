@@ -132,10 +132,11 @@ QCoro::Task<> GmailApi::sendRaw(QString raw, std::optional<QString> threadId)
 
 QCoro::Task<bool> GmailApi::anyMessageMatches(QString query)
 {
-    const Json page = co_await ensured({.path = QStringLiteral("/messages"),
-                                        .query = {{QStringLiteral("q"), query},
-                                                  {QStringLiteral("maxResults"), QStringLiteral("1")},
-                                                  {QStringLiteral("includeSpamTrash"), QStringLiteral("true")}}});
+    BearerJsonClient::Request request{.path = QStringLiteral("/messages"),
+                                      .query = {{QStringLiteral("q"), query},
+                                                {QStringLiteral("maxResults"), QStringLiteral("1")},
+                                                {QStringLiteral("includeSpamTrash"), QStringLiteral("true")}}};
+    const Json page = co_await ensured(std::move(request));
     const auto messages = page.find("messages");
     co_return messages != page.end() && messages->is_array() && !messages->empty();
 }

@@ -179,9 +179,13 @@ TEST(MailOutbox, TheEntryIsMarkedWithItsMessageIdBeforeTheServerSeesIt)
         Fixture fixture;
         fixture.restoreWith({Fixture::me});
         fixture.provider()->holdNext("send");
-        auto sending = later ? fixture.controller->sendLater(draft("d1")) : fixture.controller->sendEditor(draft("d1"));
-        if (later)
+        std::optional<QCoro::Task<bool>> sendingNow;
+        if (later) {
+            runTask(fixture.controller->sendLater(draft("d1")));
             fixture.clock->advance(10250ms);
+        } else {
+            sendingNow.emplace(fixture.controller->sendEditor(draft("d1")));
+        }
         test::drainEvents();
         ASSERT_EQ(fixture.provider()->waitingCalls(), 1);
 
@@ -194,6 +198,8 @@ TEST(MailOutbox, TheEntryIsMarkedWithItsMessageIdBeforeTheServerSeesIt)
 
         fixture.provider()->releaseHeld();
         test::drainEvents();
+        if (sendingNow)
+            EXPECT_TRUE(runTask(std::move(*sendingNow)));
         ASSERT_EQ(fixture.provider()->sent.size(), 1u);
         EXPECT_EQ(fixture.provider()->sent[0].rfcMessageId, entry->sendingMessageId);
         EXPECT_FALSE(storedDraft(fixture, "d1"));

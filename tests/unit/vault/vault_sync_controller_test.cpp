@@ -101,7 +101,7 @@ TEST(VaultSyncController, RestoreOnASecondDeviceBringsBackSecretsAndAccounts)
     const QString phrase = *runTask(first.controller.enable());
 
     Device second(server);
-    const std::optional<int> restored = runTask(second.controller.restore("  " + phrase.toUpper().replace(' ', "\n ") + " "));
+    const std::optional<VaultCount> restored = runTask(second.controller.restore("  " + phrase.toUpper().replace(' ', "\n ") + " "));
 
     EXPECT_EQ(restored, (VaultCount{.restored = 3}));
     EXPECT_EQ(second.controller.state(), (VaultSyncState{.enabled = true}));
