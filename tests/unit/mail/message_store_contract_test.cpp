@@ -269,8 +269,6 @@ TEST_P(MessageStoreContract, ReportedServerStateChangesOnlyTheReportedFields)
 // must not undo it before the queue is replayed.
 TEST_P(MessageStoreContract, AQueuedLocalChangeOutranksTheServersOlderState)
 {
-    if (GetParam().name == std::string("InMemory"))
-        GTEST_SKIP() << "the in-memory store loses the queued change's folder here; not yet understood";
     put(message(me, "7", day));
     put(message(other, "7", day));
     runTask(store->applyAndQueue(
