@@ -68,8 +68,9 @@ struct Profile {
 
 // Moving to a second device from the settings screen, with the user's own
 // clicks: sign in, turn the vault on and note the phrase, then on a second
-// profile sign in, restore with the phrase and find the IMAP account of the
-// first profile connected and synchronising against the test Dovecot.
+// profile sign in, turn sync on there too (which finds the vault and asks for
+// its phrase), restore with the phrase and find the IMAP account of the first
+// profile connected and synchronising against the test Dovecot.
 class VaultRestoreUiTest : public testing::Test {
 protected:
     void SetUp() override
@@ -157,8 +158,12 @@ TEST_F(VaultRestoreUiTest, RestoresTheMailboxOntoASecondProfileWhichThenSynchron
     signInFromSettings(second, window);
     EXPECT_EQ(findItem(window, QStringLiteral("signature:") + mailbox.email), nullptr);
 
-    clickNamed(window, QStringLiteral("vaultRestore"));
-    ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, QStringLiteral("restoreDialog")); }));
+    // Turning sync on here finds the first profile's vault: instead of a new
+    // phrase (which would have replaced it), the card asks for the phrase.
+    clickNamed(window, QStringLiteral("vaultTurnOn"));
+    ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, QStringLiteral("restoreDialog")); }, 15s))
+        << second.application.container().vaultSync()->errorText().toStdString();
+    EXPECT_FALSE(test::popupVisible(window, QStringLiteral("phraseDialog")));
     typeInto(window, QStringLiteral("restorePhrase"), phrase);
     clickNamed(window, QStringLiteral("restoreConfirm"));
 
