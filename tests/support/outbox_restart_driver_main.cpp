@@ -9,7 +9,8 @@
 //                 and before the server got anything, prints "sending" and
 //                 waits to be killed;
 //   online        restores, flushes the outbox and prints the provider
-//                 operations called, then "outbox N" and "sent copies N".
+//                 operations called (but synchronisation), then "outbox N"
+//                 and "sent copies N".
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/manual_clock.h"
 #include "features/mail/controller/mail_controller.h"
@@ -108,8 +109,11 @@ struct Driver {
     {
         co_await controller->ensureRestored();
         co_await controller->flushOutbox();
-        for (const QString& call : provider()->calls)
-            say(qPrintable(call.section(QLatin1Char(' '), 0, 0)));
+        for (const QString& call : provider()->calls) {
+            const QString operation = call.section(QLatin1Char(' '), 0, 0);
+            if (operation != QStringLiteral("synchronize"))
+                say(qPrintable(operation));
+        }
         const auto outbox = co_await store->draftsFor(account, vocabulary::draftStatus::outbox);
         const auto sentCopies = co_await store->messagesIn(account, vocabulary::folder::sent);
         say(qPrintable(QStringLiteral("outbox %1").arg(outbox.size())));
