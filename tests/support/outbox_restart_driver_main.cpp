@@ -63,7 +63,6 @@ struct Driver {
                     provider()->sentMailbox.insert(QString::fromUtf8(line));
             }
         }
-        provider()->onSent = [this](const DraftMessage& message) { serverReceived(message); };
     }
 
     std::shared_ptr<test::FakeMailProvider> provider() { return accounts->provider(account); }
@@ -92,6 +91,8 @@ struct Driver {
                 }
             });
             poll.start(10);
+        } else {
+            provider()->onSent = [this](const DraftMessage& message) { serverReceived(message); };
         }
         LocalDraft draft{
             .id = QStringLiteral("d1"),
