@@ -82,7 +82,9 @@ qint64 SessionController::creditBalance() const
 
 void SessionController::setLoading()
 {
-    retry_.reset();
+    // Cancelled, not destroyed: this may run inside the retry's own timeout.
+    if (retry_)
+        retry_->cancel();
     ++generation_;
     loading_ = true;
     session_.reset();
