@@ -58,6 +58,10 @@ public:
         return inner_->fetchMessage(std::move(remoteId));
     }
     QCoro::Task<> send(fenro::DraftMessage draft) override { return inner_->send(std::move(draft)); }
+    QCoro::Task<bool> hasSentMessage(QString rfcMessageId) override
+    {
+        return inner_->hasSentMessage(std::move(rfcMessageId));
+    }
     QCoro::Task<> markRead(QString remoteId, bool read) override { return inner_->markRead(std::move(remoteId), read); }
     QCoro::Task<> setStarred(QString remoteId, bool starred) override
     {
