@@ -1,6 +1,7 @@
 #include "fakes/fake_graph_service.h"
 
 #include <algorithm>
+#include <set>
 
 namespace fenro::test {
 namespace {
@@ -130,6 +131,8 @@ void FakeGraphService::message(const std::string& path, const httplib::Request& 
     const Json body = Json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
     if (request.method == "GET" && action.empty())
         return answerJson(response, 200, resource(*stored, immutable).dump());
+    if (request.method == "GET" && action == "/attachments")
+        return attachments(stored->message, response);
     if (request.method == "PATCH" && action.empty()) {
         if (body.contains("isRead"))
             stored->message.isRead = body.at("isRead").get<bool>();
@@ -187,8 +190,21 @@ FakeGraphService::Json FakeGraphService::resource(const Stored& stored, bool imm
                 {"subject", message.subject},
                 {"bodyPreview", "Body of " + message.subject},
                 {"body", {{"contentType", "text"}, {"content", "Body of " + message.subject}}},
-                {"hasAttachments", false},
+                {"hasAttachments", !message.attachments.empty()},
                 {"from", {{"emailAddress", {{"name", message.from}, {"address", message.from}}}}}};
+}
+
+void FakeGraphService::attachments(const Message& message, httplib::Response& response)
+{
+    Json list = Json::array();
+    for (std::size_t index = 0; index < message.attachments.size(); ++index) {
+        list.push_back(Json{{"@odata.type", "#microsoft.graph.fileAttachment"},
+                            {"id", message.id + "-a" + std::to_string(index)},
+                            {"name", message.attachments[index]},
+                            {"contentType", "application/octet-stream"},
+                            {"size", 100}});
+    }
+    answerJson(response, 200, Json{{"value", std::move(list)}}.dump());
 }
 
 void FakeGraphService::relocate(Stored& stored, const std::string& folder)
@@ -243,6 +259,85 @@ std::string FakeGraphService::folderOf(const std::string& id)
     std::lock_guard lock(mutex_);
     const auto found = messages_.find(id);
     return found == messages_.end() ? std::string() : found->second.message.folder;
+}
+
+}  // namespace fenro::test
+
+namespace fenro::test {
+namespace {
+
+constexpr std::size_t maxCallsPerBatch = 20;
+
+std::string badRequest(const std::string& message)
+{
+    return nlohmann::ordered_json{{"error", {{"code", "BadRequest"}, {"message", message}}}}.dump();
+}
+
+// Every entry names a text id, method and url, and the ids differ.
+bool wellFormed(const nlohmann::ordered_json& requests)
+{
+    std::set<std::string> ids;
+    for (const auto& entry : requests) {
+        if (!entry.is_object() || !entry.value("id", nlohmann::ordered_json()).is_string()
+            || !entry.value("method", nlohmann::ordered_json()).is_string()
+            || !entry.value("url", nlohmann::ordered_json()).is_string()
+            || !ids.insert(entry.at("id").get<std::string>()).second)
+            return false;
+        // A body must say its type.
+        if (entry.contains("body") && !entry.value("headers", nlohmann::ordered_json::object()).contains("Content-Type"))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FakeGraphService::answerBatch(const httplib::Request& request, httplib::Response& response)
+{
+    if (request.path != "/v1.0/$batch")
+        return false;
+    const Json body = Json::parse(request.body, nullptr, false);
+    const bool json = request.get_header_value("Content-Type").rfind("application/json", 0) == 0;
+    if (request.method != "POST" || !json || !body.is_object() || !body.contains("requests")
+        || !body.at("requests").is_array() || !wellFormed(body.at("requests"))) {
+        answerJson(response, 400, badRequest("Invalid batch payload format."));
+        return true;
+    }
+    const Json& requests = body.at("requests");
+    if (requests.size() > maxCallsPerBatch) {
+        answerJson(response, 400, badRequest("Batch request steps exceed the maximum of 20."));
+        return true;
+    }
+    countBatch(int(requests.size()));
+    Json responses = Json::array();
+    for (auto entry = requests.rbegin(); entry != requests.rend(); ++entry)
+        responses.push_back(batchResponse(*entry, request));
+    answerJson(response, 200, Json{{"responses", std::move(responses)}}.dump());
+    return true;
+}
+
+FakeGraphService::Json FakeGraphService::batchResponse(const Json& entry, const httplib::Request& batch)
+{
+    const std::string url = entry.at("url").get<std::string>();
+    httplib::Response answer;
+    if (url.rfind("/", 0) != 0) {
+        answerJson(answer, 400, badRequest("Invalid request URL."));
+    } else {
+        httplib::Request call = callOf(entry.at("method").get<std::string>(), "/v1.0" + url);
+        call.headers.emplace("Authorization", batch.get_header_value("Authorization"));
+        for (const auto& [name, value] : entry.value("headers", Json::object()).items())
+            call.headers.emplace(name, value.get<std::string>());
+        if (entry.contains("body"))
+            call.body = entry.at("body").dump();
+        answerCall(call, answer);
+    }
+    Json headers{{"Content-Type", "application/json"}};
+    if (answer.has_header("Retry-After"))
+        headers["Retry-After"] = answer.get_header_value("Retry-After");
+    Json result{{"id", entry.at("id")}, {"status", answer.status}, {"headers", std::move(headers)}};
+    if (!answer.body.empty())
+        result["body"] = Json::parse(answer.body);
+    return result;
 }
 
 }  // namespace fenro::test
