@@ -13,7 +13,8 @@ namespace fenro::gmailBatch {
 // call it answers ("response-" and the call's Content-ID).
 
 // The body of a batch of body-less calls, named by their index.
-BearerJsonClient::Payload requestOf(const BearerJsonClient& client, const std::vector<BearerJsonClient::Request>& calls);
+BearerJsonClient::Payload requestOf(const BearerJsonClient& client,
+                                    const std::vector<BearerJsonClient::Request>& calls);
 
 // The answers to `callCount` calls, in the calls' order. An answer that is
 // not multipart, or leaves a call out, raises FormatException.

@@ -129,8 +129,8 @@ TEST(GmailBatchService, RefusesMoreThanAHundredCallsInOneBatch)
                     + ">\r\n\r\nGET /gmail/v1/users/me/profile\r\n\r\n";
         body += "--b--\r\n";
         httplib::Client client(service.url().toStdString());
-        const auto answer = client.Post("/batch/gmail/v1", {{"Authorization", "Bearer t"}}, body,
-                                        "multipart/mixed; boundary=b");
+        const auto answer =
+            client.Post("/batch/gmail/v1", {{"Authorization", "Bearer t"}}, body, "multipart/mixed; boundary=b");
 
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, calls <= 100 ? 200 : 400);
