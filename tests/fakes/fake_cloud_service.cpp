@@ -51,21 +51,11 @@ bool FakeCloudService::answerBatch(const httplib::Request&, httplib::Response&)
 
 void FakeCloudService::countBatch(int calls)
 {
+    if (calls == 0)
+        return;
     ++batches_;
     for (int largest = largestBatch_; calls > largest && !largestBatch_.compare_exchange_weak(largest, calls);) {
     }
-}
-
-httplib::Request FakeCloudService::callOf(const std::string& method, const std::string& target)
-{
-    httplib::Request call;
-    call.method = method;
-    call.target = target;
-    const auto query = target.find('?');
-    call.path = httplib::detail::decode_url(target.substr(0, query), false);
-    if (query != std::string::npos)
-        httplib::detail::parse_query_text(target.substr(query + 1), call.params);
-    return call;
 }
 
 void FakeCloudService::serve(Handler handler)

@@ -52,9 +52,8 @@ protected:
     // Answers `request` and returns true when it is a batch request; the
     // derived service parses it and answers each call through answerCall.
     virtual bool answerBatch(const httplib::Request& request, httplib::Response& response);
+    // Counts a batch of `calls` calls; none when it was refused whole.
     void countBatch(int calls);
-    // A request for the call `method` `target` (a path with its query).
-    static httplib::Request callOf(const std::string& method, const std::string& target);
 
     std::mutex mutex_;
 

@@ -1,9 +1,10 @@
 #include "fakes/fake_gmail_service.h"
 
+#include "fakes/batch_endpoints.h"
+
 #include <QByteArray>
 
 #include <algorithm>
-#include <sstream>
 
 namespace fenro::test {
 namespace {
@@ -278,140 +279,14 @@ std::set<std::string> FakeGmailService::labelsOf(const std::string& id)
 }  // namespace fenro::test
 
 namespace fenro::test {
-namespace {
-
-constexpr std::size_t maxCallsPerBatch = 100;
-
-// The headers up to the first empty line of `text` from `at`; `at` moves past
-// that line.
-httplib::Headers headerLines(const std::string& text, std::size_t& at)
-{
-    httplib::Headers headers;
-    while (at < text.size()) {
-        auto end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            break;
-        const auto colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        const auto value = line.find_first_not_of(' ', colon + 1);
-        headers.emplace(line.substr(0, colon), value == std::string::npos ? "" : line.substr(value));
-    }
-    return headers;
-}
-
-std::string boundaryOf(const std::string& contentType)
-{
-    const std::string key = "boundary=";
-    const auto at = contentType.find(key);
-    if (contentType.rfind("multipart/mixed", 0) != 0 || at == std::string::npos)
-        return {};
-    std::string boundary = contentType.substr(at + key.size());
-    boundary = boundary.substr(0, boundary.find(';'));
-    if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"')
-        boundary = boundary.substr(1, boundary.size() - 2);
-    return boundary;
-}
-
-// The parts of a multipart body, each from the line after its delimiter;
-// none when the closing delimiter is missing.
-std::vector<std::string> partsOf(const std::string& body, const std::string& boundary)
-{
-    const std::string delimiter = "--" + boundary;
-    std::vector<std::string> parts;
-    auto at = body.find(delimiter);
-    while (at != std::string::npos) {
-        const auto start = at + delimiter.size();
-        if (body.compare(start, 2, "--") == 0)
-            return parts;
-        const auto next = body.find(delimiter, start);
-        const auto content = body.find('\n', start);
-        if (next == std::string::npos || content == std::string::npos || content > next)
-            return {};
-        parts.push_back(body.substr(content + 1, next - content - 1));
-        at = next;
-    }
-    return {};
-}
-
-std::string reasonOf(int status)
-{
-    return status >= 200 && status <= 299 ? "OK" : status == 404 ? "Not Found" : "Error";
-}
-
-}  // namespace
 
 bool FakeGmailService::answerBatch(const httplib::Request& request, httplib::Response& response)
 {
-    if (request.path != "/batch/gmail/v1")
+    if (request.path != gmailBatchPath)
         return false;
-    const std::string boundary = boundaryOf(request.get_header_value("Content-Type"));
-    const std::vector<std::string> parts = request.method == "POST" && !boundary.empty()
-                                               ? partsOf(request.body, boundary)
-                                               : std::vector<std::string>{};
-    if (parts.empty()) {
-        answerJson(response, 400, invalid("batch request"));
-        return true;
-    }
-    if (parts.size() > maxCallsPerBatch) {
-        const std::string message = "Inner request count exceeds the limit. Received: " + std::to_string(parts.size())
-                                    + ", Limit: " + std::to_string(maxCallsPerBatch);
-        answerJson(response, 400,
-                   Json{{"error", {{"code", 400}, {"message", message}, {"status", "INVALID_ARGUMENT"}}}}.dump());
-        return true;
-    }
-    countBatch(int(parts.size()));
-    const std::string answerBoundary = "batch_fake_answer";
-    std::string answer;
-    for (const std::string& part : parts) {
-        std::size_t at = 0;
-        const httplib::Headers partHeaders = headerLines(part, at);
-        const auto contentType = partHeaders.find("Content-Type");
-        if (contentType == partHeaders.end() || contentType->second != "application/http") {
-            answerJson(response, 400, invalid("batch part"));
-            return true;
-        }
-        const auto lineEnd = part.find('\n', at);
-        std::istringstream requestLine(part.substr(at, lineEnd - at));
-        std::string method, target;
-        requestLine >> method >> target;
-        at = lineEnd == std::string::npos ? part.size() : lineEnd + 1;
-        httplib::Response callResponse;
-        if (target.empty() || target.front() != '/') {
-            answerJson(callResponse, 400, invalid("request path"));
-        } else {
-            httplib::Request call = callOf(method, target);
-            for (const auto& [name, value] : request.headers) {
-                if (name.rfind("Content-", 0) != 0)
-                    call.headers.emplace(name, value);
-            }
-            for (const auto& [name, value] : headerLines(part, at)) {
-                call.headers.erase(name);
-                call.headers.emplace(name, value);
-            }
-            call.body = part.substr(std::min(at, part.size()));
-            answerCall(call, callResponse);
-        }
-        const auto id = partHeaders.find("Content-ID");
-        std::string contentId = id == partHeaders.end() ? "" : id->second;
-        if (contentId.size() >= 2 && contentId.front() == '<')
-            contentId = contentId.substr(1, contentId.size() - 2);
-        answer += "--" + answerBoundary + "\r\nContent-Type: application/http\r\nContent-ID: <response-" + contentId
-                  + ">\r\n\r\nHTTP/1.1 " + std::to_string(callResponse.status) + " " + reasonOf(callResponse.status)
-                  + "\r\nContent-Type: application/json; charset=UTF-8\r\n";
-        if (callResponse.has_header("Retry-After"))
-            answer += "Retry-After: " + callResponse.get_header_value("Retry-After") + "\r\n";
-        answer += "\r\n" + callResponse.body + "\r\n";
-    }
-    answer += "--" + answerBoundary + "--\r\n";
-    response.status = 200;
-    response.set_content(answer, "multipart/mixed; boundary=" + answerBoundary);
+    countBatch(answerGoogleBatch(request, response, [this](const httplib::Request& call, httplib::Response& answer) {
+        answerCall(call, answer);
+    }));
     return true;
 }
 

@@ -22,11 +22,7 @@ namespace fenro::test {
 //   records a page, the mailbox's current historyId on every page, and 404
 //   once startHistoryId is older than the history kept;
 // - messages.modify changes labels and writes labelAdded/labelRemoved records;
-// - POST /batch/gmail/v1 takes a multipart/mixed body of at most 100
-//   "application/http" parts, each a call given by its path (never a whole
-//   URL), runs each call as if sent alone with the outer request's headers
-//   (Content-* aside) under its own, and answers multipart/mixed parts
-//   "HTTP/1.1 <status>" named "response-<Content-ID>".
+// - the batch endpoint answers up to 100 calls at once (answerGoogleBatch).
 // Unknown query parameters and values answer 400.
 class FakeGmailService final : public FakeCloudService {
 public:

@@ -1,7 +1,8 @@
 #include "fakes/fake_graph_service.h"
 
+#include "fakes/batch_endpoints.h"
+
 #include <algorithm>
-#include <set>
 
 namespace fenro::test {
 namespace {
@@ -264,80 +265,15 @@ std::string FakeGraphService::folderOf(const std::string& id)
 }  // namespace fenro::test
 
 namespace fenro::test {
-namespace {
-
-constexpr std::size_t maxCallsPerBatch = 20;
-
-std::string badRequest(const std::string& message)
-{
-    return nlohmann::ordered_json{{"error", {{"code", "BadRequest"}, {"message", message}}}}.dump();
-}
-
-// Every entry names a text id, method and url, and the ids differ.
-bool wellFormed(const nlohmann::ordered_json& requests)
-{
-    std::set<std::string> ids;
-    for (const auto& entry : requests) {
-        if (!entry.is_object() || !entry.value("id", nlohmann::ordered_json()).is_string()
-            || !entry.value("method", nlohmann::ordered_json()).is_string()
-            || !entry.value("url", nlohmann::ordered_json()).is_string()
-            || !ids.insert(entry.at("id").get<std::string>()).second)
-            return false;
-        // A body must say its type.
-        if (entry.contains("body") && !entry.value("headers", nlohmann::ordered_json::object()).contains("Content-Type"))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool FakeGraphService::answerBatch(const httplib::Request& request, httplib::Response& response)
 {
-    if (request.path != "/v1.0/$batch")
+    if (request.path != graphBatchPath)
         return false;
-    const Json body = Json::parse(request.body, nullptr, false);
-    const bool json = request.get_header_value("Content-Type").rfind("application/json", 0) == 0;
-    if (request.method != "POST" || !json || !body.is_object() || !body.contains("requests")
-        || !body.at("requests").is_array() || !wellFormed(body.at("requests"))) {
-        answerJson(response, 400, badRequest("Invalid batch payload format."));
-        return true;
-    }
-    const Json& requests = body.at("requests");
-    if (requests.size() > maxCallsPerBatch) {
-        answerJson(response, 400, badRequest("Batch request steps exceed the maximum of 20."));
-        return true;
-    }
-    countBatch(int(requests.size()));
-    Json responses = Json::array();
-    for (auto entry = requests.rbegin(); entry != requests.rend(); ++entry)
-        responses.push_back(batchResponse(*entry, request));
-    answerJson(response, 200, Json{{"responses", std::move(responses)}}.dump());
-    return true;
-}
-
-FakeGraphService::Json FakeGraphService::batchResponse(const Json& entry, const httplib::Request& batch)
-{
-    const std::string url = entry.at("url").get<std::string>();
-    httplib::Response answer;
-    if (url.rfind("/", 0) != 0) {
-        answerJson(answer, 400, badRequest("Invalid request URL."));
-    } else {
-        httplib::Request call = callOf(entry.at("method").get<std::string>(), "/v1.0" + url);
-        call.headers.emplace("Authorization", batch.get_header_value("Authorization"));
-        for (const auto& [name, value] : entry.value("headers", Json::object()).items())
-            call.headers.emplace(name, value.get<std::string>());
-        if (entry.contains("body"))
-            call.body = entry.at("body").dump();
+    countBatch(answerGraphBatch(request, response, [this](const httplib::Request& call, httplib::Response& answer) {
         answerCall(call, answer);
-    }
-    Json headers{{"Content-Type", "application/json"}};
-    if (answer.has_header("Retry-After"))
-        headers["Retry-After"] = answer.get_header_value("Retry-After");
-    Json result{{"id", entry.at("id")}, {"status", answer.status}, {"headers", std::move(headers)}};
-    if (!answer.body.empty())
-        result["body"] = Json::parse(answer.body);
-    return result;
+    }));
+    return true;
 }
 
 }  // namespace fenro::test

@@ -22,11 +22,7 @@ namespace fenro::test {
 //   `@removed` for each that left it; an expired delta token answers 410;
 // - messages can be read, updated (isRead, flag), moved and deleted, and
 //   their attachments listed;
-// - POST /v1.0/$batch takes {"requests": [...]} of at most 20 calls, each
-//   with a unique id, a method and a URL below the version root, runs each
-//   as if sent alone with the batch's Authorization and only its own other
-//   headers, and answers {"responses": [...]} with each call's id, status,
-//   headers and body, in another order than asked.
+// - JSON batching answers up to 20 calls at once (answerGraphBatch).
 class FakeGraphService final : public FakeCloudService {
 public:
     struct Message {
@@ -59,8 +55,6 @@ private:
     using Json = nlohmann::ordered_json;
 
     bool answerBatch(const httplib::Request& request, httplib::Response& response) override;
-    // The answer to one entry of a batch's "requests".
-    Json batchResponse(const Json& entry, const httplib::Request& batch);
     struct Stored {
         Message message{};
         int moves = 0;

@@ -111,7 +111,8 @@ QCoro::Task<std::vector<std::optional<GmailApi::Json>>> GmailApi::getMessagesFul
 QCoro::Task<std::vector<BatchCallAnswer>> GmailApi::sendBatch(std::vector<BearerJsonClient::Request> calls)
 {
     BearerJsonClient::Payload payload = gmailBatch::requestOf(client_, calls);
-    const auto response = co_await client_.sendPayload({.method = "POST", .path = batchUrl_}, std::move(payload));
+    BearerJsonClient::Request request{.method = "POST", .path = batchUrl_};
+    const auto response = co_await client_.sendPayload(std::move(request), std::move(payload));
     if (response.status < 200 || response.status > 299)
         throw GmailApiException(response.status,
                                 errorMessageOf(BearerJsonClient::decoded(response.status, response.body).body, failedRequest));

@@ -264,7 +264,8 @@ QCoro::Task<std::vector<MailMessage>> GmailProvider::fetchMessages(std::vector<Q
 
 QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
 {
-    co_return messageOf(co_await api_->getMessageFull(remoteId));
+    const Json message = co_await api_->getMessageFull(remoteId);
+    co_return messageOf(message);
 }
 
 QCoro::Task<> GmailProvider::send(DraftMessage draft)

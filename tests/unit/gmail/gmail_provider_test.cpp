@@ -187,7 +187,9 @@ TEST(GmailProvider, AnExpiredHistoryListsTheMailboxAgainInsteadOfWipingIt)
     EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /profile", "GET /messages"}));
     EXPECT_EQ(fixture.gmail.requests()[2].param("pageToken"), "");
     EXPECT_FALSE(result.reset);
-    EXPECT_EQ(result.cursor, listingCursor("12000", 1, 1, nullptr));
+    SyncCursorData trashNext = listingCursor("12000", 1, 1, nullptr);
+    trashNext.values["listLabel"] = "TRASH";
+    EXPECT_EQ(result.cursor, trashNext);
     EXPECT_EQ(result.changedIds, std::vector<QString>{"m1"});
 }
 
