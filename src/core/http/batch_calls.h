@@ -38,4 +38,23 @@ std::vector<BatchCallAnswer> everyCallAnswered(std::vector<std::optional<BatchCa
 QCoro::Task<std::vector<BearerJsonClient::Response>> sendInBatches(std::vector<BearerJsonClient::Request> calls,
                                                                    BatchLimits limits, BatchSend send);
 
+// The body of each successful answer, none where the call answered 404 (what
+// it asked for is gone); any other failure raises `Exception` as successBody
+// does.
+template <typename Exception>
+std::vector<std::optional<BearerJsonClient::Json>> bodiesUnlessGone(
+    const std::vector<BearerJsonClient::Response>& responses, const QString& fallback)
+{
+    constexpr int goneStatus = 404;
+    std::vector<std::optional<BearerJsonClient::Json>> bodies;
+    bodies.reserve(responses.size());
+    for (const auto& response : responses) {
+        if (response.status == goneStatus)
+            bodies.emplace_back();
+        else
+            bodies.emplace_back(successBody<Exception>(response, fallback));
+    }
+    return bodies;
+}
+
 }  // namespace fenro

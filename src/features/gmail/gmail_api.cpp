@@ -14,7 +14,6 @@ const QString historyPageSize = QStringLiteral("500");
 const char* const historyTypes[] = {"messageAdded", "messageDeleted", "labelAdded", "labelRemoved"};
 
 constexpr BatchLimits batchLimits{.callsPerBatch = 50, .batchesInFlight = 2};
-constexpr int messageGoneStatus = 404;
 
 const QString failedRequest = QStringLiteral("Gmail request failed");
 
@@ -98,14 +97,7 @@ QCoro::Task<std::vector<std::optional<GmailApi::Json>>> GmailApi::getMessagesFul
         calls.push_back(fullMessageRequest(id));
     BatchSend send = [this](std::vector<BearerJsonClient::Request> batch) { return sendBatch(std::move(batch)); };
     const auto responses = co_await sendInBatches(std::move(calls), batchLimits, std::move(send));
-    std::vector<std::optional<Json>> messages;
-    for (const auto& response : responses) {
-        if (response.status == messageGoneStatus)
-            messages.emplace_back();
-        else
-            messages.emplace_back(successBody<GmailApiException>(response, failedRequest));
-    }
-    co_return messages;
+    co_return bodiesUnlessGone<GmailApiException>(responses, failedRequest);
 }
 
 QCoro::Task<std::vector<BatchCallAnswer>> GmailApi::sendBatch(std::vector<BearerJsonClient::Request> calls)

@@ -9,7 +9,6 @@ namespace fenro {
 namespace {
 
 constexpr int deltaExpiredStatus = 410;
-constexpr int messageGoneStatus = 404;
 constexpr BatchLimits batchLimits{.callsPerBatch = 20, .batchesInFlight = 2};
 
 const QString failedRequest = QStringLiteral("Graph request failed");
@@ -161,14 +160,7 @@ QCoro::Task<std::vector<std::optional<GraphApi::Json>>> GraphApi::getEach(std::v
 {
     BatchSend send = [this](std::vector<BearerJsonClient::Request> batch) { return sendBatch(std::move(batch)); };
     const auto responses = co_await sendInBatches(std::move(calls), batchLimits, std::move(send));
-    std::vector<std::optional<Json>> bodies;
-    for (const auto& response : responses) {
-        if (response.status == messageGoneStatus)
-            bodies.emplace_back();
-        else
-            bodies.emplace_back(successBody<GraphApiException>(response, failedRequest));
-    }
-    co_return bodies;
+    co_return bodiesUnlessGone<GraphApiException>(responses, failedRequest);
 }
 
 QCoro::Task<std::vector<BatchCallAnswer>> GraphApi::sendBatch(std::vector<BearerJsonClient::Request> calls)
