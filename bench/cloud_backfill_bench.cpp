@@ -1,15 +1,15 @@
 // The whole-mailbox backfill of a Gmail or Microsoft 365 account against the
 // in-process service fakes, each request delayed by the injected latency:
 // synchronisation passes as the scheduler runs them, until no older mail is
-// left, with messages fetched one at a time or with the provider's bounded
-// number in flight.
+// left, with messages fetched one request at a time or as the provider
+// fetches them (batches of calls, a bounded number of batches in flight).
 //
-//   fenro_bench_cloud_backfill --service=gmail|graph --fetch=sequential|concurrent
+//   fenro_bench_cloud_backfill --service=gmail|graph --fetch=sequential|batched
 //                              [--messages=5000] [--latency-ms=50]
 //
-// Prints one line: "service=S fetch=F messages=N passes=P requests=R
-// peak_in_flight=K seconds=T peak_rss_mib=M". Run every combination with
-// bench/cloud_backfill_bench.sh.
+// Prints one line: "service=S fetch=F messages=N passes=P requests=R calls=C
+// batches=B peak_in_flight=K seconds=T peak_rss_mib=M". Run every
+// combination with bench/cloud_backfill_bench.sh.
 #include "fakes/fake_gmail_service.h"
 #include "fakes/fake_graph_service.h"
 #include "features/gmail/gmail_provider.h"
@@ -32,9 +32,8 @@ using fenro::test::runTask;
 
 const QString account = QStringLiteral("me@bench.test");
 
-// A provider that fetches the messages of a step one after another, as
-// synchronisation did before fetches overlapped; everything else is the
-// wrapped provider's.
+// A provider that fetches the messages of a step one request after another;
+// everything else is the wrapped provider's.
 class SequentialFetches final : public fenro::MailProvider {
 public:
     explicit SequentialFetches(std::shared_ptr<fenro::MailProvider> inner) : inner_(std::move(inner)) {}
@@ -42,11 +41,8 @@ public:
     QCoro::Task<std::vector<fenro::MailMessage>> fetchMessages(std::vector<QString> remoteIds) override
     {
         std::vector<fenro::MailMessage> messages;
-        for (const QString& remoteId : remoteIds) {
-            std::vector<QString> one{remoteId};
-            for (auto& message : co_await inner_->fetchMessages(std::move(one)))
-                messages.push_back(std::move(message));
-        }
+        for (const QString& remoteId : remoteIds)
+            messages.push_back(co_await inner_->fetchMessage(remoteId));
         co_return messages;
     }
     QCoro::Task<fenro::SyncResult> synchronize(fenro::SyncCursorData cursor) override
@@ -124,9 +120,10 @@ template <typename Service>
 void report(const QString& name, const QString& fetch, Service& service, const Run& run)
 {
     std::printf(
-        "service=%s fetch=%s messages=%zu passes=%d requests=%d peak_in_flight=%d seconds=%.2f peak_rss_mib=%.1f\n",
-        qPrintable(name), qPrintable(fetch), run.stored, run.passes, service.requestCount(), service.peakInFlight(),
-        run.seconds, peakRssMib());
+        "service=%s fetch=%s messages=%zu passes=%d requests=%d calls=%d batches=%d peak_in_flight=%d seconds=%.2f "
+        "peak_rss_mib=%.1f\n",
+        qPrintable(name), qPrintable(fetch), run.stored, run.passes, service.requestCount(), service.callCount(),
+        service.batchCount(), service.peakInFlight(), run.seconds, peakRssMib());
 }
 
 }  // namespace
@@ -136,7 +133,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOptions({{"service", "gmail or graph", "name", "gmail"},
-                       {"fetch", "sequential or concurrent", "mode", "concurrent"},
+                       {"fetch", "sequential or batched", "mode", "batched"},
                        {"messages", "mailbox size", "count", "5000"},
                        {"latency-ms", "delay of every answer", "ms", "50"}});
     parser.process(app);

@@ -4,21 +4,30 @@
 
 namespace fenro::test {
 
-void FakeCloudService::throttleNext(int count, int retryAfterSeconds)
+void FakeCloudService::refuseCalls(int skip, int count, int status, std::optional<int> retryAfterSeconds)
 {
     std::lock_guard lock(mutex_);
-    throttledLeft_ = count;
+    refusalsToSkip_ = skip;
+    refusalsLeft_ = count;
+    refusalStatus_ = status;
     retryAfterSeconds_ = retryAfterSeconds;
 }
 
-bool FakeCloudService::throttled(httplib::Response& response)
+bool FakeCloudService::refused(httplib::Response& response)
 {
     std::lock_guard lock(mutex_);
-    if (throttledLeft_ == 0)
+    if (refusalsLeft_ == 0)
         return false;
-    --throttledLeft_;
-    response.set_header("Retry-After", std::to_string(retryAfterSeconds_));
-    answerJson(response, 429, R"({"error":{"code":429,"message":"Too many requests"}})");
+    if (refusalsToSkip_ > 0) {
+        --refusalsToSkip_;
+        return false;
+    }
+    --refusalsLeft_;
+    if (retryAfterSeconds_)
+        response.set_header("Retry-After", std::to_string(*retryAfterSeconds_));
+    const std::string message = refusalStatus_ == 429 ? "Too many requests" : "Backend error";
+    answerJson(response, refusalStatus_,
+               R"({"error":{"code":)" + std::to_string(refusalStatus_) + R"(,"message":")" + message + R"("}})");
     return true;
 }
 
@@ -28,9 +37,31 @@ void FakeCloudService::answerJson(httplib::Response& response, int status, const
     response.set_content(body, "application/json");
 }
 
+void FakeCloudService::answerCall(const httplib::Request& call, httplib::Response& response)
+{
+    ++calls_;
+    if (!refused(response))
+        handler_(call, response);
+}
+
+bool FakeCloudService::answerBatch(const httplib::Request&, httplib::Response&)
+{
+    return false;
+}
+
+void FakeCloudService::countBatch(int calls)
+{
+    if (calls == 0)
+        return;
+    ++batches_;
+    for (int largest = largestBatch_; calls > largest && !largestBatch_.compare_exchange_weak(largest, calls);) {
+    }
+}
+
 void FakeCloudService::serve(Handler handler)
 {
-    auto checked = [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+    handler_ = std::move(handler);
+    auto checked = [this](const httplib::Request& request, httplib::Response& response) {
         ++requests_;
         const int now = ++inFlight_;
         for (int peak = peakInFlight_; now > peak && !peakInFlight_.compare_exchange_weak(peak, now);) {
@@ -40,8 +71,8 @@ void FakeCloudService::serve(Handler handler)
         if (authorization.rfind("Bearer ", 0) != 0 || authorization.size() == 7)
             answerJson(response, 401,
                        R"({"error":{"code":401,"message":"Request had invalid authentication credentials."}})");
-        else if (!throttled(response))
-            handler(request, response);
+        else if (!answerBatch(request, response))
+            answerCall(request, response);
         --inFlight_;
     };
     server_.routes().Get(".*", checked).Post(".*", checked).Patch(".*", checked).Delete(".*", checked);

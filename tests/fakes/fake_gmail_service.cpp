@@ -1,5 +1,7 @@
 #include "fakes/fake_gmail_service.h"
 
+#include "fakes/batch_endpoints.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -272,6 +274,20 @@ std::set<std::string> FakeGmailService::labelsOf(const std::string& id)
     std::lock_guard lock(mutex_);
     const auto found = messages_.find(id);
     return found == messages_.end() ? std::set<std::string>{} : found->second.labels;
+}
+
+}  // namespace fenro::test
+
+namespace fenro::test {
+
+bool FakeGmailService::answerBatch(const httplib::Request& request, httplib::Response& response)
+{
+    if (request.path != gmailBatchPath)
+        return false;
+    countBatch(answerGoogleBatch(request, response, [this](const httplib::Request& call, httplib::Response& answer) {
+        answerCall(call, answer);
+    }));
+    return true;
 }
 
 }  // namespace fenro::test

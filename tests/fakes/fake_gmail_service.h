@@ -21,7 +21,8 @@ namespace fenro::test {
 //   historyTypes asked for (every type when none is given), maxResults
 //   records a page, the mailbox's current historyId on every page, and 404
 //   once startHistoryId is older than the history kept;
-// - messages.modify changes labels and writes labelAdded/labelRemoved records.
+// - messages.modify changes labels and writes labelAdded/labelRemoved records;
+// - the batch endpoint answers up to 100 calls at once (answerGoogleBatch).
 // Unknown query parameters and values answer 400.
 class FakeGmailService final : public FakeCloudService {
 public:
@@ -50,6 +51,8 @@ public:
 
 private:
     using Json = nlohmann::ordered_json;
+
+    bool answerBatch(const httplib::Request& request, httplib::Response& response) override;
     struct Record {
         long long id = 0;
         std::string type{};

@@ -1,5 +1,7 @@
 #include "fakes/fake_graph_service.h"
 
+#include "fakes/batch_endpoints.h"
+
 #include <algorithm>
 
 namespace fenro::test {
@@ -130,6 +132,8 @@ void FakeGraphService::message(const std::string& path, const httplib::Request& 
     const Json body = Json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
     if (request.method == "GET" && action.empty())
         return answerJson(response, 200, resource(*stored, immutable).dump());
+    if (request.method == "GET" && action == "/attachments")
+        return attachments(stored->message, response);
     if (request.method == "PATCH" && action.empty()) {
         if (body.contains("isRead"))
             stored->message.isRead = body.at("isRead").get<bool>();
@@ -187,8 +191,21 @@ FakeGraphService::Json FakeGraphService::resource(const Stored& stored, bool imm
                 {"subject", message.subject},
                 {"bodyPreview", "Body of " + message.subject},
                 {"body", {{"contentType", "text"}, {"content", "Body of " + message.subject}}},
-                {"hasAttachments", false},
+                {"hasAttachments", !message.attachments.empty()},
                 {"from", {{"emailAddress", {{"name", message.from}, {"address", message.from}}}}}};
+}
+
+void FakeGraphService::attachments(const Message& message, httplib::Response& response)
+{
+    Json list = Json::array();
+    for (std::size_t index = 0; index < message.attachments.size(); ++index) {
+        list.push_back(Json{{"@odata.type", "#microsoft.graph.fileAttachment"},
+                            {"id", message.id + "-a" + std::to_string(index)},
+                            {"name", message.attachments[index]},
+                            {"contentType", "application/octet-stream"},
+                            {"size", 100}});
+    }
+    answerJson(response, 200, Json{{"value", std::move(list)}}.dump());
 }
 
 void FakeGraphService::relocate(Stored& stored, const std::string& folder)
@@ -243,6 +260,20 @@ std::string FakeGraphService::folderOf(const std::string& id)
     std::lock_guard lock(mutex_);
     const auto found = messages_.find(id);
     return found == messages_.end() ? std::string() : found->second.message.folder;
+}
+
+}  // namespace fenro::test
+
+namespace fenro::test {
+
+bool FakeGraphService::answerBatch(const httplib::Request& request, httplib::Response& response)
+{
+    if (request.path != graphBatchPath)
+        return false;
+    countBatch(answerGraphBatch(request, response, [this](const httplib::Request& call, httplib::Response& answer) {
+        answerCall(call, answer);
+    }));
+    return true;
 }
 
 }  // namespace fenro::test

@@ -20,7 +20,9 @@ namespace fenro::test {
 //   `Prefer: odata.maxpagesize` asked for (10 by default), then hands a delta
 //   link; a delta link answers the messages changed in the folder since, and
 //   `@removed` for each that left it; an expired delta token answers 410;
-// - messages can be read, updated (isRead, flag), moved and deleted.
+// - messages can be read, updated (isRead, flag), moved and deleted, and
+//   their attachments listed;
+// - JSON batching answers up to 20 calls at once (answerGraphBatch).
 class FakeGraphService final : public FakeCloudService {
 public:
     struct Message {
@@ -31,6 +33,8 @@ public:
         std::string conversationId{};
         std::string from{};
         std::string subject{};
+        // Names of file attachments.
+        std::vector<std::string> attachments{};
     };
 
     FakeGraphService();
@@ -49,6 +53,8 @@ public:
 
 private:
     using Json = nlohmann::ordered_json;
+
+    bool answerBatch(const httplib::Request& request, httplib::Response& response) override;
     struct Stored {
         Message message{};
         int moves = 0;
@@ -65,6 +71,7 @@ private:
     void folder(const std::string& name, httplib::Response& response);
     void delta(const std::string& folder, const httplib::Request& request, httplib::Response& response);
     void message(const std::string& id, const httplib::Request& request, httplib::Response& response);
+    void attachments(const Message& message, httplib::Response& response);
     // The stored message a request's id names; null when none.
     Stored* find(const std::string& id, bool immutable);
     Json resource(const Stored& stored, bool immutable) const;

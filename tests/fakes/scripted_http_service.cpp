@@ -1,16 +1,21 @@
 #include "fakes/scripted_http_service.h"
 
+#include "fakes/batch_endpoints.h"
+
 namespace fenro::test {
 
 ScriptedHttpService::ScriptedHttpService()
 {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-        const CannedResponse canned = answer(request);
-        response.status = canned.status;
-        if (!canned.retryAfter.empty())
-            response.set_header("Retry-After", canned.retryAfter);
-        if (!canned.body.empty())
-            response.set_content(canned.body, "application/json");
+        const CallAnswerer answerCall = [this](const httplib::Request& call, httplib::Response& callResponse) {
+            respond(call, callResponse);
+        };
+        if (request.path == gmailBatchPath)
+            answerGoogleBatch(request, response, answerCall);
+        else if (request.path == graphBatchPath)
+            answerGraphBatch(request, response, answerCall);
+        else
+            respond(request, response);
     };
     server_.routes().Get(".*", handler).Post(".*", handler).Patch(".*", handler).Put(".*", handler).Delete(".*", handler);
     server_.start();
@@ -20,6 +25,16 @@ void ScriptedHttpService::on(const std::string& method, const std::string& path,
 {
     std::lock_guard lock(mutex_);
     routes_[method + " " + path].push_back(std::move(response));
+}
+
+void ScriptedHttpService::respond(const httplib::Request& request, httplib::Response& response)
+{
+    const CannedResponse canned = answer(request);
+    response.status = canned.status;
+    if (!canned.retryAfter.empty())
+        response.set_header("Retry-After", canned.retryAfter);
+    if (!canned.body.empty())
+        response.set_content(canned.body, "application/json");
 }
 
 CannedResponse ScriptedHttpService::answer(const httplib::Request& request)

@@ -41,7 +41,8 @@ struct CannedResponse {
 // A REST service on 127.0.0.1 in the test's process that answers each route
 // ("METHOD /path") with scripted responses and records every request. The
 // responses of a route are given out in order; the last one repeats. An
-// unscripted route answers 501.
+// unscripted route answers 501. A request to Gmail's or Graph's batch
+// endpoint is answered call by call, each call recorded as if sent alone.
 class ScriptedHttpService {
 public:
     ScriptedHttpService();
@@ -53,6 +54,7 @@ public:
     std::vector<std::string> calls();
 
 private:
+    void respond(const httplib::Request& request, httplib::Response& response);
     CannedResponse answer(const httplib::Request& request);
 
     LocalHttpServer server_;

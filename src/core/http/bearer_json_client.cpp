@@ -3,6 +3,7 @@
 #include "parsers/format_exception.h"
 #include "core/http/network_exception.h"
 #include "core/http/reply_lines.h"
+#include "core/http/retry_policy.h"
 #include "parsers/json_fields.h"
 
 #include <QCoro/QCoroTimer>
@@ -10,8 +11,6 @@
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
-#include <algorithm>
-#include <chrono>
 
 namespace fenro {
 
@@ -27,30 +26,9 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
 }
 
-BearerJsonClient::Response responseOf(int status, const QByteArray& bytes)
-{
-    BearerJsonClient::Response response{.status = status};
-    if (bytes.trimmed().isEmpty())
-        return response;
-    response.body = json::tryParse(bytes.toStdString());
-    response.unreadable = !response.body.has_value();
-    return response;
-}
-
 bool isThrottled(int status)
 {
     return status == 429 || status == 503;
-}
-
-// The delay of a Retry-After header given in seconds; a date or anything
-// else counts as none.
-std::optional<int> retryAfterSeconds(const QNetworkReply& reply)
-{
-    bool ok = false;
-    const int seconds = reply.rawHeader("Retry-After").trimmed().toInt(&ok);
-    if (!ok || seconds < 0)
-        return std::nullopt;
-    return std::min(seconds, BearerJsonClient::maxRetryDelaySeconds);
 }
 
 }  // namespace
@@ -95,21 +73,49 @@ QUrl BearerJsonClient::resolve(const QString& path, const Query& query) const
     return url;
 }
 
+BearerJsonClient::Response BearerJsonClient::decoded(int status, const QByteArray& bytes)
+{
+    Response response{.status = status};
+    if (bytes.trimmed().isEmpty())
+        return response;
+    response.body = json::tryParse(bytes.toStdString());
+    response.unreadable = !response.body.has_value();
+    return response;
+}
+
+QString BearerJsonClient::target(const Request& request) const
+{
+    return resolve(request.path, request.query).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded);
+}
+
 QCoro::Task<BearerJsonClient::Response> BearerJsonClient::send(Request request)
 {
+    std::optional<Payload> payload;
+    if (request.body)
+        payload = Payload{.contentType = "application/json", .bytes = QByteArray::fromStdString(request.body->dump())};
+    const RawResponse response = co_await exchange(std::move(request), std::move(payload));
+    co_return decoded(response.status, response.body);
+}
+
+QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::sendPayload(Request request, Payload payload)
+{
+    request.body.reset();
+    return exchange(std::move(request), std::move(payload));
+}
+
+QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::exchange(Request request, std::optional<Payload> payload)
+{
     const QUrl url = resolve(request.path, request.query);
-    std::chrono::seconds backOff{1};
+    RetryPolicy retries;
     for (int attempt = 1;; ++attempt) {
-        Attempt answer = co_await sendOnce(request, url);
-        if (!isThrottled(answer.response.status) || attempt == maxAttempts)
+        Attempt answer = co_await sendOnce(request, url, payload);
+        if (!isThrottled(answer.response.status) || attempt == RetryPolicy::maxAttempts)
             co_return std::move(answer.response);
-        const auto delay = answer.retryAfter ? std::chrono::seconds(*answer.retryAfter) : backOff;
-        backOff *= 2;
-        co_await QCoro::sleepFor(delay);
+        co_await QCoro::sleepFor(retries.nextDelay(answer.retryAfter));
     }
 }
 
-QCoro::Task<BearerJsonClient::Attempt> BearerJsonClient::sendOnce(Request request, QUrl url)
+QCoro::Task<BearerJsonClient::Attempt> BearerJsonClient::sendOnce(Request request, QUrl url, std::optional<Payload> payload)
 {
     const QString token = co_await tokenSource_();
     QNetworkRequest outgoing(url);
@@ -119,17 +125,20 @@ QCoro::Task<BearerJsonClient::Attempt> BearerJsonClient::sendOnce(Request reques
         outgoing.setRawHeader(name, value);
     for (const auto& [name, value] : request.headers)
         outgoing.setRawHeader(name, value);
-    QByteArray payload;
-    if (request.body) {
-        outgoing.setRawHeader("Content-Type", "application/json");
-        payload = QByteArray::fromStdString(request.body->dump());
+    QByteArray bytes;
+    if (payload) {
+        outgoing.setRawHeader("Content-Type", payload->contentType);
+        bytes = payload->bytes;
     }
-    const ReplyPtr reply(network_->sendCustomRequest(outgoing, request.method, payload));
+    const ReplyPtr reply(network_->sendCustomRequest(outgoing, request.method, bytes));
     co_await replyFinished(reply.get());
     const auto status = httpStatus(*reply);
     if (!status)
         throw NetworkException::of(*reply);
-    co_return Attempt{.response = responseOf(*status, reply->readAll()), .retryAfter = retryAfterSeconds(*reply)};
+    co_return Attempt{.response = {.status = *status,
+                                   .contentType = reply->rawHeader("Content-Type"),
+                                   .body = reply->readAll()},
+                      .retryAfter = retryAfterSeconds(reply->rawHeader("Retry-After"))};
 }
 
 QString errorMessageOf(const std::optional<BearerJsonClient::Json>& body, const QString& fallback)

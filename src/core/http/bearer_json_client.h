@@ -17,21 +17,15 @@ namespace fenro {
 // A JSON client of one REST service that authorises every request with a
 // bearer token fetched from its token source just before the request goes
 // out. Every HTTP status comes back as an ordinary response; judging it is
-// the caller's work, except that a 429 or 503 answer is tried again (at most
-// `maxAttempts` times in all) after the delay its Retry-After header asks
-// for, or after a doubling back-off when it names none. A failing token
-// source fails the request before anything is sent; transport failures raise
-// NetworkException.
+// the caller's work, except that a 429 or 503 answer is tried again as
+// RetryPolicy says. A failing token source fails the request before anything
+// is sent; transport failures raise NetworkException.
 class BearerJsonClient {
 public:
     using Json = nlohmann::ordered_json;
     using TokenSource = std::function<QCoro::Task<QString>()>;
     using Query = std::vector<std::pair<QString, QString>>;
     using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
-
-    static constexpr int maxAttempts = 4;
-    // The longest wait a Retry-After header can ask for before a new try.
-    static constexpr int maxRetryDelaySeconds = 60;
 
     struct Request {
         const char* method = "GET";
@@ -53,11 +47,32 @@ public:
         bool unreadable = false;
     };
 
+    // A body other than JSON.
+    struct Payload {
+        QByteArray contentType{};
+        QByteArray bytes{};
+    };
+
+    struct RawResponse {
+        int status = 0;
+        QByteArray contentType{};
+        QByteArray body{};
+    };
+
     // `headers` go out with every request.
     BearerJsonClient(QString baseUrl, TokenSource tokenSource, Headers headers = {});
     ~BearerJsonClient();
 
     QCoro::Task<Response> send(Request request);
+    // Sends `payload` instead of the request's JSON body and answers the body
+    // as it came.
+    QCoro::Task<RawResponse> sendPayload(Request request, Payload payload);
+
+    // A response of `status` whose body held `bytes`, decoded as `send` does.
+    static Response decoded(int status, const QByteArray& bytes);
+    // The path and query below the host that a request goes to, as a batch
+    // of calls names each of them.
+    QString target(const Request& request) const;
 
     // The URL a request path stands for. An absolute URL must lie on the
     // service's own scheme, host and port, so that the token never travels to
@@ -66,11 +81,12 @@ public:
 
 private:
     struct Attempt {
-        Response response{};
+        RawResponse response{};
         // The wait the server asked for before another try, in seconds.
         std::optional<int> retryAfter{};
     };
-    QCoro::Task<Attempt> sendOnce(Request request, QUrl url);
+    QCoro::Task<RawResponse> exchange(Request request, std::optional<Payload> payload);
+    QCoro::Task<Attempt> sendOnce(Request request, QUrl url, std::optional<Payload> payload);
 
     QUrl base_;
     QString basePath_;

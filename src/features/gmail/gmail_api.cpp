@@ -1,5 +1,6 @@
 #include "features/gmail/gmail_api.h"
 
+#include "features/gmail/gmail_batch.h"
 #include "parsers/json_fields.h"
 #include "features/mail/domain/provider_errors.h"
 
@@ -11,6 +12,8 @@ constexpr int historyExpiredStatus = 404;
 const QString listingPageSize = QStringLiteral("100");
 const QString historyPageSize = QStringLiteral("500");
 const char* const historyTypes[] = {"messageAdded", "messageDeleted", "labelAdded", "labelRemoved"};
+
+constexpr BatchLimits batchLimits{.callsPerBatch = 50, .batchesInFlight = 2};
 
 const QString failedRequest = QStringLiteral("Gmail request failed");
 
@@ -25,6 +28,11 @@ void addPageToken(BearerJsonClient::Query& query, const std::optional<QString>& 
         query.emplace_back(QStringLiteral("pageToken"), *pageToken);
 }
 
+BearerJsonClient::Request fullMessageRequest(const QString& id)
+{
+    return {.path = messagePath(id), .query = {{QStringLiteral("format"), QStringLiteral("full")}}};
+}
+
 nlohmann::ordered_json labelList(const std::vector<QString>& labels)
 {
     auto list = nlohmann::ordered_json::array();
@@ -36,7 +44,8 @@ nlohmann::ordered_json labelList(const std::vector<QString>& labels)
 }  // namespace
 
 GmailApi::GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource)
-    : client_(serviceUrl + QStringLiteral("/gmail/v1/users/me"), std::move(tokenSource))
+    : batchUrl_(serviceUrl + QStringLiteral("/batch/gmail/v1"))
+    , client_(serviceUrl + QStringLiteral("/gmail/v1/users/me"), std::move(tokenSource))
 {
 }
 
@@ -57,10 +66,14 @@ QCoro::Task<GmailApi::Json> GmailApi::getProfile()
     return ensured({.path = QStringLiteral("/profile")});
 }
 
-QCoro::Task<GmailIdPage> GmailApi::listMessageIds(std::optional<QString> pageToken)
+QCoro::Task<GmailIdPage> GmailApi::listMessageIds(std::optional<QString> label, std::optional<QString> pageToken)
 {
     BearerJsonClient::Request request{.path = QStringLiteral("/messages"),
                                       .query = {{QStringLiteral("maxResults"), listingPageSize}}};
+    if (label) {
+        request.query.emplace_back(QStringLiteral("labelIds"), *label);
+        request.query.emplace_back(QStringLiteral("includeSpamTrash"), QStringLiteral("true"));
+    }
     addPageToken(request.query, pageToken);
     const Json page = co_await ensured(std::move(request));
     GmailIdPage ids{.nextPageToken = json::optionalText(page, "nextPageToken")};
@@ -74,7 +87,28 @@ QCoro::Task<GmailIdPage> GmailApi::listMessageIds(std::optional<QString> pageTok
 
 QCoro::Task<GmailApi::Json> GmailApi::getMessageFull(QString id)
 {
-    return ensured({.path = messagePath(id), .query = {{QStringLiteral("format"), QStringLiteral("full")}}});
+    return ensured(fullMessageRequest(id));
+}
+
+QCoro::Task<std::vector<std::optional<GmailApi::Json>>> GmailApi::getMessagesFull(std::vector<QString> ids)
+{
+    std::vector<BearerJsonClient::Request> calls;
+    for (const QString& id : ids)
+        calls.push_back(fullMessageRequest(id));
+    BatchSend send = [this](std::vector<BearerJsonClient::Request> batch) { return sendBatch(std::move(batch)); };
+    const auto responses = co_await sendInBatches(std::move(calls), batchLimits, std::move(send));
+    co_return bodiesUnlessGone<GmailApiException>(responses, failedRequest);
+}
+
+QCoro::Task<std::vector<BatchCallAnswer>> GmailApi::sendBatch(std::vector<BearerJsonClient::Request> calls)
+{
+    BearerJsonClient::Payload payload = gmailBatch::requestOf(client_, calls);
+    BearerJsonClient::Request request{.method = "POST", .path = batchUrl_};
+    const auto response = co_await client_.sendPayload(std::move(request), std::move(payload));
+    if (response.status < 200 || response.status > 299)
+        throw GmailApiException(response.status,
+                                errorMessageOf(BearerJsonClient::decoded(response.status, response.body).body, failedRequest));
+    co_return gmailBatch::answersOf(response, calls.size());
 }
 
 QCoro::Task<GmailApi::Json> GmailApi::getAttachment(QString id, QString attachmentId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http/batch_calls.h"
 #include "core/http/bearer_json_client.h"
 
 #include <QCoro/QCoroTask>
@@ -27,6 +28,8 @@ struct GmailIdPage {
 // Client of the Gmail REST API (v1) for one signed-in mailbox, under
 // "<service>/gmail/v1/users/me". Answers outside 200-299 raise
 // GmailApiException; a 404 on the history listing raises GmailHistoryExpired.
+// Many messages are fetched through "<service>/batch/gmail/v1", 50 calls a
+// batch (Google allows 100 and advises no more than 50), two batches at once.
 class GmailApi {
 public:
     using Json = nlohmann::ordered_json;
@@ -35,9 +38,13 @@ public:
     GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource);
 
     QCoro::Task<Json> getProfile();
-    // One page of every message outside Spam and Trash.
-    QCoro::Task<GmailIdPage> listMessageIds(std::optional<QString> pageToken);
+    // One page of every message outside Spam and Trash, or of every message
+    // carrying `label` (Spam and Trash included).
+    QCoro::Task<GmailIdPage> listMessageIds(std::optional<QString> label, std::optional<QString> pageToken);
     QCoro::Task<Json> getMessageFull(QString id);
+    // Each message in full, in the order asked, through the batch endpoint;
+    // none for a message the server no longer holds.
+    QCoro::Task<std::vector<std::optional<Json>>> getMessagesFull(std::vector<QString> ids);
     QCoro::Task<Json> getAttachment(QString id, QString attachmentId);
     // One page of the message additions, deletions and label changes since
     // `startHistoryId`.
@@ -53,7 +60,9 @@ public:
 private:
     QCoro::Task<Json> ensured(BearerJsonClient::Request request);
     QCoro::Task<> post(QString path, std::optional<Json> body);
+    QCoro::Task<std::vector<BatchCallAnswer>> sendBatch(std::vector<BearerJsonClient::Request> calls);
 
+    QString batchUrl_;
     BearerJsonClient client_;
 };
 

@@ -19,6 +19,7 @@ const QString inboxLabel = QStringLiteral("INBOX");
 const QString unreadLabel = QStringLiteral("UNREAD");
 const QString starredLabel = QStringLiteral("STARRED");
 const QString spamLabel = QStringLiteral("SPAM");
+const QString trashLabel = QStringLiteral("TRASH");
 
 using Json = nlohmann::ordered_json;
 
@@ -126,11 +127,54 @@ qint64 integerAt(const SyncCursorData& cursor, const char* key)
     return json::truncatedInteger(json::optionalNumber(cursor.values, key).value_or(0));
 }
 
+bool listing(const SyncCursorData& cursor)
+{
+    return cursor.values.contains(cursorKey::listPageToken) || cursor.values.contains(cursorKey::listLabel);
+}
+
+// Where the listing goes after a page that ended with `nextPageToken`: the
+// next page; after the last page outside Spam and Trash, the Trash; after
+// the Trash, nowhere.
+void advanceListing(nlohmann::ordered_json& cursor, const std::optional<QString>& nextPageToken)
+{
+    const bool inTrash = cursor.contains(cursorKey::listLabel);
+    cursor.erase(cursorKey::listPageToken);
+    if (nextPageToken)
+        cursor[cursorKey::listPageToken] = json::text(*nextPageToken);
+    else if (inTrash)
+        cursor.erase(cursorKey::listLabel);
+    else
+        cursor[cursorKey::listLabel] = json::text(trashLabel);
+}
+
+MailMessage messageOf(const Json& message)
+{
+    const GmailMessageMeta meta = GmailCodec::parseMetadata(message);
+    const GmailBody body = GmailCodec::parseBody(message);
+    const GmailThreading threading = GmailCodec::parseThreading(message);
+    return MailMessage{
+        .remoteId = meta.id,
+        .fromAddress = meta.fromAddress,
+        .fromName = meta.fromName,
+        .subject = meta.subject,
+        .plainText = body.plainText,
+        .html = body.html,
+        .date = meta.date,
+        .to = threading.to,
+        .cc = threading.cc,
+        .rfcMessageId = threading.rfcMessageId,
+        .rfcReferences = threading.rfcReferences,
+        .attachments = GmailCodec::parseAttachments(message),
+        .threadId = json::optionalText(message, "threadId"),
+        .serverState = GmailCodec::stateOfLabels(message).value_or(ServerMessageState{}),
+    };
+}
+
 void setListingProgress(SyncResult& result)
 {
     const qint64 total = integerAt(result.cursor, cursorKey::total);
     const qint64 listed = integerAt(result.cursor, cursorKey::listed);
-    result.hasMore = result.cursor.values.contains(cursorKey::listPageToken);
+    result.hasMore = listing(result.cursor);
     result.progress = SyncProgress{.stored = result.hasMore ? listed : std::max(listed, total), .total = total};
 }
 
@@ -154,7 +198,7 @@ QCoro::Task<SyncResult> GmailProvider::synchronize(SyncCursorData cursor)
     }
     if (!result)
         co_return co_await startListing();
-    if (result->cursor.values.contains(cursorKey::listPageToken))
+    if (listing(result->cursor))
         co_await continueListing(*result);
     co_return std::move(*result);
 }
@@ -173,13 +217,11 @@ QCoro::Task<SyncResult> GmailProvider::startListing()
 QCoro::Task<> GmailProvider::continueListing(SyncResult& result)
 {
     Json& cursor = result.cursor.values;
+    const auto label = json::optionalText(cursor, cursorKey::listLabel);
     const auto pageToken = json::optionalText(cursor, cursorKey::listPageToken);
-    GmailIdPage page = co_await api_->listMessageIds(pageToken);
+    GmailIdPage page = co_await api_->listMessageIds(label, pageToken);
     cursor[cursorKey::listed] = integerAt(result.cursor, cursorKey::listed) + qint64(page.ids.size());
-    if (page.nextPageToken)
-        cursor[cursorKey::listPageToken] = json::text(*page.nextPageToken);
-    else
-        cursor.erase(cursorKey::listPageToken);
+    advanceListing(cursor, page.nextPageToken);
     result.changedIds.insert(result.changedIds.end(), page.ids.begin(), page.ids.end());
     setListingProgress(result);
 }
@@ -208,34 +250,23 @@ QCoro::Task<SyncResult> GmailProvider::historySync(SyncCursorData cursor)
 
 QCoro::Task<std::vector<MailMessage>> GmailProvider::fetchMessages(std::vector<QString> remoteIds)
 {
-    std::vector<MailMessage> messages = co_await MailProvider::fetchMessages(std::move(remoteIds));
-    // Only drafts and spam come back without a local folder.
-    std::erase_if(messages, [](const MailMessage& message) { return !message.serverState.folder; });
+    const auto resources = co_await api_->getMessagesFull(std::move(remoteIds));
+    std::vector<MailMessage> messages;
+    for (const auto& resource : resources) {
+        if (!resource)
+            continue;
+        MailMessage message = messageOf(*resource);
+        // Only drafts and spam come back without a local folder.
+        if (message.serverState.folder)
+            messages.push_back(std::move(message));
+    }
     co_return messages;
 }
 
 QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
 {
-    const auto message = co_await api_->getMessageFull(remoteId);
-    const GmailMessageMeta meta = GmailCodec::parseMetadata(message);
-    const GmailBody body = GmailCodec::parseBody(message);
-    const GmailThreading threading = GmailCodec::parseThreading(message);
-    co_return MailMessage{
-        .remoteId = meta.id,
-        .fromAddress = meta.fromAddress,
-        .fromName = meta.fromName,
-        .subject = meta.subject,
-        .plainText = body.plainText,
-        .html = body.html,
-        .date = meta.date,
-        .to = threading.to,
-        .cc = threading.cc,
-        .rfcMessageId = threading.rfcMessageId,
-        .rfcReferences = threading.rfcReferences,
-        .attachments = GmailCodec::parseAttachments(message),
-        .threadId = json::optionalText(message, "threadId"),
-        .serverState = GmailCodec::stateOfLabels(message).value_or(ServerMessageState{}),
-    };
+    const Json message = co_await api_->getMessageFull(remoteId);
+    co_return messageOf(message);
 }
 
 QCoro::Task<> GmailProvider::send(DraftMessage draft)

@@ -9,9 +9,10 @@ namespace fenro {
 
 // The mail provider of Gmail accounts: operations become label changes,
 // trash and history listings of the Gmail API. The first steps list the whole
-// mailbox outside Spam and Trash, newest first, one page a step; every step
-// also reads the history since the previous one, all of its pages. Drafts and
-// Spam stay out of the local mailbox.
+// mailbox outside Spam and Trash, newest first, one page a step, and then the
+// Trash; every step also reads the history since the previous one, all of its
+// pages. Many messages are fetched through batches. Drafts and Spam stay out
+// of the local mailbox.
 class GmailProvider final : public MailProvider {
 public:
     explicit GmailProvider(std::unique_ptr<GmailApi> api);

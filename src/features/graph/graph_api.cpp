@@ -1,5 +1,6 @@
 #include "features/graph/graph_api.h"
 
+#include "features/graph/graph_batch.h"
 #include "parsers/json_fields.h"
 #include "features/mail/domain/provider_errors.h"
 
@@ -8,12 +9,14 @@ namespace fenro {
 namespace {
 
 constexpr int deltaExpiredStatus = 410;
+constexpr BatchLimits batchLimits{.callsPerBatch = 20, .batchesInFlight = 2};
 
 const QString failedRequest = QStringLiteral("Graph request failed");
 const QByteArray preferHeader = "Prefer";
 const QByteArray immutableIds = R"(IdType="ImmutableId")";
 // Delta pages of this many messages rather than the default ten.
 const QByteArray deltaPreferences = immutableIds + ", odata.maxpagesize=100";
+const QString attachmentFields = QStringLiteral("id,name,contentType,size");
 const QString deltaFields = QStringLiteral("isRead,flag,parentFolderId");
 
 QString messagePath(const QString& id)
@@ -36,8 +39,14 @@ void addDeltaEntries(const nlohmann::ordered_json& page, GraphDeltaPage& pass)
 
 }  // namespace
 
+BearerJsonClient::Request attachmentListRequest(const QString& id)
+{
+    return {.path = messagePath(id) + QStringLiteral("/attachments"), .query = {{QStringLiteral("$select"), attachmentFields}}};
+}
+
 GraphApi::GraphApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource)
-    : client_(serviceUrl + QStringLiteral("/v1.0"), std::move(tokenSource), {{preferHeader, immutableIds}})
+    : versionPath_(QUrl(serviceUrl + QStringLiteral("/v1.0")).path(QUrl::FullyEncoded))
+    , client_(serviceUrl + QStringLiteral("/v1.0"), std::move(tokenSource), {{preferHeader, immutableIds}})
 {
 }
 
@@ -116,10 +125,58 @@ QCoro::Task<GraphApi::Json> GraphApi::getMessage(QString id)
     return ensured({.path = messagePath(id)});
 }
 
+QCoro::Task<std::vector<std::optional<GraphApi::Json>>> GraphApi::getMessages(std::vector<QString> ids)
+{
+    std::vector<BearerJsonClient::Request> calls;
+    for (const QString& id : ids)
+        calls.push_back({.path = messagePath(id)});
+    return getEach(std::move(calls));
+}
+
 QCoro::Task<std::vector<GraphApi::Json>> GraphApi::listAttachments(QString id)
 {
-    return valueList({.path = messagePath(id) + QStringLiteral("/attachments"),
-                      .query = {{QStringLiteral("$select"), QStringLiteral("id,name,contentType,size")}}});
+    return valueList(attachmentListRequest(id));
+}
+
+QCoro::Task<std::vector<std::optional<std::vector<GraphApi::Json>>>> GraphApi::listAttachmentsOfEach(std::vector<QString> ids)
+{
+    std::vector<BearerJsonClient::Request> calls;
+    for (const QString& id : ids)
+        calls.push_back(attachmentListRequest(id));
+    const auto answers = co_await getEach(std::move(calls));
+    std::vector<std::optional<std::vector<Json>>> lists;
+    for (const auto& answer : answers) {
+        if (!answer) {
+            lists.emplace_back();
+            continue;
+        }
+        const Json& values = json::requiredList(*answer, "value");
+        lists.emplace_back(std::vector<Json>(values.begin(), values.end()));
+    }
+    co_return lists;
+}
+
+QCoro::Task<std::vector<std::optional<GraphApi::Json>>> GraphApi::getEach(std::vector<BearerJsonClient::Request> calls)
+{
+    BatchSend send = [this](std::vector<BearerJsonClient::Request> batch) { return sendBatch(std::move(batch)); };
+    const auto responses = co_await sendInBatches(std::move(calls), batchLimits, std::move(send));
+    co_return bodiesUnlessGone<GraphApiException>(responses, failedRequest);
+}
+
+QCoro::Task<std::vector<BatchCallAnswer>> GraphApi::sendBatch(std::vector<BearerJsonClient::Request> calls)
+{
+    std::vector<graphBatch::Call> batch;
+    for (const auto& call : calls) {
+        QString url = client_.target(call);
+        if (url.startsWith(versionPath_))
+            url.remove(0, versionPath_.size());
+        BearerJsonClient::Headers headers{{preferHeader, immutableIds}};
+        headers.insert(headers.end(), call.headers.begin(), call.headers.end());
+        batch.push_back({.method = call.method, .url = url, .headers = std::move(headers)});
+    }
+    BearerJsonClient::Request request{.method = "POST", .path = QStringLiteral("/$batch"), .body = graphBatch::requestOf(batch)};
+    const auto response = co_await client_.send(std::move(request));
+    co_return graphBatch::answersOf(successBody<GraphApiException>(response, failedRequest), calls.size());
 }
 
 QCoro::Task<GraphApi::Json> GraphApi::getAttachment(QString id, QString attachmentId)

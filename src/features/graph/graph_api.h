@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http/batch_calls.h"
 #include "core/http/bearer_json_client.h"
 
 #include <QCoro/QCoroTask>
@@ -23,7 +24,9 @@ struct GraphDeltaPage {
 // Client of Microsoft Graph (v1.0) for one signed-in mailbox. Every request
 // asks for immutable ids, so that a message keeps its id when it moves.
 // Answers outside 200-299 raise GraphApiException; a 410 of a delta query
-// raises GraphDeltaExpired.
+// raises GraphDeltaExpired. Many messages are read through "$batch", 20
+// calls a batch (the documented limit), two batches at once, each call
+// asking for immutable ids itself.
 class GraphApi {
 public:
     using Json = nlohmann::ordered_json;
@@ -41,6 +44,12 @@ public:
     // "totalItemCount".
     QCoro::Task<Json> mailFolder(QString folder);
     QCoro::Task<Json> getMessage(QString id);
+    // Each message, in the order asked, through JSON batches; none for a
+    // message the server no longer holds.
+    QCoro::Task<std::vector<std::optional<Json>>> getMessages(std::vector<QString> ids);
+    // The attachment metadata of each message, in the order asked, through
+    // JSON batches; none for a message the server no longer holds.
+    QCoro::Task<std::vector<std::optional<std::vector<Json>>>> listAttachmentsOfEach(std::vector<QString> ids);
     // The "parentFolderId" of a message.
     QCoro::Task<QString> messageFolderId(QString id);
     QCoro::Task<> deleteMessage(QString id);
@@ -68,7 +77,12 @@ private:
     QCoro::Task<> perform(const char* method, QString path, std::optional<Json> body);
     QCoro::Task<std::vector<Json>> valueList(BearerJsonClient::Request request);
     QCoro::Task<GraphDeltaPage> deltaPage(BearerJsonClient::Request request);
+    // The body of each GET, none where it answered 404.
+    QCoro::Task<std::vector<std::optional<Json>>> getEach(std::vector<BearerJsonClient::Request> calls);
+    QCoro::Task<std::vector<BatchCallAnswer>> sendBatch(std::vector<BearerJsonClient::Request> calls);
 
+    // The path of the version root, which batch calls leave out of their URLs.
+    QString versionPath_;
     BearerJsonClient client_;
 };
 

@@ -177,7 +177,43 @@ QCoro::Task<MailMessage> GraphProvider::fetchMessage(QString remoteId)
     std::vector<MailAttachment> attachments;
     if (message.hasAttachments)
         attachments = GraphCodec::mapAttachments(co_await api_->listAttachments(remoteId));
-    co_return MailMessage{
+    co_return messageOf(message, std::move(attachments));
+}
+
+QCoro::Task<std::vector<MailMessage>> GraphProvider::fetchMessages(std::vector<QString> remoteIds)
+{
+    co_await lookUpFolders();
+    const auto resources = co_await api_->getMessages(std::move(remoteIds));
+    std::vector<GraphMessageData> found;
+    for (const auto& resource : resources) {
+        if (resource)
+            found.push_back(GraphCodec::parseMessage(*resource));
+    }
+    std::vector<QString> withAttachments;
+    for (const GraphMessageData& message : found) {
+        if (message.hasAttachments)
+            withAttachments.push_back(message.id);
+    }
+    auto attachmentLists = co_await api_->listAttachmentsOfEach(withAttachments);
+    std::vector<MailMessage> messages;
+    auto lists = attachmentLists.begin();
+    for (const GraphMessageData& message : found) {
+        std::vector<MailAttachment> attachments;
+        if (message.hasAttachments) {
+            const auto list = std::move(*lists++);
+            // Gone between the two reads: left out like any message gone.
+            if (!list)
+                continue;
+            attachments = GraphCodec::mapAttachments(*list);
+        }
+        messages.push_back(messageOf(message, std::move(attachments)));
+    }
+    co_return messages;
+}
+
+MailMessage GraphProvider::messageOf(const GraphMessageData& message, std::vector<MailAttachment> attachments) const
+{
+    return MailMessage{
         .remoteId = message.id,
         .fromAddress = message.fromAddress,
         .fromName = message.fromName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/graph/graph_api.h"
+#include "features/graph/graph_codec.h"
 #include "features/mail/domain/mail_provider.h"
 
 #include <memory>
@@ -20,6 +21,9 @@ public:
 
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
+    // Reads the messages, and the attachments of those that have some,
+    // through batches.
+    QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds) override;
     QCoro::Task<> send(DraftMessage draft) override;
     QCoro::Task<bool> hasSentMessage(QString rfcMessageId) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
@@ -46,6 +50,7 @@ private:
     // folder when it is in another tracked one, and is removed otherwise.
     QCoro::Task<> placeRemoved(QString remoteId, SyncResult& result);
     std::optional<QString> localFolderOf(const QString& folderId) const;
+    MailMessage messageOf(const GraphMessageData& message, std::vector<MailAttachment> attachments) const;
     QCoro::Task<QString> findDeletedItems();
     QCoro::Task<> sendAnswer(DraftMessage draft);
     QCoro::Task<> discardDraft(QString draftId);

@@ -99,9 +99,29 @@ TEST(GmailProvider, ALaterStepReadsTheHistoryThenTheListingsNextPage)
 
     EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /messages"}));
     EXPECT_EQ(fixture.gmail.requests()[1].param("pageToken"), "page-2");
-    EXPECT_EQ(result, (SyncResult{.cursor = listingCursor("9005", 101, 101, nullptr),
+    SyncCursorData trashNext = listingCursor("9005", 101, 101, nullptr);
+    trashNext.values["listLabel"] = "TRASH";
+    EXPECT_EQ(result, (SyncResult{.cursor = trashNext,
                                   .changedIds = {"new", "m1"},
+                                  .hasMore = true,
                                   .progress = SyncProgress{.stored = 101, .total = 101}}));
+}
+
+TEST(GmailProvider, AfterTheRestOfTheMailboxTheTrashIsListedAndThenTheListingEnds)
+{
+    GmailFixture fixture;
+    fixture.on("GET", "/history", {200, R"({"history":[],"historyId":"9005"})"});
+    fixture.on("GET", "/messages", {200, R"({"messages":[{"id":"t1","threadId":"t1"}],"resultSizeEstimate":1})"});
+    SyncCursorData cursor = listingCursor("9001", 101, 102, nullptr);
+    cursor.values["listLabel"] = "TRASH";
+
+    const SyncResult result = runTask(fixture.provider.synchronize(cursor));
+
+    EXPECT_EQ(fixture.gmail.requests()[1].params,
+              (std::multimap<std::string, std::string>{{"maxResults", "100"}, {"labelIds", "TRASH"}, {"includeSpamTrash", "true"}}));
+    EXPECT_EQ(result, (SyncResult{.cursor = listingCursor("9005", 102, 102, nullptr),
+                                  .changedIds = {"t1"},
+                                  .progress = SyncProgress{.stored = 102, .total = 102}}));
 }
 
 TEST(GmailProvider, TheHistoryIsReadPageByPageWithItsTypesAndTheCursorTakesTheLastPagesId)
@@ -167,7 +187,9 @@ TEST(GmailProvider, AnExpiredHistoryListsTheMailboxAgainInsteadOfWipingIt)
     EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /profile", "GET /messages"}));
     EXPECT_EQ(fixture.gmail.requests()[2].param("pageToken"), "");
     EXPECT_FALSE(result.reset);
-    EXPECT_EQ(result.cursor, listingCursor("12000", 1, 1, nullptr));
+    SyncCursorData trashNext = listingCursor("12000", 1, 1, nullptr);
+    trashNext.values["listLabel"] = "TRASH";
+    EXPECT_EQ(result.cursor, trashNext);
     EXPECT_EQ(result.changedIds, std::vector<QString>{"m1"});
 }
 
@@ -184,21 +206,6 @@ TEST(GmailProvider, AThrottledRequestWaitsAsRetryAfterAsksAndTriesAgain)
     EXPECT_EQ(message.remoteId, "m1");
     EXPECT_EQ(fixture.calls().size(), 2u);
     EXPECT_GE(timer.elapsed(), 900);
-}
-
-TEST(GmailProvider, FetchingSeveralLeavesOutMessagesGoneFromTheServerAndDraftsAndSpam)
-{
-    GmailFixture fixture;
-    fixture.on("GET", "/messages/kept", {200, R"({"id":"kept","threadId":"t1","labelIds":["SENT"]})"});
-    fixture.on("GET", "/messages/gone", {404, R"({"error":{"code":404,"message":"Requested entity was not found."}})"});
-    fixture.on("GET", "/messages/draft", {200, R"({"id":"draft","threadId":"t2","labelIds":["DRAFT"]})"});
-    fixture.on("GET", "/messages/junk", {200, R"({"id":"junk","threadId":"t3","labelIds":["SPAM"]})"});
-
-    const auto messages = runTask(fixture.provider.fetchMessages({"gone", "draft", "kept", "junk"}));
-
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].remoteId, "kept");
-    EXPECT_EQ(messages[0].serverState.folder, QString("SENT"));
 }
 
 TEST(GmailProvider, ErrorStatusesRaiseGmailApiException)

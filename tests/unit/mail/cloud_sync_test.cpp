@@ -151,7 +151,7 @@ TEST(GmailSync, AnExpiredHistoryRefillsTheMailboxInsteadOfEmptyingIt)
     EXPECT_EQ(account.idsIn(vocabulary::folder::inbox), (std::vector<QString>{"later", "m1", "m2", "m3", "new"}));
 }
 
-TEST(GmailSync, TheWholeMailboxArrivesInBoundedConcurrentStepsThroughThrottling)
+TEST(GmailSync, TheWholeMailboxArrivesInBatchedStepsThroughThrottling)
 {
     GmailAccount account;
     account.service.addInboxMessages(250);
@@ -163,10 +163,27 @@ TEST(GmailSync, TheWholeMailboxArrivesInBoundedConcurrentStepsThroughThrottling)
 
     EXPECT_TRUE(first.hasMore);
     EXPECT_EQ(first.progress, (SyncProgress{.stored = 100, .total = 250}));
-    EXPECT_EQ(passes, 3);
+    // Three pages of the mailbox and one of the (empty) Trash.
+    EXPECT_EQ(passes, 4);
     EXPECT_EQ(account.idsIn(vocabulary::folder::inbox).size(), 250u);
-    EXPECT_GT(account.service.peakInFlight(), 1);
-    EXPECT_LE(account.service.peakInFlight(), int(MailProvider::concurrentFetches));
+    EXPECT_EQ(account.service.batchCount(), 5);
+    EXPECT_EQ(account.service.largestBatch(), 50);
+}
+
+TEST(GmailSync, TheTrashIsBackfilledIntoTheLocalTrashAndSpamStaysOut)
+{
+    GmailAccount account;
+    account.service.addInboxMessages(120);
+    account.service.add({.id = "binned", .labels = {"TRASH"}, .from = "a@x.test", .subject = "Old"});
+    account.service.add({.id = "binned-read", .labels = {"TRASH", "STARRED"}, .from = "b@x.test", .subject = "Older"});
+    account.service.add({.id = "junk", .labels = {"SPAM"}, .from = "x@spam.test", .subject = "Win"});
+
+    account.passUntilDone(5);
+
+    EXPECT_EQ(account.idsIn(vocabulary::folder::inbox).size(), 120u);
+    EXPECT_EQ(account.idsIn(vocabulary::folder::trash), (std::vector<QString>{"binned", "binned-read"}));
+    EXPECT_TRUE(account.stored("binned-read")->isStarred);
+    EXPECT_FALSE(account.stored("junk"));
 }
 
 TEST(GraphSync, ReadingElsewhereStaysReadAndMovesBetweenTrackedFoldersKeepTheMessage)
@@ -220,7 +237,7 @@ TEST(GraphSync, AnExpiredDeltaRefillsInsteadOfEmptying)
     EXPECT_EQ(account.idsIn(vocabulary::folder::inbox), (std::vector<QString>{"m1", "m2", "m3", "new"}));
 }
 
-TEST(GraphSync, TheWholeMailboxArrivesInBoundedConcurrentSteps)
+TEST(GraphSync, TheWholeMailboxArrivesInBatchedSteps)
 {
     GraphAccount account;
     account.service.addInboxMessages(450);
@@ -233,7 +250,8 @@ TEST(GraphSync, TheWholeMailboxArrivesInBoundedConcurrentSteps)
     EXPECT_EQ(first.progress, (SyncProgress{.stored = 200, .total = 450}));
     EXPECT_EQ(passes, 3);
     EXPECT_EQ(account.idsIn(vocabulary::folder::inbox).size(), 450u);
-    EXPECT_LE(account.service.peakInFlight(), int(MailProvider::concurrentFetches));
+    EXPECT_EQ(account.service.largestBatch(), 20);
+    EXPECT_EQ(account.service.batchCount(), 23);
 }
 
 }  // namespace

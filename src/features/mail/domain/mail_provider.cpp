@@ -1,6 +1,8 @@
 #include "features/mail/domain/mail_provider.h"
 
-#include <deque>
+#include "core/async/bounded_map.h"
+
+#include <functional>
 
 namespace fenro {
 
@@ -17,17 +19,12 @@ QCoro::Task<std::optional<MailMessage>> MailProvider::fetchIfPresent(QString rem
 
 QCoro::Task<std::vector<MailMessage>> MailProvider::fetchMessages(std::vector<QString> remoteIds)
 {
-    // Tasks start at once; awaiting the oldest before starting another keeps
-    // at most `concurrentFetches` requests in flight and the answers in order.
-    std::deque<QCoro::Task<std::optional<MailMessage>>> inFlight;
+    std::function<QCoro::Task<std::optional<MailMessage>>(QString)> fetch = [this](QString remoteId) {
+        return fetchIfPresent(std::move(remoteId));
+    };
+    auto found = co_await mapBounded<std::optional<MailMessage>>(std::move(remoteIds), concurrentFetches, std::move(fetch));
     std::vector<MailMessage> messages;
-    auto next = remoteIds.begin();
-    while (next != remoteIds.end() || !inFlight.empty()) {
-        while (next != remoteIds.end() && inFlight.size() < concurrentFetches)
-            inFlight.push_back(fetchIfPresent(*next++));
-        QCoro::Task<std::optional<MailMessage>> oldest = std::move(inFlight.front());
-        inFlight.pop_front();
-        std::optional<MailMessage> message = co_await std::move(oldest);
+    for (auto& message : found) {
         if (message)
             messages.push_back(std::move(*message));
     }

@@ -8,6 +8,9 @@ inline constexpr const char* historyId = "historyId";
 // Gmail: the page token (text) of the next page of the whole-mailbox listing;
 // absent once the listing is done.
 inline constexpr const char* listPageToken = "listPageToken";
+// Gmail: the label (text) whose messages the listing is going through, once
+// the messages outside Spam and Trash are listed; absent otherwise.
+inline constexpr const char* listLabel = "listLabel";
 // Graph: the absolute URL (text) of the next delta query of the inbox, as
 // older versions kept it.
 inline constexpr const char* deltaLink = "deltaLink";
