@@ -3,13 +3,19 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <gtest/gtest.h>
 
 namespace fenro::test {
 
 // Finds an item by objectName in the visual tree: items made by repeaters
-// and loaders are not QObject children of the item that holds them.
+// and loaders are not QObject children of the item that holds them. Looking
+// inside an item that was not found fails the test and finds nothing.
 inline QQuickItem* findItem(QQuickItem* parent, const QString& name)
 {
+    if (!parent) {
+        ADD_FAILURE() << "looked for " << name.toStdString() << " inside an item that is not there";
+        return nullptr;
+    }
     for (QQuickItem* child : parent->childItems()) {
         if (child->objectName() == name)
             return child;

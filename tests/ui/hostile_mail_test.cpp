@@ -118,6 +118,14 @@ protected:
         return nullptr;
     }
 
+    // The text of the shown body of the message's section, empty while there is none.
+    QString sectionBody(const QString& remoteId) const
+    {
+        QQuickItem* section = shownItem(window->contentItem(), "section:" + me + "/" + remoteId);
+        QQuickItem* body = section ? findItem(section, QStringLiteral("sectionBody")) : nullptr;
+        return body ? body->property("text").toString() : QString();
+    }
+
     void click(const QString& name)
     {
         ASSERT_TRUE(waitFor([&] { return shownItem(window->contentItem(), name) != nullptr; })) << name.toStdString();
@@ -144,10 +152,7 @@ TEST_F(HostileMailTest, DISABLED_NoFieldLoadsAnythingAndEachShowsItsTagsAsText)
 
     click("row:" + me + "/1");
     ASSERT_TRUE(waitFor([&] { return findItem(window, "attachment:" + tagged("attachment") + ".pdf") != nullptr; }));
-    ASSERT_TRUE(waitFor([&] {
-        QQuickItem* body = findItem(findItem(window, "section:" + me + "/1"), "sectionBody");
-        return body && body->property("text").toString().contains(QLatin1String("pay now"));
-    }));
+    ASSERT_TRUE(waitFor([&] { return sectionBody("1").contains(QLatin1String("pay now")); }));
     settle();
     EXPECT_GE(plainTextFieldsWithTags(window->contentItem()), 5) << "the heading, the sender and the attachment too";
     EXPECT_NE(shownItem(window->contentItem(), QStringLiteral("attachment:invoicefdp.jar")), nullptr)
@@ -164,12 +169,7 @@ TEST_F(HostileMailTest, DISABLED_NoFieldLoadsAnythingAndEachShowsItsTagsAsText)
     EXPECT_EQ(findItem(window, QStringLiteral("noticeText"))->property("textFormat").toInt(), 0);
 
     click("row:" + me + "/2");
-    ASSERT_TRUE(waitFor(
-        [&] {
-            QQuickItem* body = findItem(findItem(window, "section:" + me + "/2"), "sectionBody");
-            return body && body->property("text").toString().contains(tooLargeToDisplay);
-        },
-        std::chrono::seconds(20)));
+    ASSERT_TRUE(waitFor([&] { return sectionBody("2").contains(tooLargeToDisplay); }, std::chrono::seconds(20)));
     settle();
     capture(QStringLiteral("hostile-huge-html"));
 

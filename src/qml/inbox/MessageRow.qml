@@ -27,6 +27,20 @@ Item {
     objectName: "row:" + key
     implicitHeight: card.height + 4
 
+    // A Tab stop: Enter or Space opens the conversation and the menu key shows
+    // its menu; the inbox's letter keys keep acting on the selection.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: open()
+    Keys.onEnterPressed: open()
+    Keys.onSpacePressed: open()
+    Keys.onMenuPressed: showMenu(width / 2, height / 2)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: (unread ? qsTr("Unread, ") : "") + sender + ", " + subject + ", " + date
+    Accessible.description: preview
+    Accessible.focusable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: open()
+
     function open() {
         if (desktop)
             inbox.select(key)
@@ -56,6 +70,7 @@ Item {
 
     Rectangle {
         id: card
+        objectName: "rowCard"
         x: 10
         y: 2
         width: row.width - 20
@@ -64,8 +79,9 @@ Item {
         color: row.desktop && row.selected ? Qt.alpha(Theme.primary, 0.10)
              : row.unread ? Qt.alpha(Theme.primary, 0.045)
              : row.hovered ? Qt.alpha(Theme.onSurface, 0.035) : "transparent"
-        border.width: row.unread ? 1 : 0
-        border.color: Qt.alpha(Theme.primary, 0.20)
+        // The keyboard focus ring, else the unread outline.
+        border.width: row.activeFocus ? 2 : row.unread ? 1 : 0
+        border.color: row.activeFocus ? Theme.primary : Qt.alpha(Theme.primary, 0.20)
 
         Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
         Behavior on x { enabled: !drag.active; NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }

@@ -32,6 +32,16 @@ FenroBackground {
                 objectName: "bottom:" + modelData.path
                 width: bar.width / 4
                 height: bar.height
+                // Reached with Tab, chosen with Enter or Space, and named for screen readers.
+                activeFocusOnTab: true
+                Keys.onReturnPressed: bar.model.navigate(modelData.path)
+                Keys.onEnterPressed: bar.model.navigate(modelData.path)
+                Keys.onSpacePressed: bar.model.navigate(modelData.path)
+                Accessible.role: Accessible.Button
+                Accessible.name: badge !== "" ? modelData.label + ", " + badge : modelData.label
+                Accessible.focusable: true
+                Accessible.selected: selected
+                Accessible.onPressAction: bar.model.navigate(modelData.path)
 
                 Rectangle {
                     id: pill
@@ -40,9 +50,11 @@ FenroBackground {
                     anchors.topMargin: 8
                     width: 56
                     height: 28
-                    radius: 14
+                    radius: height / 2
                     color: destination.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
                                                 : "transparent"
+                    border.width: destination.activeFocus ? 2 : 0
+                    border.color: Theme.primary
 
                     Icon {
                         anchors.centerIn: parent
