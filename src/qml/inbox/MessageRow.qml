@@ -57,7 +57,7 @@ Item {
     Rectangle {
         anchors.fill: card
         anchors.margins: 0
-        radius: 10
+        radius: Metrics.radiusL
         visible: card.x !== 10
         color: card.x > 10 ? Qt.alpha(Theme.primary, 0.15) : Qt.alpha(Theme.error, 0.15)
         Icon {
@@ -75,7 +75,7 @@ Item {
         y: 2
         width: row.width - 20
         height: content.implicitHeight + 24
-        radius: 10
+        radius: Metrics.radiusL
         color: row.desktop && row.selected ? Qt.alpha(Theme.primary, 0.10)
              : row.unread ? Qt.alpha(Theme.primary, 0.045)
              : row.hovered ? Qt.alpha(Theme.onSurface, 0.035) : "transparent"
@@ -89,7 +89,7 @@ Item {
         Rectangle {
             visible: row.desktop && row.selected
             width: 2.5
-            radius: 1.25
+            radius: width / 2
             height: parent.height - 16
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.primary
@@ -98,15 +98,15 @@ Item {
         RowLayout {
             id: content
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
+            anchors.margins: Metrics.spaceM
+            spacing: Metrics.spaceM
 
             Rectangle {
                 Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 5
+                Layout.topMargin: Metrics.spaceXs
                 width: 9
                 height: 9
-                radius: 4.5
+                radius: width / 2
                 color: row.unread ? Theme.primary : "transparent"
                 border.width: row.unread ? 0 : 1.4
                 border.color: Theme.outline
@@ -114,10 +114,10 @@ Item {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Metrics.spaceXxs
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Metrics.spaceS
                     Text {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
@@ -133,7 +133,7 @@ Item {
                         visible: row.count > 1
                         implicitWidth: pill.implicitWidth + 12
                         implicitHeight: pill.implicitHeight + 2
-                        radius: 9
+                        radius: Metrics.radiusM
                         color: Qt.alpha(Theme.primary, 0.12)
                         Text {
                             id: pill
@@ -156,7 +156,7 @@ Item {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 4
+                    spacing: Metrics.spaceXs
                     Text {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
@@ -189,8 +189,8 @@ Item {
             visible: row.desktop && row.hovered
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 8
-            spacing: 4
+            anchors.margins: Metrics.spaceS
+            spacing: Metrics.spaceXs
             KeyCap { text: "R" }
             KeyCap { text: "E" }
             KeyCap { text: "Del" }

@@ -47,7 +47,7 @@ FenroBackground {
                     id: pill
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: parent.top
-                    anchors.topMargin: 8
+                    anchors.topMargin: Metrics.spaceS
                     width: 56
                     height: 28
                     radius: height / 2
@@ -70,7 +70,7 @@ FenroBackground {
                         y: -2
                         height: 16
                         width: Math.max(16, badgeText.implicitWidth + 8)
-                        radius: 8
+                        radius: Metrics.radiusM
                         color: Theme.primary
 
                         Text {
@@ -91,7 +91,7 @@ FenroBackground {
                     textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: pill.bottom
-                    anchors.topMargin: 4
+                    anchors.topMargin: Metrics.spaceXs
                     text: destination.modelData.label
                     color: destination.selected ? Theme.onSurface : Theme.secondary
                     font.family: Theme.fontFamily
