@@ -30,4 +30,25 @@ inline QQuickItem* findItem(QQuickWindow* window, const QString& name)
     return findItem(window->contentItem(), name);
 }
 
+// The shown item of that name below `parent`: hidden items and what they
+// hold are passed over (a list's delegates put aside for reuse, the outgoing
+// twin of a view that fades).
+inline QQuickItem* findShownItem(QQuickItem* parent, const QString& name)
+{
+    for (QQuickItem* child : parent->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = findShownItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+inline QQuickItem* findShownItem(QQuickWindow* window, const QString& name)
+{
+    return findShownItem(window->contentItem(), name);
+}
+
 }  // namespace fenro::test

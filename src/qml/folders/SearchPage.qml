@@ -96,6 +96,8 @@ Item {
         delegate: ItemDelegate {
             id: row
             required property string key
+            required property string accountId
+            required property string remoteId
             required property string subjectMarkup
             required property string senderMarkup
             required property string previewMarkup
@@ -104,6 +106,7 @@ Item {
             objectName: "row:" + key
             width: ListView.view.width
             implicitHeight: 56
+            onClicked: Reader.openMessage(row.accountId, row.remoteId)
             contentItem: RowLayout {
                 spacing: 12
                 ColumnLayout {

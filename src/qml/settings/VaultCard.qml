@@ -7,7 +7,7 @@ import Fenro
 ColumnLayout {
     id: card
 
-    spacing: 4
+    spacing: Metrics.spaceXs
 
     VaultCardViewModel {
         id: vault
@@ -28,8 +28,8 @@ ColumnLayout {
 
     Flow {
         Layout.fillWidth: true
-        Layout.leftMargin: 4
-        spacing: 4
+        Layout.leftMargin: Metrics.spaceXs
+        spacing: Metrics.spaceXs
         Button {
             objectName: "vaultBackUp"
             visible: vault.syncOn
@@ -75,7 +75,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         objectName: "vaultError"
         Layout.fillWidth: true
-        Layout.margins: 12
+        Layout.margins: Metrics.spaceM
         visible: vault.error !== ""
         text: vault.error
         color: Theme.error
@@ -94,7 +94,7 @@ ColumnLayout {
 
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: Metrics.spaceM
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -103,13 +103,13 @@ ColumnLayout {
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: phraseText.implicitHeight + 20
-                radius: 8
+                radius: Metrics.radiusM
                 color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.06)
                 TextEdit {
                     id: phraseText
                     objectName: "phraseText"
                     anchors.fill: parent
-                    anchors.margins: 10
+                    anchors.margins: Metrics.spaceM
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
@@ -138,7 +138,7 @@ ColumnLayout {
 
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: Metrics.spaceM
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
