@@ -101,8 +101,12 @@ protected:
         click("connectImap");
         ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->isVisible(); }));
         typeInto("imapEmail", " Ada@Example.TEST ");
+        click("imapManual");
+        ASSERT_TRUE(waitFor([&] { return item("imapServer")->isVisible(); }));
         typeInto("imapServer", "imap.example.test");
         typeInto("imapPassword", "secret");
+        // The connect button waits for the look-up the address started.
+        ASSERT_TRUE(waitFor([&] { return item("imapConnect")->isEnabled(); }));
         click("imapConnect");
         ASSERT_TRUE(waitFor([&] { return item("desktopInbox") != nullptr; }));
     }
