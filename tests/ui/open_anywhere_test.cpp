@@ -143,6 +143,8 @@ TEST_F(OpenAnywhereTest, TheCompactSearchButtonOpensTheSearchPageAndAHitOpensThe
     ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("searchResults")) != nullptr
                                      || shownItem(QStringLiteral("searchField")) != nullptr; }));
     QTest::qWait(400);  // the page slides in
+    EXPECT_TRUE(waitFor([&] { return item(QStringLiteral("searchField"))->hasActiveFocus(); }))
+        << "the search page opens with its field ready to type in";
     test::typeInto(window, QStringLiteral("searchField"), QStringLiteral("quarterly"));
     QQuickItem* hit = nullptr;
     ASSERT_TRUE(waitFor([&] {

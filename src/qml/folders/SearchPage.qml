@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Fenro
 
 // The full-page search of the compact inbox: every folder unless the query
-// names one with in:. Leaving it drops the query.
-Item {
+// names one with in:. Leaving it drops the query. A focus scope, so that the
+// focus the stack gives the page goes to the search field.
+FocusScope {
     id: page
 
     signal back()
