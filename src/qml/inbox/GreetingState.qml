@@ -57,7 +57,7 @@ Item {
                 ]
                 delegate: FenroPanel {
                     required property var modelData
-                    width: 86
+                    width: 90
                     padding: Metrics.spaceM
                     Column {
                         spacing: Metrics.spaceXs
