@@ -1,9 +1,13 @@
-// What archiving one row of a 100,000-message inbox costs on the UI thread:
-// the inbox regroups its conversations, the list model takes the new rows and
-// a ListView on an offscreen window lays out and draws what changed. The
-// "splice" variant is the list model as it is (one row removed); the "reset"
-// variant wraps the same model in the full reset the list used to make on
-// every change, so the two can be compared on the same machine.
+// What archiving one row of a 100,000-message inbox costs on the UI thread.
+// Two measures, each for the list model as it is ("splice": the rows that
+// changed are removed and inserted) and for the full reset the list used to
+// make on every change ("reset"):
+//   Update: the list model takes the regrouped conversations, with a
+//           ListView attached, so the view's own answer to the model's
+//           signals is counted (a reset drops and rebuilds its delegates).
+//   Frame:  the same, and the next frame laid out and drawn.
+// Regrouping the messages into conversations happens before each timed step
+// and is not counted: it is the same for both.
 #include "features/inbox/presentation/inbox_list_model.h"
 #include "features/mail/domain/thread_grouping.h"
 
@@ -21,15 +25,24 @@ namespace {
 
 using fenro::InboxListModel;
 using fenro::StoredMessage;
+using fenro::ThreadSummary;
 
-constexpr int inboxSize = 100000;
 const QDateTime now(QDate(2026, 3, 14), QTime(12, 0));
+
+// 100,000 messages, or FENRO_BENCH_MESSAGES for a quick run.
+int inboxSize()
+{
+    bool given = false;
+    const int size = qEnvironmentVariableIntValue("FENRO_BENCH_MESSAGES", &given);
+    return given && size > 0 ? size : 100000;
+}
 
 std::vector<StoredMessage> inbox()
 {
+    const int size = inboxSize();
     std::vector<StoredMessage> messages;
-    messages.reserve(inboxSize);
-    for (int i = 0; i < inboxSize; ++i) {
+    messages.reserve(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
         messages.push_back(StoredMessage{
             .accountId = QStringLiteral("me@home.test"),
             .remoteId = QString::number(i),
@@ -53,7 +66,7 @@ public:
     }
     QHash<int, QByteArray> roleNames() const override { return inner_.roleNames(); }
 
-    void showThreads(std::vector<fenro::ThreadSummary> threads, const QDateTime& at)
+    void showThreads(std::vector<ThreadSummary> threads, const QDateTime& at)
     {
         beginResetModel();
         inner_.showThreads(std::move(threads), at);
@@ -69,6 +82,7 @@ import QtQuick
 ListView {
     width: 400; height: 800
     model: rows
+    reuseItems: true
     delegate: Column {
         required property string kind
         required property string subject
@@ -82,39 +96,92 @@ ListView {
 }
 )";
 
+// A model of the given kind holding the inbox, shown by a ListView on an
+// offscreen window.
 template <typename Model>
-void archiveOneRow(benchmark::State& state)
+class ShownInbox {
+public:
+    ShownInbox() : messages_(inbox())
+    {
+        model_.showThreads(fenro::groupIntoThreads(messages_), now);
+        view_.rootContext()->setContextProperty(QStringLiteral("rows"), &model_);
+        QQmlComponent component(view_.engine());
+        component.setData(listQml, QUrl());
+        list_.reset(component.create(view_.rootContext()));
+        if (!list_) {
+            error_ = component.errorString().toStdString();
+            return;
+        }
+        qobject_cast<QQuickItem*>(list_.get())->setParentItem(view_.contentItem());
+        view_.resize(400, 800);
+        view_.show();
+        view_.grabWindow();
+    }
+
+    const std::string& error() const { return error_; }
+    int rows() const { return model_.rowCount(); }
+
+    // The conversations after archiving the newest message, as the E key
+    // does on the newest conversation.
+    std::vector<ThreadSummary> archiveNewest()
+    {
+        messages_.erase(messages_.begin());
+        return fenro::groupIntoThreads(messages_);
+    }
+
+    void show(std::vector<ThreadSummary> threads) { model_.showThreads(std::move(threads), now); }
+    void drawFrame() { view_.grabWindow(); }
+
+private:
+    std::vector<StoredMessage> messages_;
+    Model model_;
+    QQuickView view_;
+    std::unique_ptr<QObject> list_;
+    std::string error_;
+};
+
+template <typename Model>
+void update(benchmark::State& state)
 {
-    Model model;
-    std::vector<StoredMessage> messages = inbox();
-    model.showThreads(fenro::groupIntoThreads(messages), now);
-    QQuickView view;
-    view.rootContext()->setContextProperty(QStringLiteral("rows"), &model);
-    QQmlComponent component(view.engine());
-    component.setData(listQml, QUrl());
-    std::unique_ptr<QObject> list(component.create(view.rootContext()));
-    if (!list) {
-        state.SkipWithError(component.errorString().toStdString().c_str());
+    ShownInbox<Model> shown;
+    if (!shown.error().empty()) {
+        state.SkipWithError(shown.error().c_str());
         return;
     }
-    qobject_cast<QQuickItem*>(list.get())->setParentItem(view.contentItem());
-    view.resize(400, 800);
-    view.show();
-    QCoreApplication::processEvents();
-    int archived = 0;
     for (auto _ : state) {
-        // Archive the newest conversation's newest message, as the E key does.
-        messages.erase(messages.begin());
-        ++archived;
-        model.showThreads(fenro::groupIntoThreads(messages), now);
-        view.grabWindow();  // lays out and draws what changed
+        state.PauseTiming();
+        std::vector<ThreadSummary> threads = shown.archiveNewest();
+        state.ResumeTiming();
+        shown.show(std::move(threads));
+        state.PauseTiming();
+        shown.drawFrame();  // keeps the view as a user's would be: laid out after each change
+        state.ResumeTiming();
     }
-    state.counters["rows"] = model.rowCount();
-    state.counters["archived"] = archived;
+    state.counters["rows"] = shown.rows();
 }
 
-BENCHMARK_TEMPLATE(archiveOneRow, InboxListModel)->Name("ArchiveOneRow/splice")->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_TEMPLATE(archiveOneRow, ResettingInbox)->Name("ArchiveOneRow/reset")->Unit(benchmark::kMillisecond)->Iterations(20);
+template <typename Model>
+void frame(benchmark::State& state)
+{
+    ShownInbox<Model> shown;
+    if (!shown.error().empty()) {
+        state.SkipWithError(shown.error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<ThreadSummary> threads = shown.archiveNewest();
+        state.ResumeTiming();
+        shown.show(std::move(threads));
+        shown.drawFrame();
+    }
+    state.counters["rows"] = shown.rows();
+}
+
+BENCHMARK_TEMPLATE(update, InboxListModel)->Name("ArchiveOneRow/update/splice")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_TEMPLATE(update, ResettingInbox)->Name("ArchiveOneRow/update/reset")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_TEMPLATE(frame, InboxListModel)->Name("ArchiveOneRow/frame/splice")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_TEMPLATE(frame, ResettingInbox)->Name("ArchiveOneRow/frame/reset")->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 # tree: IMAP and SMTP (libetpan), MIME (GMime), libsodium, cpp-httplib and the
 # HTML parser (gumbo).
 find_package(PkgConfig REQUIRED)
-find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto SSL)
 find_package(nlohmann_json REQUIRED)
 pkg_check_modules(LIBETPAN REQUIRED IMPORTED_TARGET libetpan)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)

@@ -2,9 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace fenro::test {
 
@@ -12,23 +15,69 @@ namespace {
 
 constexpr int acceptTimeoutMs = 30000;
 
-bool sendAll(int socket, const QByteArray& bytes)
-{
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t written =
-            ::send(socket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-        if (written <= 0)
-            return false;
-        sent += written;
-    }
-    return true;
-}
+using TlsContext = std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>;
+using TlsSession = std::unique_ptr<SSL, decltype(&SSL_free)>;
 
 }  // namespace
 
-ScriptedLineServer::ScriptedLineServer(QByteArray greeting, std::function<QByteArray(const QByteArray&)> answer)
-    : greeting_(std::move(greeting)), answer_(std::move(answer)), listener_(::socket(AF_INET, SOCK_STREAM, 0))
+// One accepted connection, read and written as plain bytes or through TLS.
+class LineChannel {
+public:
+    explicit LineChannel(int socket) : socket_(socket) {}
+
+    // Takes the TLS handshake as a server with `identity`; false when it fails.
+    bool startTls(const TlsIdentity& identity)
+    {
+        context_.reset(SSL_CTX_new(TLS_server_method()));
+        if (!context_
+            || SSL_CTX_use_certificate_chain_file(context_.get(), identity.certificateChainFile.toLocal8Bit().constData())
+                   != 1
+            || SSL_CTX_use_PrivateKey_file(context_.get(), identity.privateKeyFile.toLocal8Bit().constData(),
+                                           SSL_FILETYPE_PEM)
+                   != 1)
+            return false;
+        session_.reset(SSL_new(context_.get()));
+        return session_ && SSL_set_fd(session_.get(), socket_) == 1 && SSL_accept(session_.get()) == 1;
+    }
+
+    bool sendAll(const QByteArray& bytes)
+    {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const qsizetype written = write(bytes.constData() + sent, bytes.size() - sent);
+            if (written <= 0)
+                return false;
+            sent += written;
+        }
+        return true;
+    }
+
+    // What arrived next; nothing once the peer closed the connection.
+    QByteArray receive()
+    {
+        char buffer[4096];
+        const qsizetype read = session_ ? SSL_read(session_.get(), buffer, sizeof(buffer))
+                                        : ::recv(socket_, buffer, sizeof(buffer), 0);
+        return read > 0 ? QByteArray(buffer, read) : QByteArray();
+    }
+
+private:
+    qsizetype write(const char* bytes, qsizetype size)
+    {
+        if (session_)
+            return SSL_write(session_.get(), bytes, static_cast<int>(size));
+        return ::send(socket_, bytes, static_cast<size_t>(size), MSG_NOSIGNAL);
+    }
+
+    int socket_;
+    TlsContext context_{nullptr, SSL_CTX_free};
+    TlsSession session_{nullptr, SSL_free};
+};
+
+ScriptedLineServer::ScriptedLineServer(QByteArray greeting, std::function<QByteArray(const QByteArray&)> answer,
+                                       std::optional<TlsIdentity> tls)
+    : greeting_(std::move(greeting)), answer_(std::move(answer)), tls_(std::move(tls)),
+      listener_(::socket(AF_INET, SOCK_STREAM, 0))
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -62,14 +111,23 @@ void ScriptedLineServer::serve()
     const int connection = ::accept(listener_, nullptr, nullptr);
     if (connection < 0)
         return;
+    {
+        LineChannel channel(connection);
+        if (!tls_ || channel.startTls(*tls_))
+            converse(channel);
+    }
+    ::close(connection);
+}
+
+void ScriptedLineServer::converse(LineChannel& channel)
+{
     QByteArray pending;
-    bool open = sendAll(connection, greeting_);
-    char buffer[4096];
+    bool open = channel.sendAll(greeting_);
     while (open) {
-        const ssize_t read = ::recv(connection, buffer, sizeof(buffer), 0);
-        if (read <= 0)
+        const QByteArray arrived = channel.receive();
+        if (arrived.isEmpty())
             break;
-        pending.append(buffer, read);
+        pending.append(arrived);
         qsizetype end = 0;
         while (open && (end = pending.indexOf("\r\n")) >= 0) {
             const QByteArray line = pending.left(end);
@@ -79,10 +137,9 @@ void ScriptedLineServer::serve()
                 received_.append(line);
             }
             const QByteArray reply = answer_(line);
-            open = !reply.isEmpty() && sendAll(connection, reply);
+            open = !reply.isEmpty() && channel.sendAll(reply);
         }
     }
-    ::close(connection);
 }
 
 }  // namespace fenro::test

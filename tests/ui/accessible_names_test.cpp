@@ -5,7 +5,9 @@
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace fenro {
 namespace {
@@ -38,7 +40,12 @@ QStringList unnamedFocusable(QAccessibleInterface* node, QStringList& named, int
 struct Screen {
     const char* location;
     int width;
+    // Beginnings of names the walk must find: the controls the screen is
+    // reached and used by (sidebar or bottom bar, message rows).
+    std::vector<QString> reached;
 };
+
+const QString unreadRow = QStringLiteral("Unread, friend@z.test, (no subject)");
 
 class AccessibleNamesTest : public testing::TestWithParam<Screen> {
 protected:
@@ -61,21 +68,91 @@ TEST_P(AccessibleNamesTest, EveryFocusableControlHasAName)
     ASSERT_NE(root, nullptr);
     QStringList named;
     const QStringList unnamed = unnamedFocusable(root, named);
-    // The walk reaches the controls: named ones are found, the sidebar's in the wide window.
+    // The walk reaches the controls the screen is used by.
     EXPECT_FALSE(named.isEmpty());
-    if (GetParam().width >= 1000)
-        EXPECT_TRUE(named.contains(QStringLiteral("Compose"))) << named.join(QLatin1String(", ")).toStdString();
+    for (const QString& expected : GetParam().reached) {
+        EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const QString& name) { return name.startsWith(expected); }))
+            << expected.toStdString() << " not among: " << named.join(QLatin1String(" | ")).toStdString();
+    }
     EXPECT_TRUE(unnamed.isEmpty()) << GetParam().location << " at " << GetParam().width << ":\n"
                                    << unnamed.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AccessibleNamesTest,
-                         testing::Values(Screen{"/inbox", 1280}, Screen{"/inbox", 600}, Screen{"/screening", 1280},
-                                         Screen{"/drafts", 1280}, Screen{"/starred", 1280}, Screen{"/archive", 1280},
-                                         Screen{"/settings", 1280}, Screen{"/settings", 600}),
+                         testing::Values(Screen{"/inbox", 1280, {"Compose", "Archive", unreadRow}},
+                                         Screen{"/inbox", 600, {"Inbox", "Screening", "Drafts", "Settings", unreadRow}},
+                                         Screen{"/screening", 1280, {"Compose"}}, Screen{"/drafts", 1280, {"Compose"}},
+                                         Screen{"/starred", 1280, {"Compose"}}, Screen{"/archive", 1280, {"Compose"}},
+                                         Screen{"/settings", 1280, {"Compose"}},
+                                         Screen{"/settings", 600, {"Inbox", "Settings"}}),
                          [](const auto& info) {
                              return std::string(info.param.location + 1) + "_" + std::to_string(info.param.width);
                          });
+
+// Presses Tab until the focused item is one `wanted` accepts; null when
+// none is reached within `limit` presses.
+QQuickItem* tabTo(QQuickWindow* window, const std::function<bool(const QQuickItem&)>& wanted, int limit = 60)
+{
+    for (int press = 0; press < limit; ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* focused = window->activeFocusItem();
+        if (focused && wanted(*focused))
+            return focused;
+    }
+    return nullptr;
+}
+
+bool named(const QQuickItem& item, const QString& beginning)
+{
+    return item.objectName().startsWith(beginning);
+}
+
+class KeyboardReachTest : public testing::Test {
+protected:
+    void launch(int width)
+    {
+        fixture.restoreWith(test::ShellFixture::me, 3, 1);
+        window = fixture.start();
+        ASSERT_NE(window, nullptr);
+        window->resize(width, 800);
+        ASSERT_TRUE(fixture.application.router().go(QStringLiteral("/inbox")));
+        QTest::qWait(400);
+    }
+
+    test::ShellFixture fixture;
+    QQuickWindow* window = nullptr;
+};
+
+// Tab reaches the message rows, which show a focus ring; Enter opens the
+// conversation and the inbox's letter keys then act on it.
+TEST_F(KeyboardReachTest, TabReachesMessageRowsAndEnterOpensThem)
+{
+    launch(1280);
+    QQuickItem* row = tabTo(window, [](const QQuickItem& item) { return named(item, QStringLiteral("row:")); });
+    ASSERT_NE(row, nullptr) << "no message row is a Tab stop";
+    QObject* ring = test::findItem(row, QStringLiteral("rowCard"))->property("border").value<QObject*>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->property("width").toReal(), 2.0) << "the focused row shows no focus ring";
+
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return row->property("selected").toBool(); })) << "Enter did not open the row";
+    QTest::keyClick(window, Qt::Key_E);
+    EXPECT_TRUE(waitFor([&] {
+        QQuickItem* notice = test::findItem(window, QStringLiteral("noticeText"));
+        return notice && notice->property("text").toString() == QStringLiteral("Archived.");
+    })) << "E did not archive the opened conversation";
+}
+
+// Tab reaches the narrow layout's bottom bar; Enter goes where the item leads.
+TEST_F(KeyboardReachTest, TabReachesTheBottomBarAndEnterNavigates)
+{
+    launch(600);
+    QQuickItem* screening =
+        tabTo(window, [](const QQuickItem& item) { return named(item, QStringLiteral("bottom:/screening")); });
+    ASSERT_NE(screening, nullptr) << "the bottom bar's items are no Tab stops";
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return fixture.application.router().location() == QStringLiteral("/screening"); }));
+}
 
 }  // namespace
 }  // namespace fenro

@@ -15,6 +15,7 @@ namespace fenro {
 namespace {
 
 using test::findItem;
+using test::findShownItem;
 using test::runTask;
 using test::waitFor;
 
@@ -104,24 +105,18 @@ protected:
         return shown;
     }
 
-    // The shown item of that name: the reader holds a hidden twin of some.
-    static QQuickItem* shownItem(QQuickItem* parent, const QString& name)
+    // The text of the shown body of the message's section, empty while there is none.
+    QString sectionBody(const QString& remoteId) const
     {
-        for (QQuickItem* child : parent->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem* found = shownItem(child, name))
-                return found;
-        }
-        return nullptr;
+        QQuickItem* section = findShownItem(window, "section:" + me + "/" + remoteId);
+        QQuickItem* body = section ? findItem(section, QStringLiteral("sectionBody")) : nullptr;
+        return body ? body->property("text").toString() : QString();
     }
 
     void click(const QString& name)
     {
-        ASSERT_TRUE(waitFor([&] { return shownItem(window->contentItem(), name) != nullptr; })) << name.toStdString();
-        test::clickItem(window, shownItem(window->contentItem(), name));
+        ASSERT_TRUE(waitFor([&] { return findShownItem(window, name) != nullptr; })) << name.toStdString();
+        test::clickItem(window, findShownItem(window, name));
     }
 
     void capture(const QString& name) { test::captureInBothThemes(fixture.application.scope(), window, name); }
@@ -132,9 +127,7 @@ protected:
     QQuickWindow* window = nullptr;
 };
 
-// Disabled: opening the second message does not show its section yet; to be
-// mended.
-TEST_F(HostileMailTest, DISABLED_NoFieldLoadsAnythingAndEachShowsItsTagsAsText)
+TEST_F(HostileMailTest, NoFieldLoadsAnythingAndEachShowsItsTagsAsText)
 {
     fixture.application.router().go(QStringLiteral("/inbox"));
     ASSERT_TRUE(waitFor([&] { return findItem(window, "row:" + me + "/1") != nullptr; }));
@@ -144,13 +137,10 @@ TEST_F(HostileMailTest, DISABLED_NoFieldLoadsAnythingAndEachShowsItsTagsAsText)
 
     click("row:" + me + "/1");
     ASSERT_TRUE(waitFor([&] { return findItem(window, "attachment:" + tagged("attachment") + ".pdf") != nullptr; }));
-    ASSERT_TRUE(waitFor([&] {
-        QQuickItem* body = findItem(findItem(window, "section:" + me + "/1"), "sectionBody");
-        return body && body->property("text").toString().contains(QLatin1String("pay now"));
-    }));
+    ASSERT_TRUE(waitFor([&] { return sectionBody("1").contains(QLatin1String("pay now")); }));
     settle();
     EXPECT_GE(plainTextFieldsWithTags(window->contentItem()), 5) << "the heading, the sender and the attachment too";
-    EXPECT_NE(shownItem(window->contentItem(), QStringLiteral("attachment:invoicefdp.jar")), nullptr)
+    EXPECT_NE(findShownItem(window, QStringLiteral("attachment:invoicefdp.jar")), nullptr)
         << "the right-to-left override is shown";
     capture(QStringLiteral("hostile-reader"));
 
@@ -164,12 +154,7 @@ TEST_F(HostileMailTest, DISABLED_NoFieldLoadsAnythingAndEachShowsItsTagsAsText)
     EXPECT_EQ(findItem(window, QStringLiteral("noticeText"))->property("textFormat").toInt(), 0);
 
     click("row:" + me + "/2");
-    ASSERT_TRUE(waitFor(
-        [&] {
-            QQuickItem* body = findItem(findItem(window, "section:" + me + "/2"), "sectionBody");
-            return body && body->property("text").toString().contains(tooLargeToDisplay);
-        },
-        std::chrono::seconds(20)));
+    ASSERT_TRUE(waitFor([&] { return sectionBody("2").contains(tooLargeToDisplay); }, std::chrono::seconds(20)));
     settle();
     capture(QStringLiteral("hostile-huge-html"));
 

@@ -10,6 +10,7 @@
 #include "support/mail_peers.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"
+#include "support/scripted_line_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,12 +24,40 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace fenro {
 namespace {
 
 using test::findItem;
 using test::runTask;
+
+// SRV records the test writes for domains of its own, asked before the DNS
+// peer, so that discovery leads to servers the test starts itself.
+class ScriptedServiceRecords final : public MailDnsLookups {
+public:
+    explicit ScriptedServiceRecords(std::shared_ptr<MailDnsLookups> peer) : peer_(std::move(peer)) {}
+
+    std::map<QString, std::vector<ServiceRecord>> records;
+
+    QCoro::Task<std::vector<ServiceRecord>> services(QString name) override
+    {
+        if (records.contains(name))
+            co_return records.at(name);
+        auto asked = peer_->services(name);
+        co_return co_await std::move(asked);
+    }
+    QCoro::Task<std::vector<QString>> mailExchangers(QString domain) override
+    {
+        if (domain.endsWith(QLatin1String(".scripted.test")))
+            co_return std::vector<QString>{};
+        auto asked = peer_->mailExchangers(domain);
+        co_return co_await std::move(asked);
+    }
+
+private:
+    std::shared_ptr<MailDnsLookups> peer_;
+};
 
 // A plain-text message from `from`, sent `minutesAgo` minutes ago.
 QByteArray rawMessage(const QString& from, const QString& subject, const QString& text, int minutesAgo)
@@ -56,6 +85,7 @@ protected:
                             "(start it with scripts/test, or the peers of scripts/peers with their env loaded).";
         user_ = QStringLiteral("ui-connect-%1").arg(QCoreApplication::applicationPid());
         config_ = test::mailboxConfig(*peers_, user_);
+        scriptedRecords_ = makeScriptedRecords();
         runTask(store_->saveSenderRule(config_.email, SenderRule{.type = RuleType::domain,
                                                                  .normalizedValue = QStringLiteral("navy.test"),
                                                                  .action = SenderAction::accept}));
@@ -79,10 +109,17 @@ protected:
         const QString nameserver = peers_->dnsServer.isEmpty() ? QStringLiteral("127.0.0.1") : peers_->dnsServer;
         const QString autoconfig = autoconfigPath_.isEmpty() ? QString() : peers_->autoconfigUrl + autoconfigPath_;
         return std::make_shared<ServerDiscovery>(
-            std::make_shared<QtMailDnsLookups>(2s, QHostAddress(nameserver)),
-            std::make_shared<AutoconfigClient>(3s, 64 * 1024), [autoconfig](const QString&) {
+            scriptedRecords_, std::make_shared<AutoconfigClient>(3s, 64 * 1024), [autoconfig](const QString&) {
                 return autoconfig.isEmpty() ? std::vector<QUrl>{} : std::vector<QUrl>{QUrl(autoconfig)};
             });
+    }
+
+    std::shared_ptr<ScriptedServiceRecords> makeScriptedRecords() const
+    {
+        using namespace std::chrono_literals;
+        const QString nameserver = peers_->dnsServer.isEmpty() ? QStringLiteral("127.0.0.1") : peers_->dnsServer;
+        return std::make_shared<ScriptedServiceRecords>(
+            std::make_shared<QtMailDnsLookups>(2s, QHostAddress(nameserver)));
     }
 
     // Selects all of the field's text and types `text` over it.
@@ -155,6 +192,7 @@ protected:
     }
 
     std::optional<test::MailPeers> peers_;
+    std::shared_ptr<ScriptedServiceRecords> scriptedRecords_;
     QString user_;
     QString autoconfigPath_;
     ImapConfig config_;
@@ -331,6 +369,83 @@ TEST_F(ImapConnectUiTest, ShowsEachStateOfTheDialog)
         click("imapConnect");
         ASSERT_TRUE(waitFor([&] { return status().contains(failure.expected); })) << status().toStdString();
         screenshot(failure.screenshot);
+    }
+}
+
+// The tag of an IMAP command line ("a1 LOGIN ..." -> "a1").
+QByteArray tagOf(const QByteArray& line)
+{
+    return line.left(line.indexOf(' '));
+}
+
+// An IMAP server that answers CAPABILITY and refuses LOGIN with `refusal`.
+std::function<QByteArray(const QByteArray&)> refusingLogin(const QByteArray& refusal)
+{
+    return [refusal](const QByteArray& line) -> QByteArray {
+        const QByteArray command = line.mid(line.indexOf(' ') + 1).toUpper();
+        if (command.startsWith("CAPABILITY"))
+            return "* CAPABILITY IMAP4rev1 AUTH=PLAIN\r\n" + tagOf(line) + " OK done\r\n";
+        if (command.startsWith("LOGIN"))
+            return tagOf(line) + " NO " + refusal + "\r\n";
+        return tagOf(line) + " BAD unexpected\r\n";
+    };
+}
+
+// What the dialog shows when a server refuses in a way the test peers do
+// not: a server on the STARTTLS port that does not offer STARTTLS, and the
+// login replies Gmail gives when the account needs an app password or a
+// browser sign-in. The address alone leads to each server, through SRV
+// records as a provider would publish them.
+TEST_F(ImapConnectUiTest, ShowsWhatEachRefusalAsksThePersonToDo)
+{
+    const QDir tls = QFileInfo(peers_->caFile).dir();
+    const test::TlsIdentity identity{tls.filePath(QStringLiteral("server.pem")), tls.filePath(QStringLiteral("server.key"))};
+    struct Refusal {
+        QString domain;
+        QByteArray greeting;
+        std::function<QByteArray(const QByteArray&)> answer;
+        std::optional<test::TlsIdentity> tls;
+        QString expected;
+        QString screenshot;
+    };
+    const std::vector<Refusal> refusals = {
+        {QStringLiteral("no-starttls.scripted.test"), "* OK IMAP4rev1 ready\r\n",
+         [](const QByteArray& line) -> QByteArray { return tagOf(line) + " BAD unknown command\r\n"; }, std::nullopt,
+         QStringLiteral("does not offer STARTTLS"), QStringLiteral("imap-dialog-starttls-missing")},
+        {QStringLiteral("app-password.scripted.test"), "* OK Gimap ready\r\n",
+         refusingLogin("[ALERT] Application-specific password required: "
+                       "https://support.google.com/accounts/answer/185833 (Failure)"),
+         identity, QStringLiteral("asks for an app password"), QStringLiteral("imap-dialog-app-password-required")},
+        {QStringLiteral("web-login.scripted.test"), "* OK Gimap ready\r\n",
+         refusingLogin("[ALERT] Please log in via your web browser: "
+                       "https://support.google.com/mail/accounts/answer/78754 (Failure)"),
+         identity, QStringLiteral("does not accept passwords for this account"),
+         QStringLiteral("imap-dialog-oauth-required")},
+    };
+    ASSERT_TRUE(waitFor([&] { return item("connectImap") && item("connectImap")->isVisible(); }));
+    click("connectImap");
+    ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->hasActiveFocus(); }));
+    for (const Refusal& refusal : refusals) {
+        test::ScriptedLineServer server(refusal.greeting, refusal.answer, refusal.tls);
+        const QString imapName = refusal.tls ? QStringLiteral("_imaps._tcp.") : QStringLiteral("_imap._tcp.");
+        scriptedRecords_->records[imapName + refusal.domain] = {{.target = "127.0.0.1", .port = server.port()}};
+        scriptedRecords_->records["_submissions._tcp." + refusal.domain] = {
+            {.target = "127.0.0.1", .port = peers_->smtpPort}};
+
+        retypeInto("imapEmail", QStringLiteral("ada@") + refusal.domain);
+        retypeInto("imapPassword", QStringLiteral("my-usual-password"));
+        ASSERT_TRUE(waitFor([&] {
+            return item("imapFound")->isVisible()
+                   && item("imapFound")->property("text").toString().contains(QString::number(server.port()));
+        })) << refusal.domain.toStdString() << ": " << status().toStdString();
+        click("imapConnect");
+        ASSERT_TRUE(waitFor([&] { return status().contains(refusal.expected); }))
+            << refusal.domain.toStdString() << ": " << status().toStdString();
+        screenshot(refusal.screenshot);
+        if (!refusal.tls) {
+            for (const QByteArray& line : server.received())
+                EXPECT_FALSE(line.contains("my-usual-password") || line.toUpper().contains("LOGIN")) << line.constData();
+        }
     }
 }
 

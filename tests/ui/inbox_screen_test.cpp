@@ -71,6 +71,8 @@ protected:
     }
 
     QQuickItem* item(const QString& name) { return findItem(window, name); }
+    // Passes over items that are hidden, as a list's delegates put aside for reuse are.
+    QQuickItem* shownItem(const QString& name) { return test::findShownItem(window, name); }
 
     QPoint centreOf(QQuickItem* target) const
     {
@@ -99,8 +101,12 @@ protected:
         click("connectImap");
         ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->isVisible(); }));
         typeInto("imapEmail", " Ada@Example.TEST ");
+        click("imapManual");
+        ASSERT_TRUE(waitFor([&] { return item("imapServer")->isVisible(); }));
         typeInto("imapServer", "imap.example.test");
         typeInto("imapPassword", "secret");
+        // The connect button waits for the look-up the address started.
+        ASSERT_TRUE(waitFor([&] { return item("imapConnect")->isEnabled(); }));
         click("imapConnect");
         ASSERT_TRUE(waitFor([&] { return item("desktopInbox") != nullptr; }));
     }
@@ -127,9 +133,7 @@ protected:
     QQuickWindow* window = nullptr;
 };
 
-// Disabled: since the list updates row by row, the row archived with E stays
-// on screen; to be mended.
-TEST_F(InboxScreenTest, DISABLED_ConnectsReadsRepliesArchivesWithEAndUndoes)
+TEST_F(InboxScreenTest, ConnectsReadsRepliesArchivesWithEAndUndoes)
 {
     seed("1", 90, QStringLiteral("t"));
     seed("2", 60, QStringLiteral("t"));
@@ -168,11 +172,14 @@ TEST_F(InboxScreenTest, DISABLED_ConnectsReadsRepliesArchivesWithEAndUndoes)
     // Archive with E, then undo from the notice.
     item("desktopInbox")->forceActiveFocus();
     QTest::keyClick(window, Qt::Key_E);
+    // The conversation's earlier message takes the archived one's row.
     ASSERT_TRUE(waitFor([&] { return item("greeting") && item("greeting")->isVisible(); }));
-    ASSERT_TRUE(waitFor([&] { return item("row:" + me + "/3") == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return shownItem("row:" + me + "/3") == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return shownItem("row:" + me + "/2") != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return item("noticeText")->property("text") == "Archived."; }));
     click("noticeAction");
-    ASSERT_TRUE(waitFor([&] { return item("row:" + me + "/3") != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return shownItem("row:" + me + "/3") != nullptr; }));
+    EXPECT_EQ(shownItem("row:" + me + "/2"), nullptr);
 }
 
 // The inbox of two accounts registered before the application starts.

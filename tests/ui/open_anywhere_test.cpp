@@ -132,9 +132,7 @@ TEST_F(OpenAnywhereTest, StarredRowsCarryTheMenuTheUnreadMarkerAndTheStar)
     EXPECT_FALSE(runTask(fixture.store->findMessage(me, QStringLiteral("s")))->isStarred);
 }
 
-// Disabled: in the compact layout the search hit does not open the reader
-// yet; to be mended.
-TEST_F(OpenAnywhereTest, DISABLED_TheCompactSearchButtonOpensTheSearchPageAndAHitOpensTheReader)
+TEST_F(OpenAnywhereTest, TheCompactSearchButtonOpensTheSearchPageAndAHitOpensTheReader)
 {
     seed(QStringLiteral("inbox-1"), QStringLiteral("Lunch on Friday"), vocabulary::folder::inbox);
     seed(QStringLiteral("old"), QStringLiteral("Quarterly figures"), vocabulary::folder::archive, 600);
@@ -145,6 +143,8 @@ TEST_F(OpenAnywhereTest, DISABLED_TheCompactSearchButtonOpensTheSearchPageAndAHi
     ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("searchResults")) != nullptr
                                      || shownItem(QStringLiteral("searchField")) != nullptr; }));
     QTest::qWait(400);  // the page slides in
+    EXPECT_TRUE(waitFor([&] { return item(QStringLiteral("searchField"))->hasActiveFocus(); }))
+        << "the search page opens with its field ready to type in";
     test::typeInto(window, QStringLiteral("searchField"), QStringLiteral("quarterly"));
     QQuickItem* hit = nullptr;
     ASSERT_TRUE(waitFor([&] {

@@ -47,7 +47,7 @@ ApplicationWindow {
     FloatingNotice {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: Metrics.spaceXxl
         z: 10
     }
 }

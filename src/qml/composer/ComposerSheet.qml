@@ -18,8 +18,8 @@ Item {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 10
+        anchors.margins: Metrics.spaceXl
+        spacing: Metrics.spaceM
 
         RowLayout {
             Layout.fillWidth: true
@@ -69,7 +69,7 @@ Item {
                 id: ccBccButtons
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.rightMargin: 4
+                anchors.rightMargin: Metrics.spaceXs
                 ToolButton {
                     objectName: "composerShowCc"
                     visible: !root.sheet.ccVisible
@@ -129,7 +129,7 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Metrics.spaceS
 
             Button {
                 objectName: "composerImprove"
@@ -139,7 +139,7 @@ Item {
                 icon.name: "auto_fix_high"
                 onClicked: root.assistant.improve()
                 background: Rectangle {
-                    radius: 8
+                    radius: Metrics.radiusM
                     color: "transparent"
                     border.width: 1
                     border.color: Theme.outline
@@ -197,21 +197,21 @@ Item {
         Flow {
             visible: root.sheet.attachmentNames.length > 0
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Metrics.spaceS
             Repeater {
                 model: root.sheet.attachmentNames
                 delegate: Rectangle {
                     required property string modelData
                     required property int index
                     objectName: "attachmentChip:" + index
-                    radius: 14
+                    radius: height / 2
                     height: 28
                     width: chipRow.implicitWidth + 16
                     color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
                     Row {
                         id: chipRow
                         anchors.centerIn: parent
-                        spacing: 4
+                        spacing: Metrics.spaceXs
                         Icon { name: "attach_file"; size: 16; color: Theme.secondary }
                         Label { text: modelData; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
                         ToolButton {

@@ -21,7 +21,7 @@ Item {
         objectName: "pageTitle"
         anchors.left: parent.left
         anchors.top: parent.top
-        anchors.margins: 24
+        anchors.margins: Metrics.spaceXxl
         text: page.title
         font.pointSize: Metrics.display
         font.weight: Font.DemiBold
@@ -54,7 +54,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: Metrics.spaceL
         clip: true
         visible: drafts.count > 0
         model: drafts
@@ -69,8 +69,8 @@ Item {
                 textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 6
-                anchors.leftMargin: 8
+                anchors.bottomMargin: Metrics.spaceS
+                anchors.leftMargin: Metrics.spaceS
                 text: parent.section.toUpperCase()
                 font.pointSize: Metrics.caption
                 font.weight: Font.DemiBold
@@ -89,7 +89,7 @@ Item {
             height: 56
             onClicked: drafts.openDraft(index)
             contentItem: RowLayout {
-                spacing: 12
+                spacing: Metrics.spaceM
                 Icon {
                     Layout.preferredWidth: size
                     name: row.outbox ? "schedule_send" : "draft"
@@ -97,7 +97,7 @@ Item {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: Metrics.spaceXxs
                     Label {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true

@@ -29,7 +29,7 @@ Dialog {
     ColumnLayout {
         anchors.left: parent.left
         anchors.right: parent.right
-        spacing: 10
+        spacing: Metrics.spaceM
 
         TextField {
             id: nameField
@@ -61,7 +61,7 @@ Dialog {
     }
 
     footer: RowLayout {
-        spacing: 8
+        spacing: Metrics.spaceS
         Item { Layout.fillWidth: true }
         Button {
             objectName: "newActionCancel"
@@ -71,8 +71,8 @@ Dialog {
         }
         Button {
             objectName: "newActionSave"
-            Layout.rightMargin: 12
-            Layout.bottomMargin: 12
+            Layout.rightMargin: Metrics.spaceM
+            Layout.bottomMargin: Metrics.spaceM
             text: qsTr("Save")
             highlighted: true
             enabled: !dialog.assistant.savingAction

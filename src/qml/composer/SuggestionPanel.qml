@@ -11,14 +11,14 @@ FenroPanel {
     readonly property WritingAssistant assistant: sheet.assistant
 
     objectName: "suggestionPanel"
-    padding: 12
+    padding: Metrics.spaceM
     implicitHeight: content.implicitHeight + 2 * padding
 
     ColumnLayout {
         id: content
         anchors.left: parent.left
         anchors.right: parent.right
-        spacing: 8
+        spacing: Metrics.spaceS
 
         Label {
             textFormat: Text.PlainText
@@ -31,7 +31,7 @@ FenroPanel {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Metrics.spaceS
             Button {
                 objectName: "useSuggestion"
                 highlighted: true

@@ -51,20 +51,20 @@ ItemDelegate {
     }
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: Metrics.spaceM
         Rectangle {
             objectName: "unreadMarker"
             Layout.alignment: Qt.AlignVCenter
             width: 9
             height: 9
-            radius: 4.5
+            radius: width / 2
             color: row.read ? "transparent" : Theme.primary
             border.width: row.read ? 1.4 : 0
             border.color: Theme.outline
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Metrics.spaceXxs
             Label {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true

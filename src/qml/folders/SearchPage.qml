@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Fenro
 
 // The full-page search of the compact inbox: every folder unless the query
-// names one with in:. Leaving it drops the query.
-Item {
+// names one with in:. Leaving it drops the query. A focus scope, so that the
+// focus the stack gives the page goes to the search field.
+FocusScope {
     id: page
 
     signal back()
@@ -96,6 +97,8 @@ Item {
         delegate: ItemDelegate {
             id: row
             required property string key
+            required property string accountId
+            required property string remoteId
             required property string subjectMarkup
             required property string senderMarkup
             required property string previewMarkup
@@ -104,6 +107,7 @@ Item {
             objectName: "row:" + key
             width: ListView.view.width
             implicitHeight: 56
+            onClicked: Reader.openMessage(row.accountId, row.remoteId)
             contentItem: RowLayout {
                 spacing: 12
                 ColumnLayout {

@@ -17,7 +17,7 @@ Item {
         id: heading
         anchors.left: parent.left
         anchors.top: parent.top
-        anchors.margins: 24
+        anchors.margins: Metrics.spaceXxl
         text: page.title
     }
 
@@ -33,7 +33,7 @@ Item {
     ListView {
         objectName: "starredList"
         anchors.top: heading.bottom
-        anchors.topMargin: 12
+        anchors.topMargin: Metrics.spaceM
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -24,12 +24,12 @@ Item {
                 id: appBar
                 width: parent.width
                 height: 56
-                spacing: 4
+                spacing: Metrics.spaceXs
                 Text {
                     textFormat: Text.PlainText
                     objectName: "compactTitle"
                     Layout.fillWidth: true
-                    Layout.leftMargin: 18
+                    Layout.leftMargin: Metrics.spaceXl
                     text: compact.inbox.compactTitle
                     elide: Text.ElideRight
                     color: Theme.onSurface
@@ -46,7 +46,7 @@ Item {
                     onClicked: stack.push(searchPage)
                 }
                 QuietButton {
-                    Layout.rightMargin: 12
+                    Layout.rightMargin: Metrics.spaceM
                     tip: qsTr("Sync now")
                     iconName: "sync"
                     busy: compact.inbox.syncing
@@ -66,7 +66,7 @@ Item {
                 objectName: "composeButton"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.margins: 20
+                anchors.margins: Metrics.spaceXl
                 highlighted: true
                 text: qsTr("Compose")
                 iconName: "edit"

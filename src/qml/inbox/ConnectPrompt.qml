@@ -29,7 +29,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(380, parent.width - 40)
-        spacing: 12
+        spacing: Metrics.spaceM
 
         Icon { name: "mail"; size: 48; color: Theme.secondary; Layout.alignment: Qt.AlignHCenter }
         Text {

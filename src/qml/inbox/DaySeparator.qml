@@ -11,7 +11,7 @@ Item {
         id: label
         x: 22
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 6
+        anchors.bottomMargin: Metrics.spaceS
         color: Theme.secondary
         opacity: 0.75
         font.family: Theme.fontFamily

@@ -36,22 +36,22 @@ FocusScope {
         RowLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: 58
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            spacing: 8
+            Layout.leftMargin: Metrics.spaceL
+            Layout.rightMargin: Metrics.spaceL
+            spacing: Metrics.spaceS
 
             Rectangle {
                 Layout.preferredWidth: 336
                 Layout.preferredHeight: 38
-                radius: 10
+                radius: Metrics.radiusL
                 color: Qt.alpha(Theme.onSurface, 0.028)
                 border.width: 1
                 border.color: Theme.outline
                 RowLayout {
                     anchors.fill: parent
-                    anchors.leftMargin: 10
-                    anchors.rightMargin: 8
-                    spacing: 6
+                    anchors.leftMargin: Metrics.spaceM
+                    anchors.rightMargin: Metrics.spaceS
+                    spacing: Metrics.spaceS
                     Icon { name: "search"; size: 17; color: Theme.secondary }
                     TextField {
                         id: search
@@ -75,7 +75,7 @@ FocusScope {
                     }
                     Row {
                         visible: search.text === ""
-                        spacing: 3
+                        spacing: Metrics.spaceXs
                         KeyCap { text: "Ctrl" }
                         KeyCap { text: "K" }
                     }
@@ -131,9 +131,9 @@ FocusScope {
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 10
-                    spacing: 8
+                    Layout.leftMargin: Metrics.spaceXl
+                    Layout.rightMargin: Metrics.spaceM
+                    spacing: Metrics.spaceS
                     Text {
                         objectName: "pageTitle"
                         text: qsTr("Inbox")

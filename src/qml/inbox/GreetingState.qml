@@ -12,7 +12,7 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 14
+        spacing: Metrics.spaceL
 
         Image {
             objectName: "greetingPicture"
@@ -48,7 +48,7 @@ Item {
         }
         Row {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 10
+            spacing: Metrics.spaceM
             Repeater {
                 model: [
                     { icon: "mark_email_unread", caption: "Unread", value: greeting.inbox.unreadCount },
@@ -57,12 +57,12 @@ Item {
                 ]
                 delegate: FenroPanel {
                     required property var modelData
-                    width: 86
-                    padding: 10
+                    width: 90
+                    padding: Metrics.spaceM
                     Column {
-                        spacing: 4
+                        spacing: Metrics.spaceXs
                         Row {
-                            spacing: 4
+                            spacing: Metrics.spaceXs
                             Icon { name: modelData.icon; size: 13; color: Theme.secondary }
                             Text {
                                 textFormat: Text.PlainText
@@ -87,7 +87,7 @@ Item {
         Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 1; color: Theme.outline }
         Row {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 6
+            spacing: Metrics.spaceS
             Text { text: "Select a conversation, or press"; color: Theme.secondary; font.family: Theme.fontFamily; font.pointSize: Metrics.hint }
             KeyCap { text: "Ctrl" }
             KeyCap { text: "N" }

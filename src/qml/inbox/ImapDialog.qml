@@ -15,13 +15,13 @@ Dialog {
     width: Math.min(420, parent ? parent.width - 40 : 420)
     modal: true
     focus: true
-    padding: 20
-    topPadding: 4
+    padding: Metrics.spaceXl
+    topPadding: Metrics.spaceXs
 
     // Bound to the theme, so that the open dialog follows a theme change.
     background: Rectangle {
         color: Theme.surface
-        radius: 12
+        radius: Metrics.radiusXl
         border.width: 1
         border.color: Theme.outline
     }
@@ -32,10 +32,10 @@ Dialog {
         font.family: Theme.fontFamily
         font.pointSize: Metrics.title
         font.weight: Font.DemiBold
-        topPadding: 20
-        leftPadding: 20
-        rightPadding: 20
-        bottomPadding: 12
+        topPadding: Metrics.spaceXl
+        leftPadding: Metrics.spaceXl
+        rightPadding: Metrics.spaceXl
+        bottomPadding: Metrics.spaceM
     }
 
     ImapSetupViewModel {
@@ -60,7 +60,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 10
+        spacing: Metrics.spaceM
         FenroTextField {
             id: email
             objectName: "imapEmail"
@@ -82,7 +82,7 @@ Dialog {
         RowLayout {
             Layout.fillWidth: true
             visible: setup.status !== ""
-            spacing: 8
+            spacing: Metrics.spaceS
             BusyIndicator {
                 objectName: "imapBusy"
                 visible: setup.stage === "lookingUp" || setup.stage === "connecting"
@@ -90,14 +90,16 @@ Dialog {
                 Layout.preferredWidth: 20
                 Layout.preferredHeight: 20
             }
+            // Plain text: the status may quote what the server said.
             Text {
                 objectName: "imapStatus"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: setup.status
                 wrapMode: Text.Wrap
                 color: setup.stage === "failed" ? Theme.error : Theme.secondary
                 font.family: Theme.fontFamily
-                font.pointSize: 13 * 0.75
+                font.pointSize: Metrics.body
             }
         }
 
@@ -106,18 +108,19 @@ Dialog {
             objectName: "imapFound"
             Layout.fillWidth: true
             visible: setup.imapSummary !== "" && !setup.manual
-            text: "Incoming (IMAP): " + setup.imapSummary + "\nOutgoing (SMTP): " + setup.smtpSummary
+            textFormat: Text.PlainText
+            text: qsTr("Incoming (IMAP): %1\nOutgoing (SMTP): %2").arg(setup.imapSummary).arg(setup.smtpSummary)
             wrapMode: Text.Wrap
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pointSize: 13 * 0.75
+            font.pointSize: Metrics.body
         }
 
         FenroButton {
             objectName: "imapManual"
             visible: !setup.manual
             flat: true
-            text: "Manual settings"
+            text: qsTr("Manual settings")
             onClicked: {
                 server.text = setup.foundImapServer
                 smtpServer.text = setup.foundSmtpServer
@@ -130,24 +133,24 @@ Dialog {
         ColumnLayout {
             Layout.fillWidth: true
             visible: setup.manual
-            spacing: 10
+            spacing: Metrics.spaceM
             FenroTextField {
                 id: server
                 objectName: "imapServer"
                 Layout.fillWidth: true
-                placeholderText: "IMAP server (imap.example.com:993, or :143 for STARTTLS)"
+                placeholderText: qsTr("IMAP server (imap.example.com:993, or :143 for STARTTLS)")
             }
             FenroTextField {
                 id: smtpServer
                 objectName: "imapSmtpServer"
                 Layout.fillWidth: true
-                placeholderText: "SMTP server (smtp.example.com:465, or :587 for STARTTLS)"
+                placeholderText: qsTr("SMTP server (smtp.example.com:465, or :587 for STARTTLS)")
             }
             FenroTextField {
                 id: username
                 objectName: "imapUsername"
                 Layout.fillWidth: true
-                placeholderText: "Username (often the email address)"
+                placeholderText: qsTr("Username (often the email address)")
             }
         }
     }
@@ -165,7 +168,7 @@ Dialog {
             objectName: "imapConnect"
             highlighted: true
             enabled: setup.stage !== "lookingUp" && setup.stage !== "connecting"
-            text: setup.stage === "connecting" ? "Connecting…" : "Connect"
+            text: setup.stage === "connecting" ? qsTr("Connecting…") : qsTr("Connect")
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: dialog.connectNow()
         }

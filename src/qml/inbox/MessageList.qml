@@ -39,6 +39,11 @@ Item {
 
             width: ListView.view.width
             sourceComponent: kind === "day" ? dayComponent : rowComponent
+            // A delegate put aside for reuse keeps the row it last showed
+            // until it shows another: hidden meanwhile, it is neither a Tab
+            // stop nor in the accessible tree.
+            ListView.onPooled: visible = false
+            ListView.onReused: visible = true
 
             Component {
                 id: dayComponent

@@ -27,6 +27,20 @@ Item {
     objectName: "row:" + key
     implicitHeight: card.height + 4
 
+    // A Tab stop: Enter or Space opens the conversation and the menu key shows
+    // its menu; the inbox's letter keys keep acting on the selection.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: open()
+    Keys.onEnterPressed: open()
+    Keys.onSpacePressed: open()
+    Keys.onMenuPressed: showMenu(width / 2, height / 2)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: (unread ? qsTr("Unread, ") : "") + sender + ", " + subject + ", " + date
+    Accessible.description: preview
+    Accessible.focusable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: open()
+
     function open() {
         if (desktop)
             inbox.select(key)
@@ -43,7 +57,7 @@ Item {
     Rectangle {
         anchors.fill: card
         anchors.margins: 0
-        radius: 10
+        radius: Metrics.radiusL
         visible: card.x !== 10
         color: card.x > 10 ? Qt.alpha(Theme.primary, 0.15) : Qt.alpha(Theme.error, 0.15)
         Icon {
@@ -56,16 +70,18 @@ Item {
 
     Rectangle {
         id: card
+        objectName: "rowCard"
         x: 10
         y: 2
         width: row.width - 20
         height: content.implicitHeight + 24
-        radius: 10
+        radius: Metrics.radiusL
         color: row.desktop && row.selected ? Qt.alpha(Theme.primary, 0.10)
              : row.unread ? Qt.alpha(Theme.primary, 0.045)
              : row.hovered ? Qt.alpha(Theme.onSurface, 0.035) : "transparent"
-        border.width: row.unread ? 1 : 0
-        border.color: Qt.alpha(Theme.primary, 0.20)
+        // The keyboard focus ring, else the unread outline.
+        border.width: row.activeFocus ? 2 : row.unread ? 1 : 0
+        border.color: row.activeFocus ? Theme.primary : Qt.alpha(Theme.primary, 0.20)
 
         Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
         Behavior on x { enabled: !drag.active; NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
@@ -73,7 +89,7 @@ Item {
         Rectangle {
             visible: row.desktop && row.selected
             width: 2.5
-            radius: 1.25
+            radius: width / 2
             height: parent.height - 16
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.primary
@@ -82,15 +98,15 @@ Item {
         RowLayout {
             id: content
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
+            anchors.margins: Metrics.spaceM
+            spacing: Metrics.spaceM
 
             Rectangle {
                 Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 5
+                Layout.topMargin: Metrics.spaceXs
                 width: 9
                 height: 9
-                radius: 4.5
+                radius: width / 2
                 color: row.unread ? Theme.primary : "transparent"
                 border.width: row.unread ? 0 : 1.4
                 border.color: Theme.outline
@@ -98,10 +114,10 @@ Item {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Metrics.spaceXxs
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Metrics.spaceS
                     Text {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
@@ -117,7 +133,7 @@ Item {
                         visible: row.count > 1
                         implicitWidth: pill.implicitWidth + 12
                         implicitHeight: pill.implicitHeight + 2
-                        radius: 9
+                        radius: Metrics.radiusM
                         color: Qt.alpha(Theme.primary, 0.12)
                         Text {
                             id: pill
@@ -140,7 +156,7 @@ Item {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 4
+                    spacing: Metrics.spaceXs
                     Text {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
@@ -173,8 +189,8 @@ Item {
             visible: row.desktop && row.hovered
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 8
-            spacing: 4
+            anchors.margins: Metrics.spaceS
+            spacing: Metrics.spaceXs
             KeyCap { text: "R" }
             KeyCap { text: "E" }
             KeyCap { text: "Del" }

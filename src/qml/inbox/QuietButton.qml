@@ -22,7 +22,7 @@ AbstractButton {
     Accessible.role: Accessible.Button
 
     background: Rectangle {
-        radius: 9
+        radius: Metrics.radiusM
         color: button.hovered ? Qt.alpha(Theme.onSurface, 0.04) : "transparent"
         border.width: button.visualFocus ? 2 : 1
         border.color: button.visualFocus ? Theme.primary : Theme.outline
@@ -50,7 +50,7 @@ AbstractButton {
             anchors.margins: -4
             width: Math.max(16, count.implicitWidth + 8)
             height: 16
-            radius: 8
+            radius: Metrics.radiusM
             color: Theme.primary
             Text {
                 id: count

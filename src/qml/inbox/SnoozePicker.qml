@@ -27,7 +27,7 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 4
+        spacing: Metrics.spaceXs
 
         Repeater {
             model: picker.options.fixed
@@ -62,7 +62,7 @@ Dialog {
             property int month: 1  // 1-12
             visible: false
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Metrics.spaceXs
 
             function step(months) {
                 const index = year * 12 + (month - 1) + months
@@ -119,7 +119,7 @@ Dialog {
                         color: Theme.onSurface
                     }
                     background: Rectangle {
-                        radius: 6
+                        radius: Metrics.radiusS
                         color: parent.hovered || parent.activeFocus ? Qt.alpha(Theme.primary, 0.12) : "transparent"
                     }
                     onClicked: {

@@ -47,7 +47,7 @@ Popup {
 
             RowLayout {
                 Layout.fillWidth: true
-                Layout.margins: 12
+                Layout.margins: Metrics.spaceM
                 TextField {
                     id: field
                     objectName: "paletteField"
@@ -74,13 +74,14 @@ Popup {
             Label {
                 objectName: "paletteError"
                 Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                Layout.bottomMargin: 8
+                Layout.leftMargin: Metrics.spaceM
+                Layout.rightMargin: Metrics.spaceM
+                Layout.bottomMargin: Metrics.spaceS
                 visible: model.error !== ""
                 text: model.error
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.family: Theme.fontFamily
+                font.pointSize: Metrics.small
                 color: Theme.error
             }
 
@@ -111,7 +112,7 @@ Popup {
                     // The markup roles are the mail's text escaped, with only the
                     // matched terms put in bold.
                     contentItem: ColumnLayout {
-                        spacing: 2
+                        spacing: Metrics.spaceXxs
                         Label {
                             Layout.fillWidth: true
                             text: result.subjectMarkup
@@ -150,7 +151,7 @@ Popup {
 
             RowLayout {
                 Layout.fillWidth: true
-                Layout.margins: 10
+                Layout.margins: Metrics.spaceM
                 opacity: 0.8
                 Label {
                     text: qsTr("↑↓ select · ↵ opens")

@@ -20,7 +20,7 @@ Item {
         objectName: "pageTitle"
         anchors.left: parent.left
         anchors.top: parent.top
-        anchors.margins: 24
+        anchors.margins: Metrics.spaceXxl
         text: page.title
         font.pointSize: Metrics.display
         font.weight: Font.DemiBold
@@ -40,7 +40,7 @@ Item {
         textFormat: Text.PlainText
         objectName: "screeningError"
         anchors.left: heading.right
-        anchors.leftMargin: 16
+        anchors.leftMargin: Metrics.spaceL
         anchors.verticalCenter: heading.verticalCenter
         visible: screening.error !== ""
         text: screening.error
@@ -54,8 +54,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
-        spacing: 10
+        anchors.margins: Metrics.spaceL
+        spacing: Metrics.spaceM
         clip: true
         model: screening.cards
         delegate: SenderCard {

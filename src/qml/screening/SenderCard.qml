@@ -21,13 +21,13 @@ FenroPanel {
     signal blockDomainClicked()
 
     objectName: "senderCard:" + address
-    padding: 16
+    padding: Metrics.spaceL
     implicitHeight: column.implicitHeight + 2 * padding
 
     ColumnLayout {
         id: column
         width: parent.width
-        spacing: 6
+        spacing: Metrics.spaceS
 
         Label {
             textFormat: Text.PlainText
@@ -50,13 +50,13 @@ FenroPanel {
             Layout.fillWidth: true
             visible: card.caution !== ""
             implicitHeight: cautionText.implicitHeight + 12
-            radius: 6
+            radius: Metrics.radiusS
             color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.08)
             Label {
                 id: cautionText
                 textFormat: Text.PlainText
                 anchors.fill: parent
-                anchors.margins: 6
+                anchors.margins: Metrics.spaceS
                 text: card.caution
                 wrapMode: Text.Wrap
                 color: Theme.error
@@ -83,7 +83,7 @@ FenroPanel {
             elide: Text.ElideRight
         }
         RowLayout {
-            spacing: 8
+            spacing: Metrics.spaceS
             FenroButton {
                 objectName: "accept"
                 text: qsTr("Accept")

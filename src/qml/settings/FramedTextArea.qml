@@ -8,7 +8,7 @@ TextArea {
     id: area
 
     background: Rectangle {
-        radius: 6
+        radius: Metrics.radiusS
         color: "transparent"
         border.color: area.activeFocus ? Theme.primary : Theme.outline
     }

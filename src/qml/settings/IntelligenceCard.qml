@@ -66,14 +66,14 @@ ColumnLayout {
     }
 
     Button {
-        Layout.leftMargin: 24
+        Layout.leftMargin: Metrics.spaceXxl
         visible: card.ai && card.ai.hasLocalEndpoint
         flat: true
         text: qsTr("Change endpoint")
         onClicked: endpointDialog.open()
     }
     RowLayout {
-        Layout.leftMargin: 24
+        Layout.leftMargin: Metrics.spaceXxl
         visible: card.ai && card.ai.hasKey
         Button { flat: true; text: "Replace key"; onClicked: keyDialog.open() }
         Button { objectName: "aiRemoveKey"; flat: true; text: "Remove"; onClicked: card.ai.removeKey() }
@@ -103,7 +103,7 @@ ColumnLayout {
 
         ColumnLayout {
             width: parent.width
-            spacing: 10
+            spacing: Metrics.spaceM
             ComboBox {
                 id: providerBox
                 objectName: "aiProvider"
@@ -153,7 +153,7 @@ ColumnLayout {
 
         ColumnLayout {
             width: parent.width
-            spacing: 8
+            spacing: Metrics.spaceS
             Label { text: "Endpoint"; color: Theme.onSurface }
             TextField {
                 id: endpointField

@@ -12,12 +12,12 @@ RowLayout {
     property string subtitle
     default property alias trailing: trailer.data
 
-    spacing: 12
+    spacing: Metrics.spaceM
 
     ColumnLayout {
         Layout.fillWidth: true
-        Layout.margins: 12
-        spacing: 2
+        Layout.margins: Metrics.spaceM
+        spacing: Metrics.spaceXxs
         Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
@@ -38,6 +38,6 @@ RowLayout {
     }
     RowLayout {
         id: trailer
-        Layout.rightMargin: 12
+        Layout.rightMargin: Metrics.spaceM
     }
 }

@@ -23,7 +23,7 @@ Item {
             x: 16
             y: 16
             width: Math.min(flick.width - 32, 760)
-            spacing: 20
+            spacing: Metrics.spaceXl
 
             Label {
                 textFormat: Text.PlainText
@@ -45,7 +45,7 @@ Item {
                 delegate: ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Metrics.spaceS
                     Label {
                         textFormat: Text.PlainText
                         text: modelData.label.toUpperCase()

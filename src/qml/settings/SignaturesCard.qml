@@ -73,7 +73,7 @@ ColumnLayout {
             contentWidth: availableWidth
             ColumnLayout {
                 width: parent.width
-                spacing: 10
+                spacing: Metrics.spaceM
                 FramedTextArea {
                     id: field
                     objectName: "signatureField"
@@ -93,7 +93,7 @@ ColumnLayout {
                 Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: preview.implicitHeight + 20
-                    radius: 8
+                    radius: Metrics.radiusM
                     color: "transparent"
                     border.color: Theme.outline
                     Text {
@@ -101,7 +101,7 @@ ColumnLayout {
                         objectName: "signaturePreview"
                         readonly property string html: signatures.previewHtml(field.text)
                         anchors.fill: parent
-                        anchors.margins: 10
+                        anchors.margins: Metrics.spaceM
                         wrapMode: Text.Wrap
                         color: html === "" ? Theme.secondary : Theme.onSurface
                         textFormat: html === "" ? Text.PlainText : Text.RichText

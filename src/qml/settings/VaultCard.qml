@@ -7,7 +7,7 @@ import Fenro
 ColumnLayout {
     id: card
 
-    spacing: 4
+    spacing: Metrics.spaceXs
 
     VaultCardViewModel {
         id: vault
@@ -29,8 +29,8 @@ ColumnLayout {
 
     Flow {
         Layout.fillWidth: true
-        Layout.leftMargin: 4
-        spacing: 4
+        Layout.leftMargin: Metrics.spaceXs
+        spacing: Metrics.spaceXs
         Button {
             objectName: "vaultBackUp"
             visible: vault.syncOn
@@ -76,7 +76,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         objectName: "vaultError"
         Layout.fillWidth: true
-        Layout.margins: 12
+        Layout.margins: Metrics.spaceM
         visible: vault.error !== ""
         text: vault.error
         color: Theme.error
@@ -95,7 +95,7 @@ ColumnLayout {
 
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: Metrics.spaceM
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -104,13 +104,13 @@ ColumnLayout {
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: phraseText.implicitHeight + 20
-                radius: 8
+                radius: Metrics.radiusM
                 color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.06)
                 TextEdit {
                     id: phraseText
                     objectName: "phraseText"
                     anchors.fill: parent
-                    anchors.margins: 10
+                    anchors.margins: Metrics.spaceM
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
@@ -139,7 +139,7 @@ ColumnLayout {
 
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: Metrics.spaceM
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap

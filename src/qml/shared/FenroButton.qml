@@ -14,8 +14,8 @@ Button {
     readonly property color inkColour: highlighted ? Theme.onPrimary : flat ? Theme.secondary : Theme.onSurface
 
     opacity: enabled ? 1 : 0.45
-    padding: 8
-    horizontalPadding: 16
+    padding: Metrics.spaceS
+    horizontalPadding: Metrics.spaceL
     font.family: Theme.fontFamily
     font.weight: Font.Medium
 
@@ -25,7 +25,7 @@ Button {
         Row {
             id: content
             anchors.centerIn: parent
-            spacing: 6
+            spacing: Metrics.spaceS
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.iconName !== ""
@@ -47,7 +47,7 @@ Button {
     background: Rectangle {
         implicitWidth: 88
         implicitHeight: 36
-        radius: 8
+        radius: Metrics.radiusM
         color: button.highlighted ? (button.down ? Qt.darker(Theme.primary, 1.12) : Theme.primary)
                                   : button.down || button.hovered ? Qt.alpha(Theme.onSurface, 0.05) : "transparent"
         border.width: button.visualFocus ? 2 : button.highlighted || button.flat ? 0 : 1

@@ -28,8 +28,8 @@ Popup {
     parent: Overlay.overlay
     width: MenuPlacement.menuWidth
     padding: 0
-    topPadding: 6
-    bottomPadding: 6
+    topPadding: Metrics.spaceS
+    bottomPadding: Metrics.spaceS
     modal: false
     dim: false
     focus: true

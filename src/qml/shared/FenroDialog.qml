@@ -11,8 +11,8 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
-    padding: 20
-    topPadding: 12
+    padding: Metrics.spaceXl
+    topPadding: Metrics.spaceM
 
     palette.window: Theme.surface
     palette.windowText: Theme.onSurface
@@ -31,13 +31,13 @@ Dialog {
     background: Rectangle {
         color: Theme.surface
         border.color: Theme.outline
-        radius: 12
+        radius: Metrics.radiusXl
     }
 
     header: Label {
         visible: dialog.title !== ""
         text: dialog.title
-        padding: 20
+        padding: Metrics.spaceXl
         bottomPadding: 0
         wrapMode: Text.Wrap
         font.pointSize: Metrics.title

@@ -17,8 +17,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Metrics.spaceM
+        anchors.rightMargin: Metrics.spaceM
         height: 1
         color: Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 0.7)
     }
@@ -26,7 +26,7 @@ Item {
     Rectangle {
         visible: !row.divider
         anchors.fill: parent
-        radius: 8
+        radius: Metrics.radiusM
         color: hover.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
         Behavior on color { ColorAnimation { duration: 120 } }
     }
@@ -34,9 +34,9 @@ Item {
     Row {
         visible: !row.divider
         anchors.fill: parent
-        anchors.leftMargin: 10
-        anchors.rightMargin: 10
-        spacing: 10
+        anchors.leftMargin: Metrics.spaceM
+        anchors.rightMargin: Metrics.spaceM
+        spacing: Metrics.spaceM
 
         Icon {
             anchors.verticalCenter: parent.verticalCenter
@@ -61,7 +61,7 @@ Item {
         Row {
             id: keys
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 3
+            spacing: Metrics.spaceXs
             Repeater {
                 model: row.entry.keys || []
                 delegate: KeyCap {

@@ -8,7 +8,7 @@ Item {
 
     property bool raised: false
     property real padding: 0
-    readonly property real radius: 12
+    readonly property real radius: Metrics.radiusXl
     default property alias content: holder.data
 
     implicitWidth: (holder.children.length > 0 ? holder.children[0].implicitWidth : 0) + 2 * padding

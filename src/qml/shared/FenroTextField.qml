@@ -14,15 +14,15 @@ TextField {
     selectionColor: Theme.primary
     selectedTextColor: Theme.onPrimary
     font.family: Theme.fontFamily
-    topPadding: 8
-    bottomPadding: 8
-    leftPadding: 10
-    rightPadding: 10
+    topPadding: Metrics.spaceS
+    bottomPadding: Metrics.spaceS
+    leftPadding: Metrics.spaceM
+    rightPadding: Metrics.spaceM
 
     background: Rectangle {
         implicitWidth: 200
         implicitHeight: 36
-        radius: 8
+        radius: Metrics.radiusM
         color: Theme.surface
         border.width: field.activeFocus ? 1.5 : 1
         border.color: field.activeFocus ? Theme.primary : Theme.outline

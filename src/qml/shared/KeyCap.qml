@@ -9,7 +9,7 @@ Rectangle {
 
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 4
-    radius: 5
+    radius: Metrics.radiusS
     color: Theme.surface
     border.width: 1
     border.color: Theme.outline

@@ -23,16 +23,18 @@ QtObject {
     readonly property real reading: 15.5 * pt
     readonly property real readingLineHeight: 1.6
 
-    // Spacing steps.
+    // Spacing steps: gaps between items, margins and paddings.
+    readonly property int spaceXxs: 2
     readonly property int spaceXs: 4
     readonly property int spaceS: 8
     readonly property int spaceM: 12
     readonly property int spaceL: 16
-    readonly property int spaceXl: 24
+    readonly property int spaceXl: 20
+    readonly property int spaceXxl: 24
 
-    // Corner radii.
+    // Corner radii; a pill or a dot takes half its height instead.
     readonly property int radiusS: 6
-    readonly property int radiusM: 9
-    readonly property int radiusL: 12
-    readonly property int radiusXl: 16
+    readonly property int radiusM: 8
+    readonly property int radiusL: 10
+    readonly property int radiusXl: 12
 }

@@ -10,7 +10,7 @@ Rectangle {
     visible: changes.visible
     implicitWidth: Math.min(560, row.implicitWidth + 32)
     implicitHeight: 52
-    radius: 8
+    radius: Metrics.radiusM
     color: Theme.surface
     border.color: Theme.outline
 
@@ -23,8 +23,8 @@ Rectangle {
         id: row
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
-        anchors.leftMargin: 16
-        spacing: 12
+        anchors.leftMargin: Metrics.spaceL
+        spacing: Metrics.spaceM
 
         Text {
             objectName: "abandonedChangeText"
@@ -34,7 +34,7 @@ Rectangle {
             elide: Text.ElideRight
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pointSize: 13.5 * 0.75  // 13.5 px at the desktop's 96 dpi
+            font.pointSize: Metrics.field
         }
 
         FenroButton {

@@ -21,9 +21,9 @@ Item {
 
     Column {
         anchors.left: avatar.right
-        anchors.leftMargin: 10
+        anchors.leftMargin: Metrics.spaceM
         anchors.right: menuButton.left
-        anchors.rightMargin: 6
+        anchors.rightMargin: Metrics.spaceS
         anchors.verticalCenter: parent.verticalCenter
         spacing: 1
 

@@ -62,7 +62,7 @@ FenroBackground {
 
     AbandonedChangeNotice {
         anchors.top: parent.top
-        anchors.topMargin: 16
+        anchors.topMargin: Metrics.spaceL
         anchors.horizontalCenter: page.horizontalCenter
         z: 1
     }

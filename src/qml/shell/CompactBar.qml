@@ -32,17 +32,29 @@ FenroBackground {
                 objectName: "bottom:" + modelData.path
                 width: bar.width / 4
                 height: bar.height
+                // Reached with Tab, chosen with Enter or Space, and named for screen readers.
+                activeFocusOnTab: true
+                Keys.onReturnPressed: bar.model.navigate(modelData.path)
+                Keys.onEnterPressed: bar.model.navigate(modelData.path)
+                Keys.onSpacePressed: bar.model.navigate(modelData.path)
+                Accessible.role: Accessible.Button
+                Accessible.name: badge !== "" ? modelData.label + ", " + badge : modelData.label
+                Accessible.focusable: true
+                Accessible.selected: selected
+                Accessible.onPressAction: bar.model.navigate(modelData.path)
 
                 Rectangle {
                     id: pill
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: parent.top
-                    anchors.topMargin: 8
+                    anchors.topMargin: Metrics.spaceS
                     width: 56
                     height: 28
-                    radius: 14
+                    radius: height / 2
                     color: destination.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
                                                 : "transparent"
+                    border.width: destination.activeFocus ? 2 : 0
+                    border.color: Theme.primary
 
                     Icon {
                         anchors.centerIn: parent
@@ -58,7 +70,7 @@ FenroBackground {
                         y: -2
                         height: 16
                         width: Math.max(16, badgeText.implicitWidth + 8)
-                        radius: 8
+                        radius: Metrics.radiusM
                         color: Theme.primary
 
                         Text {
@@ -79,7 +91,7 @@ FenroBackground {
                     textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: pill.bottom
-                    anchors.topMargin: 4
+                    anchors.topMargin: Metrics.spaceXs
                     text: destination.modelData.label
                     color: destination.selected ? Theme.onSurface : Theme.secondary
                     font.family: Theme.fontFamily

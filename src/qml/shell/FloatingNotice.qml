@@ -11,7 +11,7 @@ Rectangle {
     opacity: Notices.visible ? 1 : 0
     implicitWidth: Math.min(560, content.implicitWidth + 32)
     implicitHeight: 44
-    radius: 8
+    radius: Metrics.radiusM
     color: Theme.onSurface
 
     Behavior on opacity { NumberAnimation { duration: 150 } }
@@ -20,8 +20,8 @@ Rectangle {
         id: content
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
-        anchors.leftMargin: 16
-        spacing: 16
+        anchors.leftMargin: Metrics.spaceL
+        spacing: Metrics.spaceL
 
         Text {
             textFormat: Text.PlainText

@@ -14,7 +14,7 @@ Rectangle {
     readonly property color tint: selected ? Theme.primary : Theme.secondary
 
     implicitHeight: 38
-    radius: 9
+    radius: Metrics.radiusM
     // Reached with Tab, chosen with Enter or Space, and named for screen readers.
     activeFocusOnTab: true
     border.width: activeFocus ? 2 : 0
@@ -35,7 +35,7 @@ Rectangle {
     Icon {
         id: glyph
         anchors.left: parent.left
-        anchors.leftMargin: 10
+        anchors.leftMargin: Metrics.spaceM
         anchors.verticalCenter: parent.verticalCenter
         name: item.icon
         size: 17
@@ -45,9 +45,9 @@ Rectangle {
     Text {
         textFormat: Text.PlainText
         anchors.left: glyph.right
-        anchors.leftMargin: 11
+        anchors.leftMargin: Metrics.spaceM
         anchors.right: countLabel.left
-        anchors.rightMargin: 8
+        anchors.rightMargin: Metrics.spaceS
         anchors.verticalCenter: parent.verticalCenter
         text: item.label
         elide: Text.ElideRight
@@ -63,7 +63,7 @@ Rectangle {
         objectName: "count"
         visible: item.count !== ""
         anchors.right: parent.right
-        anchors.rightMargin: 10
+        anchors.rightMargin: Metrics.spaceM
         anchors.verticalCenter: parent.verticalCenter
         text: item.count
         color: item.selected ? Theme.primary : Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 0.85)

@@ -12,16 +12,16 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.topMargin: 16
-        anchors.rightMargin: 12
-        anchors.bottomMargin: 12
+        anchors.leftMargin: Metrics.spaceM
+        anchors.topMargin: Metrics.spaceL
+        anchors.rightMargin: Metrics.spaceM
+        anchors.bottomMargin: Metrics.spaceM
         spacing: 0
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.bottomMargin: 14
-            spacing: 10
+            Layout.bottomMargin: Metrics.spaceL
+            spacing: Metrics.spaceM
 
             Image {
                 Layout.preferredWidth: 30
@@ -50,7 +50,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Compose")
                 Accessible.name: ToolTip.text
-                background: Rectangle { radius: 10; color: Theme.primary }
+                background: Rectangle { radius: Metrics.radiusL; color: Theme.primary }
                 contentItem: Icon { name: "edit"; size: 18; color: Theme.onPrimary }
                 // The composer registers itself as the `Composer` singleton.
                 onClicked: Composer.openNew()
@@ -76,8 +76,8 @@ Item {
         Item { Layout.fillHeight: true }
 
         Row {
-            Layout.bottomMargin: 8
-            spacing: 4
+            Layout.bottomMargin: Metrics.spaceS
+            spacing: Metrics.spaceXs
 
             Repeater {
                 model: [
@@ -93,7 +93,7 @@ Item {
                     ToolTip.text: modelData.tip
                     Accessible.name: modelData.tip
                     background: Rectangle {
-                        radius: 8
+                        radius: Metrics.radiusM
                         color: parent.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)
                                               : "transparent"
                     }
@@ -117,7 +117,7 @@ Item {
             objectName: "accountRow"
             visible: sidebar.model.hasAccount
             Layout.fillWidth: true
-            Layout.topMargin: 10
+            Layout.topMargin: Metrics.spaceM
             model: sidebar.model
         }
     }

@@ -183,9 +183,10 @@ TEST_F(ConversationViewModelTest, ProgramsAndScriptsAreSavedButNotOpened)
         view.openAttachment(0, QString::number(i));
         drainEvents();
         EXPECT_EQ(launcher->opened.size(), cases[i].opens ? 1u : 0u) << cases[i].filename;
-        if (!cases[i].opens)
+        if (!cases[i].opens) {
             EXPECT_TRUE(noticeTexts().last().endsWith("Programs and scripts from mail are not opened."))
                 << cases[i].filename;
+        }
     }
 }
 
