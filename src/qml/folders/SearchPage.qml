@@ -92,9 +92,10 @@ Item {
         // Reaching the end asks for the next page, when there may be one.
         onAtYEndChanged: if (atYEnd) search.loadMore()
         // The markup roles are the mail's text escaped, with only the matched
-        // terms put in bold.
+        // terms put in bold. A click opens the message with them marked.
         delegate: ItemDelegate {
             id: row
+            required property int index
             required property string key
             required property string subjectMarkup
             required property string senderMarkup
@@ -104,6 +105,7 @@ Item {
             objectName: "row:" + key
             width: ListView.view.width
             implicitHeight: 56
+            onClicked: search.open(row.index)
             contentItem: RowLayout {
                 spacing: 12
                 ColumnLayout {

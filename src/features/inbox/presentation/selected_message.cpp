@@ -6,17 +6,23 @@ namespace fenro {
 
 void SelectedMessage::select(StoredMessage message)
 {
-    if (message_ == message)
-        return;
-    message_ = std::move(message);
-    emit changed();
+    show(std::move(message), {});
 }
 
-void SelectedMessage::selectToRead(StoredMessage message)
+void SelectedMessage::selectToRead(StoredMessage message, std::vector<QString> matched)
 {
-    select(std::move(message));
+    show(std::move(message), std::move(matched));
     readRequested_ = true;
     emit readRequested();
+}
+
+void SelectedMessage::show(StoredMessage message, std::vector<QString> matched)
+{
+    if (message_ == message && matched_ == matched)
+        return;
+    message_ = std::move(message);
+    matched_ = std::move(matched);
+    emit changed();
 }
 
 bool SelectedMessage::takeReadRequest()
@@ -27,6 +33,7 @@ bool SelectedMessage::takeReadRequest()
 void SelectedMessage::clear()
 {
     readRequested_ = false;
+    matched_.clear();
     if (!message_)
         return;
     message_.reset();
