@@ -87,6 +87,7 @@ queries=(
   "two words reversed|review budget|review budget"
   "phrase|\"status update 4711\"|\"status update 4711\""
   "from: + word|from:sender42@example.net budget|from:sender42@example.net budget"
+  "to: + word|to:bench@fenro.test invoice|to:bench@fenro.test invoice"
   "date + word|date:2024-01-01.. invoice|after:2024-01-01 invoice"
   "-common + word|budget and not project|budget -project"
   "absent word|zzyzx|zzyzx"
