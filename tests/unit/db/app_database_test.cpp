@@ -158,25 +158,28 @@ TEST(AppDatabase, SearchIndexWithPositionsIsRebuilt)
               std::vector<StoredMessage>{old});
 }
 
-// A file as version 3 wrote it keeps no recipients, and its index has no
-// column for them: it gains both, and a later change of recipients reaches
-// the index.
+// Turns a current file into what version 3 wrote: no recipients, and an
+// index without columns for them.
+constexpr const char* toVersionThree =
+    "DROP TRIGGER message_search_on_update; DROP TABLE message_search;"
+    " ALTER TABLE messages DROP COLUMN to_addresses; ALTER TABLE messages DROP COLUMN cc_addresses;"
+    " CREATE VIRTUAL TABLE message_search USING fts5 (from_address, from_display, subject, preview,"
+    " plain_text, tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1,"
+    " detail = 'none');"
+    " CREATE TRIGGER message_search_on_update AFTER UPDATE OF from_address, from_display, subject, preview"
+    " ON messages BEGIN INSERT INTO message_search_backlog (message_rowid) SELECT new.rowid"
+    " WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid); END;"
+    " PRAGMA user_version = 3;";
+
+// A file as version 3 wrote it gains indexed recipients, and a later change
+// of recipients reaches the index.
 TEST(AppDatabase, VersionThreeFileGainsIndexedRecipients)
 {
     test::TemporaryDatabase fixture;
     auto store = fixture.store();
     StoredMessage old = storeQuarterlyNumbers(*store);
     runTask(store->catchUpSearchIndex());
-    execute(*fixture.database,
-            "DROP TRIGGER message_search_on_update; DROP TABLE message_search;"
-            " ALTER TABLE messages DROP COLUMN to_addresses; ALTER TABLE messages DROP COLUMN cc_addresses;"
-            " CREATE VIRTUAL TABLE message_search USING fts5 (from_address, from_display, subject, preview,"
-            " plain_text, tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1,"
-            " detail = 'none');"
-            " CREATE TRIGGER message_search_on_update AFTER UPDATE OF from_address, from_display, subject, preview"
-            " ON messages BEGIN INSERT INTO message_search_backlog (message_rowid) SELECT new.rowid"
-            " WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid); END;"
-            " PRAGMA user_version = 3;");
+    execute(*fixture.database, toVersionThree);
     store.reset();
     fixture.reopen();
     store = fixture.store();
@@ -223,6 +226,7 @@ protected:
                 update.bind(1, text).bind(2, account).run();
                 update.reset();
             }
+            connection.execute(toVersionThree);
             connection.execute("DROP TABLE snoozes; PRAGMA user_version = 2;");
             connection.execute(alsoRun);
         }));
@@ -258,7 +262,7 @@ TEST_F(VersionTwoSnoozes, MoveIntoTheirTableInOrderAndLeaveTheSettings)
     runTask(store->clearSnooze(me, "unreadable"));
     EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM snoozes WHERE wake_at_ms IS NULL"), 1);
 
-    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 3);
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), appSchema::schemaVersion);
     EXPECT_EQ(settingsOf(me), QStringLiteral(R"({"theme":"dark","signatureHtml":"<i>me</i>"})"));
     EXPECT_EQ(settingsOf(other), QStringLiteral("{}"));
     EXPECT_EQ(settingsOf(third), QStringLiteral("not an object"));
