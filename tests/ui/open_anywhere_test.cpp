@@ -135,9 +135,7 @@ TEST_F(OpenAnywhereTest, StarredRowsCarryTheMenuTheUnreadMarkerAndTheStar)
     EXPECT_FALSE(runTask(fixture.store->findMessage(me, QStringLiteral("s")))->isStarred);
 }
 
-// Disabled: in the compact layout the search hit does not open the reader
-// yet; to be mended.
-TEST_F(OpenAnywhereTest, DISABLED_TheCompactSearchButtonOpensTheSearchPageAndAHitOpensTheReader)
+TEST_F(OpenAnywhereTest, TheCompactSearchButtonOpensTheSearchPageAndAHitOpensTheReader)
 {
     seed(QStringLiteral("inbox-1"), QStringLiteral("Lunch on Friday"), vocabulary::folder::inbox);
     seed(QStringLiteral("old"), QStringLiteral("Quarterly figures"), vocabulary::folder::archive, 600);
