@@ -4,9 +4,12 @@
 
 namespace fenro {
 
+// A newer copy of the shown message (read, starred, moved) keeps its
+// matched texts; another message has none.
 void SelectedMessage::select(StoredMessage message)
 {
-    show(std::move(message), {});
+    const bool sameMessage = message_ && message_->key() == message.key();
+    show(std::move(message), sameMessage ? matched_ : std::vector<QString>{});
 }
 
 void SelectedMessage::selectToRead(StoredMessage message, std::vector<QString> matched)
