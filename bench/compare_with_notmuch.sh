@@ -3,54 +3,49 @@
 # `fenro-cli search` on the same generated maildir (bench/seed_maildir.py),
 # the same queries, newest 50 hits each. Reports the index build time and size
 # of both, then per query class the median and p95 wall time of each and the
-# ratio. The profile's database key lives in the private keyring of the test
-# peers, never the user's own.
+# ratio. The profile's database key lives in a private throw-away keyring,
+# never the user's own.
 #
-#   bench/compare_with_notmuch.sh BUILD_DIR [MESSAGES] [RUNS]
+#   bench/compare_with_notmuch.sh [BUILD_DIR] [MESSAGES] [RUNS]
 #
-# BUILD_DIR holds fenro-cli and bench/fenro_bench_import_maildir (a release
-# build is meant).
+# One command does it all: BUILD_DIR (build/release by default) is configured
+# with the release preset when it is not there yet, fenro-cli and
+# bench/fenro_bench_import_maildir are brought up to date in it, and notmuch
+# is installed from the distribution's package when it is missing.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
-messages=${2:-100000}
-runs=${3:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
+build=${1:-$root/build/release}
+messages=${2:-100000}
+runs=${3:-20}
+
+if [ ! -f "$build/build.ninja" ]; then
+  (cd "$root" && cmake --preset release -B "$build")
+fi
+cmake --build "$build" --target fenro-cli fenro_bench_import_maildir
+build=$(cd "$build" && pwd)
 cli=$build/cli/fenro-cli
 import=$build/bench/fenro_bench_import_maildir
-for tool in "$cli" "$import"; do
-  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
-done
 
 # This comparison's own dependency: notmuch, from the distribution.
 if ! command -v notmuch >/dev/null; then
-  if [ "$(id -u)" -eq 0 ]; then apt-get install -y notmuch; else sudo apt-get install -y notmuch; fi
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" apt-get install -y notmuch || {
+    "${as_root[@]}" apt-get update && "${as_root[@]}" apt-get install -y notmuch
+  }
 fi
+command -v notmuch >/dev/null || { echo "notmuch could not be installed (Debian package notmuch)" >&2; exit 1; }
 
-state=$(mktemp -d)
-touch "$state/env"
-stop_peers() {
-  "$root/scripts/peers/20-keyring.sh" stop "$state" || true
-  "$root/scripts/peers/10-dbus-session.sh" stop "$state" || true
-  rm -rf "$state"
-}
-trap stop_peers EXIT
-load_env() {
-  set -a
-  # shellcheck disable=SC1091
-  source "$state/env"
-  set +a
-}
-"$root/scripts/peers/10-dbus-session.sh" start "$state"
-load_env
-"$root/scripts/peers/20-keyring.sh" start "$state"
-load_env
+# shellcheck source=bench/private_keyring.sh
+source "$here/private_keyring.sh"
+start_private_keyring
 
 maildir=$state/mail
 /usr/bin/python3 "$here/seed_maildir.py" "$maildir" "$messages"
 
 now() { date +%s%N; }
-seconds() { echo "scale=2; ($2 - $1) / 1000000000" | bc; }
+seconds() { awk -v from="$1" -v to="$2" 'BEGIN { printf "%.2f", (to - from) / 1e9 }'; }
 megabytes() { du -sk "$1" | awk '{printf "%.1f", $1 / 1024}'; }
 
 export NOTMUCH_CONFIG=$state/notmuch-config
@@ -92,6 +87,7 @@ queries=(
   "two words reversed|review budget|review budget"
   "phrase|\"status update 4711\"|\"status update 4711\""
   "from: + word|from:sender42@example.net budget|from:sender42@example.net budget"
+  "to: + word|to:bench@fenro.test invoice|to:bench@fenro.test invoice"
   "date + word|date:2024-01-01.. invoice|after:2024-01-01 invoice"
   "-common + word|budget and not project|budget -project"
   "absent word|zzyzx|zzyzx"
@@ -102,5 +98,5 @@ for entry in "${queries[@]}"; do
   nm=$(timings notmuch search --output=summary --sort=newest-first --limit=50 "$nq")
   fe=$(timings "$cli" --data-dir "$profile" search --limit 50 "$fq")
   printf '%-20s %11s %11s %11s %11s %7s\n' "$class" "$(at "$nm" 50)" "$(at "$nm" 95)" "$(at "$fe" 50)" \
-    "$(at "$fe" 95)" "$(echo "scale=2; $(at "$fe" 50) / $(at "$nm" 50)" | bc)"
+    "$(at "$fe" 95)" "$(awk -v f="$(at "$fe" 50)" -v n="$(at "$nm" 50)" 'BEGIN { printf "%.2f", f / (n > 0 ? n : 1) }')"
 done

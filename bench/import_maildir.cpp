@@ -38,7 +38,9 @@ fenro::SyncedMessage syncedOf(const QString& remoteId, const fenro::MailMessage&
                         .preview = mail.plainText,
                         .sentAt = mail.date,
                         .rfcMessageId = mail.rfcMessageId,
-                        .screeningState = fenro::vocabulary::screening::accepted},
+                        .screeningState = fenro::vocabulary::screening::accepted,
+                        .to = mail.to,
+                        .cc = mail.cc},
             .body = {.plainText = mail.plainText, .html = mail.html},
             .attachments = mail.attachments};
 }

@@ -6,25 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/${FENRO_BENCH_PRESET:-dev}"
-state=$(mktemp -d)
-touch "$state/env"
-
-stop_peers() {
-  "$root/scripts/peers/20-keyring.sh" stop "$state" || true
-  "$root/scripts/peers/10-dbus-session.sh" stop "$state" || true
-  rm -rf "$state"
-}
-trap stop_peers EXIT
-
-load_env() {
-  set -a
-  # shellcheck disable=SC1091
-  source "$state/env"
-  set +a
-}
-
-"$root/scripts/peers/10-dbus-session.sh" start "$state"
-load_env
-"$root/scripts/peers/20-keyring.sh" start "$state"
-load_env
+# shellcheck source=bench/private_keyring.sh
+source "$root/bench/private_keyring.sh"
+start_private_keyring
 "$build/bench/fenro_bench_inbox_start" "$@"

@@ -87,7 +87,9 @@ public:
             .preview = filler(24),
             .sentAt = QDateTime(QDate(2018, 1, 1), QTime(0, 0)).addSecs(static_cast<qint64>(index) * 1500 + random_() % 600),
             .isRead = random_() % 3 != 0,
-            .screeningState = random_() % 10 == 0 ? QStringLiteral("pending") : QStringLiteral("accepted")};
+            .screeningState = random_() % 10 == 0 ? QStringLiteral("pending") : QStringLiteral("accepted"),
+            .to = {account},
+            .cc = random_() % 5 == 0 ? std::vector<QString>{senderAddress(senders_(random_))} : std::vector<QString>{}};
         QString body = filler(300);
         if (random_() % 2 == 0)
             body += QStringLiteral(" ") + QLatin1String(commonWord);
@@ -274,6 +276,15 @@ QStringList fromAndWordQueries()
     return queries;
 }
 
+QStringList ccAndWordQueries()
+{
+    QStringList queries;
+    for (int i = 0; i < 20; ++i)
+        queries << QStringLiteral("cc:%1 %2")
+                       .arg(MailboxGenerator::senderAddress(1 + i * 37 % senderCount), mediumWords[i % 5]);
+    return queries;
+}
+
 QStringList attachmentAfterQueries()
 {
     QStringList queries;
@@ -359,6 +370,7 @@ void registerSearchBenchmarks()
         {"phrase", subjectQueries()},
         {"reversed_words", reversedQueries()},
         {"from_and_word", fromAndWordQueries()},
+        {"cc_and_word", ccAndWordQueries()},
         {"attachment_after", attachmentAfterQueries()},
         {"anywhere_rare", anywhereRareQueries()},
         {"minus_common_medium", excludedCommonQueries()}};

@@ -2,6 +2,9 @@
 #include "ui/shell_fixture.h"
 
 #include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace fenro {
@@ -189,6 +192,47 @@ TEST_F(OpenAnywhereTest, APaletteHitOpensWhereverTheMessageIs)
         oldest = item("section:" + keyOf("t1"));
         return oldest && oldest->property("expanded").toBool();
     }));
+}
+
+// A message opened from a search shows the terms it was found by in bold in
+// its body; the mail's own markup stays text and loads nothing.
+TEST_F(OpenAnywhereTest, ASearchHitOpensWithItsMatchedTermsMarkedInTheBody)
+{
+    seed(QStringLiteral("permit"), QStringLiteral("Harbour permit"), vocabulary::folder::inbox, 300);
+    runTask(fixture.store->saveBody(me, QStringLiteral("permit"),
+                                    QStringLiteral("The HARBOUR office wrote:\n<img src=\"http://tracker.test/p.png\"> "
+                                                   "the harbour permit is ready.")));
+    launch(1280, 800);
+    ASSERT_TRUE(waitFor([&] { return shownItem("row:" + keyOf("permit")) != nullptr; }));
+
+    item(QStringLiteral("desktopInbox"))->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, QStringLiteral("commandPalette")); }));
+    for (const QChar character : QStringLiteral("harbour"))
+        QTest::keyClick(window, character.toLatin1());
+    ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("paletteResult:0")) != nullptr; }));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(readerShows(QStringLiteral("Harbour permit")));
+
+    QTextDocument* document = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* body = shownItem(QStringLiteral("sectionBody"));
+        auto* quickDocument = body ? body->property("textDocument").value<QQuickTextDocument*>() : nullptr;
+        document = quickDocument ? quickDocument->textDocument() : nullptr;
+        return document && document->toPlainText().contains(QStringLiteral("permit is ready"));
+    }));
+    const auto weightAt = [&](const QString& text, int from = 0) {
+        QTextCursor found = document->find(text, from);
+        return found.isNull() ? -1 : found.charFormat().fontWeight();
+    };
+    EXPECT_EQ(weightAt(QStringLiteral("HARBOUR")), QFont::Bold);
+    EXPECT_EQ(weightAt(QStringLiteral("harbour"), document->toPlainText().indexOf(QStringLiteral("the harbour")) + 4),
+              QFont::Bold);
+    EXPECT_NE(weightAt(QStringLiteral("permit is ready")), QFont::Bold);
+    EXPECT_TRUE(document->toPlainText().contains(QStringLiteral("<img src=\"http://tracker.test/p.png\">")));
+    EXPECT_TRUE(document->toPlainText().contains(QStringLiteral("wrote:\n")) ||
+                document->toPlainText().contains(QStringLiteral("wrote:\u2028")));
+
 }
 
 }  // namespace

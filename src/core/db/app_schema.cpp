@@ -55,7 +55,9 @@ CREATE TABLE messages (
   is_flagged INTEGER NOT NULL DEFAULT 0 CHECK ("is_flagged" IN (0, 1)),
   has_attachments INTEGER NOT NULL DEFAULT 0 CHECK ("has_attachments" IN (0, 1)),
   rfc_message_id TEXT,
-  screening_state TEXT
+  screening_state TEXT,
+  to_addresses TEXT,
+  cc_addresses TEXT
 );
 CREATE TABLE message_bodies (
   message_id TEXT NOT NULL PRIMARY KEY REFERENCES messages (id),
@@ -162,7 +164,7 @@ CREATE INDEX IF NOT EXISTS snoozes_by_wake_time ON snoozes (account_id, wake_at_
 // gathers them in a large buffer and merges its segments late.
 constexpr const char* searchIndex = R"sql(
 CREATE VIRTUAL TABLE message_search USING fts5 (
-  from_address, from_display, subject, preview, plain_text,
+  from_address, from_display, subject, preview, plain_text, to_addresses, cc_addresses,
   tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1,
   detail = 'none'
 );
@@ -177,9 +179,12 @@ CREATE TRIGGER IF NOT EXISTS message_search_on_insert AFTER INSERT ON messages B
   INSERT INTO message_search_backlog (message_rowid, never_indexed) SELECT new.rowid, 1
   WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid);
 END;
-CREATE TRIGGER IF NOT EXISTS message_search_on_update AFTER UPDATE OF from_address, from_display, subject, preview ON messages
+DROP TRIGGER IF EXISTS message_search_on_update;
+CREATE TRIGGER message_search_on_update
+AFTER UPDATE OF from_address, from_display, subject, preview, to_addresses, cc_addresses ON messages
 WHEN old.from_address IS NOT new.from_address OR old.from_display IS NOT new.from_display
-  OR old.subject IS NOT new.subject OR old.preview IS NOT new.preview BEGIN
+  OR old.subject IS NOT new.subject OR old.preview IS NOT new.preview
+  OR old.to_addresses IS NOT new.to_addresses OR old.cc_addresses IS NOT new.cc_addresses BEGIN
   INSERT INTO message_search_backlog (message_rowid) SELECT new.rowid
   WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid);
 END;
@@ -210,7 +215,7 @@ bool hasCurrentSearchIndex(SqliteConnection& connection)
 {
     auto statement = connection.prepare(
         "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'message_search' AND sql LIKE ?");
-    statement.bind(1, QStringLiteral("%detail = 'none'%"));
+    statement.bind(1, QStringLiteral("%cc_addresses%detail = 'none'%"));
     return statement.step();
 }
 
@@ -281,6 +286,10 @@ void migrate(SqliteConnection& connection)
     if (version < 3) {
         connection.execute(snoozeTable);
         moveSnoozesOutOfSettings(connection);
+    }
+    if (version >= 1 && version < 4) {
+        connection.execute("ALTER TABLE messages ADD COLUMN to_addresses TEXT");
+        connection.execute("ALTER TABLE messages ADD COLUMN cc_addresses TEXT");
     }
     connection.execute(queryIndexes);
     if (!hasCurrentSearchIndex(connection)) {

@@ -93,12 +93,11 @@ FocusScope {
         // Reaching the end asks for the next page, when there may be one.
         onAtYEndChanged: if (atYEnd) search.loadMore()
         // The markup roles are the mail's text escaped, with only the matched
-        // terms put in bold.
+        // terms put in bold. A click opens the message with them marked.
         delegate: ItemDelegate {
             id: row
+            required property int index
             required property string key
-            required property string accountId
-            required property string remoteId
             required property string subjectMarkup
             required property string senderMarkup
             required property string previewMarkup
@@ -107,7 +106,7 @@ FocusScope {
             objectName: "row:" + key
             width: ListView.view.width
             implicitHeight: 56
-            onClicked: Reader.openMessage(row.accountId, row.remoteId)
+            onClicked: search.open(row.index)
             contentItem: RowLayout {
                 spacing: 12
                 ColumnLayout {

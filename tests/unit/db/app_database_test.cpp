@@ -50,10 +50,10 @@ TEST(AppDatabase, CreatingTheObjectTouchesNoFile)
     EXPECT_FALSE(QFile::exists(fixture.path));
 }
 
-TEST(AppDatabase, NewFileHasVersionThreeAndAllFourteenTablesAndIsEncrypted)
+TEST(AppDatabase, NewFileHasVersionFourAndAllFourteenTablesAndIsEncrypted)
 {
     test::TemporaryDatabase fixture;
-    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 3);
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 4);
     EXPECT_EQ(tableNames(*fixture.database),
               (std::vector<QString>{"accounts", "mailboxes", "threads", "messages", "message_bodies", "attachments",
                                     "drafts", "sync_cursors", "pending_operations", "sender_rules", "ai_results",
@@ -119,12 +119,13 @@ TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
             " DROP TRIGGER message_search_on_body_update; DROP TRIGGER message_search_on_body_delete;"
             " DROP INDEX messages_by_folder; DROP INDEX messages_by_screening; DROP INDEX messages_by_thread;"
             " DROP INDEX messages_starred;"
-            " ALTER TABLE messages DROP COLUMN rfc_message_id; DROP TABLE snoozes; PRAGMA user_version = 1;");
+            " ALTER TABLE messages DROP COLUMN rfc_message_id; ALTER TABLE messages DROP COLUMN to_addresses;"
+            " ALTER TABLE messages DROP COLUMN cc_addresses; DROP TABLE snoozes; PRAGMA user_version = 1;");
     store.reset();
     fixture.reopen();
     store = fixture.store();
 
-    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 3);
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 4);
     EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM messages WHERE rfc_message_id IS NULL"), 1);
     EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{old});
     EXPECT_EQ(runTask(test::textSearch(*store, me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
@@ -154,6 +155,43 @@ TEST(AppDatabase, SearchIndexWithPositionsIsRebuilt)
     EXPECT_EQ(runTask(test::textSearch(*store, me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
     runTask(store->catchUpSearchIndex());
     EXPECT_EQ(runTask(test::textSearchBy(*store, messageSearch::SearchPath::index, me, QStringLiteral("quarterly"))),
+              std::vector<StoredMessage>{old});
+}
+
+// Turns a current file into what version 3 wrote: no recipients, and an
+// index without columns for them.
+constexpr const char* toVersionThree =
+    "DROP TRIGGER message_search_on_update; DROP TABLE message_search;"
+    " ALTER TABLE messages DROP COLUMN to_addresses; ALTER TABLE messages DROP COLUMN cc_addresses;"
+    " CREATE VIRTUAL TABLE message_search USING fts5 (from_address, from_display, subject, preview,"
+    " plain_text, tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1,"
+    " detail = 'none');"
+    " CREATE TRIGGER message_search_on_update AFTER UPDATE OF from_address, from_display, subject, preview"
+    " ON messages BEGIN INSERT INTO message_search_backlog (message_rowid) SELECT new.rowid"
+    " WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid); END;"
+    " PRAGMA user_version = 3;";
+
+// A file as version 3 wrote it gains indexed recipients, and a later change
+// of recipients reaches the index.
+TEST(AppDatabase, VersionThreeFileGainsIndexedRecipients)
+{
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    StoredMessage old = storeQuarterlyNumbers(*store);
+    runTask(store->catchUpSearchIndex());
+    execute(*fixture.database, toVersionThree);
+    store.reset();
+    fixture.reopen();
+    store = fixture.store();
+
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 4);
+    EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{old});
+    runTask(store->catchUpSearchIndex());
+    old.to = {QStringLiteral("carol@corp.test")};
+    runTask(store->upsertMessage(old));
+    EXPECT_EQ(runTask(store->searchBacklog()), 1);
+    runTask(store->catchUpSearchIndex());
+    EXPECT_EQ(runTask(test::textSearchBy(*store, messageSearch::SearchPath::index, me, QStringLiteral("to:carol"))),
               std::vector<StoredMessage>{old});
 }
 
@@ -188,6 +226,7 @@ protected:
                 update.bind(1, text).bind(2, account).run();
                 update.reset();
             }
+            connection.execute(toVersionThree);
             connection.execute("DROP TABLE snoozes; PRAGMA user_version = 2;");
             connection.execute(alsoRun);
         }));
@@ -223,7 +262,7 @@ TEST_F(VersionTwoSnoozes, MoveIntoTheirTableInOrderAndLeaveTheSettings)
     runTask(store->clearSnooze(me, "unreadable"));
     EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM snoozes WHERE wake_at_ms IS NULL"), 1);
 
-    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 3);
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), appSchema::schemaVersion);
     EXPECT_EQ(settingsOf(me), QStringLiteral(R"({"theme":"dark","signatureHtml":"<i>me</i>"})"));
     EXPECT_EQ(settingsOf(other), QStringLiteral("{}"));
     EXPECT_EQ(settingsOf(third), QStringLiteral("not an object"));
@@ -309,7 +348,7 @@ TEST(SqliteConnection, AWriteWaitsForAnotherConnectionsWriteInsteadOfFailingBusy
 TEST(AppDatabase, NewerSchemaVersionIsRefusedAndLeftAlone)
 {
     test::TemporaryDatabase fixture;
-    execute(*fixture.database, "PRAGMA user_version = 4");
+    execute(*fixture.database, "PRAGMA user_version = 5");
     fixture.reopen();
     EXPECT_THROW(integerOf(*fixture.database, "SELECT count(*) FROM messages"), DatabaseError);
 }

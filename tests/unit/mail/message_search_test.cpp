@@ -153,27 +153,43 @@ TEST(MessageSearch, EveryPathFindsWhatTheInMemoryStoreFinds)
     EXPECT_FALSE(runTask(test::textSearch(*store, me, QStringLiteral("k🙂"))).empty());
 }
 
-TEST(MessageSearch, PlanFollowsHitsAndBacklog)
+TEST(MessageSearch, PlanFollowsHitsCandidatesAndBacklog)
 {
     struct Case {
         std::int64_t hits;
-        bool hitsRead;
+        std::int64_t candidates;
+        bool candidatesRead;
         std::int64_t backlog;
         SearchPath expected;
     };
     const std::vector<Case> cases{
-        {50000, false, 0, SearchPath::scan},     // common word: 50 hits within ~100 messages
-        {5000, false, 0, SearchPath::walk},      // medium word: the date index finds its newest 50 cheaply
-        {800, true, 0, SearchPath::walk},
-        {30, true, 0, SearchPath::index},        // rare word: read its few hits
-        {0, true, 0, SearchPath::index},         // a word nobody has
-        {5000, false, 100000, SearchPath::scan}, // nothing indexed yet: the backlog would be scanned anyway
-        {0, false, 100000, SearchPath::scan},
-        {30, true, 200, SearchPath::index},      // a small backlog after a pass
+        {50000, 50000, false, 0, SearchPath::scan},  // common word: 50 hits within ~100 messages
+        {5000, 5000, false, 0, SearchPath::walk},    // medium word: the date index finds its newest 50 cheaply
+        {800, 800, true, 0, SearchPath::walk},
+        {30, 30, true, 0, SearchPath::index},        // rare word: read its few hits
+        {0, 0, true, 0, SearchPath::index},          // a word nobody has
+        {5000, 5000, false, 100000, SearchPath::scan},  // nothing indexed yet: the backlog would be scanned anyway
+        {0, 0, false, 100000, SearchPath::scan},
+        {30, 30, true, 200, SearchPath::index},      // a small backlog after a pass
+        // A word in one message of eight beside one too short for the
+        // index, held by none of the newest: every candidate must be
+        // checked, still far fewer than the messages a scan would read.
+        {0, 12500, true, 0, SearchPath::index},
+        {4, 12500, true, 0, SearchPath::index},
+        // Candidates in most messages: checking each costs more than
+        // reading the mailbox in date order.
+        {0, 60000, true, 0, SearchPath::scan},
+        // Many candidates, many of them hits: the walk stops at the 50th.
+        {6000, 12500, true, 0, SearchPath::walk},
     };
-    for (const auto& [hits, hitsRead, backlog, expected] : cases) {
-        SCOPED_TRACE(testing::Message() << hits << (hitsRead ? " read " : " estimated ") << backlog);
-        const SearchFigures figures{.messages = 100000, .backlog = backlog, .hits = hits, .hitsRead = hitsRead};
+    for (const auto& [hits, candidates, candidatesRead, backlog, expected] : cases) {
+        SCOPED_TRACE(testing::Message() << hits << " of " << candidates << (candidatesRead ? " read " : " estimated ")
+                                        << backlog);
+        const SearchFigures figures{.messages = 100000,
+                                    .backlog = backlog,
+                                    .hits = hits,
+                                    .candidates = candidates,
+                                    .candidatesRead = candidatesRead};
         EXPECT_EQ(messageSearch::cheapestPath(figures), expected);
     }
     EXPECT_EQ(messageSearch::estimatedHits(8, 160, 100000), 5000);
@@ -181,8 +197,8 @@ TEST(MessageSearch, PlanFollowsHitsAndBacklog)
 }
 
 // Which way the planner takes for each class of query, on a mailbox where
-// "zebra" is in every second message, "quokka" in every twentieth and
-// "narwhal" in three.
+// "zebra" is in every second message, "quokka" in every twentieth, "heron"
+// in every thirtieth (with "quokka" in every sixtieth) and "narwhal" in three.
 TEST(MessageSearch, PlanTakesTheWayEachQueryClassCallsFor)
 {
     test::TemporaryDatabase fixture;
@@ -196,6 +212,8 @@ TEST(MessageSearch, PlanTakesTheWayEachQueryClassCallsFor)
             body += QStringLiteral(" zebra");
         if (i % 20 == 1)
             body += QStringLiteral(" quokka");
+        if (i % 30 == 1)
+            body += QStringLiteral(" heron");
         if (i % 1000 == 7)
             body += QStringLiteral(" narwhal");
         chunk.push_back({.message = {.accountId = me,
@@ -225,6 +243,10 @@ TEST(MessageSearch, PlanTakesTheWayEachQueryClassCallsFor)
         {"in:anywhere narwhal", SearchPath::index},
         {"from:sender7 narwhal", SearchPath::index},
         {"\"dolor narwhal\"", SearchPath::index},
+        {"quokka lorem", SearchPath::walk},           // two words in reverse order: the rarer one leads
+        {"heron quokka", SearchPath::index},          // common apart, rare together: the index intersects both
+        {"ox quokka", SearchPath::walk},              // a short word is checked on the longer one's candidates
+        {"ox lorem", SearchPath::scan},               // ... unless those are nearly every message
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);

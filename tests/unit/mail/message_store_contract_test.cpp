@@ -409,7 +409,7 @@ TEST_P(MessageStoreContract, SearchReturnsTheNewestFifty)
 }
 
 // A small mailbox touching every operator: folders, flags, dates, bodies,
-// attachments, screening, and texts with "%" and "_" in them.
+// attachments, recipients, screening, and texts with "%" and "_" in them.
 class SearchLanguageContract : public MessageStoreContract {
 protected:
     void SetUp() override
@@ -417,9 +417,9 @@ protected:
         MessageStoreContract::SetUp();
         const QDateTime noon(QDate(2026, 3, 1), QTime(12, 0));
         add({"budget", "ann@corp.test", "Ann Lee", "Review of the budget", "numbers for Q3", noon.addDays(9), true},
-            "INBOX", "order_4711 attached");
+            "INBOX", "order_4711 attached", {{"carol@corp.test", "me@example.com"}, {"dan@partner.test"}});
         add({"plan", "bob@home.test", "Bob", "Budget review plan", "draft", noon.addDays(-28), false}, "ARCHIVE",
-            "order 4711 and 50%off");
+            "order 4711 and 50%off", {{"me@example.com"}, {"Carol@Corp.test"}});
         add({"sent", "me@example.com", {}, "Lunch", "see you", QDateTime(QDate(2025, 12, 1), QTime(8, 0)), true},
             "SENT");
         add({"trashed", "ann@corp.test", "Ann Lee", "Old budget", {}, noon, true}, "TRASH");
@@ -442,7 +442,13 @@ protected:
         bool read;
     };
 
-    void add(const Shape& shape, const QString& folder, const std::optional<QString>& body = std::nullopt)
+    struct Recipients {
+        std::vector<QString> to;
+        std::vector<QString> cc;
+    };
+
+    void add(const Shape& shape, const QString& folder, const std::optional<QString>& body = std::nullopt,
+             const Recipients& recipients = {})
     {
         put({.accountId = me,
              .remoteId = shape.id,
@@ -452,7 +458,9 @@ protected:
              .preview = shape.preview,
              .sentAt = shape.sentAt,
              .isRead = shape.read,
-             .screeningState = "accepted"});
+             .screeningState = "accepted",
+             .to = recipients.to,
+             .cc = recipients.cc});
         runTask(store->setFolder(me, shape.id, folder));
         if (body)
             runTask(store->saveBody(me, shape.id, *body));
@@ -473,6 +481,14 @@ TEST_P(SearchLanguageContract, EachOperatorFindsWhatItSays)
         {"lunch OR reminder", {"snoozed", "sent"}},
         {"from:ann", {"budget"}},
         {"from:\"Ann Lee\"", {"budget"}},
+        {"to:carol", {"budget"}},
+        {"cc:carol", {"plan"}},
+        {"to:ME@EXAMPLE.COM", {"budget", "plan"}},
+        {"cc:partner.test budget", {"budget"}},
+        {"to:example.com -cc:carol", {"budget"}},
+        {"to:carol OR cc:carol", {"budget", "plan"}},
+        {"to:ann", {}},
+        {"dan@partner", {}},  // words are looked for in what is shown, not in the recipients
         {"subject:review", {"budget", "plan", "undated"}},
         {"has:attachment", {"budget"}},
         {"filename:q3.PDF", {"budget"}},
@@ -504,6 +520,14 @@ TEST_P(SearchLanguageContract, EachOperatorFindsWhatItSays)
         SCOPED_TRACE(c.query);
         EXPECT_EQ(remoteIds(runTask(test::textSearch(*store, me, QString::fromUtf8(c.query)))), c.expected);
     }
+}
+
+TEST_P(SearchLanguageContract, KeepsRecipientsAsSynchronised)
+{
+    const auto found = runTask(test::textSearch(*store, me, QStringLiteral("to:carol")));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().to, (std::vector<QString>{"carol@corp.test", "me@example.com"}));
+    EXPECT_EQ(found.front().cc, std::vector<QString>{"dan@partner.test"});
 }
 
 TEST_P(SearchLanguageContract, EachHitNamesItsFolderAndPagesGoOnInOrder)

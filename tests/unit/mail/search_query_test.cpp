@@ -81,7 +81,7 @@ TEST(SearchQuery, RefusesMalformedTextWithTheReason)
         {"OR budget", "OR needs a term on each side"},
         {"budget OR", "OR needs a term on each side"},
         {"a OR OR b", "OR needs a term on each side"},
-        {"to:ann", "to: cannot be searched: recipients are not kept on this device"},
+        {"to:", "to: needs a value"},
     };
     for (const auto& [text, error] : cases) {
         SCOPED_TRACE(text.toStdString());

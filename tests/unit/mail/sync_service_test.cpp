@@ -62,8 +62,8 @@ TEST(SyncService, AStoreFailureKeepsTheOldCursorUntilAPassCompletesTheStep)
 }
 
 // What a pass makes of the fetched messages and the reported changes: the
-// provider's thread, the server's state, a short preview, and the user's own
-// sent mail accepted without screening.
+// provider's thread, the server's state, a short preview, the recipients,
+// and the user's own sent mail accepted without screening.
 TEST(SyncService, StoresThreadsServerStateAndShortPreviewsAndAppliesReportedChanges)
 {
     auto store = std::make_shared<InMemoryMessageStore>();
@@ -74,6 +74,8 @@ TEST(SyncService, StoresThreadsServerStateAndShortPreviewsAndAppliesReportedChan
     provider->messages.insert("reply", MailMessage{.remoteId = "reply",
                                                    .fromAddress = "stranger@z.test",
                                                    .plainText = QStringLiteral("  first\n") + longLine,
+                                                   .to = {"me@x.test", "team@x.test"},
+                                                   .cc = {"boss@x.test"},
                                                    .threadId = QStringLiteral("thread-7"),
                                                    .serverState = {.isRead = true, .isStarred = true}});
     provider->messages.insert("mine", MailMessage{.remoteId = "mine",
@@ -96,6 +98,8 @@ TEST(SyncService, StoresThreadsServerStateAndShortPreviewsAndAppliesReportedChan
     EXPECT_TRUE(thread.front().isStarred);
     EXPECT_EQ(thread.front().preview, QStringLiteral("first ") + longLine.left(134));
     EXPECT_EQ(thread.front().screeningState, vocabulary::screening::pending);
+    EXPECT_EQ(thread.front().to, (std::vector<QString>{"me@x.test", "team@x.test"}));
+    EXPECT_EQ(thread.front().cc, std::vector<QString>{"boss@x.test"});
     const auto sent = runTask(store->messagesIn(me, vocabulary::folder::sent));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().screeningState, vocabulary::screening::accepted);

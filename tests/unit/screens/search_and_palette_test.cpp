@@ -111,12 +111,16 @@ protected:
     void SetUp() override
     {
         palette.setSearch(search.function());
-        palette.setOpen([this](StoredMessage message) { opened.push_back(message.remoteId); });
+        palette.setOpen([this](const StoredMessage& message, const std::vector<QString>& matched) {
+            opened.push_back(message.remoteId);
+            openedWith = matched;
+        });
     }
 
     ControlledSearch search;
     CommandPaletteViewModel palette;
     std::vector<QString> opened;
+    std::vector<QString> openedWith;
 };
 
 TEST_F(CommandPaletteTest, KeepsFourAnswersAndClampsTheSelection)
@@ -139,6 +143,7 @@ TEST_F(CommandPaletteTest, KeepsFourAnswersAndClampsTheSelection)
     QSignalSpy closed(&palette, &CommandPaletteViewModel::closed);
     palette.openSelected();
     EXPECT_EQ(opened, std::vector<QString>{"2"});
+    EXPECT_EQ(openedWith, std::vector<QString>{"rent"});
     ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(closed[0][0].toString(), "me@x.test/2");
 }

@@ -45,10 +45,15 @@ MessageRoute* MessageRoute::create(QQmlEngine*, QJSEngine*)
 
 void MessageRoute::openMessage(const QString& accountId, const QString& remoteId)
 {
-    open(accountId, remoteId);
+    open(accountId, remoteId, {});
 }
 
-QCoro::Task<> MessageRoute::open(QString accountId, QString remoteId)
+void MessageRoute::openFound(const QString& accountId, const QString& remoteId, std::vector<QString> matched)
+{
+    open(accountId, remoteId, std::move(matched));
+}
+
+QCoro::Task<> MessageRoute::open(QString accountId, QString remoteId, std::vector<QString> matched)
 {
     QPointer<MessageRoute> self(this);
     const std::shared_ptr<MailController> mail = services_.mailController();
@@ -67,7 +72,7 @@ QCoro::Task<> MessageRoute::open(QString accountId, QString remoteId)
         notices_.show(QObject::tr("This message is no longer on this device."));
         co_return;
     }
-    services_.selectedMessage()->selectToRead(*found);
+    services_.selectedMessage()->selectToRead(*found, std::move(matched));
     router_.go(inboxLocation);
     emit opened(accountId, remoteId);
 }

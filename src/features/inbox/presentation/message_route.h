@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <vector>
 
 class QJSEngine;
 class QQmlEngine;
@@ -38,6 +39,10 @@ public:
     static MessageRoute* installed();
     static MessageRoute* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
+    // Opens a message a search found; the reader marks the folded texts it
+    // was found by.
+    void openFound(const QString& accountId, const QString& remoteId, std::vector<QString> matched);
+
 public slots:
     void openMessage(const QString& accountId, const QString& remoteId);
 
@@ -46,7 +51,7 @@ signals:
     void opened(const QString& accountId, const QString& remoteId);
 
 private:
-    QCoro::Task<> open(QString accountId, QString remoteId);
+    QCoro::Task<> open(QString accountId, QString remoteId, std::vector<QString> matched);
 
     ScreenServices& services_;
     AppRouter& router_;

@@ -4,19 +4,28 @@
 
 namespace fenro {
 
+// A newer copy of the shown message (read, starred, moved) keeps its
+// matched texts; another message has none.
 void SelectedMessage::select(StoredMessage message)
 {
-    if (message_ == message)
-        return;
-    message_ = std::move(message);
-    emit changed();
+    const bool sameMessage = message_ && message_->key() == message.key();
+    show(std::move(message), sameMessage ? matched_ : std::vector<QString>{});
 }
 
-void SelectedMessage::selectToRead(StoredMessage message)
+void SelectedMessage::selectToRead(StoredMessage message, std::vector<QString> matched)
 {
-    select(std::move(message));
+    show(std::move(message), std::move(matched));
     readRequested_ = true;
     emit readRequested();
+}
+
+void SelectedMessage::show(StoredMessage message, std::vector<QString> matched)
+{
+    if (message_ == message && matched_ == matched)
+        return;
+    message_ = std::move(message);
+    matched_ = std::move(matched);
+    emit changed();
 }
 
 bool SelectedMessage::takeReadRequest()
@@ -27,6 +36,7 @@ bool SelectedMessage::takeReadRequest()
 void SelectedMessage::clear()
 {
     readRequested_ = false;
+    matched_.clear();
     if (!message_)
         return;
     message_.reset();

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <optional>
+#include <vector>
 
 namespace fenro {
 
@@ -17,8 +18,12 @@ public:
     const std::optional<StoredMessage>& message() const { return message_; }
     void select(StoredMessage message);
     // Selects `message` and asks for its reader: the narrow layout, which
-    // shows no reader beside its list, opens a page for it.
-    void selectToRead(StoredMessage message);
+    // shows no reader beside its list, opens a page for it. A message a
+    // search found keeps the folded texts it was found by, for the reader
+    // to mark.
+    void selectToRead(StoredMessage message, std::vector<QString> matched = {});
+    // The texts the selected message was found by; none unless a search opened it.
+    const std::vector<QString>& matchedTexts() const { return matched_; }
     // Whether a reader was asked for since the last call; asking clears it.
     bool takeReadRequest();
     void clear();
@@ -30,7 +35,10 @@ signals:
     void readRequested();
 
 private:
+    void show(StoredMessage message, std::vector<QString> matched);
+
     std::optional<StoredMessage> message_;
+    std::vector<QString> matched_;
     bool readRequested_ = false;
 };
 

@@ -22,6 +22,8 @@ Row read(const SqliteStatement& statement)
             .isStarred = statement.integer(10) != 0,
             .rfcMessageId = statement.optionalText(11),
             .screeningState = statement.optionalText(12).value_or(vocabulary::screening::pending),
+            .to = addressesOf(statement.optionalText(13)),
+            .cc = addressesOf(statement.optionalText(14)),
         }};
 }
 
@@ -41,6 +43,21 @@ std::optional<std::int64_t> toSeconds(const std::optional<QDateTime>& dateTime)
 QDateTime fromSeconds(std::int64_t seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds);
+}
+
+std::optional<QString> addressLines(const std::vector<QString>& addresses)
+{
+    if (addresses.empty())
+        return std::nullopt;
+    return QStringList(addresses.begin(), addresses.end()).join(QLatin1Char('\n'));
+}
+
+std::vector<QString> addressesOf(const std::optional<QString>& lines)
+{
+    if (!lines)
+        return {};
+    const QStringList split = lines->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return {split.begin(), split.end()};
 }
 
 }  // namespace fenro::messageRow

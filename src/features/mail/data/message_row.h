@@ -17,7 +17,10 @@ namespace messageRow {
 // `read` expects them; the row id comes first.
 inline constexpr const char* columns =
     "m.rowid, m.account_id, m.remote_id, m.thread_id, m.from_address, m.from_display, m.subject, m.preview, "
-    "m.sent_at, m.is_read, m.is_flagged, m.rfc_message_id, m.screening_state";
+    "m.sent_at, m.is_read, m.is_flagged, m.rfc_message_id, m.screening_state, m.to_addresses, m.cc_addresses";
+
+// How many columns `columns` names.
+inline constexpr int columnCount = 15;
 
 // One listed message: the record and its row id.
 struct Row {
@@ -32,6 +35,10 @@ std::vector<StoredMessage> readAll(SqliteStatement& statement);
 // local date-times.
 std::optional<std::int64_t> toSeconds(const std::optional<QDateTime>& dateTime);
 QDateTime fromSeconds(std::int64_t seconds);
+
+// Addresses are kept one per line; none is kept as NULL.
+std::optional<QString> addressLines(const std::vector<QString>& addresses);
+std::vector<QString> addressesOf(const std::optional<QString>& lines);
 
 }  // namespace messageRow
 }  // namespace fenro

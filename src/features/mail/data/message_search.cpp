@@ -5,6 +5,8 @@
 #include "features/mail/data/message_row.h"
 #include "features/mail/data/search_condition.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -21,12 +23,9 @@ constexpr qsizetype trigram = 3;
 // often the query occurs.
 constexpr std::int64_t probedRows = 50;
 
-// Hits read from the index beyond four times the estimate, but at least
-// this many, mean the estimate was wrong and the scan is safer.
-constexpr std::int64_t leastHitCap = 2000;
-
-// The index is asked for the messages holding the query's three rarest
-// trigrams; those are checked against the whole query.
+// The index is asked for the messages holding the rarest trigram of each
+// text the query needs, and the rarest others up to this many trigrams in
+// all; those candidates are checked against the whole query.
 constexpr std::size_t rarestAsked = 3;
 
 // How many messages hold a trigram is counted no further than this, and
@@ -268,27 +267,70 @@ std::int64_t messageCountOf(SqliteConnection& connection)
 }
 
 // What the index makes of a query: the expression asking for the messages
-// holding its three rarest trigrams (every message holding the query holds
-// them; the few that hold them apart are weeded out later), and about how
-// many messages the rarest of them is in.
+// holding its chosen trigrams (every message holding the query holds them;
+// the few that hold them apart are weeded out later), and about how many
+// messages the rarest of them is in.
 struct TrigramQuery {
     QString expression;
     std::int64_t rarestCount = 0;
 };
 
-TrigramQuery trigramQuery(SqliteConnection& connection, const QStringList& runs, std::int64_t messages)
+// A trigram of the query and about how many messages hold it.
+struct CountedTrigram {
+    std::int64_t count = 0;
+    QString term;
+};
+
+using CountedTexts = std::vector<std::vector<CountedTrigram>>;
+
+// Counts the trigrams of each text, rarest first; a trigram that several
+// texts share is counted once.
+CountedTexts countedTrigrams(SqliteConnection& connection, const std::vector<QStringList>& texts,
+                             std::int64_t messages)
 {
     TrigramCounter counter(connection, messages);
-    std::vector<std::pair<std::int64_t, QString>> counted;
-    for (const QString& run : runs) {
-        const QString term = termOf(run);
-        counted.emplace_back(counter.count(term), term);
+    QHash<QString, std::int64_t> counts;
+    CountedTexts counted;
+    for (const QStringList& runs : texts) {
+        std::vector<CountedTrigram> text;
+        for (const QString& run : runs) {
+            const QString term = termOf(run);
+            if (!counts.contains(term))
+                counts.insert(term, counter.count(term));
+            text.push_back({counts.value(term), term});
+        }
+        std::stable_sort(text.begin(), text.end(), [](const auto& a, const auto& b) { return a.count < b.count; });
+        counted.push_back(std::move(text));
     }
-    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return counted;
+}
+
+// Words that are common apart may be rare together, so each text gives its
+// rarest trigram: the index then intersects the texts' messages instead of
+// narrowing by one text alone.
+TrigramQuery trigramQuery(SqliteConnection& connection, const std::vector<QStringList>& texts, std::int64_t messages)
+{
+    const CountedTexts counted = countedTrigrams(connection, texts, messages);
+    std::vector<CountedTrigram> chosen;
+    std::vector<CountedTrigram> others;
+    for (const auto& text : counted) {
+        chosen.push_back(text.front());
+        others.insert(others.end(), std::next(text.begin()), text.end());
+    }
+    std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.count < b.count; });
+    for (const CountedTrigram& other : others) {
+        if (chosen.size() >= rarestAsked)
+            break;
+        chosen.push_back(other);
+    }
     QStringList terms;
-    for (std::size_t i = 0; i < std::min(rarestAsked, counted.size()); ++i)
-        terms << counted[i].second;
-    return {terms.join(QStringLiteral(" AND ")), counted.front().first};
+    std::int64_t rarest = std::numeric_limits<std::int64_t>::max();
+    for (const CountedTrigram& trigramCount : chosen) {
+        if (!terms.contains(trigramCount.term))
+            terms << trigramCount.term;
+        rarest = std::min(rarest, trigramCount.count);
+    }
+    return {terms.join(QStringLiteral(" AND ")), rarest};
 }
 
 // The candidates whose index entries are up to date; the backlog is scanned
@@ -326,7 +368,8 @@ std::vector<FoundMessage> messagesOf(SqliteConnection& connection, const Plan& p
         statement.reset();
         statement.bind(1, hit.rowid);
         if (statement.step())
-            messages.push_back({.message = messageRow::read(statement).message, .folder = statement.text(13)});
+            messages.push_back(
+                {.message = messageRow::read(statement).message, .folder = statement.text(messageRow::columnCount)});
     }
     return messages;
 }
@@ -353,19 +396,21 @@ void addFromIndex(SqliteConnection& connection, const QString& accountId, const 
     found.insert(found.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
 }
 
-// Adds the answer from the index's candidates when that is expected to be
-// cheaper than scanning.
+// Adds the answer from the index's candidates when, once they are counted,
+// that is still expected to be cheaper than scanning. However many they
+// are, the work stays bounded by them: the walk stops at the last hit
+// wanted, and reading a candidate's id costs little beside checking it.
 // Answers with the way it took, or none when scanning is the better way after all.
 std::optional<SearchPath> addedFromIndex(SqliteConnection& connection, const QString& accountId, const Plan& plan,
                                          const QString& expression, SearchFigures figures, NewestFirst& walk,
                                          std::vector<Hit>& found)
 {
-    const std::int64_t cap = std::max(4 * figures.hits, leastHitCap);
-    const auto candidates = indexedIds(connection, expression, cap);
-    figures.hits = static_cast<std::int64_t>(candidates.size());
-    figures.hitsRead = true;
+    const auto candidates = indexedIds(connection, expression, wholeIndex);
+    figures.candidates = static_cast<std::int64_t>(candidates.size());
+    figures.hits = std::min(figures.hits, figures.candidates);
+    figures.candidatesRead = true;
     const SearchPath path = cheapestPath(figures);
-    if (figures.hits >= cap || path == SearchPath::scan)
+    if (path == SearchPath::scan)
         return std::nullopt;
     addFromIndex(connection, accountId, plan, path, candidates, walk, found);
     return path;
@@ -377,21 +422,23 @@ std::optional<SearchPath> addedFromIndex(SqliteConnection& connection, const QSt
 // search either goes on scanning or turns to the index, whichever is expected
 // to be cheaper.
 SearchAnswer plannedSearch(SqliteConnection& connection, const QString& accountId, const Plan& plan,
-                           const QStringList& runs)
+                           const std::vector<QStringList>& texts)
 {
     const std::int64_t messages = messageCountOf(connection);
-    const TrigramQuery trigrams = trigramQuery(connection, runs, messages);
+    const TrigramQuery trigrams = trigramQuery(connection, texts, messages);
     NewestFirst walk(connection, accountId, plan);
     std::vector<Hit> found;
     SearchFigures figures{.messages = messages,
                           .backlog = backlogSize(connection),
                           .hits = trigrams.rarestCount,
+                          .candidates = trigrams.rarestCount,
                           .wanted = plan.limit};
     if (cheapestPath(figures) == SearchPath::scan) {
         const bool more = walk.collect(found, anyMessage, probedRows);
         if (found.size() >= static_cast<std::size_t>(plan.limit) || !more)
             return {messagesOf(connection, plan, std::move(found)), SearchPath::scan};
-        figures.hits = estimatedHits(static_cast<std::int64_t>(found.size()), probedRows, messages);
+        figures.hits = std::min(figures.hits,
+                                estimatedHits(static_cast<std::int64_t>(found.size()), probedRows, messages));
     }
     std::optional<SearchPath> taken;
     if (cheapestPath(figures) != SearchPath::scan)
@@ -401,26 +448,25 @@ SearchAnswer plannedSearch(SqliteConnection& connection, const QString& accountI
     return {messagesOf(connection, plan, std::move(found)), taken.value_or(SearchPath::scan)};
 }
 
-// The runs of three characters of the texts every hit must hold; the index
+// The runs of three characters of each text every hit must hold; the index
 // looks only for those. Texts of excluded terms, of OR and of attachment
-// names are checked on the candidates instead.
-QStringList requiredTrigrams(const MessageQuery& query)
+// names are checked on the candidates instead, as are texts too short to
+// hold a run.
+std::vector<QStringList> requiredTrigrams(const MessageQuery& query)
 {
-    QStringList runs;
+    std::vector<QStringList> texts;
     for (const SearchClause& clause : query.clauses) {
         if (clause.anyOf.size() != 1)
             continue;
         const SearchTerm& term = clause.anyOf.front();
         const bool indexed = term.kind == SearchTermKind::words || term.kind == SearchTermKind::from
-                          || term.kind == SearchTermKind::subject;
-        if (!indexed || term.excluded)
-            continue;
-        for (const QString& run : trigramsOf(term.text)) {
-            if (!runs.contains(run))
-                runs << run;
-        }
+                          || term.kind == SearchTermKind::subject || term.kind == SearchTermKind::to
+                          || term.kind == SearchTermKind::cc;
+        const QStringList runs = trigramsOf(term.text);
+        if (indexed && !term.excluded && !runs.isEmpty())
+            texts.push_back(runs);
     }
-    return runs;
+    return texts;
 }
 
 }  // namespace
@@ -429,15 +475,15 @@ SearchAnswer search(SqliteConnection& connection, const QString& accountId, cons
                     SearchPath path)
 {
     const Plan plan{.matching = matchingCondition(query), .walked = walkedScope(query.scope), .limit = limit};
-    const QStringList runs = requiredTrigrams(query);
+    const std::vector<QStringList> texts = requiredTrigrams(query);
     if (limit <= 0)
         return {};
-    if (path == SearchPath::scan || runs.isEmpty())
+    if (path == SearchPath::scan || texts.empty())
         return {scanned(connection, accountId, plan), SearchPath::scan};
     if (path == SearchPath::planned)
-        return plannedSearch(connection, accountId, plan, runs);
+        return plannedSearch(connection, accountId, plan, texts);
     const std::int64_t messages = messageCountOf(connection);
-    const auto candidates = indexedIds(connection, trigramQuery(connection, runs, messages).expression, wholeIndex);
+    const auto candidates = indexedIds(connection, trigramQuery(connection, texts, messages).expression, wholeIndex);
     NewestFirst walk(connection, accountId, plan);
     std::vector<Hit> found;
     addFromIndex(connection, accountId, plan, path, candidates, walk, found);
@@ -452,10 +498,11 @@ int catchUp(SqliteConnection& connection, int limit)
     pending.bind(1, std::int64_t{limit});
     auto unindex = connection.prepare("DELETE FROM message_search WHERE rowid = ?");
     auto index = connection.prepare("INSERT INTO message_search (rowid, from_address, from_display, subject, "
-                                    "preview, plain_text)"
+                                    "preview, plain_text, to_addresses, cc_addresses)"
                                     " SELECT m.rowid, fold(m.from_address), fold(m.from_display), "
-                                    "fold(m.subject), fold(m.preview),"
-                                    " fold(b.plain_text) FROM messages m LEFT JOIN message_bodies b ON "
+                                    "fold(m.subject), fold(m.preview), fold(b.plain_text), "
+                                    "fold(m.to_addresses), fold(m.cc_addresses)"
+                                    " FROM messages m LEFT JOIN message_bodies b ON "
                                     "b.message_id = m.id WHERE m.rowid = ?");
     auto done = connection.prepare("DELETE FROM message_search_backlog WHERE message_rowid = ?");
     std::vector<std::pair<std::int64_t, bool>> rows;

@@ -74,6 +74,8 @@ void MessageWriter::runHeader(SqliteStatement& statement, const StoredMessage& m
         .bind(12, message.isStarred)
         .bind(13, message.rfcMessageId)
         .bind(14, message.screeningState)
+        .bind(15, messageRow::addressLines(message.to))
+        .bind(16, messageRow::addressLines(message.cc))
         .run();
 }
 
@@ -81,14 +83,16 @@ void MessageWriter::writeHeader(const StoredMessage& message)
 {
     runHeader(statement(header_,
                         "INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
-                        " from_display, subject, preview, sent_at, is_read, rfc_message_id, screening_state)"
-                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?13, ?14)"
+                        " from_display, subject, preview, sent_at, is_read, rfc_message_id, screening_state,"
+                        " to_addresses, cc_addresses)"
+                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?13, ?14, ?15, ?16)"
                         " ON CONFLICT (id) DO UPDATE SET account_id = excluded.account_id,"
                         " mailbox_id = excluded.mailbox_id, thread_id = excluded.thread_id,"
                         " remote_id = excluded.remote_id, from_address = excluded.from_address,"
                         " from_display = excluded.from_display, subject = excluded.subject,"
                         " preview = excluded.preview, sent_at = excluded.sent_at, is_read = excluded.is_read,"
-                        " rfc_message_id = excluded.rfc_message_id, screening_state = excluded.screening_state"),
+                        " rfc_message_id = excluded.rfc_message_id, screening_state = excluded.screening_state,"
+                        " to_addresses = excluded.to_addresses, cc_addresses = excluded.cc_addresses"),
               message, vocabulary::folder::inbox);
 }
 
@@ -97,12 +101,13 @@ void MessageWriter::writeSyncedHeader(const StoredMessage& message, const QStrin
     runHeader(statement(syncedHeader_,
                         "INSERT INTO messages (id, account_id, mailbox_id, thread_id, remote_id, from_address,"
                         " from_display, subject, preview, sent_at, is_read, is_flagged, rfc_message_id,"
-                        " screening_state)"
-                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"
+                        " screening_state, to_addresses, cc_addresses)"
+                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"
                         " ON CONFLICT (id) DO UPDATE SET thread_id = excluded.thread_id,"
                         " from_address = excluded.from_address, from_display = excluded.from_display,"
                         " subject = excluded.subject, preview = excluded.preview, sent_at = excluded.sent_at,"
-                        " rfc_message_id = excluded.rfc_message_id"),
+                        " rfc_message_id = excluded.rfc_message_id, to_addresses = excluded.to_addresses,"
+                        " cc_addresses = excluded.cc_addresses"),
               message, folder);
 }
 

@@ -56,6 +56,10 @@ std::string textCondition(SearchTermKind kind, const std::string& text)
     switch (kind) {
     case SearchTermKind::from:
         return "contains_folded(" + text + ", m.from_address, m.from_display)";
+    case SearchTermKind::to:
+        return "contains_folded(" + text + ", m.to_addresses)";
+    case SearchTermKind::cc:
+        return "contains_folded(" + text + ", m.cc_addresses)";
     case SearchTermKind::subject:
         return "contains_folded(" + text + ", m.subject)";
     case SearchTermKind::filename:
@@ -71,6 +75,8 @@ std::string termCondition(const SearchTerm& term, ConditionBuilder& builder)
     switch (term.kind) {
     case SearchTermKind::words:
     case SearchTermKind::from:
+    case SearchTermKind::to:
+    case SearchTermKind::cc:
     case SearchTermKind::subject:
     case SearchTermKind::filename:
         return textCondition(term.kind, builder.parameter(term.text));

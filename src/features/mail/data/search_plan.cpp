@@ -25,21 +25,31 @@ double scanCost(const SearchFigures& figures)
     return rowsUntilLastResult(figures);
 }
 
+double candidatesOf(const SearchFigures& figures)
+{
+    return static_cast<double>(std::max(figures.candidates, figures.hits));
+}
+
 double indexedCost(const SearchFigures& figures, double answerCost)
 {
-    const double reading = figures.hitsRead ? 0.0 : static_cast<double>(figures.hits) * hitReadCost;
+    const double reading = figures.candidatesRead ? 0.0 : candidatesOf(figures) * hitReadCost;
     return reading + answerCost + static_cast<double>(figures.backlog);
 }
 
 double indexCost(const SearchFigures& figures)
 {
-    return indexedCost(figures, static_cast<double>(figures.hits) * checkCost);
+    return indexedCost(figures, candidatesOf(figures) * checkCost);
 }
 
+// The walk checks the candidates it passes until the last hit wanted, as
+// they lie spread over the dates.
 double walkCost(const SearchFigures& figures)
 {
-    return indexedCost(figures, rowsUntilLastResult(figures) * dateEntryCost
-                                         + static_cast<double>(figures.wanted) * checkCost);
+    const double rows = rowsUntilLastResult(figures);
+    const double candidates = candidatesOf(figures);
+    const double passed = std::max(std::min(static_cast<double>(figures.wanted), candidates),
+                                   candidates * rows / std::max(static_cast<double>(figures.messages), 1.0));
+    return indexedCost(figures, rows * dateEntryCost + passed * checkCost);
 }
 
 }  // namespace

@@ -18,11 +18,15 @@ inline constexpr int resultLimit = searchPageSize;
 
 // What the planner knows when it picks a way. Messages the index has not
 // caught up with are always scanned, whichever way answers the rest.
+// The index offers candidates: the messages holding the query's trigrams.
+// Each is checked against the query, so candidates that do not hold the
+// query cost as much as hits.
 struct SearchFigures {
-    std::int64_t messages = 0;  // about how many messages there are
-    std::int64_t backlog = 0;   // messages the index has not caught up with
-    std::int64_t hits = 0;      // messages holding the query, counted or estimated
-    bool hitsRead = false;      // whether the index's hits are already read
+    std::int64_t messages = 0;    // about how many messages there are
+    std::int64_t backlog = 0;     // messages the index has not caught up with
+    std::int64_t hits = 0;        // messages holding the query, counted or estimated
+    std::int64_t candidates = 0;  // the index's candidates, at least the hits
+    bool candidatesRead = false;  // whether the index's candidates are already read
     std::int64_t wanted = resultLimit;  // how many hits are asked for
 };
 

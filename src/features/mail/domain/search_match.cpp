@@ -26,6 +26,12 @@ bool fromMatches(const StoredMessage& message, const QString& text)
     return holds(message.fromAddress, text) || holds(message.fromDisplay, text);
 }
 
+bool anyHolds(const std::vector<QString>& addresses, const QString& folded)
+{
+    return std::any_of(addresses.begin(), addresses.end(),
+                       [&](const QString& address) { return holds(address, folded); });
+}
+
 bool wordsMatch(const SearchedMessage& searched, const QString& text)
 {
     const StoredMessage& message = searched.message;
@@ -48,6 +54,10 @@ bool termHolds(const SearchTerm& term, const SearchedMessage& searched)
         return wordsMatch(searched, term.text);
     case SearchTermKind::from:
         return fromMatches(message, term.text);
+    case SearchTermKind::to:
+        return anyHolds(message.to, term.text);
+    case SearchTermKind::cc:
+        return anyHolds(message.cc, term.text);
     case SearchTermKind::subject:
         return holds(message.subject, term.text);
     case SearchTermKind::filename:

@@ -278,8 +278,10 @@ private:
             return {.kind = SearchTermKind::subject, .text = searchedText(name, value)};
         if (name == QStringLiteral("filename"))
             return {.kind = SearchTermKind::filename, .text = searchedText(name, value)};
-        if (name == QStringLiteral("to") || name == QStringLiteral("cc"))
-            refuse(QStringLiteral("%1: cannot be searched: recipients are not kept on this device").arg(name));
+        if (name == QStringLiteral("to"))
+            return {.kind = SearchTermKind::to, .text = searchedText(name, value)};
+        if (name == QStringLiteral("cc"))
+            return {.kind = SearchTermKind::cc, .text = searchedText(name, value)};
         if (name == QStringLiteral("has")) {
             if (value.toLower() != QStringLiteral("attachment"))
                 refuse(QStringLiteral("Unknown value '%1' for has: — use has:attachment").arg(value));

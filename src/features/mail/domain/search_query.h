@@ -15,6 +15,8 @@ inline constexpr int searchPageSize = 50;
 enum class SearchTermKind {
     words,          // the text in the sender, subject, preview or body
     from,           // the text in the sender's address or name
+    to,             // the text in an address of the To header
+    cc,             // the text in an address of the Cc header
     subject,        // the text in the subject
     filename,       // the text in an attachment's file name
     hasAttachment,  // at least one attachment
@@ -66,7 +68,7 @@ struct ParsedSearch {
 };
 
 // Reads the search language: words in any order, "quoted phrases", -term to
-// exclude, OR between terms, and the operators from:, subject:, filename:,
+// exclude, OR between terms, and the operators from:, to:, cc:, subject:, filename:,
 // has:attachment, is:unread|read|starred|snoozed, in:<folder>, before: and
 // after: (YYYY-MM-DD or YYYY/MM/DD, local days) and older_than: and
 // newer_than: (7d, 2m, 1y, counted back from `now`).

@@ -24,6 +24,9 @@ struct StoredMessage {
     bool isStarred = false;
     std::optional<QString> rfcMessageId{};
     QString screeningState = vocabulary::screening::pending;
+    // The addresses in the To and Cc headers.
+    std::vector<QString> to{};
+    std::vector<QString> cc{};
 
     QString key() const { return vocabulary::messageKey(accountId, remoteId); }
 

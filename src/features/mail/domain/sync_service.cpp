@@ -49,6 +49,8 @@ SyncedMessage syncedFrom(const QString& accountId, const MailMessage& message, Q
         .isStarred = message.serverState.isStarred.value_or(false),
         .rfcMessageId = message.rfcMessageId,
         .screeningState = std::move(screeningState),
+        .to = message.to,
+        .cc = message.cc,
     };
     return SyncedMessage{.message = std::move(stored),
                          .serverState = message.serverState,

@@ -3,7 +3,6 @@
 #include "core/logging/log.h"
 #include "app/app_scope.h"
 #include "app/screen_services.h"
-#include "features/inbox/presentation/message_route.h"
 
 #include <QPointer>
 
@@ -16,10 +15,7 @@ CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : ScopedViewMo
 void CommandPaletteViewModel::bindScope(AppScope& scope)
 {
     setSearch(controllerSearch(scope.services().mailController()));
-    setOpen([](const StoredMessage& chosen) {
-        if (MessageRoute* reader = MessageRoute::installed())
-            reader->openMessage(chosen.accountId, chosen.remoteId);
-    });
+    setOpen(readerOpen());
 }
 
 void CommandPaletteViewModel::reopen()
@@ -99,7 +95,7 @@ void CommandPaletteViewModel::openAt(int index)
     isOpen_ = false;
     emit closed(chosen.key());
     if (open_)
-        open_(chosen);
+        open_(chosen, results_.matched());
 }
 
 void CommandPaletteViewModel::close()

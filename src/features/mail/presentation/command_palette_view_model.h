@@ -30,7 +30,7 @@ public:
 
     void setSearch(SearchFunction search) { search_ = std::move(search); }
     // Called with the chosen message after the palette has closed.
-    void setOpen(std::function<void(StoredMessage)> open) { open_ = std::move(open); }
+    void setOpen(OpenFound open) { open_ = std::move(open); }
     // The moment relative dates (newer_than:7d) count back from; now by default.
     void setNow(std::function<QDateTime()> now) { now_ = std::move(now); }
 
@@ -66,7 +66,7 @@ private:
     void show(std::vector<FoundMessage> found, std::vector<QString> matched = {}, QString error = {});
 
     SearchFunction search_;
-    std::function<void(StoredMessage)> open_;
+    OpenFound open_;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     SearchResultsModel results_;
     QString error_;

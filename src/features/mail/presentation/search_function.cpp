@@ -1,5 +1,6 @@
 #include "features/mail/presentation/search_function.h"
 
+#include "features/inbox/presentation/message_route.h"
 #include "features/mail/controller/mail_controller.h"
 
 namespace fenro {
@@ -9,6 +10,14 @@ SearchFunction controllerSearch(std::shared_ptr<MailController> controller)
     return [controller](MessageQuery query, int limit) -> QCoro::Task<std::vector<FoundMessage>> {
         const std::shared_ptr<MailController> held = controller;
         co_return co_await held->search(std::move(query), limit);
+    };
+}
+
+OpenFound readerOpen()
+{
+    return [](const StoredMessage& found, const std::vector<QString>& matched) {
+        if (MessageRoute* reader = MessageRoute::installed())
+            reader->openFound(found.accountId, found.remoteId, matched);
     };
 }
 

@@ -18,4 +18,11 @@ using SearchFunction = std::function<QCoro::Task<std::vector<FoundMessage>>(Mess
 // The mail controller's search, holding the controller while it runs.
 SearchFunction controllerSearch(std::shared_ptr<MailController> controller);
 
+// Opens a found message in the reader, which marks the folded texts it was
+// found by.
+using OpenFound = std::function<void(const StoredMessage&, const std::vector<QString>& matched)>;
+
+// Opens through the application's reader route, when it has one.
+OpenFound readerOpen();
+
 }  // namespace fenro

@@ -28,6 +28,7 @@ public:
 
     // The found messages and the folded texts they were found by.
     void setResults(std::vector<FoundMessage> found, std::vector<QString> matched);
+    const std::vector<QString>& matched() const { return matched_; }
 
     // The folder as the lists name it: "Inbox", "Archive" and so on.
     static QString folderName(const QString& folder);

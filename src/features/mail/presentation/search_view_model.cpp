@@ -14,6 +14,7 @@ SearchViewModel::SearchViewModel(QObject* parent) : ScopedViewModel(parent) {}
 void SearchViewModel::bindScope(AppScope& scope)
 {
     setSearch(controllerSearch(scope.services().mailController()));
+    setOpen(readerOpen());
 }
 
 void SearchViewModel::setText(const QString& text)
@@ -61,6 +62,13 @@ void SearchViewModel::loadMore()
         return;
     limit_ += searchPageSize;
     run(query_, limit_, ++generation_);
+}
+
+void SearchViewModel::open(int row)
+{
+    if (row < 0 || row >= results_.rowCount() || !open_)
+        return;
+    open_(results_.messages()[static_cast<std::size_t>(row)], results_.matched());
 }
 
 QCoro::Task<> SearchViewModel::run(MessageQuery query, int limit, quint64 asked)

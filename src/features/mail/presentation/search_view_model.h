@@ -30,6 +30,7 @@ public:
     explicit SearchViewModel(QObject* parent = nullptr);
 
     void setSearch(SearchFunction search) { search_ = std::move(search); }
+    void setOpen(OpenFound open) { open_ = std::move(open); }
     // The moment relative dates (newer_than:7d) count back from; now by default.
     void setNow(std::function<QDateTime()> now) { now_ = std::move(now); }
 
@@ -43,6 +44,8 @@ public:
 
     // Asks for one more page of results, when there may be more.
     Q_INVOKABLE void loadMore();
+    // Opens the result at `row` in the reader, its matched terms marked.
+    Q_INVOKABLE void open(int row);
 
 protected:
     // Searches through the application's mail controller.
@@ -57,6 +60,7 @@ private:
     void setStatus(const QString& status);
 
     SearchFunction search_;
+    OpenFound open_;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     QString text_;
     QString status_ = QStringLiteral("idle");

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace fenro {
 
@@ -21,5 +22,11 @@ inline const QString noReadableTextYet = QStringLiteral("This message has no rea
 // The HTML part (sanitised) when it is not blank; otherwise the plain part,
 // else the message's preview, else a fixed text.
 ReaderBody readerBodyFor(const std::optional<StoredBody>& body, const StoredMessage& message);
+
+// A plain body with every occurrence of the folded `matched` texts in bold,
+// as rich text: the mail's text is escaped first and keeps its lines and
+// spaces, so nothing of it is read as markup. Rich bodies and bodies without
+// matched texts are shown as they are.
+ReaderBody withMatchesMarked(ReaderBody body, const std::vector<QString>& matched);
 
 }  // namespace fenro

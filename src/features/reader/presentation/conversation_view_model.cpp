@@ -7,6 +7,7 @@
 #include "core/native/url_launcher.h"
 #include "features/inbox/presentation/message_actions.h"
 #include "features/inbox/presentation/failure_notice.h"
+#include "features/inbox/presentation/selected_message.h"
 #include "features/mail/controller/mail_controller.h"
 #include "features/mail/domain/attachment_file_name.h"
 #include "features/mail/domain/executable_file.h"
@@ -44,6 +45,10 @@ void ConversationViewModel::setMessage(const QVariant& message)
 void ConversationViewModel::load()
 {
     ++generation_;
+    matched_ = services_.selection && message_ && services_.selection->message()
+                    && services_.selection->message()->key() == message_->key()
+                 ? services_.selection->matchedTexts()
+                 : std::vector<QString>{};
     sections_.reset({}, {});
     loading_ = message_.has_value() && services_.mail;
     emit changed();
@@ -135,7 +140,9 @@ QCoro::Task<> ConversationViewModel::loadBody(StoredMessage message)
     if (!self || generation != generation_)
         co_return;
     // Sanitising a large HTML body takes a while; the window stays live.
-    auto shape = [body, message] { return readerBodyFor(body, message); };
+    auto shape = [body, message, matched = matched_] {
+        return withMatchesMarked(readerBodyFor(body, message), matched);
+    };
     const ReaderBody shown = co_await runBlocking(std::move(shape));
     if (!self || generation != generation_)
         co_return;

@@ -64,6 +64,8 @@ private:
 
     InboxServices services_;
     std::optional<StoredMessage> message_;
+    // The texts a search found the message by, marked in its conversation's bodies.
+    std::vector<QString> matched_;
     bool loading_ = false;
     ThreadSectionModel sections_;
     // Raised whenever the shown conversation changes, so late answers for an
