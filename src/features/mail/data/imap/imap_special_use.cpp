@@ -74,6 +74,11 @@ std::optional<QByteArray> findTrash(const std::vector<ImapMailbox>& mailboxes)
     return firstCarrying(mailboxes, {QLatin1String("\\Trash")});
 }
 
+std::optional<QByteArray> findSent(const std::vector<ImapMailbox>& mailboxes)
+{
+    return firstCarrying(mailboxes, {QLatin1String("\\Sent")});
+}
+
 std::optional<QByteArray> findJunk(const std::vector<ImapMailbox>& mailboxes)
 {
     return firstCarrying(mailboxes, {QLatin1String("\\Junk"), QLatin1String("\\Spam")});

@@ -29,6 +29,8 @@ std::vector<ImapMailbox> listMailboxes(const ImapConnection& connection);
 // The first mailbox carrying \Trash, or none. Attributes compare without
 // letter case.
 std::optional<QByteArray> findTrash(const std::vector<ImapMailbox>& mailboxes);
+// The first mailbox carrying \Sent, or none.
+std::optional<QByteArray> findSent(const std::vector<ImapMailbox>& mailboxes);
 // The first mailbox carrying \Junk or \Spam, or none.
 std::optional<QByteArray> findJunk(const std::vector<ImapMailbox>& mailboxes);
 // The first mailbox carrying \Archive, else the first one named "Archive" at
