@@ -74,6 +74,7 @@ void InboxPush::retryLater(const QString& accountId)
     const auto doublings = std::min(watch.failures, 16);
     const auto pause = std::min<std::chrono::milliseconds>(firstRetry * (1LL << doublings), longestRetry);
     ++watch.failures;
+    watch.spentRetry = std::move(watch.retry);
     watch.retry = timers_->singleShot(pause, [this, accountId, alive = alive_] {
         if (*alive)
             run(accountId);

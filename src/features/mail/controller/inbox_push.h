@@ -40,6 +40,9 @@ private:
         std::shared_ptr<MailProvider> provider{};
         int failures = 0;
         std::unique_ptr<Timer> retry{};
+        // The previous retry, kept until the next one: it may be the timer
+        // whose callback is running.
+        std::unique_ptr<Timer> spentRetry{};
     };
 
     QCoro::Task<> run(QString accountId);

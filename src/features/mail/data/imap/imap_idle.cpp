@@ -1,5 +1,6 @@
 #include "features/mail/data/imap/imap_idle.h"
 
+#include "features/mail/data/imap/imap_capability.h"
 #include "features/mail/data/imap/imap_connection.h"
 #include "features/mail/data/imap/mail_protocol_exception.h"
 
@@ -51,7 +52,7 @@ private:
 InboxWait waitInIdle(const ImapConnection& connection, ImapIdleGate& gate, std::chrono::seconds maxWait)
 {
     mailimap* client = connection.client();
-    if (mailimap_has_idle(client) == 0)
+    if (!serverHas(connection, "IDLE"))
         return InboxWait::unsupported;
     if (!gate.enter(client->imap_stream))
         return InboxWait::quiet;
