@@ -195,7 +195,7 @@ QStringList linesUntil(QProcess& process, const QString& marker, std::chrono::mi
     QDeadlineTimer deadline(limit);
     while (!deadline.hasExpired()) {
         while (process.canReadLine())
-            lines << QString::fromUtf8(process.readLine()).chomp();
+            lines << QString::fromUtf8(process.readLine()).trimmed();
         if (std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(marker); }))
             break;
         process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
