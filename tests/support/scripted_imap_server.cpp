@@ -58,7 +58,12 @@ ScriptedImapServer::ScriptedImapServer(QByteArray capabilities)
 {
     server_->setSslConfiguration(peerTls());
     server_->listen(QHostAddress::LocalHost, 0);
+    port_ = server_->serverPort();
     connect(server_.get(), &QSslServer::pendingConnectionAvailable, this, &ScriptedImapServer::accept);
+    // The listener and every connection live on the server's own thread.
+    thread_.start();
+    moveToThread(&thread_);
+    server_->moveToThread(&thread_);
     on("CAPABILITY", "* CAPABILITY " + capabilities_ + "\r\n{tag} OK CAPABILITY completed\r\n");
     on("LOGIN", "{tag} OK [CAPABILITY " + capabilities_ + "] Logged in\r\n");
     on("NOOP", "{tag} OK NOOP completed\r\n");
@@ -66,11 +71,39 @@ ScriptedImapServer::ScriptedImapServer(QByteArray capabilities)
     on("IDLE", "+ idling\r\n");
 }
 
-ScriptedImapServer::~ScriptedImapServer() = default;
+ScriptedImapServer::~ScriptedImapServer()
+{
+    // Back to this thread, where the server and its sockets are destroyed.
+    QMetaObject::invokeMethod(
+        this,
+        [this, home = QThread::currentThread()] {
+            server_->close();
+            for (QObject* child : children())
+                delete child;
+            server_->moveToThread(home);
+            moveToThread(home);
+        },
+        Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
 
 void ScriptedImapServer::on(const QByteArray& command, Handler handler)
 {
+    const std::lock_guard<std::mutex> held(lock_);
     handlers_[command] = std::move(handler);
+}
+
+QByteArrayList ScriptedImapServer::received() const
+{
+    const std::lock_guard<std::mutex> held(lock_);
+    return received_;
+}
+
+int ScriptedImapServer::connections() const
+{
+    const std::lock_guard<std::mutex> held(lock_);
+    return connections_;
 }
 
 void ScriptedImapServer::on(const QByteArray& command, QByteArray answer)
@@ -80,7 +113,7 @@ void ScriptedImapServer::on(const QByteArray& command, QByteArray answer)
 
 int ScriptedImapServer::port() const
 {
-    return server_->serverPort();
+    return port_;
 }
 
 QString ScriptedImapServer::caFile()
@@ -93,7 +126,11 @@ void ScriptedImapServer::accept()
     auto* socket = static_cast<QSslSocket*>(server_->nextPendingConnection());
     if (socket == nullptr)
         return;
-    ++connections_;
+    socket->setParent(this);
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        ++connections_;
+    }
     connect(socket, &QSslSocket::readyRead, this, [this, socket] { readLines(socket); });
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     socket->write("* OK [CAPABILITY " + capabilities_ + "] Scripted server ready\r\n");
@@ -107,6 +144,7 @@ void ScriptedImapServer::readLines(QSslSocket* socket)
 
 void ScriptedImapServer::answer(QSslSocket* socket, const QByteArray& line)
 {
+    std::unique_lock<std::mutex> held(lock_);
     if (line.toUpper() == "DONE") {
         received_ << line;
         socket->write(idleTag_ + " OK Idle completed\r\n");
@@ -116,9 +154,10 @@ void ScriptedImapServer::answer(QSslSocket* socket, const QByteArray& line)
     received_ << (command.arguments.isEmpty() ? command.name : command.name + ' ' + command.arguments);
     if (command.name == "IDLE")
         idleTag_ = command.tag;
-    const auto handler = handlers_.find(command.name);
-    QByteArray reply = handler == handlers_.end() ? QByteArray("{tag} BAD Unknown command\r\n")
-                                                  : handler->second(command.arguments);
+    const auto found = handlers_.find(command.name);
+    const Handler handler = found == handlers_.end() ? Handler() : found->second;
+    held.unlock();
+    QByteArray reply = handler ? handler(command.arguments) : QByteArray("{tag} BAD Unknown command\r\n");
     const bool drop = reply.endsWith(dropConnection);
     reply.chop(drop ? dropConnection.size() : 0);
     socket->write(reply.replace("{tag}", command.tag));
@@ -130,8 +169,8 @@ void ScriptedImapServer::answer(QSslSocket* socket, const QByteArray& line)
 
 QByteArray listLine(const QByteArray& name, const QByteArray& attributes)
 {
-    return "* LIST (\\HasNoChildren" + (attributes.isEmpty() ? QByteArray() : ' ' + attributes) + ") \"/\" " + name
-        + "\r\n";
+    return "* LIST (\\HasNoChildren" + (attributes.isEmpty() ? QByteArray() : ' ' + attributes) + ") \"/\" \"" + name
+        + "\"\r\n";
 }
 
 QByteArray selectAnswer(qint64 exists, qint64 uidValidity, qint64 uidNext)

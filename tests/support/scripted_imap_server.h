@@ -4,10 +4,12 @@
 #include <QByteArrayList>
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class QSslServer;
 class QSslSocket;
@@ -18,9 +20,8 @@ namespace fenro::test {
 // certificate, that answers each command as the test scripts it: for server
 // behaviour the Dovecot peers do not show (no MOVE, a NO to UID MOVE, no
 // special-use mailboxes, a UIDVALIDITY that changed, a connection dropped
-// mid-FETCH, an IDLE that never reports anything). It serves on the thread
-// that made it, while that thread runs its event loop (runTask does), one
-// connection at a time.
+// mid-FETCH, an IDLE that never reports anything). It serves on a thread of
+// its own, so a client may block on the test's thread; handlers run there.
 class ScriptedImapServer : public QObject {
 public:
     // The answer to one command, given its arguments: untagged lines and the
@@ -48,9 +49,9 @@ public:
     static QString caFile();
     // The command lines received so far, without their tags ("UID MOVE 3
     // Trash"), including "DONE".
-    QByteArrayList received() const { return received_; }
+    QByteArrayList received() const;
     // How many connections were accepted.
-    int connections() const { return connections_; }
+    int connections() const;
 
 private:
     void accept();
@@ -58,7 +59,10 @@ private:
     void answer(QSslSocket* socket, const QByteArray& line);
 
     QByteArray capabilities_;
+    QThread thread_;
     std::unique_ptr<QSslServer> server_;
+    int port_ = 0;
+    mutable std::mutex lock_;
     std::map<QByteArray, Handler> handlers_;
     QByteArrayList received_;
     QByteArray idleTag_;
