@@ -143,9 +143,9 @@ TEST_F(ImapOddServerTest, AConnectionDroppedMidFetchFailsAndTheNextFetchReconnec
             return "* 1 FETCH (UID 1 RFC822.SIZE " + QByteArray::number(message.size()) + ")\r\n" + ok;
         if (++bodyFetches == 1)
             return "* 1 FETCH (UID 1 FLAGS () BODY[] {" + QByteArray::number(message.size()) + "}\r\nFrom: a@ex"
-                + ScriptedImapServer::dropConnection;
+                   + ScriptedImapServer::dropConnection;
         return "* 1 FETCH (UID 1 FLAGS (\\Seen) BODY[] {" + QByteArray::number(message.size()) + "}\r\n" + message
-            + ")\r\n" + ok;
+               + ")\r\n" + ok;
     });
     ImapSmtpProvider provider = providerFor(server);
 

@@ -170,15 +170,15 @@ void ScriptedImapServer::answer(QSslSocket* socket, const QByteArray& line)
 QByteArray listLine(const QByteArray& name, const QByteArray& attributes)
 {
     return "* LIST (\\HasNoChildren" + (attributes.isEmpty() ? QByteArray() : ' ' + attributes) + ") \"/\" \"" + name
-        + "\"\r\n";
+           + "\"\r\n";
 }
 
 QByteArray selectAnswer(qint64 exists, qint64 uidValidity, qint64 uidNext)
 {
     return "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n* " + QByteArray::number(exists)
-        + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY " + QByteArray::number(uidValidity) + "] UIDs valid\r\n"
-        + "* OK [UIDNEXT " + QByteArray::number(uidNext) + "] Predicted next UID\r\n"
-        + "{tag} OK [READ-WRITE] Select completed\r\n";
+           + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY " + QByteArray::number(uidValidity) + "] UIDs valid\r\n"
+           + "* OK [UIDNEXT " + QByteArray::number(uidNext) + "] Predicted next UID\r\n"
+           + "{tag} OK [READ-WRITE] Select completed\r\n";
 }
 
 }  // namespace fenro::test

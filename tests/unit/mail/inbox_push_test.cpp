@@ -18,7 +18,8 @@ class InboxPushTest : public testing::Test {
 protected:
     std::unique_ptr<InboxPush> pushFor(const QString& expectedAccount)
     {
-        ProviderSource providers = [this, expectedAccount](QString accountId) -> QCoro::Task<std::shared_ptr<MailProvider>> {
+        ProviderSource providers = [this,
+                                    expectedAccount](QString accountId) -> QCoro::Task<std::shared_ptr<MailProvider>> {
             EXPECT_EQ(accountId, expectedAccount);
             co_return provider_;
         };

@@ -41,8 +41,8 @@ void join(SyncResult& into, SyncResult step)
     into.hasMore = into.hasMore || step.hasMore;
     if (step.progress) {
         const SyncProgress sum = into.progress.value_or(SyncProgress{});
-        into.progress = SyncProgress{.stored = sum.stored + step.progress->stored,
-                                     .total = sum.total + step.progress->total};
+        into.progress =
+            SyncProgress{.stored = sum.stored + step.progress->stored, .total = sum.total + step.progress->total};
     }
 }
 

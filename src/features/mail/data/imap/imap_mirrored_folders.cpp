@@ -45,7 +45,8 @@ ImapMessageRef imapMessageRef(const QString& remoteId)
     const bool named = match.hasCaptured(1);
     const QString folder = named ? match.captured(1) : vocabulary::folder::inbox;
     // INBOX messages have one spelling only: their bare UID.
-    const bool known = !named
+    const bool known =
+        !named
         || (folder != vocabulary::folder::inbox
             && std::find(mirroredFolders().begin(), mirroredFolders().end(), folder) != mirroredFolders().end());
     const qint64 uid = match.hasMatch() ? match.captured(2).toLongLong() : 0;
