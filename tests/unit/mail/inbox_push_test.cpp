@@ -21,7 +21,9 @@ protected:
         ProviderSource providers = [this,
                                     expectedAccount](QString accountId) -> QCoro::Task<std::shared_ptr<MailProvider>> {
             EXPECT_EQ(accountId, expectedAccount);
-            co_return provider_;
+            // A copy: the task's co_return moves from what it is given.
+            std::shared_ptr<MailProvider> kept = provider_;
+            co_return kept;
         };
         return std::make_unique<InboxPush>(providers, clock_, [this]() -> QCoro::Task<> {
             ++passes_;

@@ -37,11 +37,14 @@ QCoro::Task<> InboxPush::run(QString accountId)
         InboxWait outcome = InboxWait::quiet;
         std::exception_ptr failure;
         try {
-            std::shared_ptr<MailProvider> provider = co_await providers_(accountId);
+            // Each task is named before it is awaited (see core/async/README.md).
+            QCoro::Task<std::shared_ptr<MailProvider>> providing = providers_(accountId);
+            std::shared_ptr<MailProvider> provider = co_await std::move(providing);
             if (!*alive)
                 co_return;
             watches_[accountId].provider = provider;
-            outcome = co_await provider->waitForInboxChange();
+            QCoro::Task<InboxWait> waiting = provider->waitForInboxChange();
+            outcome = co_await std::move(waiting);
         } catch (...) {
             qCWarning(logSync) << "waiting for new mail failed:" << currentFailureKind();
             failure = std::current_exception();
@@ -57,7 +60,8 @@ QCoro::Task<> InboxPush::run(QString accountId)
             co_return;
         if (outcome == InboxWait::changed) {
             try {
-                co_await onChange_();
+                QCoro::Task<> pass = onChange_();
+                co_await std::move(pass);
             } catch (...) {
                 // The pass published its own error; waiting goes on.
                 qCWarning(logSync) << "the pass after new mail failed:" << currentFailureKind();
