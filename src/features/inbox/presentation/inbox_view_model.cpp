@@ -44,7 +44,7 @@ void InboxViewModel::setServices(InboxServices services)
         connect(services_.signedIn, &SignedInAccountSource::signedInAccountChanged, this, &InboxViewModel::changed);
     onState(services_.mail->state());
     model_.setSelectedKey(selectedKey());
-    runShowingFailures(restoreAndWatch(), services_);
+    runShowingFailures(services_.mail->ensureRestored(), services_);
 }
 
 void InboxViewModel::onState(const MailState& state)
@@ -54,12 +54,6 @@ void InboxViewModel::onState(const MailState& state)
     state_ = state;
     showList();
     runShowingFailures(loadDraftCount(), services_);
-}
-
-QCoro::Task<> InboxViewModel::restoreAndWatch()
-{
-    co_await services_.mail->ensureRestored();
-    services_.mail->startPush();
 }
 
 QCoro::Task<> InboxViewModel::loadDraftCount()

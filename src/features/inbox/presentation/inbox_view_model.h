@@ -135,8 +135,6 @@ private:
     void onState(const MailState& state);
     void showList();
     QCoro::Task<> runSearch(QString query);
-    // The stored mail first, then the servers are watched for new mail.
-    QCoro::Task<> restoreAndWatch();
     QCoro::Task<> loadDraftCount();
     // Every message action of the page's rows, keys, swipes and reader goes
     // through here; answers true.
