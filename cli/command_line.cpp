@@ -20,6 +20,7 @@ const std::map<QString, std::set<QString>>& commandOptions()
         {QStringLiteral("discover"), {}},
         {QStringLiteral("accounts"), {}},
         {QStringLiteral("sync"), {}},
+        {QStringLiteral("watch"), {}},
         {QStringLiteral("list"), {"folder", "limit"}},
         {QStringLiteral("search"), {"limit"}},
         {QStringLiteral("show"), {}},
@@ -213,6 +214,8 @@ QString usageText()
         "  discover ADDRESS              The IMAP and SMTP servers found for ADDRESS, and how.\n"
         "  accounts                      The connected accounts.\n"
         "  sync                          Synchronises every account and sends the outbox.\n"
+        "  watch                         Stays connected and prints each message arriving in\n"
+        "                                an inbox as one line of JSON, until stopped.\n"
         "  list [--folder F] [--limit N] Messages of a folder (INBOX, ARCHIVE, TRASH, SENT,\n"
         "                                SNOOZED), newest first.\n"
         "  search QUERY [--limit N]      Messages of every folder matching QUERY, newest\n"

@@ -12,7 +12,9 @@
 #include "features/mail/controller/mail_queries.h"
 #include "main/app_container.h"
 
+#include <QCoro/QCoroSignal>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QUuid>
 
 #include <termios.h>
@@ -215,6 +217,54 @@ QCoro::Task<> synchronize(CommandLine line, AppContainer& container, QTextStream
         out << olderMailText(olderMail) << ".\n";
 }
 
+// One line of JSON with every character outside printable ASCII escaped, so
+// that no message text can steer the terminal or split the line.
+void printJsonLine(QTextStream& out, const Json& value)
+{
+    out << QString::fromStdString(value.dump(-1, ' ', true)) << '\n';
+    out.flush();
+}
+
+// Prints each message that appears in an inbox after `known`, oldest first,
+// and adds it to `known`.
+void printArrivals(QTextStream& out, const MailState& state, QSet<QString>& known)
+{
+    std::vector<StoredMessage> arrived;
+    for (const StoredMessage& message : state.messages) {
+        if (!known.contains(message.key()))
+            arrived.push_back(message);
+    }
+    std::reverse(arrived.begin(), arrived.end());
+    for (const StoredMessage& message : arrived) {
+        known.insert(message.key());
+        printJsonLine(out, messageJson(message));
+    }
+}
+
+// Stays connected: one pass, then every change the servers push brings
+// another; each arriving message is printed as one JSON line. Runs until the
+// process is stopped.
+QCoro::Task<> watchInboxes(CommandLine /*line*/, AppContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    if (controller->state().accounts.empty())
+        throw CommandFailure(QStringLiteral("No account is connected."));
+    auto known = std::make_shared<QSet<QString>>();
+    for (const StoredMessage& message : controller->state().messages)
+        known->insert(message.key());
+    QObject::connect(controller.get(), &MailController::stateChanged, controller.get(),
+                     [&out, known](const MailState& state) {
+                         if (state.syncing)
+                             return;
+                         printArrivals(out, state, *known);
+                         if (state.error)
+                             QTextStream(stderr) << "fenro-cli: " << *state.error << '\n';
+                     });
+    co_await controller->sync();
+    controller->startPush();
+    co_await qCoro(controller.get(), &QObject::destroyed);
+}
+
 QCoro::Task<> listFolder(CommandLine line, AppContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
@@ -345,6 +395,7 @@ QCoro::Task<> runCommand(CommandLine line, AppContainer& container, QTextStream&
         {QStringLiteral("search"), searchMessages},    {QStringLiteral("show"), showMessage},
         {QStringLiteral("send"), sendMessage},         {QStringLiteral("accept"), decideSender},
         {QStringLiteral("block"), decideSender},       {QStringLiteral("discover"), discoverServers},
+        {QStringLiteral("watch"), watchInboxes},
     };
     const Command command = commands.at(line.command);
     co_await command(std::move(line), container, out);

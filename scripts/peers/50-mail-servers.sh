@@ -72,6 +72,14 @@ default_login_user = $owner"
   mailbox Junk {
     special_use = \\Junk
     auto = create
+  }
+  mailbox Sent {
+    special_use = \\Sent
+    auto = create
+  }
+  mailbox Archive {
+    special_use = \\Archive
+    auto = create
   }"
   fi
   cat >"$dir/dovecot.conf" <<CONF

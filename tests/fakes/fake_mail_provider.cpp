@@ -41,6 +41,18 @@ QStringList FakeMailProvider::callsOf(const QString& operation) const
     return matching;
 }
 
+QCoro::Task<InboxWait> FakeMailProvider::waitForInboxChange()
+{
+    co_await enter(QStringLiteral("waitForInboxChange"));
+    if (inboxWaits.empty())
+        co_return InboxWait::unsupported;
+    const std::optional<InboxWait> next = inboxWaits.front();
+    inboxWaits.pop_front();
+    if (!next)
+        throw std::runtime_error(failureText);
+    co_return *next;
+}
+
 QCoro::Task<SyncResult> FakeMailProvider::synchronize(SyncCursorData cursor)
 {
     const QString call = describe("synchronize", {QString::fromStdString(cursor.values.dump())});

@@ -31,6 +31,11 @@ public:
     QCoro::Task<> markSpam(QString remoteId) override;
     QCoro::Task<> restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId) override;
     QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) override;
+    // Answers with the front of `inboxWaits` (an empty entry fails as a
+    // dropped connection), or `unsupported` when none is queued, as a server
+    // without IDLE.
+    QCoro::Task<InboxWait> waitForInboxChange() override;
+    void stopWaiting() override { stoppedWaiting = true; }
 
     // Scripting
     // The next `synchronize` answers with the front result; when none is
@@ -41,6 +46,8 @@ public:
     QHash<QString, MailMessage> messages;
     // Remote ids whose fetch fails as if the connection dropped.
     QSet<QString> unreachable;
+    std::deque<std::optional<InboxWait>> inboxWaits;
+    bool stoppedWaiting = false;
     // Attachment bytes by remote id + "/" + attachment id.
     QHash<QString, QByteArray> attachments;
     // Operations (by name, such as "markRead") that fail until removed.

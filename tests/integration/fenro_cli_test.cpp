@@ -3,6 +3,7 @@
 #include "support/qt_printers.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -184,6 +185,54 @@ TEST_F(FenroCliTest, AMessageThatCannotBeSentStaysInTheOutboxAndTheExitSaysSo)
     EXPECT_EQ(refused.err,
               "fenro-cli: The message could not be sent. It waits in the outbox and goes with the next sync.\n");
     EXPECT_EQ(cli({"list", "--folder", "SENT", "--json"}).json(), Json::array());
+}
+
+// Reads whole lines from the running process until one contains `marker` or
+// `limit` passes; returns every line read.
+QStringList linesUntil(QProcess& process, const QString& marker, std::chrono::milliseconds limit)
+{
+    QStringList lines;
+    QDeadlineTimer deadline(limit);
+    while (!deadline.hasExpired()) {
+        while (process.canReadLine())
+            lines << QString::fromUtf8(process.readLine()).trimmed();
+        if (std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(marker); }))
+            break;
+        process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return lines;
+}
+
+// watch stays connected: mail appended by another client after it started
+// arrives through IDLE (the periodic pass is minutes away) and is printed as
+// one line of JSON, its control characters escaped.
+TEST_F(FenroCliTest, WatchPrintsEachArrivingMessageAsOneJsonLine)
+{
+    QStringList arguments = connectArguments();
+    const QString user = QStringLiteral("watch-%1").arg(QCoreApplication::applicationPid());
+    arguments[arguments.indexOf("--email") + 1] = "watch-" + email_;
+    arguments[arguments.indexOf("--username") + 1] = user;
+    ASSERT_EQ(cli(arguments, {}, peers_->password).exitCode, 0);
+    const test::MailboxProbe probe(test::mailboxConfig(*peers_, user));
+    ASSERT_TRUE(probe.append("From: early@example.com\r\nSubject: before watching\r\n\r\nearly\r\n"));
+
+    QProcess watch;
+    watch.start(QStringLiteral(FENRO_CLI), {"--data-dir", profile_.path(), "watch"});
+    const QStringList early = linesUntil(watch, "before watching", std::chrono::seconds(30));
+    ASSERT_EQ(early.size(), 1) << early.join('\n').toStdString();
+    // Time for the pass after the first look and for IDLE to begin.
+    linesUntil(watch, "nothing", std::chrono::seconds(3));
+
+    ASSERT_TRUE(probe.append("From: pushed@example.com\r\nSubject: pushed \x1b[31mred\r\n\r\nnew\r\n"));
+    const QStringList pushed = linesUntil(watch, "pushed", std::chrono::seconds(20));
+    watch.kill();
+    watch.waitForFinished();
+    ASSERT_EQ(pushed.size(), 1) << pushed.join('\n').toStdString();
+    EXPECT_FALSE(pushed[0].contains(QChar(0x1b)));
+    const Json message = Json::parse(pushed[0].toStdString());
+    EXPECT_EQ(message["from"], "pushed@example.com");
+    EXPECT_TRUE(QString::fromStdString(message["subject"].get<std::string>()).startsWith("pushed "));
+    EXPECT_EQ(message["account"], ("watch-" + email_).toStdString());
 }
 
 }  // namespace

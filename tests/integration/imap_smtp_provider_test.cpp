@@ -1,7 +1,9 @@
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/data/imap/mail_protocol_exception.h"
 #include "parsers/mime/mime_message_parser.h"
+#include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/domain/provider_errors.h"
+#include "features/mail/domain/sync_service.h"
 #include "support/mail_peers.h"
 #include "support/run_task.h"
 
@@ -15,8 +17,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace fenro {
 namespace {
@@ -136,6 +140,114 @@ TEST_F(ImapSmtpProviderTest, BackfillsTheWholeInboxNewestFirstAndResumesFromTheC
     EXPECT_TRUE(quiet.changedIds.empty());
     EXPECT_FALSE(quiet.hasMore);
     EXPECT_EQ(quiet.cursor, last.cursor);
+}
+
+// Mail sent from another device lands in the server's Sent mailbox, and a
+// phone archives by moving: both reach the local folders, each mailbox from
+// its own position, and junk reaches none of them.
+TEST_F(ImapSmtpProviderTest, MirrorsSentArchiveAndTrashEachFromItsOwnPosition)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    ASSERT_TRUE(probe.append(simpleMessage("<in1@x>", "inbox one")));
+    ASSERT_TRUE(probe.append(simpleMessage("<in2@x>", "inbox two")));
+    ASSERT_TRUE(probe.append(simpleMessage("<sent1@x>", "sent elsewhere"), "Sent"));
+    ASSERT_TRUE(probe.append(simpleMessage("<trash1@x>", "binned elsewhere"), "Trash"));
+    ASSERT_TRUE(probe.append(simpleMessage("<junk1@x>", "junk"), "Junk"));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+
+    const SyncResult first = sync(provider);
+    EXPECT_EQ(first.changedIds, (std::vector<QString>{"1", "2", "SENT:1", "TRASH:1"}));
+    std::vector<std::optional<QString>> folders;
+    for (const MailMessage& message : test::runTask(provider.fetchMessages(first.changedIds)))
+        folders.push_back(message.serverState.folder);
+    EXPECT_EQ(folders, (std::vector<std::optional<QString>>{std::nullopt, std::nullopt, QStringLiteral("SENT"),
+                                                            QStringLiteral("TRASH")}));
+
+    ASSERT_TRUE(probe.append(simpleMessage("<sent2@x>", "sent later"), "Sent"));
+    probe.move(1, "Archive");
+    const SyncResult second = sync(provider, first.cursor);
+    EXPECT_EQ(second.changedIds, (std::vector<QString>{"SENT:2", "ARCHIVE:1"}));
+    EXPECT_EQ(second.removedIds, (std::vector<QString>{"1"}));
+    const MailMessage archived = test::runTask(provider.fetchMessage(QStringLiteral("ARCHIVE:1")));
+    EXPECT_EQ(archived.rfcMessageId, QStringLiteral("<in1@x>"));
+    EXPECT_EQ(archived.serverState.folder, QStringLiteral("ARCHIVE"));
+
+    const SyncResult quiet = sync(provider, second.cursor);
+    EXPECT_TRUE(quiet.changedIds.empty());
+    EXPECT_TRUE(quiet.removedIds.empty());
+    EXPECT_EQ(quiet.cursor, second.cursor);
+}
+
+// The same seen from the local folders a pass fills: no copy twice, none lost.
+TEST_F(ImapSmtpProviderTest, ServerMovesAndSentMailReachTheLocalFolders)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    ASSERT_TRUE(probe.append(simpleMessage("<keep@x>", "stays")));
+    ASSERT_TRUE(probe.append(simpleMessage("<moved@x>", "archived on a phone")));
+    auto store = std::make_shared<InMemoryMessageStore>();
+    const QString account = settings.email;
+    auto provider = std::make_shared<ImapSmtpProvider>(account, factoryFor(settings));
+    const auto pass = [&] {
+        SyncService service(store, provider, ScreeningEngine{});
+        test::runTask(service.syncAccount(account));
+    };
+    const auto subjectsIn = [&](const QString& folder) {
+        std::vector<QString> subjects;
+        for (const StoredMessage& message : test::runTask(store->messagesIn(account, folder)))
+            subjects.push_back(message.subject.value_or(QString()));
+        std::sort(subjects.begin(), subjects.end());
+        return subjects;
+    };
+    pass();
+    ASSERT_EQ(subjectsIn("INBOX"), (std::vector<QString>{"archived on a phone", "stays"}));
+
+    probe.move(2, "Archive");
+    ASSERT_TRUE(probe.append(simpleMessage("<other-device@x>", "sent from a phone"), "Sent"));
+    pass();
+    EXPECT_EQ(subjectsIn("INBOX"), (std::vector<QString>{"stays"}));
+    EXPECT_EQ(subjectsIn("ARCHIVE"), (std::vector<QString>{"archived on a phone"}));
+    EXPECT_EQ(subjectsIn("SENT"), (std::vector<QString>{"sent from a phone"}));
+    const std::optional<StoredMessage> sent = test::runTask(store->findMessage(account, QStringLiteral("SENT:1")));
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->screeningState, QStringLiteral("accepted")) << "the user's own mail is never screened";
+}
+
+// Runs `elsewhere` once the current wait has had time to enter IDLE, as
+// another client acting while this one waits.
+void whileWaiting(std::function<void()> elsewhere)
+{
+    QTimer::singleShot(std::chrono::milliseconds(700), std::move(elsewhere));
+}
+
+// New mail and a flag change made elsewhere end the IDLE wait on their own
+// (no pass is timed here), and the pass they prompt reports them.
+TEST_F(ImapSmtpProviderTest, IdleReportsMailAndFlagChangesMadeElsewhere)
+{
+    const ImapConfig settings = config();
+    const test::MailboxProbe probe(settings);
+    ASSERT_TRUE(probe.append(simpleMessage("<i1@x>", "before")));
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+    const SyncResult first = sync(provider);
+    EXPECT_EQ(test::runTask(provider.waitForInboxChange()), InboxWait::changed) << "nobody looked before";
+
+    whileWaiting([&] { ASSERT_TRUE(probe.append(simpleMessage("<i2@x>", "pushed"))); });
+    EXPECT_EQ(test::runTask(provider.waitForInboxChange()), InboxWait::changed);
+    const SyncResult arrived = sync(provider, first.cursor);
+    EXPECT_EQ(arrived.changedIds, ids({2}));
+
+    whileWaiting([&] { probe.markSeen(1); });
+    EXPECT_EQ(test::runTask(provider.waitForInboxChange()), InboxWait::changed);
+    const SyncResult flagged = sync(provider, arrived.cursor);
+    ASSERT_EQ(flagged.stateChanges.size(), 1u);
+    EXPECT_EQ(flagged.stateChanges[0].remoteId, QStringLiteral("1"));
+    EXPECT_EQ(flagged.stateChanges[0].state.isRead, true);
+
+    whileWaiting([&] { provider.stopWaiting(); });
+    EXPECT_EQ(test::runTask(provider.waitForInboxChange(), std::chrono::seconds(10)), InboxWait::quiet);
+    EXPECT_EQ(test::runTask(provider.waitForInboxChange(), std::chrono::seconds(1)), InboxWait::quiet)
+        << "a stopped provider waits no more";
 }
 
 // Read on another device, and deleted there: the next pass reports both, and

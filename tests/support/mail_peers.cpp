@@ -84,6 +84,13 @@ void MailboxProbe::expunge(qint64 uid) const
     expungeOnly(connection, {uid});
 }
 
+void MailboxProbe::move(qint64 uid, const QByteArray& mailbox) const
+{
+    const ImapConnection connection(config_);
+    selectMailbox(connection, "INBOX");
+    moveMessages(connection, {uid}, mailbox);
+}
+
 std::vector<QString> MailboxProbe::flags(qint64 uid) const
 {
     const ImapConnection connection(config_);

@@ -54,6 +54,8 @@ public:
     // Another client reading, or removing, one INBOX message.
     void markSeen(qint64 uid) const;
     void expunge(qint64 uid) const;
+    // Another client moving one INBOX message into `mailbox`.
+    void move(qint64 uid, const QByteArray& mailbox) const;
     // The names of all mailboxes.
     std::vector<QByteArray> mailboxes() const;
 

@@ -1,5 +1,6 @@
 #include "core/text_exception.h"
 #include "features/mail/data/imap/imap_inbox_sync.h"
+#include "features/mail/data/imap/imap_mirrored_folders.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/data/imap/imap_special_use.h"
 #include "features/mail/domain/header_thread_id.h"
@@ -126,12 +127,23 @@ TEST(MediaType, ComesFromTheLastExtension)
         EXPECT_EQ(mediaTypeForFileName(name), type) << name.toStdString();
 }
 
-TEST(ImapUid, AcceptsOnlyDecimalUids)
+// INBOX keeps its bare UIDs; the other mirrored mailboxes name their folder.
+TEST(ImapMessageRef, RemoteIdsNameAMirroredFolderAndAUid)
 {
-    EXPECT_EQ(imapUid(QStringLiteral("42")), 42);
-    EXPECT_EQ(imapUid(QStringLiteral("4294967295")), 4294967295LL);
-    for (const char* bad : {"", "0", "-3", "+3", " 3", "3a", "4294967296", "１"})
-        EXPECT_THROW(imapUid(QString::fromUtf8(bad)), TextException) << bad;
+    const std::vector<std::pair<QString, ImapMessageRef>> valid{
+        {"42", {.folder = "INBOX", .uid = 42}},
+        {"4294967295", {.folder = "INBOX", .uid = 4294967295LL}},
+        {"SENT:7", {.folder = "SENT", .uid = 7}},
+        {"ARCHIVE:1", {.folder = "ARCHIVE", .uid = 1}},
+        {"TRASH:900", {.folder = "TRASH", .uid = 900}},
+    };
+    for (const auto& [remoteId, ref] : valid) {
+        EXPECT_EQ(imapMessageRef(remoteId), ref) << remoteId.toStdString();
+        EXPECT_EQ(imapRemoteId(ref), remoteId);
+    }
+    for (const char* bad : {"", "0", "-3", "+3", " 3", "3a", "4294967296", "１", "INBOX:3", "JUNK:3", "SNOOZED:3",
+                            "sent:3", "SENT:", "SENT:0", ":3", "SENT:3:4"})
+        EXPECT_THROW(imapMessageRef(QString::fromUtf8(bad)), TextException) << bad;
 }
 
 }  // namespace

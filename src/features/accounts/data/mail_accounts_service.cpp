@@ -32,7 +32,7 @@ QCoro::Task<std::optional<ImapConfig>> readImapConfig(std::shared_ptr<SecureStor
 void proveImapSettings(const ImapConfig& config)
 {
     ImapSession session(config);
-    session.selectInbox();
+    session.selectFolder(vocabulary::folder::inbox);
     session.close();
 }
 

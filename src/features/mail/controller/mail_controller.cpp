@@ -5,6 +5,7 @@
 #include "core/logging/log.h"
 #include "core/notifications/notifications.h"
 #include "features/mail/controller/editor_drafts.h"
+#include "features/mail/controller/inbox_push.h"
 #include "features/mail/controller/list_updates.h"
 #include "features/mail/controller/mail_queries.h"
 #include "features/mail/controller/message_actions.h"
@@ -84,6 +85,7 @@ MailController::~MailController()
 void MailController::dispose()
 {
     olderMailTimer_.reset();
+    push_.reset();
     if (scheduler_)
         scheduler_->stop();
 }
@@ -179,6 +181,17 @@ QCoro::Task<SyncPassOutcome> MailController::syncAccount(QString accountId)
     auto store = co_await this->store();
     SyncService service(store, provider, ScreeningEngine{});
     co_return co_await service.syncAccount(accountId);
+}
+
+void MailController::startPush()
+{
+    if (!push_) {
+        const ProviderSource providers = [this](QString accountId) { return providers_->providerFor(accountId); };
+        push_ = std::make_unique<InboxPush>(providers, services_.timers,
+                                            [weak = weak_from_this()] { return syncIfAlive(weak); });
+    }
+    for (const QString& accountId : state_.accounts)
+        push_->watch(accountId);
 }
 
 void MailController::continueOlderMail(const std::optional<SyncProgress>& olderMail)
@@ -303,6 +316,8 @@ QCoro::Task<> MailController::registerConnected(ConnectedAccount connected)
         appended.push_back(connected.accountId);
         publish({.accounts = std::move(appended)});
     }
+    if (push_)
+        push_->watch(connected.accountId);
     if (services_.accountConnected)
         services_.accountConnected(connected);
 }

@@ -21,6 +21,7 @@
 namespace fenro {
 
 class EditorDrafts;
+class InboxPush;
 class MailProvider;
 class MailQueries;
 class MessageActions;
@@ -86,6 +87,10 @@ public:
     QCoro::Task<> ensureRestored();
     QCoro::Task<> loadMore();
     QCoro::Task<> sync();
+    // From now until dispose, waits on every account's server for changes to
+    // its INBOX (and on accounts connected later) and runs a pass for each
+    // one, as the periodic pass would.
+    void startPush();
     QCoro::Task<> connectImap(ImapConfig config);
     // Signs in to a Gmail ("gmail") or Microsoft ("microsoft") account in the
     // browser and registers it like an IMAP connection.
@@ -175,6 +180,7 @@ private:
     int pageCount_ = 1;
     std::unique_ptr<SyncScheduler> scheduler_;
     std::unique_ptr<Timer> olderMailTimer_;
+    std::unique_ptr<InboxPush> push_;
     std::vector<std::unique_ptr<Timer>> flushTimers_;
     std::unique_ptr<AsyncOnce<MessageStore>> store_;
     std::unique_ptr<ProviderCache> providers_;

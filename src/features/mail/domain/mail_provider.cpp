@@ -6,6 +6,11 @@
 
 namespace fenro {
 
+QCoro::Task<InboxWait> MailProvider::waitForInboxChange()
+{
+    co_return InboxWait::unsupported;
+}
+
 QCoro::Task<std::optional<MailMessage>> MailProvider::fetchIfPresent(QString remoteId)
 {
     try {

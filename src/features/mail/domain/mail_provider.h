@@ -15,9 +15,22 @@
 
 namespace fenro {
 
+// How a wait for a change to INBOX ended.
+enum class InboxWait {
+    // The server reported new mail, an expunge or a flag change.
+    changed,
+    // Nothing happened before the wait's time ran out, or it was stopped.
+    quiet,
+    // The provider or its server cannot push: synchronisation stays on the
+    // periodic pass alone.
+    unsupported,
+};
+
 // The uniform asynchronous contract over one remote mail account. Messages are
-// addressed by their remote id (Gmail id, Graph id, or INBOX UID in decimal).
-// Only INBOX is synchronised; other mailboxes are only targets of moves.
+// addressed by their remote id (Gmail id, Graph id, or an IMAP UID, named with
+// its folder outside INBOX).
+// A provider may mirror other server folders into the local ones (the
+// messages it hands out then carry the folder in their server state).
 //
 // Every operation completes with its value or fails with GmailApiException,
 // GraphApiException, GoogleAuthException, or the unchanged error of the
@@ -59,6 +72,15 @@ public:
     virtual QCoro::Task<> restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId) = 0;
     // The decoded content of one attachment.
     virtual QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) = 0;
+
+    // Waits, on a connection of its own, until the server reports a change to
+    // INBOX or a while has passed; call again to go on waiting. Fails with
+    // the transport's error when the connection drops. This default answers
+    // `unsupported` at once.
+    virtual QCoro::Task<InboxWait> waitForInboxChange();
+    // Ends a wait in progress early (it answers `quiet`), and every later
+    // one at once: called when the provider is discarded.
+    virtual void stopWaiting() {}
 
 private:
     // The message, or none when the server no longer holds it.

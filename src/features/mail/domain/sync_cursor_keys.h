@@ -22,6 +22,10 @@ inline constexpr const char* folderLinks = "folderLinks";
 // (integer), and how many the server counted when it began (integer).
 inline constexpr const char* listed = "listed";
 inline constexpr const char* total = "total";
+// IMAP: per mirrored local folder other than INBOX ("SENT", "ARCHIVE",
+// "TRASH"), the cursor of its server mailbox, an object with the keys below;
+// INBOX keeps them at the top level.
+inline constexpr const char* mailboxes = "mailboxes";
 // IMAP: the UIDVALIDITY of INBOX at the last sync (integer).
 inline constexpr const char* uidValidity = "uidValidity";
 // IMAP: the highest UID handed out so far (integer, 0 when none).

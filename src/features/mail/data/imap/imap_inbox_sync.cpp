@@ -1,6 +1,7 @@
 #include "features/mail/data/imap/imap_inbox_sync.h"
 
 #include "features/mail/data/imap/imap_fetch.h"
+#include "features/mail/data/imap/imap_mirrored_folders.h"
 #include "features/mail/data/imap/imap_session.h"
 
 #include <algorithm>
@@ -80,12 +81,13 @@ ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<
 
 namespace {
 
-std::vector<ServerStateChange> stateChangesOf(const std::vector<std::pair<qint64, ImapFlagState>>& flags)
+std::vector<ServerStateChange> stateChangesOf(const QString& folder,
+                                              const std::vector<std::pair<qint64, ImapFlagState>>& flags)
 {
     std::vector<ServerStateChange> changes;
     changes.reserve(flags.size());
     for (const auto& [uid, state] : flags)
-        changes.push_back({.remoteId = QString::number(uid),
+        changes.push_back({.remoteId = imapRemoteId({.folder = folder, .uid = uid}),
                            .state = ServerMessageState{.isRead = state.seen, .isStarred = state.flagged}});
     return changes;
 }
@@ -93,18 +95,20 @@ std::vector<ServerStateChange> stateChangesOf(const std::vector<std::pair<qint64
 // Flag changes of the messages handed out before: with CONDSTORE only those
 // after the stored mod-sequence, and nothing when it did not move; without
 // it every message of the range.
-std::vector<ServerStateChange> flagChanges(ImapSession& session, const ImapCursor& from, const ImapInboxStatus& status)
+std::vector<ServerStateChange> flagChanges(ImapSession& session, const QString& folder, const ImapCursor& from,
+                                           const ImapInboxStatus& status)
 {
     if (status.highestModSeq == 0)
-        return stateChangesOf(session.flagsBetween(from.lowestUid, from.highestUid, std::nullopt));
+        return stateChangesOf(folder, session.flagsBetween(from.lowestUid, from.highestUid, std::nullopt));
     if (from.highestModSeq == 0 || from.highestModSeq == status.highestModSeq)
         return {};
-    return stateChangesOf(session.flagsBetween(from.lowestUid, from.highestUid, from.highestModSeq));
+    return stateChangesOf(folder, session.flagsBetween(from.lowestUid, from.highestUid, from.highestModSeq));
 }
 
 // The UIDs of the range the server no longer holds: listed only when it
 // holds fewer messages there than after the last step.
-std::vector<QString> expunged(ImapSession& session, const ImapCursor& from, qint64 messagesInRange)
+std::vector<QString> expunged(ImapSession& session, const QString& folder, const ImapCursor& from,
+                              qint64 messagesInRange)
 {
     std::vector<QString> removed;
     if (messagesInRange == from.knownMessages)
@@ -116,16 +120,17 @@ std::vector<QString> expunged(ImapSession& session, const ImapCursor& from, qint
     std::sort(held.begin(), held.end());
     for (qint64 uid = from.lowestUid; uid <= from.highestUid; ++uid) {
         if (!std::binary_search(held.begin(), held.end(), uid))
-            removed.push_back(QString::number(uid));
+            removed.push_back(imapRemoteId({.folder = folder, .uid = uid}));
     }
     return removed;
 }
 
 }  // namespace
 
-SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, const ImapSyncLimits& limits)
+SyncResult synchronizeMailbox(ImapSession& session, const QString& folder, const SyncCursorData& cursor,
+                              const ImapSyncLimits& limits)
 {
-    const ImapInboxStatus status = session.selectInbox();
+    const ImapInboxStatus status = session.selectFolder(folder);
     const std::optional<qint64> storedValidity = storedInteger(cursor, cursorKey::uidValidity);
     const qint64 highestUid = storedInteger(cursor, cursorKey::highestUid).value_or(0);
     // A cursor from before the backfill: everything up to the highest UID is
@@ -153,8 +158,8 @@ SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, 
     if (!firstStep && from.lowestUid <= from.highestUid) {
         // Everything the server holds outside the range was listed above.
         const auto listed = static_cast<qint64>(step.uids.size()) + step.olderLeft;
-        result.removedIds = expunged(session, from, status.messages - listed);
-        result.stateChanges = flagChanges(session, from, status);
+        result.removedIds = expunged(session, folder, from, status.messages - listed);
+        result.stateChanges = flagChanges(session, folder, from, status);
     }
     const qint64 total = std::max(status.messages, step.olderLeft);
     result.progress = SyncProgress{.stored = total - step.olderLeft, .total = total};
@@ -162,7 +167,7 @@ SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, 
     step.next.highestModSeq = status.highestModSeq;
     result.cursor = step.next.toCursorData();
     for (qint64 uid : step.uids)
-        result.changedIds.push_back(QString::number(uid));
+        result.changedIds.push_back(imapRemoteId({.folder = folder, .uid = uid}));
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "features/mail/domain/sync_cursor_data.h"
 #include "features/mail/domain/sync_result.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <vector>
@@ -50,10 +51,12 @@ struct ImapInboxStep {
 ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<ImapListedMessage> newer,
                             std::vector<ImapListedMessage> older, const ImapSyncLimits& limits);
 
-// One synchronisation step of INBOX from `cursor`: a changed UIDVALIDITY
-// yields a reset counting from 0; otherwise the planned UIDs, `hasMore` while
-// older mail is left, and how much of the mailbox is stored. Deletions on the
-// server are not reported.
-SyncResult synchronizeInbox(ImapSession& session, const SyncCursorData& cursor, const ImapSyncLimits& limits);
+// One synchronisation step of a mirrored folder's mailbox (selected here)
+// from `cursor`: a changed UIDVALIDITY yields a reset counting from 0;
+// otherwise the planned messages, the flag changes and expunges of those
+// handed out before, `hasMore` while older mail is left, and how much of the
+// mailbox is stored. Remote ids are those of imapRemoteId.
+SyncResult synchronizeMailbox(ImapSession& session, const QString& folder, const SyncCursorData& cursor,
+                              const ImapSyncLimits& limits);
 
 }  // namespace fenro

@@ -12,7 +12,9 @@
 #include "features/mail/data/imap/smtp_submission.h"
 #include "features/mail/data/mime/mime_message_builder.h"
 #include "features/mail/domain/header_thread_id.h"
+#include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/domain/outgoing_message_id.h"
+#include "features/mail/domain/provider_errors.h"
 #include "parsers/mime/in_reply_to.h"
 #include "parsers/mime/mime_message_parser.h"
 
@@ -91,11 +93,29 @@ const ImapConnection& ImapSession::client()
 void ImapSession::close() noexcept
 {
     connection_.reset();
+    mailboxes_.reset();
 }
 
-ImapInboxStatus ImapSession::selectInbox()
+void ImapSession::refreshMailboxes()
 {
-    return selectMailbox(client(), inboxName);
+    mailboxes_ = listMailboxes(client());
+}
+
+std::optional<QByteArray> ImapSession::mailboxOf(const QString& folder)
+{
+    if (folder == vocabulary::folder::inbox)
+        return inboxName;
+    if (!mailboxes_)
+        refreshMailboxes();
+    return mailboxForFolder(*mailboxes_, folder);
+}
+
+ImapInboxStatus ImapSession::selectFolder(const QString& folder)
+{
+    const std::optional<QByteArray> mailbox = mailboxOf(folder);
+    if (!mailbox)
+        throw MailProtocolException(QStringLiteral("The server has no mailbox for %1.").arg(folder));
+    return selectMailbox(client(), *mailbox);
 }
 
 std::vector<ImapListedMessage> ImapSession::listMessagesFrom(qint64 firstUid)
@@ -125,23 +145,24 @@ std::vector<ImapListedMessage> ImapSession::listMessagesBelow(qint64 lowestUid)
     return fenro::listMessagesBetween(client(), 1, lowestUid - 1);
 }
 
-ImapRawMessage ImapSession::fetchRaw(qint64 uid)
+ImapRawMessage ImapSession::fetchRaw(const ImapMessageRef& message)
 {
-    selectInbox();
-    std::map<qint64, ImapRawMessage> fetched = fetchRawMessages(client(), {uid});
+    selectFolder(message.folder);
+    std::map<qint64, ImapRawMessage> fetched = fetchRawMessages(client(), {message.uid});
     if (fetched.empty())
-        throw MailProtocolException(QStringLiteral("Message %1 is no longer in INBOX.").arg(uid));
+        throw MailProtocolException(QStringLiteral("Message %1 is no longer on the server.").arg(imapRemoteId(message)));
     return std::move(fetched.begin()->second);
 }
 
-MailMessage ImapSession::fetchMessage(qint64 uid)
+MailMessage ImapSession::fetchMessage(const ImapMessageRef& message)
 {
-    return parsedFrom(fetchRaw(uid));
+    return parsedFrom(fetchRaw(message));
 }
 
-std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const std::vector<qint64>& uids)
+std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const QString& folder,
+                                                                       const std::vector<qint64>& uids)
 {
-    selectInbox();
+    selectFolder(folder);
     std::map<qint64, MailMessage> parsed;
     for (const std::vector<qint64>& round : roundsBySize(listMessages(client(), uidSetOf(uids).get()), fetchBytesPerRound)) {
         for (const auto& [uid, fetched] : fetchRawMessages(client(), round))
@@ -155,80 +176,82 @@ std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const std
     return messages;
 }
 
-void ImapSession::setSeen(qint64 uid, bool seen)
+void ImapSession::setSeen(const ImapMessageRef& message, bool seen)
 {
-    selectInbox();
-    storeFlag(client(), uid, ImapFlag::seen, seen);
+    selectFolder(message.folder);
+    storeFlag(client(), message.uid, ImapFlag::seen, seen);
 }
 
-void ImapSession::setFlagged(qint64 uid, bool flagged)
+void ImapSession::setFlagged(const ImapMessageRef& message, bool flagged)
 {
-    selectInbox();
-    storeFlag(client(), uid, ImapFlag::flagged, flagged);
+    selectFolder(message.folder);
+    storeFlag(client(), message.uid, ImapFlag::flagged, flagged);
 }
 
-void ImapSession::moveFromInbox(qint64 uid, const QByteArray& target)
+void ImapSession::moveInto(const ImapMessageRef& message, const QByteArray& target)
 {
-    selectInbox();
-    moveMessages(client(), {uid}, target);
+    selectFolder(message.folder);
+    moveMessages(client(), {message.uid}, target);
 }
 
-void ImapSession::moveToTrash(qint64 uid)
+void ImapSession::moveToTrash(const ImapMessageRef& message)
 {
-    if (const std::optional<QByteArray> trash = findTrash(listMailboxes(client()))) {
-        moveFromInbox(uid, *trash);
+    const std::optional<QByteArray> trash = mailboxOf(vocabulary::folder::trash);
+    if (trash && message.folder != vocabulary::folder::trash) {
+        moveInto(message, *trash);
         return;
     }
-    selectInbox();
-    expungeOnly(client(), {uid});
+    selectFolder(message.folder);
+    expungeOnly(client(), {message.uid});
 }
 
-void ImapSession::moveToJunk(qint64 uid)
+void ImapSession::moveToJunk(const ImapMessageRef& message)
 {
-    if (const std::optional<QByteArray> junk = findJunk(listMailboxes(client())))
-        moveFromInbox(uid, *junk);
+    if (!mailboxes_)
+        refreshMailboxes();
+    if (const std::optional<QByteArray> junk = findJunk(*mailboxes_))
+        moveInto(message, *junk);
     else
-        moveToTrash(uid);
+        moveToTrash(message);
 }
 
-void ImapSession::moveToArchive(qint64 uid)
+void ImapSession::moveToArchive(const ImapMessageRef& message)
 {
-    std::optional<QByteArray> archive = findArchive(listMailboxes(client()));
+    if (message.folder == vocabulary::folder::archive)
+        return;
+    std::optional<QByteArray> archive = mailboxOf(vocabulary::folder::archive);
     if (!archive) {
         createMailbox(client(), archiveName);
+        refreshMailboxes();
         archive = archiveName;
     }
-    moveFromInbox(uid, *archive);
+    moveInto(message, *archive);
 }
 
-void ImapSession::restoreFrom(MailboxFinder findSource, const QString& rfcMessageId)
+void ImapSession::restoreToInbox(const ImapMessageRef& message, const QString& from, const QString& rfcMessageId)
 {
-    const std::vector<ImapMailbox> mailboxes = listMailboxes(client());
-    const std::optional<QByteArray> mailbox = findSource(mailboxes);
-    const std::optional<QByteArray> inbox = findInbox(mailboxes);
-    if (!mailbox || !inbox)
+    if (message.folder != vocabulary::folder::inbox) {
+        if (mailboxOf(message.folder))
+            moveInto(message, inboxName);
+        return;
+    }
+    // Anything but the archive went to the trash (junk included, when the
+    // server has no junk mailbox).
+    const std::optional<QByteArray> mailbox =
+        mailboxOf(from == vocabulary::folder::archive ? vocabulary::folder::archive : vocabulary::folder::trash);
+    if (!mailbox)
         return;
     selectMailbox(client(), *mailbox);
     // Only one copy goes back: the newest, which is the one this client
     // moved there last; other copies belong to someone else.
     const std::vector<qint64> found = searchByMessageId(client(), rfcMessageId);
     if (!found.empty())
-        moveMessages(client(), {*std::max_element(found.begin(), found.end())}, *inbox);
+        moveMessages(client(), {*std::max_element(found.begin(), found.end())}, inboxName);
 }
 
-void ImapSession::restoreFromTrash(const QString& rfcMessageId)
+QByteArray ImapSession::downloadAttachment(const ImapMessageRef& message, const QString& partId)
 {
-    restoreFrom(findTrash, rfcMessageId);
-}
-
-void ImapSession::restoreFromArchive(const QString& rfcMessageId)
-{
-    restoreFrom(findArchive, rfcMessageId);
-}
-
-QByteArray ImapSession::downloadAttachment(qint64 uid, const QString& partId)
-{
-    std::optional<QByteArray> content = mimePartContent(fetchRaw(uid).raw, partId);
+    std::optional<QByteArray> content = mimePartContent(fetchRaw(message).raw, partId);
     if (!content)
         throw TextException(QStringLiteral("Attachment part %1 was not found.").arg(partId));
     return std::move(*content);
@@ -254,6 +277,26 @@ void ImapSession::sendMessage(const DraftMessage& draft, const QString& from)
 bool ImapSession::hasSentMessage(const QString& rfcMessageId)
 {
     return sentMailboxHolds(client(), rfcMessageId);
+}
+
+InboxWait ImapSession::waitForInboxChange(std::chrono::seconds maxWait)
+{
+    // A change since the last wait looked (or before the first one) is
+    // reported at once: the pass that ran in between may have missed it.
+    const ImapInboxStatus now = selectMailbox(client(), inboxName);
+    const bool unseen = watchedStatus_ != now;
+    watchedStatus_ = now;
+    if (unseen)
+        return InboxWait::changed;
+    const InboxWait waited = waitInIdle(client(), idleGate_, maxWait);
+    if (waited == InboxWait::changed)
+        watchedStatus_ = selectMailbox(client(), inboxName);
+    return waited;
+}
+
+void ImapSession::stopWaiting()
+{
+    idleGate_.stop();
 }
 
 }  // namespace fenro

@@ -1,13 +1,11 @@
 #include "features/mail/data/imap/imap_smtp_provider.h"
 
 #include "core/async/blocking.h"
-#include "features/mail/data/imap/imap_inbox_sync.h"
+#include "features/mail/data/imap/imap_account_sync.h"
+#include "features/mail/data/imap/imap_mirrored_folders.h"
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/domain/provider_errors.h"
 
-#include <QRegularExpression>
-
-#include <limits>
 #include <map>
 
 namespace fenro {
@@ -22,9 +20,13 @@ QCoro::Task<std::shared_ptr<ImapSession>> newSession(QString accountId, ImapConf
     co_return std::make_shared<ImapSession>(std::move(*config));
 }
 
-MailMessage withRemoteId(MailMessage message, QString remoteId)
+// The fetched message under its remote id, filed by the server in the folder
+// its mailbox mirrors (INBOX leaves the local folder alone).
+MailMessage fetchedAs(MailMessage message, const ImapMessageRef& at)
 {
-    message.remoteId = std::move(remoteId);
+    message.remoteId = imapRemoteId(at);
+    if (at.folder != vocabulary::folder::inbox)
+        message.serverState.folder = at.folder;
     return message;
 }
 
@@ -35,18 +37,19 @@ ImapSessionFactory imapSessionFactory(QString accountId, ImapConfigSource source
     return [accountId = std::move(accountId), source = std::move(source)] { return newSession(accountId, source); };
 }
 
-qint64 imapUid(const QString& remoteId)
+ImapSmtpProvider::ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory, ImapSyncLimits limits)
+    : accountId_(std::move(accountId)),
+      sessionFactory_(std::move(sessionFactory)),
+      limits_(limits),
+      idlePool_(std::make_unique<QThreadPool>())
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-    const qint64 uid = digits.match(remoteId).hasMatch() ? remoteId.toLongLong() : 0;
-    if (uid < 1 || uid > std::numeric_limits<uint32_t>::max())
-        throw TextException(QStringLiteral("\"%1\" is not an IMAP message id.").arg(remoteId));
-    return uid;
+    idlePool_->setMaxThreadCount(1);
 }
 
-ImapSmtpProvider::ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory, ImapSyncLimits limits)
-    : accountId_(std::move(accountId)), sessionFactory_(std::move(sessionFactory)), limits_(limits)
+ImapSmtpProvider::~ImapSmtpProvider()
 {
+    stopWaiting();
+    idlePool_->waitForDone();
 }
 
 QCoro::Task<std::shared_ptr<ImapSession>> ImapSmtpProvider::openSession()
@@ -82,32 +85,43 @@ QCoro::Task<std::invoke_result_t<Work, ImapSession&>> ImapSmtpProvider::withSess
 
 QCoro::Task<SyncResult> ImapSmtpProvider::synchronize(SyncCursorData cursor)
 {
-    auto work = [cursor, limits = limits_](ImapSession& session) { return synchronizeInbox(session, cursor, limits); };
+    auto work = [cursor, limits = limits_](ImapSession& session) { return synchronizeAccount(session, cursor, limits); };
     co_return co_await withSession(std::move(work));
 }
 
 QCoro::Task<MailMessage> ImapSmtpProvider::fetchMessage(QString remoteId)
 {
-    const qint64 uid = imapUid(remoteId);
-    auto work = [uid](ImapSession& session) { return session.fetchMessage(uid); };
-    co_return withRemoteId(co_await withSession(std::move(work)), remoteId);
+    const ImapMessageRef at = imapMessageRef(remoteId);
+    auto work = [at](ImapSession& session) { return session.fetchMessage(at); };
+    co_return fetchedAs(co_await withSession(std::move(work)), at);
 }
 
 QCoro::Task<std::vector<MailMessage>> ImapSmtpProvider::fetchMessages(std::vector<QString> remoteIds)
 {
-    std::map<qint64, QString> idsByUid;
-    std::vector<qint64> uids;
-    for (const QString& remoteId : remoteIds) {
-        uids.push_back(imapUid(remoteId));
-        idsByUid.emplace(uids.back(), remoteId);
-    }
+    std::vector<ImapMessageRef> asked;
+    for (const QString& remoteId : remoteIds)
+        asked.push_back(imapMessageRef(remoteId));
     std::vector<MailMessage> messages;
-    if (uids.empty())
+    if (asked.empty())
         co_return messages;
-    auto work = [uids](ImapSession& session) { return session.fetchMessages(uids); };
-    for (auto& [uid, message] : co_await withSession(std::move(work)))
-        messages.push_back(withRemoteId(std::move(message), idsByUid.at(uid)));
-    co_return messages;
+    // One UID FETCH per mailbox, answered in the order asked.
+    auto work = [asked](ImapSession& session) {
+        std::map<QString, std::vector<qint64>> uidsByFolder;
+        for (const ImapMessageRef& at : asked)
+            uidsByFolder[at.folder].push_back(at.uid);
+        std::map<std::pair<QString, qint64>, MailMessage> fetched;
+        for (const auto& [folder, uids] : uidsByFolder) {
+            for (auto& [uid, message] : session.fetchMessages(folder, uids))
+                fetched.emplace(std::make_pair(folder, uid), std::move(message));
+        }
+        std::vector<MailMessage> ordered;
+        for (const ImapMessageRef& at : asked) {
+            if (auto found = fetched.find({at.folder, at.uid}); found != fetched.end())
+                ordered.push_back(fetchedAs(std::move(found->second), at));
+        }
+        return ordered;
+    };
+    co_return co_await withSession(std::move(work));
 }
 
 QCoro::Task<> ImapSmtpProvider::send(DraftMessage draft)
@@ -124,15 +138,15 @@ QCoro::Task<bool> ImapSmtpProvider::hasSentMessage(QString rfcMessageId)
 
 QCoro::Task<> ImapSmtpProvider::markRead(QString remoteId, bool read)
 {
-    const qint64 uid = imapUid(remoteId);
-    auto work = [uid, read](ImapSession& session) { session.setSeen(uid, read); };
+    const ImapMessageRef at = imapMessageRef(remoteId);
+    auto work = [at, read](ImapSession& session) { session.setSeen(at, read); };
     co_await withSession(std::move(work));
 }
 
 QCoro::Task<> ImapSmtpProvider::setStarred(QString remoteId, bool starred)
 {
-    const qint64 uid = imapUid(remoteId);
-    auto work = [uid, starred](ImapSession& session) { session.setFlagged(uid, starred); };
+    const ImapMessageRef at = imapMessageRef(remoteId);
+    auto work = [at, starred](ImapSession& session) { session.setFlagged(at, starred); };
     co_await withSession(std::move(work));
 }
 
@@ -141,45 +155,70 @@ QCoro::Task<> ImapSmtpProvider::move(QString remoteId, QString mailbox)
     if (mailbox == vocabulary::folder::trash)
         co_await deleteMessage(std::move(remoteId));
     else if (mailbox == vocabulary::folder::archive) {
-        const qint64 uid = imapUid(remoteId);
-        auto work = [uid](ImapSession& session) { session.moveToArchive(uid); };
+        const ImapMessageRef at = imapMessageRef(remoteId);
+        auto work = [at](ImapSession& session) { session.moveToArchive(at); };
         co_await withSession(std::move(work));
     }
 }
 
 QCoro::Task<> ImapSmtpProvider::deleteMessage(QString remoteId)
 {
-    const qint64 uid = imapUid(remoteId);
-    auto work = [uid](ImapSession& session) { session.moveToTrash(uid); };
+    const ImapMessageRef at = imapMessageRef(remoteId);
+    auto work = [at](ImapSession& session) { session.moveToTrash(at); };
     co_await withSession(std::move(work));
 }
 
 QCoro::Task<> ImapSmtpProvider::markSpam(QString remoteId)
 {
-    const qint64 uid = imapUid(remoteId);
-    auto work = [uid](ImapSession& session) { session.moveToJunk(uid); };
+    const ImapMessageRef at = imapMessageRef(remoteId);
+    auto work = [at](ImapSession& session) { session.moveToJunk(at); };
     co_await withSession(std::move(work));
 }
 
-QCoro::Task<> ImapSmtpProvider::restoreToInbox(QString /*remoteId*/, QString from, std::optional<QString> rfcMessageId)
+QCoro::Task<> ImapSmtpProvider::restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId)
 {
-    if (!rfcMessageId || rfcMessageId->isEmpty())
+    const ImapMessageRef at = imapMessageRef(remoteId);
+    // A message still named by its INBOX UID is found by its Message-ID.
+    const bool findable = at.folder != vocabulary::folder::inbox || (rfcMessageId && !rfcMessageId->isEmpty());
+    if (!findable)
         co_return;
-    const QString id = *rfcMessageId;
-    if (from == vocabulary::folder::archive) {
-        auto work = [id](ImapSession& session) { session.restoreFromArchive(id); };
-        co_await withSession(std::move(work));
-    } else {
-        auto work = [id](ImapSession& session) { session.restoreFromTrash(id); };
-        co_await withSession(std::move(work));
-    }
+    auto work = [at, from, id = rfcMessageId.value_or(QString())](ImapSession& session) {
+        session.restoreToInbox(at, from, id);
+    };
+    co_await withSession(std::move(work));
 }
 
 QCoro::Task<QByteArray> ImapSmtpProvider::downloadAttachment(QString remoteId, QString attachmentId)
 {
-    const qint64 uid = imapUid(remoteId);
-    auto work = [uid, attachmentId](ImapSession& session) { return session.downloadAttachment(uid, attachmentId); };
+    const ImapMessageRef at = imapMessageRef(remoteId);
+    auto work = [at, attachmentId](ImapSession& session) { return session.downloadAttachment(at, attachmentId); };
     co_return co_await withSession(std::move(work));
+}
+
+QCoro::Task<InboxWait> ImapSmtpProvider::waitForInboxChange()
+{
+    if (!idleSession_ && !stopped_) {
+        std::shared_ptr<ImapSession> opened = co_await sessionFactory_();
+        idleSession_ = opened;
+    }
+    if (stopped_)
+        co_return InboxWait::quiet;
+    auto wait = [session = idleSession_]() {
+        try {
+            return session->waitForInboxChange(idleReissue);
+        } catch (...) {
+            session->close();
+            throw;
+        }
+    };
+    co_return co_await runBlocking(idlePool_.get(), std::move(wait));
+}
+
+void ImapSmtpProvider::stopWaiting()
+{
+    stopped_ = true;
+    if (idleSession_)
+        idleSession_->stopWaiting();
 }
 
 }  // namespace fenro

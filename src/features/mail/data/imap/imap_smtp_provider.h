@@ -7,7 +7,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QThreadPool>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,15 +26,22 @@ using ImapSessionFactory = std::function<QCoro::Task<std::shared_ptr<ImapSession
 // with GoogleAuthException when none are stored.
 ImapSessionFactory imapSessionFactory(QString accountId, ImapConfigSource source);
 
-// The provider for "imap_smtp" accounts: INBOX over IMAP, sending over SMTP,
-// both with implicit TLS. Synchronisation steps and operations share one
+// The provider for "imap_smtp" accounts: INBOX and the mailboxes mirrored into
+// SENT, ARCHIVE and TRASH over IMAP (remote ids as imapRemoteId makes them),
+// sending over SMTP, both with implicit TLS. Synchronisation steps and operations share one
 // logged-in session, opened at first use and run on a worker thread one
 // operation at a time; after a failure the session is dropped and the next
 // operation opens a new one. Every message carries a thread id from its
 // headers.
 class ImapSmtpProvider : public MailProvider {
 public:
+    // How long one IDLE lasts before it is issued again: servers may end an
+    // IDLE after 30 minutes.
+    static constexpr std::chrono::seconds idleReissue{25 * 60};
+
     ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory, ImapSyncLimits limits = {});
+    // Stops the IDLE wait and waits for its thread.
+    ~ImapSmtpProvider() override;
 
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
@@ -47,10 +56,16 @@ public:
     QCoro::Task<> move(QString remoteId, QString mailbox) override;
     QCoro::Task<> deleteMessage(QString remoteId) override;
     QCoro::Task<> markSpam(QString remoteId) override;
-    // Finds the message by Message-ID in the archive (from "ARCHIVE") or the
-    // trash (from anything else); does nothing without a Message-ID.
+    // Moves a message named in a mirrored mailbox straight back; one named by
+    // its old INBOX UID is found by Message-ID in the archive (from
+    // "ARCHIVE") or the trash (from anything else), and without a Message-ID
+    // nothing happens.
     QCoro::Task<> restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId) override;
     QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) override;
+    // IDLE on INBOX over a second session of its own, on a thread of its own;
+    // after a failure the next wait opens a new connection.
+    QCoro::Task<InboxWait> waitForInboxChange() override;
+    void stopWaiting() override;
 
 private:
     template <typename Work>
@@ -68,9 +83,9 @@ private:
     ImapSessionFactory sessionFactory_;
     ImapSyncLimits limits_;
     std::shared_ptr<SharedSession> shared_ = std::make_shared<SharedSession>();
+    std::shared_ptr<ImapSession> idleSession_;
+    std::unique_ptr<QThreadPool> idlePool_;
+    bool stopped_ = false;
 };
-
-// The INBOX UID a remote id names; throws for anything but decimal digits.
-qint64 imapUid(const QString& remoteId);
 
 }  // namespace fenro
