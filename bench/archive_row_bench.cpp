@@ -140,8 +140,11 @@ private:
     std::string error_;
 };
 
-template <typename Model>
-void update(benchmark::State& state)
+// Times the list taking the regrouped conversations; with `timeFrame` the
+// next frame laid out and drawn counts too. Regrouping is never timed, and
+// without `timeFrame` the frame is still drawn, as a user's view would be.
+template <typename Model, bool timeFrame>
+void archiveOneRow(benchmark::State& state)
 {
     ShownInbox<Model> shown;
     if (!shown.error().empty()) {
@@ -153,35 +156,19 @@ void update(benchmark::State& state)
         std::vector<ThreadSummary> threads = shown.archiveNewest();
         state.ResumeTiming();
         shown.show(std::move(threads));
-        state.PauseTiming();
-        shown.drawFrame();  // keeps the view as a user's would be: laid out after each change
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = shown.rows();
-}
-
-template <typename Model>
-void frame(benchmark::State& state)
-{
-    ShownInbox<Model> shown;
-    if (!shown.error().empty()) {
-        state.SkipWithError(shown.error().c_str());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<ThreadSummary> threads = shown.archiveNewest();
-        state.ResumeTiming();
-        shown.show(std::move(threads));
+        if (!timeFrame)
+            state.PauseTiming();
         shown.drawFrame();
+        if (!timeFrame)
+            state.ResumeTiming();
     }
     state.counters["rows"] = shown.rows();
 }
 
-BENCHMARK_TEMPLATE(update, InboxListModel)->Name("ArchiveOneRow/update/splice")->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_TEMPLATE(update, ResettingInbox)->Name("ArchiveOneRow/update/reset")->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_TEMPLATE(frame, InboxListModel)->Name("ArchiveOneRow/frame/splice")->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_TEMPLATE(frame, ResettingInbox)->Name("ArchiveOneRow/frame/reset")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_TEMPLATE(archiveOneRow, InboxListModel, false)->Name("ArchiveOneRow/update/splice")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_TEMPLATE(archiveOneRow, ResettingInbox, false)->Name("ArchiveOneRow/update/reset")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_TEMPLATE(archiveOneRow, InboxListModel, true)->Name("ArchiveOneRow/frame/splice")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_TEMPLATE(archiveOneRow, ResettingInbox, true)->Name("ArchiveOneRow/frame/reset")->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

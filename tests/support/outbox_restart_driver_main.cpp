@@ -11,10 +11,7 @@
 //   online        restores, flushes the outbox and prints the provider
 //                 operations called (but synchronisation), then "outbox N"
 //                 and "sent copies N".
-#include "fakes/fake_mail_accounts.h"
-#include "fakes/manual_clock.h"
-#include "features/mail/controller/mail_controller.h"
-#include "support/message_store_fixtures.h"
+#include "support/restart_driver_base.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,25 +33,13 @@ void say(const char* line)
     std::fflush(stdout);
 }
 
-struct Driver {
+struct Driver : test::ControllerOverDatabase {
     QString serverFile;
-    std::shared_ptr<SqlMessageStore> store;
-    std::shared_ptr<test::FakeMailAccounts> accounts = std::make_shared<test::FakeMailAccounts>();
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    std::shared_ptr<MailController> controller = std::make_shared<MailController>(MailController::Services{
-        .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
-            co_return std::shared_ptr<MessageStore>(store);
-        },
-        .mailAccounts = [this] { return std::shared_ptr<MailAccounts>(accounts); },
-        .clock = clock,
-        .timers = clock,
-        .showNewMail = [](NewMailNotice) {},
-    });
     QTimer poll;
 
     Driver(const QString& path, QString server)
-        : serverFile(std::move(server)),
-          store(std::make_shared<SqlMessageStore>(AppDatabase::openFile(path, test::testDatabaseKey)))
+        : ControllerOverDatabase(path),
+          serverFile(std::move(server))
     {
         QFile file(serverFile);
         if (file.open(QIODevice::ReadOnly)) {

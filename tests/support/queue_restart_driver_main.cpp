@@ -5,10 +5,7 @@
 //            prints "queued" and waits to be killed;
 //   online   restores, synchronises once and prints every change the
 //            provider was asked for, one a line.
-#include "fakes/fake_mail_accounts.h"
-#include "fakes/manual_clock.h"
-#include "features/mail/controller/mail_controller.h"
-#include "support/message_store_fixtures.h"
+#include "support/restart_driver_base.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -21,24 +18,8 @@ using namespace fenro;
 
 const QString account = QStringLiteral("me@example.com");
 
-struct Driver {
-    std::shared_ptr<SqlMessageStore> store;
-    std::shared_ptr<test::FakeMailAccounts> accounts = std::make_shared<test::FakeMailAccounts>();
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    std::shared_ptr<MailController> controller = std::make_shared<MailController>(MailController::Services{
-        .messageStore = [this]() -> QCoro::Task<std::shared_ptr<MessageStore>> {
-            co_return std::shared_ptr<MessageStore>(store);
-        },
-        .mailAccounts = [this] { return std::shared_ptr<MailAccounts>(accounts); },
-        .clock = clock,
-        .timers = clock,
-        .showNewMail = [](NewMailNotice) {},
-    });
-
-    explicit Driver(const QString& path)
-        : store(std::make_shared<SqlMessageStore>(AppDatabase::openFile(path, test::testDatabaseKey)))
-    {
-    }
+struct Driver : test::ControllerOverDatabase {
+    using ControllerOverDatabase::ControllerOverDatabase;
 
     QCoro::Task<> queueOffline()
     {
