@@ -18,6 +18,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+int countWithSubject(const Json& listed, const QString& subject)
+{
+    int count = 0;
+    for (const Json& message : listed)
+        count += message["subject"] == subject.toStdString() ? 1 : 0;
+    return count;
+}
+
 struct CliRun {
     int exitCode = -1;
     QString out{};
@@ -133,9 +141,9 @@ TEST_F(FenroCliTest, ConnectsSynchronisesListsSearchesShowsAndSends)
     const QString subject = QStringLiteral("from the command line %1").arg(QCoreApplication::applicationPid());
     const CliRun sent = cli({"send", "--to", "friend@example.com", "--subject", subject}, "Hello from the CLI.\n");
     ASSERT_EQ(sent.exitCode, 0) << sent.err.toStdString();
-    const CliRun sentFolder = cli({"list", "--folder", "sent", "--json"});
-    ASSERT_EQ(sentFolder.json().size(), 1u);
-    EXPECT_EQ(sentFolder.json()[0]["subject"], subject.toStdString());
+    // The peers' mailbox is shared, so its Sent holds other runs' mail too;
+    // this message must be listed there once.
+    EXPECT_EQ(countWithSubject(cli({"list", "--folder", "sent", "--json"}).json(), subject), 1);
     bool arrived = false;
     for (const QString& name : QDir(peers_->smtpFolder).entryList({"*.eml"}, QDir::Files)) {
         QFile file(QDir(peers_->smtpFolder).filePath(name));
@@ -184,7 +192,7 @@ TEST_F(FenroCliTest, AMessageThatCannotBeSentStaysInTheOutboxAndTheExitSaysSo)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err,
               "fenro-cli: The message could not be sent. It waits in the outbox and goes with the next sync.\n");
-    EXPECT_EQ(cli({"list", "--folder", "SENT", "--json"}).json(), Json::array());
+    EXPECT_EQ(countWithSubject(cli({"list", "--folder", "SENT", "--json"}).json(), "stuck"), 0);
 }
 
 // Reads whole lines from the running process until one contains `marker` or

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QUuid>
 #include <QFileInfo>
 #include <QSslCertificate>
 
@@ -159,9 +161,17 @@ TEST_F(MailConnectionSecurityTest, LogsInAndSubmitsOverStartTls)
         const ImapConnection connection(settings);
         EXPECT_NE(connection.client(), nullptr);
     }
-    const int before = static_cast<int>(QDir(peers_->smtpFolder).entryList({QStringLiteral("*.eml")}).size());
-    submitMessage(settings, QStringLiteral("me@fenro.test"), {QStringLiteral("you@fenro.test")}, message);
-    EXPECT_EQ(QDir(peers_->smtpFolder).entryList({QStringLiteral("*.eml")}).size(), before + 1);
+    // Other tests share the sink, so the message is known by a subject of its own.
+    const QByteArray subject = "STARTTLS " + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    submitMessage(settings, QStringLiteral("me@fenro.test"), {QStringLiteral("you@fenro.test")},
+                  QByteArray(message).replace("Subject: STARTTLS", "Subject: " + subject));
+    int arrived = 0;
+    const QDir sink(peers_->smtpFolder);
+    for (const QString& name : sink.entryList({QStringLiteral("*.eml")}, QDir::Files)) {
+        QFile file(sink.filePath(name));
+        arrived += file.open(QIODevice::ReadOnly) && file.readAll().contains(subject) ? 1 : 0;
+    }
+    EXPECT_EQ(arrived, 1);
 }
 
 TEST_F(MailConnectionSecurityTest, EachFailureSaysWhatToDo)

@@ -4,6 +4,7 @@
 #include "support/text_search.h"
 #include "support/run_task.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace fenro {
@@ -285,6 +286,32 @@ TEST_P(MessageStoreContract, AQueuedLocalChangeOutranksTheServersOlderState)
     runTask(store->removeOperation(me, "op-1"));
     runTask(store->applyServerStates(me, {ServerStateChange{.remoteId = "7", .state = {.isRead = true}}}));
     EXPECT_EQ(localStateOf(*store, me, "7"), (LocalState{"ARCHIVE", true, false, "accepted"}));
+}
+
+// The recorded copy of a sent message gives way to the server's copy of it
+// (the server's Sent mailbox synchronised), so Sent lists the message once.
+TEST_P(MessageStoreContract, TheServersCopyOfASentMessageReplacesItsLocalRecord)
+{
+    const auto withId = [](StoredMessage stored, const char* messageId) {
+        stored.rfcMessageId = QString::fromLatin1(messageId);
+        return stored;
+    };
+    put(withId(message(me, "sent-d1", day), "<a@example.com>"));
+    put(withId(message(me, "sent-d2", day), "<b@example.com>"));
+    put(withId(message(other, "sent-d1", day), "<a@example.com>"));
+    for (const auto& [account, id] : {std::pair{me, "sent-d1"}, {me, "sent-d2"}, {other, "sent-d1"}})
+        runTask(store->setFolder(account, QString::fromLatin1(id), QStringLiteral("SENT")));
+
+    runTask(store->storeSyncedMessages({SyncedMessage{.message = withId(message(me, "SENT:4", day), "<a@example.com>"),
+                                                      .serverState = {.folder = QStringLiteral("SENT")}}}));
+
+    std::vector<QString> mine;
+    for (const StoredMessage& stored : runTask(store->messagesIn(me, QStringLiteral("SENT"))))
+        mine.push_back(stored.remoteId);
+    std::sort(mine.begin(), mine.end());
+    EXPECT_EQ(mine, (std::vector<QString>{"SENT:4", "sent-d2"}));
+    EXPECT_EQ(runTask(store->messagesIn(other, QStringLiteral("SENT"))).size(), 1u)
+        << "another account's record of the same Message-ID stays";
 }
 
 TEST_P(MessageStoreContract, CursorRoundTripsAndIsReplaced)

@@ -47,7 +47,7 @@ StoredMessage sentCopyOf(const LocalDraft& draft, const QDateTime& sentAt)
         .sentAt = sentAt,
         .isRead = true,
         .isStarred = false,
-        .rfcMessageId = std::nullopt,
+        .rfcMessageId = draft.sendingMessageId,
         .screeningState = vocabulary::screening::accepted,
     };
 }

@@ -122,6 +122,16 @@ std::optional<std::int64_t> optionalFlag(std::optional<bool> flag)
 
 }  // namespace
 
+void MessageWriter::dropLocalCopyOf(const QString& accountId, const QString& rfcMessageId)
+{
+    const std::string localCopies = "(SELECT id FROM messages WHERE account_id = ?1 AND rfc_message_id = ?2"
+                                    " AND substr(remote_id, 1, length(?3)) = ?3)";
+    for (const std::string& sql : {"DELETE FROM attachments WHERE message_id IN " + localCopies,
+                                   "DELETE FROM message_bodies WHERE message_id IN " + localCopies,
+                                   "DELETE FROM messages WHERE id IN " + localCopies})
+        connection_.prepare(sql.c_str()).bind(1, accountId).bind(2, rfcMessageId).bind(3, vocabulary::localOnlyPrefix).run();
+}
+
 void MessageWriter::applyServerState(const QString& accountId, const QString& remoteId,
                                      const ServerMessageState& state)
 {

@@ -27,6 +27,9 @@ public:
     // A synchronised header: a new message goes into `folder` with its read
     // and star state; a stored one gets the new content and thread only.
     void writeSyncedHeader(const StoredMessage& message, const QString& folder);
+    // Drops this device's own record of a sent message once the server's copy
+    // (same account, same Message-ID) arrives, so Sent shows it once.
+    void dropLocalCopyOf(const QString& accountId, const QString& rfcMessageId);
     // The reported fields, unless a change of the message is still queued
     // for the server or the server files a snoozed message in "INBOX".
     void applyServerState(const QString& accountId, const QString& remoteId, const ServerMessageState& state);

@@ -274,6 +274,8 @@ QCoro::Task<> SqlMessageStore::storeSyncedMessages(std::vector<SyncedMessage> me
         MessageWriter writer(connection);
         for (const SyncedMessage& synced : messages) {
             const StoredMessage& header = synced.message;
+            if (header.rfcMessageId && !vocabulary::isLocalOnly(header.remoteId))
+                writer.dropLocalCopyOf(header.accountId, *header.rfcMessageId);
             writer.writeSyncedHeader(header, synced.serverState.folder.value_or(vocabulary::folder::inbox));
             writer.applyServerState(header.accountId, header.remoteId, synced.serverState);
             writer.writeBody(header.key(), synced.body.plainText, synced.body.html);

@@ -47,6 +47,8 @@ QCoro::Task<> InMemoryMessageStore::storeSyncedMessages(std::vector<SyncedMessag
         bodies_.insert(key, std::move(synced.body));
         attachments_.insert(key, std::move(synced.attachments));
         MessagesById& accountMessages = messages_[header.accountId];
+        if (header.rfcMessageId && !vocabulary::isLocalOnly(header.remoteId))
+            dropLocalCopyOf(accountMessages, *header.rfcMessageId);
         if (const StoredMessage* stored = accountMessages.find(header.remoteId)) {
             header.isRead = stored->isRead;
             header.isStarred = stored->isStarred;
@@ -61,6 +63,21 @@ QCoro::Task<> InMemoryMessageStore::storeSyncedMessages(std::vector<SyncedMessag
         applyServerState(accountId, remoteId, synced.serverState);
     }
     co_return;
+}
+
+void InMemoryMessageStore::dropLocalCopyOf(MessagesById& accountMessages, const QString& rfcMessageId)
+{
+    std::vector<QString> localCopies;
+    for (const auto& [remoteId, message] : accountMessages) {
+        if (vocabulary::isLocalOnly(remoteId) && message.rfcMessageId == rfcMessageId)
+            localCopies.push_back(remoteId);
+    }
+    for (const QString& remoteId : localCopies) {
+        const QString key = vocabulary::messageKey(accountMessages.find(remoteId)->accountId, remoteId);
+        bodies_.remove(key);
+        attachments_.remove(key);
+        accountMessages.erase(remoteId);
+    }
 }
 
 QCoro::Task<> InMemoryMessageStore::applyServerStates(QString accountId, std::vector<ServerStateChange> changes)

@@ -74,6 +74,7 @@ private:
 
     QString folderOf(const QString& accountId, const QString& remoteId) const;
     void applyServerState(const QString& accountId, const QString& remoteId, const ServerMessageState& state);
+    void dropLocalCopyOf(MessagesById& accountMessages, const QString& rfcMessageId);
     template <typename Predicate>
     std::vector<StoredMessage> messagesWhere(const QString& accountId, Predicate predicate) const;
     bool matches(const MessageQuery& query, const StoredMessage& message) const;
