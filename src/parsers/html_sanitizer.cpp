@@ -204,7 +204,9 @@ QString sanitizeMailHtml(const QString& html)
     if (isTooLargeToSanitise(html))
         return QStringLiteral("<p>") + escaped(tooLargeToDisplay) + QStringLiteral("</p>");
     static const GumboOptions options = parserOptions();
-    const QByteArray utf8 = html.toUtf8();
+    // NUL characters are dropped first: HTML ignores them in text, and the
+    // parser asserts on some of them inside tables.
+    const QByteArray utf8 = QString(html).remove(QChar(u'\0')).toUtf8();
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> parsed(
         gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size())),
         [](GumboOutput* output) { gumbo_destroy_output(&options, output); });

@@ -1,4 +1,5 @@
 #include "parsers/html_sanitizer.h"
+#include "support/fixtures.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,17 @@ TEST(HtmlSanitizer, SurvivesDeepNesting)
         EXPECT_TRUE(clean.contains(QStringLiteral("innermost"))) << c.open << " x" << c.depth;
         EXPECT_LE(clean.count(QString::fromUtf8(c.tag)), 64) << c.open << " x" << c.depth;
     }
+}
+
+// Found by fuzzing: NUL characters inside a table made the parser abort the
+// whole process.
+TEST(HtmlSanitizer, SurvivesNulCharactersInsideATable)
+{
+    const QString html = QString::fromUtf8(test::fixture(QStringLiteral("hostile/nul-in-table.html")));
+    ASSERT_TRUE(html.contains(QChar(u'\0')));
+    const QString clean = sanitizeMailHtml(html);
+    EXPECT_TRUE(clean.contains(QStringLiteral("<table"))) << clean.toStdString();
+    EXPECT_FALSE(clean.contains(QChar(u'\0')));
 }
 
 TEST(HtmlSanitizer, ShowsANoticeInsteadOfHtmlPastTheSizeLimit)
