@@ -34,7 +34,7 @@ const QSet<QString> droppedElements{
     "frame", "frameset", "noframes", "object", "embed", "applet", "param",   "img",    "image",    "picture",
     "svg",   "math",    "video",  "audio",  "source", "track",  "canvas",   "map",    "area",     "input",
     "button", "select", "option", "optgroup", "textarea", "datalist", "keygen", "output", "progress", "meter",
-    "menu",  "menuitem", "dialog", "portal",
+    "menu",  "menuitem", "dialog", "portal", "fenro-foreign",
 };
 
 // Attributes that only describe layout or colour.
@@ -204,9 +204,14 @@ QString sanitizeMailHtml(const QString& html)
     if (isTooLargeToSanitise(html))
         return QStringLiteral("<p>") + escaped(tooLargeToDisplay) + QStringLiteral("</p>");
     static const GumboOptions options = parserOptions();
-    // NUL characters are dropped first: HTML ignores them in text, and the
-    // parser asserts on some of them inside tables.
-    const QByteArray utf8 = QString(html).remove(QChar(u'\0')).toUtf8();
+    // NUL characters are dropped first (HTML ignores them in text), and SVG
+    // and MathML, dropped whole anyway, are renamed so that the parser never
+    // enters foreign content: on some tables holding either it aborts the
+    // whole process.
+    static const QRegularExpression foreignTag(QStringLiteral("<(/?)(svg|math)(?=[\\s/>]|$)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QByteArray utf8 =
+        QString(html).remove(QChar(u'\0')).replace(foreignTag, QStringLiteral("<\\1fenro-foreign")).toUtf8();
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> parsed(
         gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size())),
         [](GumboOutput* output) { gumbo_destroy_output(&options, output); });

@@ -132,10 +132,9 @@ TEST(HtmlSanitizer, SurvivesNulCharactersInsideATable)
     EXPECT_FALSE(clean.contains(QChar(u'\0')));
 }
 
-// Set aside: found by fuzzing, this table holding foreign content and a
-// template still makes the parser abort the whole process (an assertion in
-// its table handling). Sanitising needs a guard before it can be enabled.
-TEST(HtmlSanitizer, DISABLED_SurvivesATableHoldingForeignContentAndATemplate)
+// Found by fuzzing: a table holding foreign content made the parser abort the
+// whole process.
+TEST(HtmlSanitizer, SurvivesATableHoldingForeignContentAndATemplate)
 {
     const QString html = QString::fromUtf8(test::fixture(QStringLiteral("hostile/table-with-template-and-math.html")));
     EXPECT_TRUE(sanitizeMailHtml(html).contains(QStringLiteral("<table")));
