@@ -267,21 +267,14 @@ QStringList reversedQueries()
     return queries;
 }
 
-QStringList fromAndWordQueries()
+// An address operator ("from", "cc") on a generated sender, with a medium word.
+QStringList addressAndWordQueries(const QString& operatorName)
 {
     QStringList queries;
     for (int i = 0; i < 20; ++i)
-        queries << QStringLiteral("from:%1 %2")
-                       .arg(MailboxGenerator::senderAddress(1 + i * 37 % senderCount), mediumWords[i % 5]);
-    return queries;
-}
-
-QStringList ccAndWordQueries()
-{
-    QStringList queries;
-    for (int i = 0; i < 20; ++i)
-        queries << QStringLiteral("cc:%1 %2")
-                       .arg(MailboxGenerator::senderAddress(1 + i * 37 % senderCount), mediumWords[i % 5]);
+        queries << QStringLiteral("%1:%2 %3")
+                       .arg(operatorName, MailboxGenerator::senderAddress(1 + i * 37 % senderCount),
+                            mediumWords[i % 5]);
     return queries;
 }
 
@@ -369,8 +362,8 @@ void registerSearchBenchmarks()
         {"sender", senderQueries()},
         {"phrase", subjectQueries()},
         {"reversed_words", reversedQueries()},
-        {"from_and_word", fromAndWordQueries()},
-        {"cc_and_word", ccAndWordQueries()},
+        {"from_and_word", addressAndWordQueries(QStringLiteral("from"))},
+        {"cc_and_word", addressAndWordQueries(QStringLiteral("cc"))},
         {"attachment_after", attachmentAfterQueries()},
         {"anywhere_rare", anywhereRareQueries()},
         {"minus_common_medium", excludedCommonQueries()}};
