@@ -135,9 +135,7 @@ TEST_F(OpenAnywhereTest, StarredRowsCarryTheMenuTheUnreadMarkerAndTheStar)
     EXPECT_FALSE(runTask(fixture.store->findMessage(me, QStringLiteral("s")))->isStarred);
 }
 
-// Set aside: on the compact layout a click on a search hit no longer brings
-// the reader up (the page, its field and the hit are found); to be mended.
-TEST_F(OpenAnywhereTest, DISABLED_TheCompactSearchButtonOpensTheSearchPageAndAHitOpensTheReader)
+TEST_F(OpenAnywhereTest, TheCompactSearchButtonOpensTheSearchPageAndAHitOpensTheReader)
 {
     seed(QStringLiteral("inbox-1"), QStringLiteral("Lunch on Friday"), vocabulary::folder::inbox);
     seed(QStringLiteral("old"), QStringLiteral("Quarterly figures"), vocabulary::folder::archive, 600);
@@ -147,7 +145,8 @@ TEST_F(OpenAnywhereTest, DISABLED_TheCompactSearchButtonOpensTheSearchPageAndAHi
     test::clickNamed(window, QStringLiteral("compactSearch"));
     ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("searchResults")) != nullptr
                                      || shownItem(QStringLiteral("searchField")) != nullptr; }));
-    QTest::qWait(400);  // the page slides in
+    // The stack takes no clicks while the page slides in.
+    ASSERT_TRUE(waitFor([&] { return !item(QStringLiteral("compactStack"))->property("busy").toBool(); }));
     EXPECT_TRUE(waitFor([&] { return item(QStringLiteral("searchField"))->hasActiveFocus(); }))
         << "the search page opens with its field ready to type in";
     test::typeInto(window, QStringLiteral("searchField"), QStringLiteral("quarterly"));

@@ -42,7 +42,7 @@ FocusScope {
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: search.status === "searching"
+        running: search.status === "searching" && results.count === 0
         visible: running
     }
 
@@ -88,7 +88,8 @@ FocusScope {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         clip: true
-        visible: search.status === "results"
+        // The last query's hits stay up while the next one runs.
+        visible: search.status === "results" || (search.status === "searching" && count > 0)
         model: search.results
         // Reaching the end asks for the next page, when there may be one.
         onAtYEndChanged: if (atYEnd) search.loadMore()

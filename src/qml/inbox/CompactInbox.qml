@@ -13,6 +13,7 @@ Item {
 
     StackView {
         id: stack
+        objectName: "compactStack"
         anchors.fill: parent
         initialItem: listPage
     }

@@ -47,6 +47,32 @@ TEST(SearchViewModel, SearchesTheTextAsTypedAndShowsOnlyTheLatestAnswer)
     EXPECT_EQ(page.status(), "idle");
 }
 
+// While the user types on, the last query's hits stay listed; a row the
+// next answer holds again stays the same row, so a click on it still counts.
+TEST(SearchViewModel, RowsFoundAgainByTheNextKeystrokeStayInPlace)
+{
+    ControlledSearch search;
+    SearchViewModel page;
+    page.setSearch(search.function());
+    page.setText("quar");
+    search.answer(0, ControlledSearch::messages(2));
+    drainEvents();
+    QSignalSpy removed(page.results(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(page.results(), &QAbstractItemModel::modelReset);
+
+    page.setText("quarterly");
+    EXPECT_EQ(page.results()->rowCount(), 2) << "the earlier hits stay up while the next query runs";
+    search.answer(1, ControlledSearch::messages(1));
+    drainEvents();
+    EXPECT_EQ(page.results()->rowCount(), 1);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1) << "only the row no longer found goes";
+    EXPECT_EQ(reset.size(), 0);
+
+    page.setText("frm:x");
+    EXPECT_EQ(page.results()->rowCount(), 0) << "a query that cannot be read lists nothing";
+}
+
 TEST(SearchViewModel, ShowsWhyATextCannotBeReadWithoutSearching)
 {
     ControlledSearch search;

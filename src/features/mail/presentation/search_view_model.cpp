@@ -25,17 +25,21 @@ void SearchViewModel::setText(const QString& text)
     emit textChanged();
     const quint64 asked = ++generation_;
     error_.clear();
-    results_.setResults({}, {});
     const ParsedSearch parsed = parseSearch(text, now_());
     if (!parsed.ok()) {
+        results_.setResults({}, {});
         error_ = parsed.error;
         setStatus(QStringLiteral("invalid"));
         return;
     }
     if (isBlank(parsed.query) || !search_) {
+        results_.setResults({}, {});
         setStatus(QStringLiteral("idle"));
         return;
     }
+    // The hits of the last query stay listed until this one's arrive, so
+    // rows found by both keep their place (and a click on them) as the user
+    // types.
     query_ = parsed.query;
     limit_ = searchPageSize;
     setStatus(QStringLiteral("searching"));
