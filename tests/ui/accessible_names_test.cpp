@@ -89,6 +89,37 @@ INSTANTIATE_TEST_SUITE_P(Screens, AccessibleNamesTest,
                              return std::string(info.param.location + 1) + "_" + std::to_string(info.param.width);
                          });
 
+// The narrow layout's search page: the field and every hit have names, a
+// hit's naming its folder as the row shows it.
+TEST(AccessibleSearchPageTest, TheFieldAndEveryHitHaveNames)
+{
+    QAccessible::setActive(true);
+    test::ShellFixture fixture;
+    fixture.restoreWith(test::ShellFixture::me, 3, 1);
+    QQuickWindow* window = fixture.start();
+    ASSERT_NE(window, nullptr);
+    window->resize(600, 800);
+    ASSERT_TRUE(fixture.application.router().go(QStringLiteral("/inbox")));
+    ASSERT_TRUE(waitFor([&] { return test::findItem(window, QStringLiteral("compactSearch")) != nullptr; }));
+    test::clickNamed(window, QStringLiteral("compactSearch"));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* stack = test::findItem(window, QStringLiteral("compactStack"));
+        return stack && stack->property("depth").toInt() == 2 && !stack->property("busy").toBool();
+    }));
+    test::typeInto(window, QStringLiteral("searchField"), QStringLiteral("friend"));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* results = test::findItem(window, QStringLiteral("searchResults"));
+        return results && results->property("count").toInt() > 0;
+    }));
+
+    QStringList named;
+    const QStringList unnamed = unnamedFocusable(QAccessible::queryAccessibleInterface(window), named);
+    EXPECT_TRUE(std::any_of(named.begin(), named.end(),
+                            [](const QString& name) { return name.startsWith(unreadRow + QStringLiteral(", Inbox")); }))
+        << named.join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char('\n')).toStdString();
+}
+
 // Presses Tab until the focused item is one `wanted` accepts; null when
 // none is reached within `limit` presses.
 QQuickItem* tabTo(QQuickWindow* window, const std::function<bool(const QQuickItem&)>& wanted, int limit = 60)

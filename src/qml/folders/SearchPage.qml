@@ -21,10 +21,11 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 12
-        spacing: 8
+        anchors.margins: Metrics.spaceM
+        spacing: Metrics.spaceS
         ToolButton {
             objectName: "searchBack"
+            Accessible.name: qsTr("Back")
             contentItem: Icon { name: "arrow_back" }
             onClicked: page.back()
         }
@@ -32,6 +33,7 @@ FocusScope {
             objectName: "searchField"
             width: bar.width - 56
             placeholderText: qsTr("Search mail")
+            Accessible.name: placeholderText
             background: null
             focus: true
             color: Theme.onSurface
@@ -51,11 +53,11 @@ FocusScope {
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: 16
+        anchors.margins: Metrics.spaceL
         visible: search.error !== ""
         text: search.error
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pointSize: Metrics.small
         color: Theme.error
     }
 
@@ -63,10 +65,10 @@ FocusScope {
         objectName: "searchCount"
         anchors.top: bar.bottom
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Metrics.spaceL
         visible: search.status === "results"
         text: search.countText
-        font.pixelSize: 12
+        font.pointSize: Metrics.small
         color: Theme.secondary
     }
 
@@ -83,7 +85,7 @@ FocusScope {
         id: results
         objectName: "searchResults"
         anchors.top: bar.bottom
-        anchors.topMargin: 20
+        anchors.topMargin: Metrics.spaceXl
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -104,20 +106,29 @@ FocusScope {
             required property string previewMarkup
             required property string folder
             required property string date
+            required property string sender
+            required property string subject
+            required property string preview
+            required property bool read
             objectName: "row:" + key
             width: ListView.view.width
             implicitHeight: 56
             onClicked: search.open(row.index)
+            Accessible.role: Accessible.ListItem
+            Accessible.name: (row.read ? "" : qsTr("Unread, ")) + row.sender + ", " + row.subject + ", "
+                             + row.folder + ", " + row.date
+            Accessible.description: row.preview
+            Accessible.onPressAction: search.open(row.index)
             contentItem: RowLayout {
-                spacing: 12
+                spacing: Metrics.spaceM
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: Metrics.spaceXxs
                     Label {
                         Layout.fillWidth: true
                         text: row.subjectMarkup
                         textFormat: Text.StyledText
-                        font.pixelSize: 14
+                        font.pointSize: Metrics.bodyLarge
                         font.weight: Font.DemiBold
                         color: Theme.onSurface
                         elide: Text.ElideRight
@@ -126,24 +137,24 @@ FocusScope {
                         Layout.fillWidth: true
                         text: row.previewMarkup === "" ? row.senderMarkup : row.senderMarkup + " · " + row.previewMarkup
                         textFormat: Text.StyledText
-                        font.pixelSize: 12
+                        font.pointSize: Metrics.small
                         color: Theme.secondary
                         elide: Text.ElideRight
                     }
                 }
                 ColumnLayout {
-                    spacing: 2
+                    spacing: Metrics.spaceXxs
                     Label {
                         Layout.alignment: Qt.AlignRight
                         text: row.date
-                        font.pixelSize: 12
+                        font.pointSize: Metrics.small
                         color: Theme.secondary
                     }
                     Label {
                         objectName: "rowFolder"
                         Layout.alignment: Qt.AlignRight
                         text: row.folder
-                        font.pixelSize: 11
+                        font.pointSize: Metrics.caption
                         color: Theme.secondary
                     }
                 }

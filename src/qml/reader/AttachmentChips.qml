@@ -12,7 +12,7 @@ Flow {
 
     signal open(string id)
 
-    spacing: 8
+    spacing: Metrics.spaceS
 
     Repeater {
         model: chips.attachments
@@ -22,16 +22,16 @@ Flow {
             objectName: "attachment:" + modelData.name
             width: 224
             height: 52
-            padding: 8
+            padding: Metrics.spaceS
             RowLayout {
                 width: 224 - 16
-                spacing: 8
+                spacing: Metrics.spaceS
                 Item {
                     width: 30
                     height: 30
-                    Rectangle { anchors.fill: parent; radius: 7; color: Qt.alpha(Theme.primary, 0.1) }
+                    Rectangle { anchors.fill: parent; radius: Metrics.radiusS; color: Qt.alpha(Theme.primary, 0.1) }
                     Icon { anchors.centerIn: parent; visible: !chip.modelData.opening; name: "description"; size: 16; color: Theme.primary }
-                    BusyIndicator { anchors.fill: parent; padding: 4; running: chip.modelData.opening; visible: running }
+                    BusyIndicator { anchors.fill: parent; padding: Metrics.spaceXs; running: chip.modelData.opening; visible: running }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true

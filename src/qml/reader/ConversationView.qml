@@ -35,14 +35,14 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 20
+        anchors.margins: Metrics.spaceXl
         visible: !conversation.loading
-        spacing: 10
+        spacing: Metrics.spaceM
 
         RecedingBar {
             Layout.fillWidth: true
             Row {
-                spacing: 2
+                spacing: Metrics.spaceXxs
                 ActionButton {
                     objectName: "replyShown"
                     tip: qsTr("Reply")
@@ -78,7 +78,7 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: Metrics.spaceM
             Text {
                 textFormat: Text.PlainText
                 objectName: "conversationHeading"

@@ -11,7 +11,7 @@ Rectangle {
 
     objectName: "quickReplyBar"
     implicitHeight: row.implicitHeight + 16
-    radius: 12
+    radius: Metrics.radiusXl
     color: Theme.surface
     border.width: 1
     border.color: Theme.outline
@@ -24,9 +24,9 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.margins: 8
-        spacing: 8
-        Icon { name: "reply"; size: 18; color: Theme.secondary; Layout.alignment: Qt.AlignTop; Layout.topMargin: 8 }
+        anchors.margins: Metrics.spaceS
+        spacing: Metrics.spaceS
+        Icon { name: "reply"; size: 18; color: Theme.secondary; Layout.alignment: Qt.AlignTop; Layout.topMargin: Metrics.spaceS }
         ScrollView {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, 36), 4 * 20 + 16)

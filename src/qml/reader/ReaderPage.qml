@@ -17,8 +17,8 @@ Item {
     ToolButton {
         id: back
         objectName: "readerBack"
-        x: 8
-        y: 8
+        x: Metrics.spaceS
+        y: Metrics.spaceS
         contentItem: Icon { name: "arrow_back"; color: Theme.onSurface }
         onClicked: page.leave()
     }

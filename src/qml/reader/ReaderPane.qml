@@ -60,7 +60,7 @@ Item {
             }
             QuickReplyBar {
                 Layout.fillWidth: true
-                Layout.margins: 16
+                Layout.margins: Metrics.spaceL
                 message: shownMessage.message
             }
         }

@@ -30,17 +30,17 @@ Item {
     ColumnLayout {
         id: column
         width: parent.width
-        spacing: 8
+        spacing: Metrics.spaceS
 
         Item {
             objectName: "sectionHeader"
             Layout.fillWidth: true
-            Layout.topMargin: 10
+            Layout.topMargin: Metrics.spaceM
             implicitHeight: header.implicitHeight
             RowLayout {
                 id: header
                 width: parent.width
-                spacing: 10
+                spacing: Metrics.spaceM
                 GradientAvatar {
                     seed: section.address
                     initials: Theme.initialsFor(section.sender, section.address)
@@ -48,7 +48,7 @@ Item {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 1
+                    spacing: Metrics.spaceXxs
                     Text {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
