@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, AccessibleNamesTest,
                          });
 
 // The narrow layout's search page: the field and every hit have names, a
-// hit's naming its folder as the row shows it.
+// hit's naming its folder as the row shows it, and no name carries the
+// markup that puts the matched terms in bold.
 TEST(AccessibleSearchPageTest, TheFieldAndEveryHitHaveNames)
 {
     QAccessible::setActive(true);
@@ -112,11 +113,20 @@ TEST(AccessibleSearchPageTest, TheFieldAndEveryHitHaveNames)
         return results && results->property("count").toInt() > 0;
     }));
 
+    // Rows the list has just made join the accessible tree once the window
+    // has processed them.
     QStringList named;
-    const QStringList unnamed = unnamedFocusable(QAccessible::queryAccessibleInterface(window), named);
-    EXPECT_TRUE(std::any_of(named.begin(), named.end(),
-                            [](const QString& name) { return name.startsWith(unreadRow + QStringLiteral(", Inbox")); }))
-        << named.join(QLatin1String(" | ")).toStdString();
+    QStringList unnamed;
+    const bool hitNamed = waitFor([&] {
+        named.clear();
+        unnamed = unnamedFocusable(QAccessible::queryAccessibleInterface(window), named);
+        return std::any_of(named.begin(), named.end(),
+                           [](const QString& name) { return name.startsWith(unreadRow + QStringLiteral(", Inbox")); });
+    });
+    EXPECT_TRUE(hitNamed) << named.join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(std::none_of(named.begin(), named.end(),
+                             [](const QString& name) { return name.contains(QLatin1String("<b>")); }))
+        << "the matched terms' markup is read out: " << named.join(QLatin1String(" | ")).toStdString();
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char('\n')).toStdString();
 }
 

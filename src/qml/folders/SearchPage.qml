@@ -114,7 +114,11 @@ FocusScope {
             width: ListView.view.width
             implicitHeight: 56
             onClicked: search.open(row.index)
+            // A Tab stop that a screen reader reads as one item: the labels
+            // inside carry the matched terms' markup, not words to read out.
+            focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.ListItem
+            Accessible.focusable: true
             Accessible.name: (row.read ? "" : qsTr("Unread, ")) + row.sender + ", " + row.subject + ", "
                              + row.folder + ", " + row.date
             Accessible.description: row.preview
@@ -125,6 +129,7 @@ FocusScope {
                     Layout.fillWidth: true
                     spacing: Metrics.spaceXxs
                     Label {
+                        Accessible.ignored: true
                         Layout.fillWidth: true
                         text: row.subjectMarkup
                         textFormat: Text.StyledText
@@ -134,6 +139,7 @@ FocusScope {
                         elide: Text.ElideRight
                     }
                     Label {
+                        Accessible.ignored: true
                         Layout.fillWidth: true
                         text: row.previewMarkup === "" ? row.senderMarkup : row.senderMarkup + " · " + row.previewMarkup
                         textFormat: Text.StyledText
@@ -145,12 +151,14 @@ FocusScope {
                 ColumnLayout {
                     spacing: Metrics.spaceXxs
                     Label {
+                        Accessible.ignored: true
                         Layout.alignment: Qt.AlignRight
                         text: row.date
                         font.pointSize: Metrics.small
                         color: Theme.secondary
                     }
                     Label {
+                        Accessible.ignored: true
                         objectName: "rowFolder"
                         Layout.alignment: Qt.AlignRight
                         text: row.folder
