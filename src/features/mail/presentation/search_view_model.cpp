@@ -89,6 +89,7 @@ QCoro::Task<> SearchViewModel::run(MessageQuery query, int limit, quint64 asked)
     } catch (const std::exception& failure) {
         if (!self || asked != generation_)
             co_return;
+        results_.setResults({}, {});
         error_ = QStringLiteral("Could not search: ") + errorText(failure);
         setStatus(QStringLiteral("empty"));
     }
