@@ -73,18 +73,32 @@ TEST(GmailBatchFetch, SeveralMessagesComeInOneBatchLeavingOutGoneOnesDraftsAndSp
     EXPECT_EQ(fixture.service.callCount(), 4);
 }
 
-TEST(GmailBatchFetch, ManyMessagesGoInBatchesOfAtMostFiftyTwoAtATimeInTheOrderAsked)
+struct BatchedFetch {
+    int messages;
+    int batches;
+    int largestBatch;
+};
+
+// Fetching many messages of the service's mailbox: all come back in the
+// order asked, in the expected batches, never more than two in flight.
+template <typename Fixture>
+void expectBatchedFetch(const BatchedFetch& expected)
 {
-    GmailFixture fixture;
-    fixture.service.addInboxMessages(120);
+    Fixture fixture;
+    fixture.service.addInboxMessages(expected.messages);
     fixture.service.setLatency(50ms);
 
-    const auto messages = runTask(fixture.provider.fetchMessages(newestFirst(120)));
+    const auto messages = runTask(fixture.provider.fetchMessages(newestFirst(expected.messages)));
 
-    EXPECT_EQ(idsOf(messages), newestFirst(120));
-    EXPECT_EQ(fixture.service.batchCount(), 3);
-    EXPECT_EQ(fixture.service.largestBatch(), 50);
+    EXPECT_EQ(idsOf(messages), newestFirst(expected.messages));
+    EXPECT_EQ(fixture.service.batchCount(), expected.batches);
+    EXPECT_EQ(fixture.service.largestBatch(), expected.largestBatch);
     EXPECT_EQ(fixture.service.peakInFlight(), 2);
+}
+
+TEST(GmailBatchFetch, ManyMessagesGoInBatchesOfAtMostFiftyTwoAtATimeInTheOrderAsked)
+{
+    expectBatchedFetch<GmailFixture>({.messages = 120, .batches = 3, .largestBatch = 50});
 }
 
 TEST(GmailBatchFetch, CallsRefusedInsideABatchAreSentAgainUntilTheyAnswer)
@@ -160,16 +174,7 @@ TEST(GraphBatchFetch, SeveralMessagesComeInBatchesEachCallAskingForImmutableIds)
 
 TEST(GraphBatchFetch, ManyMessagesGoInBatchesOfAtMostTwentyTwoAtATimeInTheOrderAsked)
 {
-    GraphFixture fixture;
-    fixture.service.addInboxMessages(45);
-    fixture.service.setLatency(50ms);
-
-    const auto messages = runTask(fixture.provider.fetchMessages(newestFirst(45)));
-
-    EXPECT_EQ(idsOf(messages), newestFirst(45));
-    EXPECT_EQ(fixture.service.batchCount(), 3);
-    EXPECT_EQ(fixture.service.largestBatch(), 20);
-    EXPECT_EQ(fixture.service.peakInFlight(), 2);
+    expectBatchedFetch<GraphFixture>({.messages = 45, .batches = 3, .largestBatch = 20});
 }
 
 TEST(GraphBatchFetch, CallsRefusedInsideABatchAreSentAgainUntilTheyAnswer)
