@@ -1,14 +1,17 @@
-// What archiving one row of a 100,000-message inbox costs on the UI thread.
-// Two measures, each for the list model as it is ("splice": the rows that
+// What archiving one row costs on the UI thread when the inbox holds 100,000
+// messages. The app holds the pages of the inbox the user has scrolled
+// through (50 messages a page), so the step is timed with 50, 1,000, 10,000
+// and all 100,000 messages loaded. One timed step is what the UI thread does
+// between the key press and the list showing the change: the loaded messages
+// without the archived one, the inbox's part of them, the conversations
+// regrouped, and the list model taking them, with a ListView attached so the
+// view's own answer to the model's signals is counted. The "frame" variant
+// adds laying out and drawing the next frame.
+// Each is measured for the list model as it is ("splice": the rows that
 // changed are removed and inserted) and for the full reset the list used to
-// make on every change ("reset"):
-//   Update: the list model takes the regrouped conversations, with a
-//           ListView attached, so the view's own answer to the model's
-//           signals is counted (a reset drops and rebuilds its delegates).
-//   Frame:  the same, and the next frame laid out and drawn.
-// Regrouping the messages into conversations happens before each timed step
-// and is not counted: it is the same for both.
+// make on every change ("reset").
 #include "features/inbox/presentation/inbox_list_model.h"
+#include "features/mail/domain/mail_state.h"
 #include "features/mail/domain/thread_grouping.h"
 
 #include <QAbstractListModel>
@@ -19,6 +22,8 @@
 #include <QQuickView>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -29,17 +34,8 @@ using fenro::ThreadSummary;
 
 const QDateTime now(QDate(2026, 3, 14), QTime(12, 0));
 
-// 100,000 messages, or FENRO_BENCH_MESSAGES for a quick run.
-int inboxSize()
+std::vector<StoredMessage> inbox(int size)
 {
-    bool given = false;
-    const int size = qEnvironmentVariableIntValue("FENRO_BENCH_MESSAGES", &given);
-    return given && size > 0 ? size : 100000;
-}
-
-std::vector<StoredMessage> inbox()
-{
-    const int size = inboxSize();
     std::vector<StoredMessage> messages;
     messages.reserve(static_cast<std::size_t>(size));
     for (int i = 0; i < size; ++i) {
@@ -50,7 +46,8 @@ std::vector<StoredMessage> inbox()
             .fromAddress = QStringLiteral("sender%1@example.test").arg(i % 500),
             .subject = QStringLiteral("Status update %1").arg(i / 3),
             .preview = QStringLiteral("Short preview of message %1").arg(i),
-            .sentAt = now.addSecs(-60 * i),
+            .sentAt = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() - 60 * i, Qt::UTC),
+            .screeningState = QStringLiteral("accepted"),
         });
     }
     return messages;
@@ -101,9 +98,10 @@ ListView {
 template <typename Model>
 class ShownInbox {
 public:
-    ShownInbox() : messages_(inbox())
+    explicit ShownInbox(int loaded)
     {
-        model_.showThreads(fenro::groupIntoThreads(messages_), now);
+        state_.messages = inbox(loaded);
+        model_.showThreads(fenro::groupIntoThreads(state_.messages.all(), fenro::MailState::isInInbox), now);
         view_.rootContext()->setContextProperty(QStringLiteral("rows"), &model_);
         QQmlComponent component(view_.engine());
         component.setData(listQml, QUrl());
@@ -121,41 +119,43 @@ public:
     const std::string& error() const { return error_; }
     int rows() const { return model_.rowCount(); }
 
-    // The conversations after archiving the newest message, as the E key
-    // does on the newest conversation.
-    std::vector<ThreadSummary> archiveNewest()
+    // Archives the newest message, as the E key does on the newest
+    // conversation: the loaded messages without it, then the list.
+    void archiveNewest()
     {
-        messages_.erase(messages_.begin());
-        return fenro::groupIntoThreads(messages_);
+        const StoredMessage archived = state_.messages.front();
+        std::vector<StoredMessage> remaining;
+        std::copy_if(state_.messages.begin(), state_.messages.end(), std::back_inserter(remaining),
+                     [&](const StoredMessage& message) {
+                         return message.accountId != archived.accountId || message.remoteId != archived.remoteId;
+                     });
+        state_ = state_.copyWith({.messages = std::move(remaining)});
+        model_.showThreads(fenro::groupIntoThreads(state_.messages.all(), fenro::MailState::isInInbox), now);
     }
 
-    void show(std::vector<ThreadSummary> threads) { model_.showThreads(std::move(threads), now); }
     void drawFrame() { view_.grabWindow(); }
 
 private:
-    std::vector<StoredMessage> messages_;
+    fenro::MailState state_;
     Model model_;
     QQuickView view_;
     std::unique_ptr<QObject> list_;
     std::string error_;
 };
 
-// Times the list taking the regrouped conversations; with `timeFrame` the
-// next frame laid out and drawn counts too. Regrouping is never timed, and
-// without `timeFrame` the frame is still drawn, as a user's view would be.
+// Times archiving one row; with `timeFrame` the next frame laid out and drawn
+// counts too. Without it the frame is still drawn, untimed, as a user's view
+// would be.
 template <typename Model, bool timeFrame>
 void archiveOneRow(benchmark::State& state)
 {
-    ShownInbox<Model> shown;
+    ShownInbox<Model> shown(static_cast<int>(state.range(0)));
     if (!shown.error().empty()) {
         state.SkipWithError(shown.error().c_str());
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<ThreadSummary> threads = shown.archiveNewest();
-        state.ResumeTiming();
-        shown.show(std::move(threads));
+        shown.archiveNewest();
         if (!timeFrame)
             state.PauseTiming();
         shown.drawFrame();
@@ -165,10 +165,16 @@ void archiveOneRow(benchmark::State& state)
     state.counters["rows"] = shown.rows();
 }
 
-BENCHMARK_TEMPLATE(archiveOneRow, InboxListModel, false)->Name("ArchiveOneRow/update/splice")->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_TEMPLATE(archiveOneRow, ResettingInbox, false)->Name("ArchiveOneRow/update/reset")->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_TEMPLATE(archiveOneRow, InboxListModel, true)->Name("ArchiveOneRow/frame/splice")->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_TEMPLATE(archiveOneRow, ResettingInbox, true)->Name("ArchiveOneRow/frame/reset")->Unit(benchmark::kMillisecond)->Iterations(30);
+void loadedSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("loaded")->Arg(50)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(30);
+}
+
+BENCHMARK_TEMPLATE(archiveOneRow, InboxListModel, false)->Name("ArchiveOneRow/update/splice")->Apply(loadedSizes);
+BENCHMARK_TEMPLATE(archiveOneRow, ResettingInbox, false)->Name("ArchiveOneRow/update/reset")->Apply(loadedSizes);
+BENCHMARK_TEMPLATE(archiveOneRow, InboxListModel, true)->Name("ArchiveOneRow/frame/splice")->Apply(loadedSizes);
+BENCHMARK_TEMPLATE(archiveOneRow, ResettingInbox, true)->Name("ArchiveOneRow/frame/reset")->Apply(loadedSizes);
 
 }  // namespace
 

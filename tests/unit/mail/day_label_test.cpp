@@ -1,3 +1,4 @@
+#include "features/inbox/presentation/inbox_list_model.h"
 #include "features/mail/domain/day_label.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,28 @@ TEST_F(DayLabelInBerlin, DatesInOtherZonesAreReadInLocalTime)
     const QDateTime justAfterMidnight = local(2024, 3, 5, 0, 30).toUTC();
     ASSERT_EQ(justAfterMidnight.date(), QDate(2024, 3, 4));
     EXPECT_EQ(dayLabel(justAfterMidnight, local(2024, 3, 5, 15)), "Today");
+}
+
+TEST_F(DayLabelInBerlin, TheInboxFilesUtcDatesUnderLocalDaysAcrossTheLongDay)
+{
+    // The store hands dates out in UTC. 27 October 2024 lasts 25 hours in
+    // Berlin: 00:30 and 23:30 that day are one day apart by the clock but
+    // share a separator, and 23:59 the day before has its own.
+    const auto mail = [](const QString& remoteId, const QDateTime& at) {
+        return ThreadSummary{.latest = StoredMessage{.accountId = "me@x.test", .remoteId = remoteId, .sentAt = at.toUTC()},
+                             .count = 1};
+    };
+    InboxListModel model;
+    model.showThreads({mail("late", local(2024, 10, 27, 23, 30)), mail("early", local(2024, 10, 27, 0, 30)),
+                       mail("before", local(2024, 10, 26, 23, 59))},
+                      local(2024, 10, 28, 9));
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        rows << (index.data(InboxListModel::KindRole) == "day" ? index.data(InboxListModel::LabelRole).toString()
+                                                                : index.data(InboxListModel::DateRole).toString());
+    }
+    EXPECT_EQ(rows, QStringList({"YESTERDAY", "Oct 27", "Oct 27", "OCT 26", "Oct 26"}));
 }
 
 }  // namespace

@@ -8,11 +8,31 @@
 namespace fenro {
 namespace {
 
-// The calendar day a row is filed under; an undated row has an invalid date.
-QDate dayOf(const std::optional<QDateTime>& date)
-{
-    return date && date->isValid() ? date->toLocalTime().date() : QDate();
-}
+// Files rows under local calendar days. Rows come newest first, so most fall
+// on the day of the row before; that day's span is kept and only a row
+// outside it goes through the time zone, which is slow enough to dominate a
+// list of tens of thousands of rows.
+class DayFiler {
+public:
+    // The day a row is filed under; an undated row has an invalid date.
+    QDate dayOf(const std::optional<QDateTime>& date)
+    {
+        if (!date || !date->isValid())
+            return {};
+        const qint64 at = date->toMSecsSinceEpoch();
+        if (at >= spanStart_ && at < spanEnd_)
+            return day_;
+        day_ = date->toLocalTime().date();
+        spanStart_ = QDateTime(day_, QTime(0, 0)).toMSecsSinceEpoch();
+        spanEnd_ = QDateTime(day_.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+        return day_;
+    }
+
+private:
+    QDate day_;
+    qint64 spanStart_ = 0;
+    qint64 spanEnd_ = 0;
+};
 
 }  // namespace
 
@@ -73,8 +93,9 @@ void InboxListModel::showThreads(std::vector<ThreadSummary> threads, const QDate
     std::vector<Row> rows;
     rows.reserve(threads.size() + 8);
     std::optional<QDate> previousDay;
+    DayFiler filer;
     for (std::size_t i = 0; i < threads.size(); ++i) {
-        const QDate day = dayOf(threads[i].latest.sentAt);
+        const QDate day = filer.dayOf(threads[i].latest.sentAt);
         if (!previousDay || *previousDay != day)
             rows.push_back(Row{.thread = -1, .dayLabel = dayLabel(threads[i].latest.sentAt, now), .day = day});
         previousDay = day;

@@ -74,7 +74,7 @@ void InboxViewModel::showList()
     if (query.isEmpty()) {
         ++searchGeneration_;
         searchPending_ = false;
-        model_.showThreads(groupIntoThreads(state_.inbox()), now());
+        model_.showThreads(groupIntoThreads(state_.messages.all(), MailState::isInInbox), now());
         model_.setMoreAvailable(state_.hasMore);
     } else {
         model_.setMoreAvailable(false);

@@ -64,7 +64,7 @@ public:
     bool hasMore() const { return state_.hasMore; }
     QString olderMailText() const;
     int unreadCount() const { return state_.unreadCount(); }
-    int screeningCount() const { return static_cast<int>(state_.screening().size()); }
+    int screeningCount() const { return state_.screeningCount(); }
     int draftCount() const { return draftCount_; }
     QString compactTitle() const;
     QString unreadTooltip() const;

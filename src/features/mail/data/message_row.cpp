@@ -42,7 +42,9 @@ std::optional<std::int64_t> toSeconds(const std::optional<QDateTime>& dateTime)
 
 QDateTime fromSeconds(std::int64_t seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds);
+    // UTC: comparing and sorting local times converts each one through the
+    // time zone, which costs more than the rest of grouping an inbox.
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
 std::optional<QString> addressLines(const std::vector<QString>& addresses)

@@ -7,7 +7,7 @@
 namespace fenro {
 namespace {
 
-std::vector<StoredMessage> inState(const std::vector<StoredMessage>& messages, const QString& screeningState)
+std::vector<StoredMessage> inState(const MessageList& messages, const QString& screeningState)
 {
     std::vector<StoredMessage> matching;
     std::copy_if(messages.begin(), messages.end(), std::back_inserter(matching),
@@ -35,15 +35,27 @@ std::vector<StoredMessage> MailState::inbox() const
     return inState(messages, vocabulary::screening::accepted);
 }
 
+bool MailState::isInInbox(const StoredMessage& message)
+{
+    return message.screeningState == vocabulary::screening::accepted;
+}
+
 std::vector<StoredMessage> MailState::screening() const
 {
     return inState(messages, vocabulary::screening::pending);
 }
 
+int MailState::screeningCount() const
+{
+    return static_cast<int>(std::count_if(messages.begin(), messages.end(), [](const StoredMessage& message) {
+        return message.screeningState == vocabulary::screening::pending;
+    }));
+}
+
 int MailState::unreadCount() const
 {
     return static_cast<int>(std::count_if(messages.begin(), messages.end(), [](const StoredMessage& message) {
-        return message.screeningState == vocabulary::screening::accepted && !message.isRead;
+        return isInInbox(message) && !message.isRead;
     }));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/mail/domain/message_list.h"
 #include "features/mail/domain/stored_message.h"
 #include "features/mail/domain/sync_result.h"
 
@@ -14,7 +15,7 @@ namespace fenro {
 struct MailState {
     bool hasMore = false;
     std::vector<QString> accounts{};
-    std::vector<StoredMessage> messages{};
+    MessageList messages{};
     bool syncing = false;
     std::optional<QString> error{};
     int newArrivals = 0;
@@ -38,8 +39,10 @@ struct MailState {
 
     // Accepted messages, in list order.
     std::vector<StoredMessage> inbox() const;
+    static bool isInInbox(const StoredMessage& message);
     // Messages waiting in Screening, in list order.
     std::vector<StoredMessage> screening() const;
+    int screeningCount() const;
     // Unread messages of the inbox.
     int unreadCount() const;
     bool connected() const { return !accounts.empty(); }

@@ -2,7 +2,8 @@
 
 #include "features/mail/domain/message_order.h"
 
-#include <QString>
+#include <QHashFunctions>
+#include <QStringView>
 
 #include <algorithm>
 #include <unordered_map>
@@ -10,14 +11,30 @@
 namespace fenro {
 namespace {
 
-// Account id + "/" + thread id; a message outside any thread gets account id
-// + "//" + remote id, a conversation of its own.
-QString conversationKey(const StoredMessage& message)
-{
-    if (message.threadId)
-        return message.accountId + QLatin1Char('/') + *message.threadId;
-    return message.accountId + QStringLiteral("//") + message.remoteId;
-}
+// Which conversation a message belongs to: its account's thread, or for a
+// message outside any thread, a conversation of its own. It views the
+// message's strings, so building one allocates nothing.
+struct ConversationKey {
+    QStringView accountId;
+    QStringView id;
+    bool threaded = false;
+
+    explicit ConversationKey(const StoredMessage& message)
+        : accountId(message.accountId),
+          id(message.threadId ? QStringView(*message.threadId) : QStringView(message.remoteId)),
+          threaded(message.threadId.has_value())
+    {
+    }
+
+    bool operator==(const ConversationKey&) const = default;
+};
+
+struct ConversationKeyHash {
+    std::size_t operator()(const ConversationKey& key) const noexcept
+    {
+        return qHashMulti(key.threaded ? 1u : 0u, key.accountId, key.id);
+    }
+};
 
 // A row under construction. It points into the input list and copies its
 // newest message only once the rows are in their final order.
@@ -42,13 +59,15 @@ struct Conversation {
 
 }  // namespace
 
-std::vector<ThreadSummary> groupIntoThreads(const std::vector<StoredMessage>& messages)
+std::vector<ThreadSummary> groupIntoThreads(const std::vector<StoredMessage>& messages, MessageFilter include)
 {
     std::vector<Conversation> conversations;
-    std::unordered_map<QString, std::size_t> indexByKey;
+    std::unordered_map<ConversationKey, std::size_t, ConversationKeyHash> indexByKey;
     indexByKey.reserve(messages.size());
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        const auto [slot, isNew] = indexByKey.try_emplace(conversationKey(messages[i]), conversations.size());
+        if (include && !include(messages[i]))
+            continue;
+        const auto [slot, isNew] = indexByKey.try_emplace(ConversationKey(messages[i]), conversations.size());
         if (isNew)
             conversations.emplace_back();
         conversations[slot->second].add(i, messages[i]);

@@ -91,7 +91,7 @@ void AdaptiveShellViewModel::watchSession()
 void AdaptiveShellViewModel::showMailState(const MailState& state)
 {
     const int unread = state.unreadCount();
-    const int screening = static_cast<int>(state.screening().size());
+    const int screening = state.screeningCount();
     if (unread != unread_ || screening != screening_) {
         unread_ = unread;
         screening_ = screening;
