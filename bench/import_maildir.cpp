@@ -8,6 +8,7 @@
 //   fenro_bench_import_maildir DATA_DIR MAILDIR
 #include "features/mail/data/sql_message_store.h"
 #include "features/mail/domain/mail_vocabulary.h"
+#include "features/mail/domain/message_preview.h"
 #include "features/mail/domain/synced_message.h"
 #include "main/app_container.h"
 #include "parsers/mime/mime_message_parser.h"
@@ -35,7 +36,7 @@ fenro::SyncedMessage syncedOf(const QString& remoteId, const fenro::MailMessage&
                         .fromAddress = mail.fromAddress,
                         .fromDisplay = mail.fromName,
                         .subject = mail.subject,
-                        .preview = mail.plainText,
+                        .preview = fenro::previewOf(mail.plainText),
                         .sentAt = mail.date,
                         .rfcMessageId = mail.rfcMessageId,
                         .screeningState = fenro::vocabulary::screening::accepted,

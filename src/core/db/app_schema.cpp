@@ -148,6 +148,7 @@ CREATE INDEX IF NOT EXISTS messages_by_screening ON messages (account_id, screen
 CREATE INDEX IF NOT EXISTS messages_by_date ON messages (account_id, sent_at DESC);
 CREATE INDEX IF NOT EXISTS messages_by_thread ON messages (account_id, thread_id, sent_at);
 CREATE INDEX IF NOT EXISTS messages_starred ON messages (account_id, sent_at DESC) WHERE is_flagged = 1;
+CREATE INDEX IF NOT EXISTS messages_by_message_id ON messages (account_id, rfc_message_id);
 CREATE INDEX IF NOT EXISTS attachments_by_message ON attachments (message_id);
 CREATE INDEX IF NOT EXISTS drafts_by_account ON drafts (account_id, updated_at DESC);
 CREATE INDEX IF NOT EXISTS sender_rules_by_account ON sender_rules (account_ref);

@@ -53,7 +53,7 @@ TEST(AppDatabase, CreatingTheObjectTouchesNoFile)
 TEST(AppDatabase, NewFileHasVersionFourAndAllFourteenTablesAndIsEncrypted)
 {
     test::TemporaryDatabase fixture;
-    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 4);
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), appSchema::schemaVersion);
     EXPECT_EQ(tableNames(*fixture.database),
               (std::vector<QString>{"accounts", "mailboxes", "threads", "messages", "message_bodies", "attachments",
                                     "drafts", "sync_cursors", "pending_operations", "sender_rules", "ai_results",
@@ -125,7 +125,7 @@ TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
     fixture.reopen();
     store = fixture.store();
 
-    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 4);
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), appSchema::schemaVersion);
     EXPECT_EQ(integerOf(*fixture.database, "SELECT count(*) FROM messages WHERE rfc_message_id IS NULL"), 1);
     EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{old});
     EXPECT_EQ(runTask(test::textSearch(*store, me, QStringLiteral("quarterly"))), std::vector<StoredMessage>{old});
@@ -184,7 +184,7 @@ TEST(AppDatabase, VersionThreeFileGainsIndexedRecipients)
     fixture.reopen();
     store = fixture.store();
 
-    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), 4);
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), appSchema::schemaVersion);
     EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{old});
     runTask(store->catchUpSearchIndex());
     old.to = {QStringLiteral("carol@corp.test")};
@@ -348,7 +348,7 @@ TEST(SqliteConnection, AWriteWaitsForAnotherConnectionsWriteInsteadOfFailingBusy
 TEST(AppDatabase, NewerSchemaVersionIsRefusedAndLeftAlone)
 {
     test::TemporaryDatabase fixture;
-    execute(*fixture.database, "PRAGMA user_version = 5");
+    execute(*fixture.database, ("PRAGMA user_version = " + std::to_string(appSchema::schemaVersion + 1)).c_str());
     fixture.reopen();
     EXPECT_THROW(integerOf(*fixture.database, "SELECT count(*) FROM messages"), DatabaseError);
 }

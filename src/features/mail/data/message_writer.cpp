@@ -126,6 +126,12 @@ void MessageWriter::dropLocalCopyOf(const QString& accountId, const QString& rfc
 {
     const std::string localCopies = "(SELECT id FROM messages WHERE account_id = ?1 AND rfc_message_id = ?2"
                                     " AND substr(remote_id, 1, length(?3)) = ?3)";
+    // Nearly every synchronised message has no local copy: one prepared
+    // lookup answers that before the deletes are prepared.
+    SqliteStatement& exists = statement(localCopyExists_, ("SELECT EXISTS " + localCopies).c_str());
+    exists.bind(1, accountId).bind(2, rfcMessageId).bind(3, vocabulary::localOnlyPrefix);
+    if (!exists.step() || exists.integer(0) == 0)
+        return;
     for (const std::string& sql : {"DELETE FROM attachments WHERE message_id IN " + localCopies,
                                    "DELETE FROM message_bodies WHERE message_id IN " + localCopies,
                                    "DELETE FROM messages WHERE id IN " + localCopies})

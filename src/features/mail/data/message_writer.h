@@ -51,6 +51,7 @@ private:
     std::optional<SqliteStatement> header_;
     std::optional<SqliteStatement> syncedHeader_;
     std::optional<SqliteStatement> serverState_;
+    std::optional<SqliteStatement> localCopyExists_;
     std::optional<SqliteStatement> body_;
     std::optional<SqliteStatement> clearAttachments_;
     std::optional<SqliteStatement> attachment_;
