@@ -81,15 +81,18 @@ timings() {
 }
 at() { sed -n "$(( ($2 * (runs - 1)) / 100 + 1 ))p" <<<"$1"; }
 
-# class | notmuch query | fenro query
+# class | notmuch query | fenro query. The words' shares of the maildir are
+# those of bench/seed_maildir.py.
 queries=(
-  "common word|budget|budget"
-  "two words reversed|review budget|review budget"
+  "rare word|zqwxf|zqwxf"
+  "medium word|budget|budget"
+  "common word|project|project"
+  "two words reversed|4711 update|4711 update"
   "phrase|\"status update 4711\"|\"status update 4711\""
   "from: + word|from:sender42@example.net budget|from:sender42@example.net budget"
   "to: + word|to:bench@fenro.test invoice|to:bench@fenro.test invoice"
-  "date + word|date:2024-01-01.. invoice|after:2024-01-01 invoice"
-  "-common + word|budget and not project|budget -project"
+  "date + word|date:2024-06-01.. invoice|after:2024-06-01 invoice"
+  "-common + medium|budget and not project|budget -project"
   "absent word|zzyzx|zzyzx"
 )
 printf '%-20s %11s %11s %11s %11s %7s\n' class notmuch_p50 notmuch_p95 fenro_p50 fenro_p95 ratio

@@ -10,7 +10,7 @@
 #include "features/mail/domain/mail_vocabulary.h"
 #include "features/mail/domain/message_preview.h"
 #include "features/mail/domain/synced_message.h"
-#include "main/app_container.h"
+#include "services/service_container.h"
 #include "parsers/mime/mime_message_parser.h"
 #include "support/run_task.h"
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         std::fputs("usage: fenro_bench_import_maildir DATA_DIR MAILDIR\n", stderr);
         return 2;
     }
-    fenro::AppContainer container(fenro::AppContainer::productionBuilders(QString::fromLocal8Bit(argv[1])));
+    fenro::ServiceContainer container(fenro::ServiceContainer::productionBuilders(QString::fromLocal8Bit(argv[1])));
     const auto store = std::dynamic_pointer_cast<fenro::SqlMessageStore>(runTask(container.messageStore()));
     if (!store) {
         std::fputs("the profile's database could not be opened (no secure storage?)\n", stderr);

@@ -4,22 +4,47 @@ delivery agent would, so that a test IMAP server serves them as INBOX.
 
     seed_maildir.py MAILDIR COUNT [--first N]
 
-Bodies are about 2 KB of plain text; senders, subjects and dates vary.
+Bodies are about 2 KB of plain text; senders, subjects and dates vary. Some
+words have known shares of the messages, as in the store's search benchmark,
+so that each kind of search query has the number of hits it stands for:
+"project" is in about half of the bodies, "budget", "invoice", "holiday",
+"contract" and "release" in about 5 % each, and each of 20,000 rare words
+("zq" and letters) in about one message in 20,000.
 """
 import argparse
 import os
 import random
 import time
 
-WORDS = ("project budget invoice holiday contract release meeting review status "
-         "design server travel lunch team planning schedule report notes draft "
-         "figures quarter customer support update question answer").split()
+FILLER = ("meeting review status design server travel lunch team planning schedule "
+          "report notes draft figures quarter customer support update question answer").split()
+COMMON_WORD = "project"
+MEDIUM_WORDS = ("budget", "invoice", "holiday", "contract", "release")
+RARE_WORD_COUNT = 20000
+
+
+def rare_word(index):
+    word = "zq"
+    i = index + 1000
+    while i > 0:
+        word += chr(ord("a") + i % 26)
+        i //= 26
+    return word
+
+
+def body_words(rng):
+    words = [rng.choice(FILLER) for _ in range(320)]
+    if rng.randrange(2) == 0:
+        words.append(COMMON_WORD)
+    words += [word for word in MEDIUM_WORDS if rng.randrange(20) == 0]
+    words.append(rare_word(rng.randrange(RARE_WORD_COUNT)))
+    return words
 
 
 def message(index, rng):
     sender = rng.randrange(500)
-    body_words = [rng.choice(WORDS) for _ in range(330)]
-    lines = [" ".join(body_words[i:i + 11]) for i in range(0, len(body_words), 11)]
+    words = body_words(rng)
+    lines = [" ".join(words[i:i + 11]) for i in range(0, len(words), 11)]
     date = time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime(1700000000 + index * 600))
     headers = [
         f"From: Sender {sender} <sender{sender}@example.net>",

@@ -6,11 +6,11 @@
 #include "parsers/json_fields.h"
 #include "features/accounts/data/server_discovery.h"
 #include "features/composer/domain/draft_composer.h"
-#include "features/inbox/domain/inbox_texts.h"
+#include "features/mail/domain/older_mail_text.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/controller/mail_controller.h"
 #include "features/mail/controller/mail_queries.h"
-#include "main/app_container.h"
+#include "services/service_container.h"
 
 #include <QCoro/QCoroSignal>
 #include <QProcessEnvironment>
@@ -85,7 +85,7 @@ void printMessages(QTextStream& out, const std::vector<StoredMessage>& messages,
 
 // The profile's store. A profile whose database could not be opened would
 // keep nothing, so it is refused.
-QCoro::Task<std::shared_ptr<MessageStore>> openedStore(AppContainer& container)
+QCoro::Task<std::shared_ptr<MessageStore>> openedStore(ServiceContainer& container)
 {
     std::shared_ptr<MessageStore> store = co_await container.messageStore();
     if (dynamic_cast<InMemoryMessageStore*>(store.get()) != nullptr)
@@ -94,7 +94,7 @@ QCoro::Task<std::shared_ptr<MessageStore>> openedStore(AppContainer& container)
 }
 
 // The controller with the profile's accounts restored.
-QCoro::Task<std::shared_ptr<MailController>> restoredController(AppContainer& container)
+QCoro::Task<std::shared_ptr<MailController>> restoredController(ServiceContainer& container)
 {
     co_await openedStore(container);
     std::shared_ptr<MailController> controller = container.mailController();
@@ -108,7 +108,7 @@ void failOnError(const MailController& controller)
         throw CommandFailure(*controller.state().error);
 }
 
-QCoro::Task<DiscoveredServers> discovered(AppContainer& container, QString email)
+QCoro::Task<DiscoveredServers> discovered(ServiceContainer& container, QString email)
 {
     const std::shared_ptr<ServerDiscovery> discovery = container.serverDiscovery();
     std::optional<DiscoveredServers> servers = co_await discovery->discover(email);
@@ -133,7 +133,7 @@ ImapConfig settingsOf(const DiscoveredServers& servers)
     };
 }
 
-QCoro::Task<> connectImap(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> connectImap(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     ImapConfig base;
     if (!line.imap.imapHost) {
@@ -158,7 +158,7 @@ Json serverJson(const MailServer& server)
     return {{"host", json::text(server.host)}, {"port", server.port}, {"security", json::text(securityName(server.security))}};
 }
 
-QCoro::Task<> discoverServers(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> discoverServers(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     const QString email = line.words.first().trimmed();
     const DiscoveredServers servers = co_await discovered(container, email);
@@ -176,7 +176,7 @@ QCoro::Task<> discoverServers(CommandLine line, AppContainer& container, QTextSt
         << sourceName(servers.source) << ".\n";
 }
 
-QCoro::Task<> listAccounts(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> listAccounts(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
     const std::shared_ptr<AccountStore> accounts = co_await container.messageStore();
@@ -193,7 +193,7 @@ QCoro::Task<> listAccounts(CommandLine line, AppContainer& container, QTextStrea
         printJson(out, list);
 }
 
-QCoro::Task<> synchronize(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> synchronize(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
     if (controller->state().accounts.empty())
@@ -244,7 +244,7 @@ void printArrivals(QTextStream& out, const MailState& state, QSet<QString>& know
 // Stays connected: one pass, then every change the servers push brings
 // another; each arriving message is printed as one JSON line. Runs until the
 // process is stopped.
-QCoro::Task<> watchInboxes(CommandLine /*line*/, AppContainer& container, QTextStream& out)
+QCoro::Task<> watchInboxes(CommandLine /*line*/, ServiceContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
     if (controller->state().accounts.empty())
@@ -265,7 +265,7 @@ QCoro::Task<> watchInboxes(CommandLine /*line*/, AppContainer& container, QTextS
     co_await qCoro(controller.get(), &QObject::destroyed);
 }
 
-QCoro::Task<> listFolder(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> listFolder(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
     std::vector<StoredMessage> messages = co_await controller->folderFor(line.folder);
@@ -274,7 +274,7 @@ QCoro::Task<> listFolder(CommandLine line, AppContainer& container, QTextStream&
     printMessages(out, messages, line.json);
 }
 
-QCoro::Task<> searchMessages(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> searchMessages(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     const ParsedSearch parsed = parseSearch(line.words.join(' '), QDateTime::currentDateTime());
     if (!parsed.ok())
@@ -292,7 +292,7 @@ QCoro::Task<> searchMessages(CommandLine line, AppContainer& container, QTextStr
 }
 
 // The stored message with that key, looked up in every folder of its account.
-QCoro::Task<StoredMessage> storedMessage(AppContainer& container, QString key)
+QCoro::Task<StoredMessage> storedMessage(ServiceContainer& container, QString key)
 {
     const QString accountId = key.section('/', 0, 0);
     const QString remoteId = key.section('/', 1);
@@ -307,7 +307,7 @@ QCoro::Task<StoredMessage> storedMessage(AppContainer& container, QString key)
     throw CommandFailure(QStringLiteral("There is no message %1.").arg(key));
 }
 
-QCoro::Task<> showMessage(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> showMessage(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
     const QString key = line.words.first();
@@ -321,7 +321,7 @@ QCoro::Task<> showMessage(CommandLine line, AppContainer& container, QTextStream
         out << shownMessageText(shown);
 }
 
-QCoro::Task<> decideSender(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> decideSender(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
     const QString key = line.words.first();
@@ -358,7 +358,7 @@ QCoro::Task<bool> inOutbox(MailController& controller, QString draftId)
     co_return false;
 }
 
-QCoro::Task<> sendMessage(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> sendMessage(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
     const LocalDraft draft{
@@ -386,9 +386,9 @@ QCoro::Task<> sendMessage(CommandLine line, AppContainer& container, QTextStream
 
 }  // namespace
 
-QCoro::Task<> runCommand(CommandLine line, AppContainer& container, QTextStream& out)
+QCoro::Task<> runCommand(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
-    using Command = QCoro::Task<> (*)(CommandLine, AppContainer&, QTextStream&);
+    using Command = QCoro::Task<> (*)(CommandLine, ServiceContainer&, QTextStream&);
     static const std::map<QString, Command> commands{
         {QStringLiteral("connect-imap"), connectImap}, {QStringLiteral("accounts"), listAccounts},
         {QStringLiteral("sync"), synchronize},         {QStringLiteral("list"), listFolder},

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 namespace fenro {
-class AppContainer;
+class ServiceContainer;
 }
 
 namespace fenro::cli {
@@ -22,6 +22,6 @@ public:
 // Runs the command of `line` over the container's mail controller and
 // prints its result to `out`. Raises CommandFailure (or the failure of a
 // service) when the command did not do its work.
-QCoro::Task<> runCommand(CommandLine line, AppContainer& container, QTextStream& out);
+QCoro::Task<> runCommand(CommandLine line, ServiceContainer& container, QTextStream& out);
 
 }  // namespace fenro::cli

@@ -2,7 +2,7 @@
 #include "cli/commands.h"
 #include "core/logging/log_file.h"
 #include "core/profile/profile_lock.h"
-#include "main/app_container.h"
+#include "services/service_container.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -16,7 +16,7 @@ namespace {
 constexpr int failed = 1;
 constexpr int misused = 2;
 
-QCoro::Task<> runAndExit(fenro::cli::CommandLine line, fenro::AppContainer& container)
+QCoro::Task<> runAndExit(fenro::cli::CommandLine line, fenro::ServiceContainer& container)
 {
     QTextStream out(stdout);
     int code = 0;
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
         return failed;
     }
 
-    fenro::AppContainer container(fenro::AppContainer::productionBuilders(line.dataDir));
+    fenro::ServiceContainer container(fenro::ServiceContainer::productionBuilders(line.dataDir));
     QTimer::singleShot(0, &app, [&] { runAndExit(line, container); });
     return QCoreApplication::exec();
 }

@@ -21,7 +21,7 @@ LAYERS = [
         "src/features/gmail/", "src/features/graph/",
         "src/features/accounts/domain/", "src/features/composer/domain/", "src/features/screening/domain/",
     ]),
-    ("services", ["src/features/accounts/", "src/features/ai/", "src/features/vault/"]),
+    ("services", ["src/features/accounts/", "src/features/ai/", "src/features/vault/", "src/services/"]),
     ("ui", ["src/app/", "src/features/"]),
     ("app", ["src/main/"]),
     ("host", ["host/"]),

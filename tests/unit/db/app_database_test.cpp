@@ -118,7 +118,7 @@ TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
             " DROP TRIGGER message_search_on_delete; DROP TRIGGER message_search_on_body_insert;"
             " DROP TRIGGER message_search_on_body_update; DROP TRIGGER message_search_on_body_delete;"
             " DROP INDEX messages_by_folder; DROP INDEX messages_by_screening; DROP INDEX messages_by_thread;"
-            " DROP INDEX messages_starred;"
+            " DROP INDEX messages_starred; DROP INDEX messages_by_message_id;"
             " ALTER TABLE messages DROP COLUMN rfc_message_id; ALTER TABLE messages DROP COLUMN to_addresses;"
             " ALTER TABLE messages DROP COLUMN cc_addresses; DROP TABLE snoozes; PRAGMA user_version = 1;");
     store.reset();

@@ -3,6 +3,7 @@
 #include "features/inbox/domain/inbox_layout.h"
 #include "features/inbox/domain/inbox_shortcuts.h"
 #include "features/inbox/domain/inbox_texts.h"
+#include "features/mail/domain/older_mail_text.h"
 #include "features/inbox/domain/message_menu.h"
 #include "features/inbox/domain/short_date.h"
 #include "features/inbox/domain/snooze_choices.h"

@@ -7,7 +7,7 @@
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/controller/mail_controller.h"
 #include "main/app_container.h"
-#include "main/lazy_entry.h"
+#include "services/lazy_entry.h"
 #include "support/run_task.h"
 
 #include <QCoro/QCoroSignal>

@@ -1,6 +1,5 @@
 #include "features/inbox/domain/inbox_texts.h"
 
-#include <QLocale>
 
 namespace fenro {
 
@@ -42,15 +41,6 @@ QString unreadHeaderText(int unreadCount)
 QString noSearchMatchText(const QString& query)
 {
     return QStringLiteral("Nothing matches \"") + query + QStringLiteral("\".");
-}
-
-QString olderMailText(const std::optional<SyncProgress>& progress)
-{
-    if (!progress)
-        return {};
-    const QLocale english(QLocale::English);
-    return QStringLiteral("Downloading older mail: %1 of %2")
-        .arg(english.toString(progress->stored), english.toString(progress->total));
 }
 
 }  // namespace fenro

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "features/mail/domain/sync_result.h"
-
 #include <QString>
 
 #include <optional>
@@ -25,10 +23,6 @@ QString unreadTooltip(int unreadCount);
 
 // The list header's count: "3 unread" or "all read".
 QString unreadHeaderText(int unreadCount);
-
-// The progress line while older mail downloads: "Downloading older mail:
-// 2,300 of 48,000"; empty once it is complete.
-QString olderMailText(const std::optional<SyncProgress>& progress);
 
 // The search list's text when nothing matched.
 QString noSearchMatchText(const QString& query);

@@ -11,6 +11,7 @@
 #include "features/inbox/presentation/message_actions.h"
 #include "features/inbox/presentation/selected_message.h"
 #include "features/mail/domain/thread_grouping.h"
+#include "features/mail/domain/older_mail_text.h"
 #include "features/mail/controller/mail_controller.h"
 
 #include <QLocale>
