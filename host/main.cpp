@@ -154,8 +154,9 @@ int main(int argc, char* argv[])
     // Logs go to standard error and to a rotating file that survives the run.
     fenro::installLogFile(fenro::defaultLogFolder());
 
-    fenro::FenroApplication application(fenro::AppContainer::productionBuilders(profile),
-                                        fenro::registerNativeServices());
+    fenro::AppContainer::Builders builders = fenro::AppContainer::productionBuilders(profile);
+    builders.pushNewMail = true;
+    fenro::FenroApplication application(std::move(builders), fenro::registerNativeServices());
     LinkOpener links(application);
     QObject::connect(&instance, &fenro::SingleInstance::activated, &app, [&application, &links](const QString& link) {
         bringToFront(application.window());

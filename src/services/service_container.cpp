@@ -270,6 +270,7 @@ std::shared_ptr<MailController> ServiceContainer::buildMailController()
         .senderRuleDecided = [this](QString accountId, SenderRule rule) { session()->shareSenderRule(accountId, rule); },
         .accountConnected = [this](ConnectedAccount account) { vaultSync()->backupAccount(account.accountId, account.providerType); },
         .oauthSignIn = [this](QString providerType) { return oauthSignIn()->connect(std::move(providerType)); },
+        .pushNewMail = builders_.pushNewMail,
     });
 }
 

@@ -58,6 +58,9 @@ public:
         // The build-time platform and AI service addresses when not given.
         QString platformUrl{};
         QString aiUrl{};
+        // Whether the mail controller waits on every INBOX for new mail while
+        // it lives (the running application), not only on its passes.
+        bool pushNewMail = false;
         // The host's desktop services; absent where the host gives none (tests).
         std::shared_ptr<UrlLauncher> urlLauncher{};
         std::shared_ptr<FilePicker> filePicker{};

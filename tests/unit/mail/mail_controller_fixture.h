@@ -23,6 +23,16 @@ struct MailControllerFixture {
     static inline const QString me = QStringLiteral("me@x.test");
     static inline const QString other = QStringLiteral("other@y.test");
 
+    struct Options {
+        // As the running application: every INBOX waited on for new mail.
+        bool pushNewMail = false;
+    };
+
+    MailControllerFixture() = default;
+    explicit MailControllerFixture(Options chosen) : options(chosen) {}
+
+    Options options{};
+
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
     // What the controller sees: `store`, with operations that can be made to fail.
     std::shared_ptr<FailingMessageStore> controllerStore = std::make_shared<FailingMessageStore>(store);
@@ -62,6 +72,8 @@ struct MailControllerFixture {
         .attachmentsRoot = dataFolder.filePath(QStringLiteral("attachments")),
         .senderRuleDecided = [this](QString accountId, SenderRule rule) { decidedRules.emplace_back(accountId, rule); },
         .accountConnected = {},
+        .oauthSignIn = {},
+        .pushNewMail = options.pushNewMail,
     });
 
     std::shared_ptr<FakeMailProvider> provider(const QString& accountId = me) { return accounts->provider(accountId); }

@@ -308,5 +308,38 @@ TEST(MailSync, ADiscardedControllerIsNeverCalledBackByItsScheduler)
     EXPECT_TRUE(fixture.provider()->calls.isEmpty());
 }
 
+TEST(MailSync, PassesAskedWhileOneRunsWaitForItThenShareOneMorePass)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->holdNext("synchronize");
+    auto running = fixture.controller->sync();
+    test::drainEvents();
+    ASSERT_EQ(fixture.provider()->waitingCalls(), 1);
+
+    // The push and the timer ask while the server is being read.
+    auto pushed = fixture.controller->sync();
+    auto timed = fixture.controller->sync();
+    test::drainEvents();
+    EXPECT_EQ(fixture.provider()->callsOf("synchronize").size(), 1) << "two passes ran at once";
+
+    fixture.provider()->releaseHeld();
+    runTask(std::move(running));
+    runTask(std::move(pushed));
+    runTask(std::move(timed));
+    EXPECT_EQ(fixture.provider()->callsOf("synchronize").size(), 2);
+    EXPECT_FALSE(fixture.controller->state().syncing);
+}
+
+TEST(MailSync, OnlyTheRunningApplicationWaitsOnTheInboxForNewMail)
+{
+    for (const bool pushNewMail : {false, true}) {
+        Fixture fixture(Fixture::Options{.pushNewMail = pushNewMail});
+        fixture.restoreWith({Fixture::me});
+        test::drainEvents();
+        EXPECT_EQ(fixture.provider()->callsOf("waitForInboxChange").size(), pushNewMail ? 1 : 0) << pushNewMail;
+    }
+}
+
 }  // namespace
 }  // namespace fenro

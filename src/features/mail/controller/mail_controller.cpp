@@ -22,6 +22,7 @@
 #include "features/mail/domain/sync_scheduler.h"
 #include "features/mail/domain/sync_service.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
 
 #include <algorithm>
@@ -163,6 +164,8 @@ QCoro::Task<> MailController::ensureRestored()
     publish({.accounts = std::move(accounts)});
     co_await reload();
     ensureScheduler();
+    if (services_.pushNewMail)
+        startPush();
     co_await replay_->announceAbandoned(state_.accounts);
 }
 
@@ -207,6 +210,46 @@ QCoro::Task<> MailController::sync()
 {
     if (state_.accounts.empty())
         co_return;
+    if (passRunning_) {
+        // The running pass may have read the servers before this reason to
+        // look again arrived: wait for the pass after it.
+        passAskedAgain_ = true;
+        auto ended = std::make_shared<QPromise<void>>();
+        ended->start();
+        const QFuture<void> awaited = ended->future();
+        passWaiters_.push_back({.pass = passesBegun_ + 1, .ended = std::move(ended)});
+        co_await awaited;
+        co_return;
+    }
+    passRunning_ = true;
+    std::exception_ptr firstFailure;
+    do {
+        passAskedAgain_ = false;
+        ++passesBegun_;
+        try {
+            co_await runPass();
+        } catch (...) {
+            firstFailure = firstFailure ? firstFailure : std::current_exception();
+        }
+        ++passesEnded_;
+        releasePassWaiters();
+    } while (passAskedAgain_);
+    passRunning_ = false;
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+}
+
+void MailController::releasePassWaiters()
+{
+    const auto waiting = std::partition(passWaiters_.begin(), passWaiters_.end(),
+                                        [this](const PassWaiter& waiter) { return waiter.pass > passesEnded_; });
+    for (auto waiter = waiting; waiter != passWaiters_.end(); ++waiter)
+        waiter->ended->finish();
+    passWaiters_.erase(waiting, passWaiters_.end());
+}
+
+QCoro::Task<> MailController::runPass()
+{
     publish({.syncing = true, .newArrivals = 0});
     std::optional<QString> firstError;
     try {
@@ -316,8 +359,8 @@ QCoro::Task<> MailController::registerConnected(ConnectedAccount connected)
         appended.push_back(connected.accountId);
         publish({.accounts = std::move(appended)});
     }
-    if (push_)
-        push_->watch(connected.accountId);
+    if (push_ || services_.pushNewMail)
+        startPush();
     if (services_.accountConnected)
         services_.accountConnected(connected);
 }

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPromise>
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,10 @@ public:
         std::function<void(ConnectedAccount account)> accountConnected{};
         // Optional: the browser sign-in of a "gmail" or "microsoft" account.
         std::function<QCoro::Task<ConnectedAccount>(QString providerType)> oauthSignIn{};
+        // Whether restoring also keeps every account's INBOX waiting for new
+        // mail (IDLE), as the running application does; a command that runs
+        // once leaves it off.
+        bool pushNewMail = false;
     };
 
     static constexpr int pageSize = 50;
@@ -86,6 +91,9 @@ public:
     // Accounts and the list
     QCoro::Task<> ensureRestored();
     QCoro::Task<> loadMore();
+    // Synchronises every account. Passes never overlap: asked while one runs,
+    // it waits for that pass and one more, which then runs once for everyone
+    // who asked meanwhile.
     QCoro::Task<> sync();
     // From now until dispose, waits on every account's server for changes to
     // its INBOX (and on accounts connected later) and runs a pass for each
@@ -169,6 +177,10 @@ private:
     QCoro::Task<> reload();
     void publishWithout(const QString& accountId, const QString& remoteId);
     void ensureScheduler();
+    // One synchronisation pass over every account.
+    QCoro::Task<> runPass();
+    // Lets go the callers of sync whose pass has ended.
+    void releasePassWaiters();
     QCoro::Task<SyncPassOutcome> syncAccount(QString accountId);
     // Another pass soon while older mail is left; new mail and the user's
     // actions run in between, and every pass takes new mail first.
@@ -178,6 +190,16 @@ private:
     MailState state_;
     bool restored_ = false;
     int pageCount_ = 1;
+    bool passRunning_ = false;
+    bool passAskedAgain_ = false;
+    int passesBegun_ = 0;
+    int passesEnded_ = 0;
+    // Callers of sync waiting for the pass of the given number to end.
+    struct PassWaiter {
+        int pass = 0;
+        std::shared_ptr<QPromise<void>> ended;
+    };
+    std::vector<PassWaiter> passWaiters_;
     std::unique_ptr<SyncScheduler> scheduler_;
     std::unique_ptr<Timer> olderMailTimer_;
     std::unique_ptr<InboxPush> push_;
