@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# A first full synchronisation of a 5,000-message INBOX from the local Dovecot
-# peer into the encrypted store, side by side with mbsync pulling the same
-# INBOX into a maildir over the same TLS; then 50 new messages on an
-# incremental pass of each. Both trust only the peer's throw-away CA, with
-# certificate checks on. Prints a table of wall times.
+# The whole of a 5,000-message INBOX (MESSAGES) from the local Dovecot peer
+# into the encrypted store, pass after pass as the application runs them,
+# side by side with mbsync pulling the same INBOX into a maildir over the same
+# TLS; then a pass of each with nothing new, and one with 50 new messages.
+# Both trust only the peer's throw-away CA, with certificate checks on.
+# Prints a table of wall times and peak resident memory.
 #
 #   bench/compare_with_mbsync.sh BUILD_DIR [MESSAGES] [ROUNDS]
 #
@@ -62,8 +63,19 @@ SyncState *
 CONF
 }
 
-row() { printf '%-8s %-34s %10s %10s\n' "$@"; }
-row round pass fenro_s mbsync_s
+row() { printf '%-6s %-34s %9s %9s %13s %13s\n' "$@"; }
+# Runs a command, leaving its output in `out`, its wall seconds in `wall` and
+# its peak resident memory in MB in `rss`.
+timed() {
+  local start
+  start=$(now)
+  out=$(/usr/bin/time -f %M -o "$state/rss" "$@")
+  wall=$(elapsed "$start" "$(now)")
+  rss=$(awk '{ printf "%.1f", $1 / 1024 }' "$state/rss")
+}
+field() { sed -E "s/.*$1=([0-9.]+).*/\1/" <<<"$out"; }
+
+row round pass fenro_s mbsync_s fenro_rss_MB mbsync_rss_MB
 for round in $(seq 1 "$rounds"); do
   user=bench$round
   maildir=$state/mail/special/home/$user/Maildir
@@ -72,25 +84,29 @@ for round in $(seq 1 "$rounds"); do
   work=$state/round$round
   mkdir -p "$work/near"
   mbsync_config "$user" "$work/near" >"$work/mbsyncrc"
-  # Dovecot indexes the delivered files on the first login; a listing pays
-  # that once for both clients.
+  # Dovecot indexes the delivered files on the first login; a pass pays that
+  # once for both clients.
   "$bench" --db="$work/warm.db" --user="$user" >/dev/null
 
-  start=$(now); mbsync -q -c "$work/mbsyncrc" bench; mbsync_first=$(elapsed "$start" "$(now)")
-  result=$("$bench" --db="$work/mail.db" --user="$user" --from-start)
-  fenro_first=$(sed -E 's/.*sync_s=([0-9.]+).*/\1/' <<<"$result")
-  catchup=$(sed -E 's/.*catchup_s=([0-9.]+).*/\1/' <<<"$result")
-  row "$round" "first full sync ($messages)" "$fenro_first" "$mbsync_first"
-  row "$round" "  index catch-up after it" "$catchup" "-"
-  result=$("$bench" --db="$work/full.db" --user="$user" --from-start --synchronous=FULL)
-  row "$round" "first full sync, synchronous=FULL" "$(sed -E 's/.*sync_s=([0-9.]+).*/\1/' <<<"$result")" "-"
+  timed mbsync -q -c "$work/mbsyncrc" bench; mbsync_wall=$wall; mbsync_rss=$rss
+  timed "$bench" --db="$work/mail.db" --user="$user" --whole
+  row "$round" "whole mailbox ($messages)" "$(field sync_s)" "$mbsync_wall" "$rss" "$mbsync_rss"
+  row "" "  passes" "$(field passes)" "-" "" ""
+  row "" "  newest 50 stored after" "$(field first_s)" "-" "" ""
+  row "" "  index catch-up after it" "$(field catchup_s)" "-" "" ""
+  stored=$(field messages)
+  [ "$stored" = "$messages" ] || echo "warning: the passes stored $stored messages" >&2
+
+  timed mbsync -q -c "$work/mbsyncrc" bench; mbsync_wall=$wall; mbsync_rss=$rss
+  timed "$bench" --db="$work/mail.db" --user="$user"
+  row "" "nothing new" "$(field sync_s)" "$mbsync_wall" "$rss" "$mbsync_rss"
 
   /usr/bin/python3 "$here/seed_maildir.py" "$maildir" 50 --first "$messages"
   chown -R "$owner" "$state/mail/special/home/$user"
-  start=$(now); mbsync -q -c "$work/mbsyncrc" bench; mbsync_new=$(elapsed "$start" "$(now)")
-  result=$("$bench" --db="$work/mail.db" --user="$user")
-  row "$round" "incremental (50 new)" "$(sed -E 's/.*sync_s=([0-9.]+).*/\1/' <<<"$result")" "$mbsync_new"
-  stored=$(sed -E 's/messages=([0-9]+).*/\1/' <<<"$result")
+  timed mbsync -q -c "$work/mbsyncrc" bench; mbsync_wall=$wall; mbsync_rss=$rss
+  timed "$bench" --db="$work/mail.db" --user="$user"
+  row "" "50 new" "$(field sync_s)" "$mbsync_wall" "$rss" "$mbsync_rss"
+  stored=$(field messages)
   [ "$stored" = 50 ] || echo "warning: the incremental pass stored $stored messages" >&2
   mbsync_count=$(find "$work/near/INBOX" -type f -path '*/cur/*' -o -type f -path '*/new/*' | wc -l)
   [ "$mbsync_count" = $((messages + 50)) ] || echo "warning: mbsync holds $mbsync_count messages" >&2

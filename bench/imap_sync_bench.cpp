@@ -1,13 +1,15 @@
-// One synchronisation of a real IMAP inbox into the encrypted store, timed
-// from the first command to the last commit: the pass as SyncService runs it
+// Synchronisation of a real IMAP mailbox into the encrypted store, timed from
+// the first command to the last commit: passes as SyncService runs them
 // against the Dovecot test peer over TLS. Run by bench/compare_with_mbsync.sh,
-// which also times mbsync on the same inbox.
+// which also times mbsync on the same mailbox.
 //
-//   fenro_bench_imap_sync --db=PATH --user=NAME [--from-start] [--synchronous=NORMAL|FULL]
+//   fenro_bench_imap_sync --db=PATH --user=NAME [--whole] [--synchronous=NORMAL|FULL]
 //
-// --from-start resets the stored cursor to UID 1 of the current UIDVALIDITY
-// (a first full synchronisation); without it the pass continues from the
-// stored cursor. Prints one line: "messages=N sync_s=S catchup_s=C".
+// One pass from the stored cursor, or with --whole, passes one after another
+// until the whole mailbox is stored, as the application runs them without
+// its pause between passes. Prints one line: "messages=N passes=P first_s=F
+// sync_s=S catchup_s=C", where first_s is when the first pass had stored the
+// newest messages, the ones the inbox shows first.
 #include "core/db/app_database.h"
 #include "features/mail/data/imap/imap_smtp_provider.h"
 #include "features/mail/data/sql_message_store.h"
@@ -36,15 +38,6 @@ fenro::ImapSessionFactory sessionsFor(const fenro::ImapConfig& config)
     });
 }
 
-// Points the stored cursor at the start of the inbox as it is now.
-void resetCursor(fenro::MessageStore& store, fenro::MailProvider& provider, const QString& accountId)
-{
-    fenro::SyncCursorData cursor = runTask(provider.synchronize({}), 5min).cursor;
-    cursor.values["highestUid"] = 0;
-    runTask(store.clearAccount(accountId));
-    runTask(store.saveCursor(accountId, QStringLiteral("INBOX"), cursor));
-}
-
 std::int64_t storedMessages(fenro::AppDatabase& database)
 {
     return runTask(database.run(
@@ -59,10 +52,10 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Database file."), QStringLiteral("path"));
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Mailbox user."), QStringLiteral("name"));
-    const QCommandLineOption fromStartOption(QStringLiteral("from-start"), QStringLiteral("Sync from UID 1."));
+    const QCommandLineOption wholeOption(QStringLiteral("whole"), QStringLiteral("Pass until the mailbox is stored."));
     const QCommandLineOption synchronousOption(QStringLiteral("synchronous"), QStringLiteral("SQLite synchronous."),
                                                QStringLiteral("mode"), QStringLiteral("NORMAL"));
-    parser.addOptions({dbOption, userOption, fromStartOption, synchronousOption});
+    parser.addOptions({dbOption, userOption, wholeOption, synchronousOption});
     parser.process(app);
 
     const auto peers = fenro::test::mailPeers();
@@ -82,20 +75,26 @@ int main(int argc, char** argv)
     runTask(store->registerAccount(config.email, QStringLiteral("imap_smtp")));
     const QByteArray pragma = "PRAGMA synchronous = " + synchronous.toLatin1();
     runTask(database->run([pragma](fenro::SqliteConnection& connection) { connection.execute(pragma.constData()); }));
-    if (parser.isSet(fromStartOption))
-        resetCursor(*store, *provider, config.email);
     const std::int64_t before = storedMessages(*database);
 
     QElapsedTimer timer;
     timer.start();
-    fenro::SyncService service(store, provider, fenro::ScreeningEngine{});
-    runTask(service.syncAccount(config.email), 30min);
+    double firstSeconds = 0;
+    int passes = 0;
+    bool more = true;
+    while (more && (passes == 0 || parser.isSet(wholeOption))) {
+        fenro::SyncService service(store, provider, fenro::ScreeningEngine{});
+        more = runTask(service.syncAccount(config.email), 30min).hasMore;
+        if (++passes == 1)
+            firstSeconds = timer.nsecsElapsed() / 1e9;
+    }
     const double syncSeconds = timer.nsecsElapsed() / 1e9;
     timer.restart();
     runTask(store->catchUpSearchIndex(), 30min);
     const double catchUpSeconds = timer.nsecsElapsed() / 1e9;
 
-    std::printf("messages=%lld sync_s=%.3f catchup_s=%.3f\n",
-                static_cast<long long>(storedMessages(*database) - before), syncSeconds, catchUpSeconds);
+    std::printf("messages=%lld passes=%d first_s=%.3f sync_s=%.3f catchup_s=%.3f\n",
+                static_cast<long long>(storedMessages(*database) - before), passes, firstSeconds, syncSeconds,
+                catchUpSeconds);
     return 0;
 }
