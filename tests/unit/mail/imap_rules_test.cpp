@@ -28,7 +28,7 @@ TEST(ImapInboxStep, NewMailFirstThenOlderMailNewestFirstWithinCountAndBytes)
         ImapCursor from;
         bool firstStep;
         std::vector<ImapListedMessage> newer;
-        std::vector<ImapListedMessage> older;
+        ImapOlderMessages older;
         ImapInboxStep step;
     };
     const std::vector<Case> cases{
@@ -37,25 +37,31 @@ TEST(ImapInboxStep, NewMailFirstThenOlderMailNewestFirstWithinCountAndBytes)
         {"first step on an empty mailbox is complete", {.uidValidity = 9}, true, {}, {},
          {.uids = {}, .next = {.uidValidity = 9, .highestUid = 0, .lowestUid = 1}, .olderLeft = 0}},
         {"new mail ascending, then a chunk of older mail descending",
-         {.uidValidity = 9, .highestUid = 9, .lowestUid = 7}, false, listed({10, 11}), listed({2, 5, 6}),
+         {.uidValidity = 9, .highestUid = 9, .lowestUid = 7}, false, listed({10, 11}), {.newest = listed({2, 5, 6})},
          {.uids = {10, 11, 6, 5}, .next = {.uidValidity = 9, .highestUid = 11, .lowestUid = 5}, .olderLeft = 1}},
         {"the last older message completes the backfill",
-         {.uidValidity = 9, .highestUid = 11, .lowestUid = 5}, false, {}, listed({2}),
+         {.uidValidity = 9, .highestUid = 11, .lowestUid = 5}, false, {}, {.newest = listed({2})},
          {.uids = {2}, .next = {.uidValidity = 9, .highestUid = 11, .lowestUid = 1}, .olderLeft = 0}},
         {"a complete mailbox lists nothing older", {.uidValidity = 9, .highestUid = 11, .lowestUid = 1}, false, {}, {},
          {.uids = {}, .next = {.uidValidity = 9, .highestUid = 11, .lowestUid = 1}, .olderLeft = 0}},
         {"bytes end the chunk before the count does", {.uidValidity = 9, .highestUid = 9, .lowestUid = 9}, false, {},
-         listed({3, 4, 5}, 200),
+         {.newest = listed({3, 4, 5}, 200)},
          {.uids = {5}, .next = {.uidValidity = 9, .highestUid = 9, .lowestUid = 5}, .olderLeft = 2}},
         {"a message larger than the chunk still goes alone", {.uidValidity = 9, .highestUid = 9, .lowestUid = 9},
-         false, {}, listed({4}, 50'000'000),
+         false, {}, {.newest = listed({4}, 50'000'000)},
          {.uids = {4}, .next = {.uidValidity = 9, .highestUid = 9, .lowestUid = 1}, .olderLeft = 0}},
         {"a lowest UID above the highest lists older mail only below the highest",
-         {.uidValidity = 9, .highestUid = 0, .lowestUid = 40}, false, listed({1, 2}), listed({1, 2, 39}),
+         {.uidValidity = 9, .highestUid = 0, .lowestUid = 40}, false, listed({1, 2}), {.newest = listed({1, 2, 39})},
          {.uids = {1, 2}, .next = {.uidValidity = 9, .highestUid = 2, .lowestUid = 1}, .olderLeft = 0}},
         {"repeats, the old last message and UIDs outside the range are dropped",
-         {.uidValidity = 9, .highestUid = 9, .lowestUid = 4}, false, listed({9, 12, 12, 10}), listed({3, 3, 4, 8}),
+         {.uidValidity = 9, .highestUid = 9, .lowestUid = 4}, false, listed({9, 12, 12, 10}), {.newest = listed({3, 3, 4, 8})},
          {.uids = {10, 12, 3}, .next = {.uidValidity = 9, .highestUid = 12, .lowestUid = 1}, .olderLeft = 0}},
+        {"mail below the listed newest is left for later steps", {.uidValidity = 9, .highestUid = 9, .lowestUid = 9},
+         false, {}, {.newest = listed({6, 7, 8}), .below = 40},
+         {.uids = {8, 7}, .next = {.uidValidity = 9, .highestUid = 9, .lowestUid = 7}, .olderLeft = 41}},
+        {"the newest expunged before their sizes were read keep the lowest UID",
+         {.uidValidity = 9, .highestUid = 9, .lowestUid = 9}, false, {}, {.newest = {}, .below = 5},
+         {.uids = {}, .next = {.uidValidity = 9, .highestUid = 9, .lowestUid = 9}, .olderLeft = 5}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(planInboxStep(c.from, c.firstStep, c.newer, c.older, limits), c.step) << c.what;

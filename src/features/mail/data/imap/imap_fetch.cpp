@@ -3,6 +3,7 @@
 #include "features/mail/data/imap/imap_connection.h"
 #include "features/mail/data/imap/imap_uid_set.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace fenro {
@@ -142,6 +143,26 @@ std::vector<ImapListedMessage> listMessagesBetween(const ImapConnection& connect
 {
     ImapUidSet range(mailimap_set_new_interval(static_cast<uint32_t>(first), static_cast<uint32_t>(last.value_or(0))));
     return listMessages(connection, range.get());
+}
+
+std::vector<qint64> searchUids(const ImapConnection& connection, mailimap_search_key* key)
+{
+    clist* found = nullptr;
+    const int code = mailimap_uid_search(connection.client(), nullptr, key, &found);
+    mailimap_search_key_free(key);
+    connection.check(code, QStringLiteral("UID SEARCH"));
+    std::vector<qint64> uids;
+    for (clistiter* it = clist_begin(found); it != nullptr; it = clist_next(it))
+        uids.push_back(*static_cast<const uint32_t*>(clist_content(it)));
+    mailimap_search_result_free(found);
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
+
+std::vector<qint64> searchUidsBetween(const ImapConnection& connection, qint64 first, qint64 last)
+{
+    mailimap_set* range = mailimap_set_new_interval(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
+    return searchUids(connection, mailimap_search_key_new_uid(range));
 }
 
 }  // namespace fenro

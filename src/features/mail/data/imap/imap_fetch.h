@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+struct mailimap_search_key;
 struct mailimap_set;
 
 namespace fenro {
@@ -46,6 +47,11 @@ std::map<qint64, QByteArray> fetchMessageIdHeaders(const ImapConnection& connect
 
 // UID and size of each message of the selected mailbox in `uids`.
 std::vector<ImapListedMessage> listMessages(const ImapConnection& connection, mailimap_set* uids);
+// The UIDs of the selected mailbox's messages matching `key` (UID SEARCH),
+// ascending. Takes `key`.
+std::vector<qint64> searchUids(const ImapConnection& connection, mailimap_search_key* key);
+// The UIDs of the selected mailbox's messages in [first, last], ascending.
+std::vector<qint64> searchUidsBetween(const ImapConnection& connection, qint64 first, qint64 last);
 
 // The same for the UID range [first, last], or [first, *] without `last`. A
 // server may answer a range above its last UID with its last message: the

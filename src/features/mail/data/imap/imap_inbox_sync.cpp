@@ -48,13 +48,14 @@ std::size_t backfillChunk(const std::vector<ImapListedMessage>& older, const Ima
 }  // namespace
 
 ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<ImapListedMessage> newer,
-                            std::vector<ImapListedMessage> older, const ImapSyncLimits& limits)
+                            ImapOlderMessages older, const ImapSyncLimits& limits)
 {
     constexpr qint64 highestPossibleUid = 0xffffffffLL;
     newer = cleaned(std::move(newer), from.highestUid + 1, highestPossibleUid);
     // Older mail lies below both ends: a cursor whose lowest UID is above its
     // highest (set back by hand) must not hand out a message twice.
-    older = cleaned(std::move(older), 1, std::min(from.lowestUid, from.highestUid + 1) - 1);
+    const std::vector<ImapListedMessage> candidates =
+        cleaned(std::move(older.newest), 1, std::min(from.lowestUid, from.highestUid + 1) - 1);
     ImapInboxStep step{.next = from};
     if (!newer.empty())
         step.next.highestUid = newer.back().uid;
@@ -70,12 +71,14 @@ ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<
     }
     for (const ImapListedMessage& message : newer)
         step.uids.push_back(message.uid);
-    const std::size_t taken = backfillChunk(older, limits);
+    const std::size_t taken = backfillChunk(candidates, limits);
     for (std::size_t i = 0; i < taken; ++i)
-        step.uids.push_back(older[older.size() - 1 - i].uid);
-    step.olderLeft = static_cast<qint64>(older.size() - taken);
-    if (step.next.lowestUid > 1)
-        step.next.lowestUid = step.olderLeft == 0 ? 1 : older[older.size() - taken].uid;
+        step.uids.push_back(candidates[candidates.size() - 1 - i].uid);
+    step.olderLeft = older.below + static_cast<qint64>(candidates.size() - taken);
+    if (step.next.lowestUid > 1 && step.olderLeft == 0)
+        step.next.lowestUid = 1;
+    else if (step.next.lowestUid > 1 && taken > 0)
+        step.next.lowestUid = candidates[candidates.size() - taken].uid;
     return step;
 }
 
@@ -149,9 +152,9 @@ SyncResult synchronizeMailbox(ImapSession& session, const QString& folder, const
     const bool firstStep = !storedValidity || lowestUid == 0;
     // New mail is listed from the highest UID on, whatever UIDNEXT claims.
     std::vector<ImapListedMessage> newer = session.listMessagesFrom(highestUid + 1);
-    std::vector<ImapListedMessage> older;
+    ImapOlderMessages older;
     if (!firstStep && lowestUid > 1)
-        older = session.listMessagesBelow(lowestUid);
+        older = session.newestBelow(std::min(lowestUid, highestUid + 1), limits.backfillCount);
     ImapInboxStep step = planInboxStep(from, firstStep, std::move(newer), std::move(older), limits);
 
     SyncResult result{.hasMore = step.olderLeft > 0};

@@ -22,6 +22,13 @@ struct ImapListedMessage {
 };
 
 // How much one synchronisation step takes.
+// The newest messages below a cursor's lowest UID, listed with their sizes,
+// and how many more the server holds below them.
+struct ImapOlderMessages {
+    std::vector<ImapListedMessage> newest{};
+    qint64 below = 0;
+};
+
 struct ImapSyncLimits {
     // Newest messages handed out by the very first step, so the inbox fills
     // at once.
@@ -44,12 +51,12 @@ struct ImapInboxStep {
 };
 
 // The step from `from` given the listing of every message above its highest
-// UID (`newer`) and below its lowest (`older`), in any order and possibly
-// with repeats. On the first step (no cursor yet, or just reset) only the
+// UID (`newer`) and of the newest below its lowest (`older`), in any order
+// and possibly with repeats. On the first step (no cursor yet, or just reset) only the
 // newest `firstWindow` of `newer` go out, the rest is left to the backfill.
 // Later steps hand out all new mail and one backfill chunk below `lowestUid`.
 ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<ImapListedMessage> newer,
-                            std::vector<ImapListedMessage> older, const ImapSyncLimits& limits);
+                            ImapOlderMessages older, const ImapSyncLimits& limits);
 
 // One synchronisation step of a mirrored folder's mailbox (selected here)
 // from `cursor`: a changed UIDVALIDITY yields a reset counting from 0;

@@ -50,15 +50,8 @@ void expungeOnly(const ImapConnection& connection, const std::vector<qint64>& ui
 std::vector<qint64> searchByMessageId(const ImapConnection& connection, const QString& rfcMessageId)
 {
     const QByteArray id = commandArgument(rfcMessageId, QStringLiteral("The Message-ID"));
-    mailimap_search_key* key = mailimap_search_key_new_header(strdup("Message-ID"), strdup(id.constData()));
-    clist* found = nullptr;
-    const int code = mailimap_uid_search(connection.client(), nullptr, key, &found);
-    mailimap_search_key_free(key);
-    connection.check(code, QStringLiteral("UID SEARCH"));
-    std::vector<qint64> candidates;
-    for (clistiter* it = clist_begin(found); it != nullptr; it = clist_next(it))
-        candidates.push_back(*static_cast<const uint32_t*>(clist_content(it)));
-    mailimap_search_result_free(found);
+    const std::vector<qint64> candidates =
+        searchUids(connection, mailimap_search_key_new_header(strdup("Message-ID"), strdup(id.constData())));
     std::vector<qint64> exact;
     for (const auto& [uid, header] : fetchMessageIdHeaders(connection, candidates)) {
         if (parseMimeMessage(header + "\r\n").rfcMessageId == rfcMessageId)

@@ -138,11 +138,19 @@ std::vector<ImapListedMessage> ImapSession::listMessagesBetween(qint64 first, qi
     return fenro::listMessagesBetween(client(), first, last);
 }
 
-std::vector<ImapListedMessage> ImapSession::listMessagesBelow(qint64 lowestUid)
+ImapOlderMessages ImapSession::newestBelow(qint64 lowestUid, qint64 count)
 {
     if (lowestUid <= 1)
         return {};
-    return fenro::listMessagesBetween(client(), 1, lowestUid - 1);
+    std::vector<qint64> uids = searchUidsBetween(client(), 1, lowestUid - 1);
+    // A server may answer with UIDs outside the range asked.
+    std::erase_if(uids, [lowestUid](qint64 uid) { return uid < 1 || uid >= lowestUid; });
+    const auto newestCount = static_cast<std::size_t>(std::clamp<qint64>(count, 0, static_cast<qint64>(uids.size())));
+    const std::vector<uint32_t> newest(uids.end() - static_cast<std::ptrdiff_t>(newestCount), uids.end());
+    ImapOlderMessages older{.below = static_cast<qint64>(uids.size() - newestCount)};
+    if (!newest.empty())
+        older.newest = listMessages(client(), uidSet(newest).get());
+    return older;
 }
 
 ImapRawMessage ImapSession::fetchRaw(const ImapMessageRef& message)

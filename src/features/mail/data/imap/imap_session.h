@@ -44,10 +44,14 @@ public:
     std::optional<QByteArray> mailboxOf(const QString& folder);
     // Selects the folder's mailbox; throws when the server has none.
     ImapInboxStatus selectFolder(const QString& folder);
-    // UID and size of the selected mailbox's messages from `firstUid` on, and
-    // below `lowestUid`, as the server lists them.
+    // UID and size of the selected mailbox's messages from `firstUid` on, as
+    // the server lists them.
     std::vector<ImapListedMessage> listMessagesFrom(qint64 firstUid);
-    std::vector<ImapListedMessage> listMessagesBelow(qint64 lowestUid);
+    // UID and size of the newest `count` messages below `lowestUid`, and how
+    // many more lie below them. The server finds those in its index alone;
+    // only the newest have their sizes read, so a backfill step costs the
+    // server the same however much mail is left.
+    ImapOlderMessages newestBelow(qint64 lowestUid, qint64 count);
     // The same for the UID range [first, last].
     std::vector<ImapListedMessage> listMessagesBetween(qint64 first, qint64 last);
     // The flags of the selected mailbox's messages in [first, last]; with
