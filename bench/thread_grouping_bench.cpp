@@ -1,9 +1,9 @@
 // Folds an inbox list into conversation rows at the sizes the inbox screen
 // must stay quick on. The list mixes two accounts, threads of one to eight
 // messages, messages outside any thread and a few undated ones, in the
-// newest-first order the mail state publishes. The dates are local times, as
-// the store hands them out; the UTC variant shows what the local-time
-// conversion behind every date comparison costs.
+// newest-first order the mail state publishes. The store hands dates out in
+// UTC; the local-time variant shows what the time-zone conversion behind
+// every date comparison would cost.
 #include "features/mail/domain/message_order.h"
 #include "features/mail/domain/thread_grouping.h"
 
