@@ -92,6 +92,7 @@ TEST_F(ImapOddServerTest, WithoutSpecialUseMailboxesOnlyInboxIsMirrored)
     ScriptedImapServer server("UIDPLUS");
     server.on("LIST", listLine("INBOX") + listLine("Sent Items") + listLine("Junk") + ok);
     server.on("SELECT", selectAnswer(2, 7, 3));
+    server.on("UID SEARCH", "* SEARCH 1 2\r\n" + ok);
     server.on("UID FETCH", "* 1 FETCH (UID 1 RFC822.SIZE 120)\r\n* 2 FETCH (UID 2 RFC822.SIZE 130)\r\n" + ok);
     ImapSmtpProvider provider = providerFor(server);
 

@@ -28,7 +28,7 @@ TEST(ImapInboxStep, NewMailFirstThenOlderMailNewestFirstWithinCountAndBytes)
         ImapCursor from;
         bool firstStep;
         std::vector<ImapListedMessage> newer;
-        ImapOlderMessages older;
+        ImapNewestListing older;
         ImapInboxStep step;
     };
     const std::vector<Case> cases{
@@ -36,6 +36,10 @@ TEST(ImapInboxStep, NewMailFirstThenOlderMailNewestFirstWithinCountAndBytes)
          {.uids = {7, 8, 9}, .next = {.uidValidity = 9, .highestUid = 9, .lowestUid = 7}, .olderLeft = 2}},
         {"first step on an empty mailbox is complete", {.uidValidity = 9}, true, {}, {},
          {.uids = {}, .next = {.uidValidity = 9, .highestUid = 0, .lowestUid = 1}, .olderLeft = 0}},
+        {"a first step counts the mail under the newest it listed", {.uidValidity = 9}, true, listed({7, 8, 9}),
+         {.below = 40}, {.uids = {7, 8, 9}, .next = {.uidValidity = 9, .highestUid = 9, .lowestUid = 7}, .olderLeft = 40}},
+        {"a first step whose listed mail went meanwhile is taken again", {.uidValidity = 9}, true, {}, {.below = 5},
+         {.uids = {}, .next = {.uidValidity = 9, .highestUid = 0, .lowestUid = 0}, .olderLeft = 5}},
         {"new mail ascending, then a chunk of older mail descending",
          {.uidValidity = 9, .highestUid = 9, .lowestUid = 7}, false, listed({10, 11}), {.newest = listed({2, 5, 6})},
          {.uids = {10, 11, 6, 5}, .next = {.uidValidity = 9, .highestUid = 11, .lowestUid = 5}, .olderLeft = 1}},

@@ -48,7 +48,7 @@ std::size_t backfillChunk(const std::vector<ImapListedMessage>& older, const Ima
 }  // namespace
 
 ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<ImapListedMessage> newer,
-                            ImapOlderMessages older, const ImapSyncLimits& limits)
+                            ImapNewestListing older, const ImapSyncLimits& limits)
 {
     constexpr qint64 highestPossibleUid = 0xffffffffLL;
     newer = cleaned(std::move(newer), from.highestUid + 1, highestPossibleUid);
@@ -65,8 +65,10 @@ ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<
         const auto firstShown = newer.end() - static_cast<std::ptrdiff_t>(window);
         for (auto it = firstShown; it != newer.end(); ++it)
             step.uids.push_back(it->uid);
-        step.next.lowestUid = window == 0 ? 1 : firstShown->uid;
-        step.olderLeft = static_cast<qint64>(newer.size() - window);
+        step.olderLeft = static_cast<qint64>(newer.size() - window) + older.below;
+        // With nothing shown but mail left (gone before it was listed), the
+        // next step is a first step again.
+        step.next.lowestUid = window > 0 ? firstShown->uid : (step.olderLeft > 0 ? 0 : 1);
         return step;
     }
     for (const ImapListedMessage& message : newer)
@@ -150,11 +152,20 @@ SyncResult synchronizeMailbox(ImapSession& session, const QString& folder, const
                           .highestModSeq = storedInteger(cursor, cursorKey::highestModSeq).value_or(0)};
     // Also the step after a reset, whose cursor has no lowest UID yet.
     const bool firstStep = !storedValidity || lowestUid == 0;
-    // New mail is listed from the highest UID on, whatever UIDNEXT claims.
-    std::vector<ImapListedMessage> newer = session.listMessagesFrom(highestUid + 1);
-    ImapOlderMessages older;
-    if (!firstStep && lowestUid > 1)
-        older = session.newestBelow(std::min(lowestUid, highestUid + 1), limits.backfillCount);
+    // New mail is listed from the highest UID on, whatever UIDNEXT claims. A
+    // first step lists only the newest it shows and counts the rest, so the
+    // inbox fills as fast however large the mailbox is.
+    std::vector<ImapListedMessage> newer;
+    ImapNewestListing older;
+    if (firstStep) {
+        ImapNewestListing newest = session.newestFrom(highestUid + 1, limits.firstWindow);
+        newer = std::move(newest.newest);
+        older.below = newest.below;
+    } else {
+        newer = session.listMessagesFrom(highestUid + 1);
+        if (lowestUid > 1)
+            older = session.newestBelow(std::min(lowestUid, highestUid + 1), limits.backfillCount);
+    }
     ImapInboxStep step = planInboxStep(from, firstStep, std::move(newer), std::move(older), limits);
 
     SyncResult result{.hasMore = step.olderLeft > 0};

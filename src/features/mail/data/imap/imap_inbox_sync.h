@@ -22,9 +22,9 @@ struct ImapListedMessage {
 };
 
 // How much one synchronisation step takes.
-// The newest messages below a cursor's lowest UID, listed with their sizes,
-// and how many more the server holds below them.
-struct ImapOlderMessages {
+// The newest messages of a UID range, listed with their sizes, and how many
+// more of the range the server holds below them.
+struct ImapNewestListing {
     std::vector<ImapListedMessage> newest{};
     qint64 below = 0;
 };
@@ -50,13 +50,14 @@ struct ImapInboxStep {
     bool operator==(const ImapInboxStep&) const = default;
 };
 
-// The step from `from` given the listing of every message above its highest
+// The step from `from` given the listing of the messages above its highest
 // UID (`newer`) and of the newest below its lowest (`older`), in any order
-// and possibly with repeats. On the first step (no cursor yet, or just reset) only the
-// newest `firstWindow` of `newer` go out, the rest is left to the backfill.
-// Later steps hand out all new mail and one backfill chunk below `lowestUid`.
+// and possibly with repeats. On the first step (no cursor yet, or just reset)
+// only the newest `firstWindow` of `newer` go out, the rest and the
+// `older.below` messages under them are left to the backfill. Later steps
+// hand out all new mail and one backfill chunk below `lowestUid`.
 ImapInboxStep planInboxStep(const ImapCursor& from, bool firstStep, std::vector<ImapListedMessage> newer,
-                            ImapOlderMessages older, const ImapSyncLimits& limits);
+                            ImapNewestListing older, const ImapSyncLimits& limits);
 
 // One synchronisation step of a mirrored folder's mailbox (selected here)
 // from `cursor`: a changed UIDVALIDITY yields a reset counting from 0;

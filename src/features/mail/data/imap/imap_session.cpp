@@ -25,6 +25,22 @@ namespace fenro {
 
 namespace {
 
+// UID and size of the newest `count` messages of [first, last], and how many
+// more of the range lie below them. The server finds the range's messages
+// in its index alone; only the newest have their sizes read.
+ImapNewestListing newestBetween(const ImapConnection& connection, qint64 first, qint64 last, qint64 count)
+{
+    std::vector<qint64> uids = searchUidsBetween(connection, first, last);
+    // A server may answer with UIDs outside the range asked.
+    std::erase_if(uids, [first, last](qint64 uid) { return uid < first || uid > last; });
+    const auto newestCount = static_cast<std::size_t>(std::clamp<qint64>(count, 0, static_cast<qint64>(uids.size())));
+    const std::vector<uint32_t> newest(uids.end() - static_cast<std::ptrdiff_t>(newestCount), uids.end());
+    ImapNewestListing listing{.below = static_cast<qint64>(uids.size() - newestCount)};
+    if (!newest.empty())
+        listing.newest = listMessages(connection, uidSet(newest).get());
+    return listing;
+}
+
 const QByteArray archiveName = QByteArrayLiteral("Archive");
 
 std::vector<QString> allRecipients(const DraftMessage& draft)
@@ -138,19 +154,17 @@ std::vector<ImapListedMessage> ImapSession::listMessagesBetween(qint64 first, qi
     return fenro::listMessagesBetween(client(), first, last);
 }
 
-ImapOlderMessages ImapSession::newestBelow(qint64 lowestUid, qint64 count)
+ImapNewestListing ImapSession::newestBelow(qint64 lowestUid, qint64 count)
 {
     if (lowestUid <= 1)
         return {};
-    std::vector<qint64> uids = searchUidsBetween(client(), 1, lowestUid - 1);
-    // A server may answer with UIDs outside the range asked.
-    std::erase_if(uids, [lowestUid](qint64 uid) { return uid < 1 || uid >= lowestUid; });
-    const auto newestCount = static_cast<std::size_t>(std::clamp<qint64>(count, 0, static_cast<qint64>(uids.size())));
-    const std::vector<uint32_t> newest(uids.end() - static_cast<std::ptrdiff_t>(newestCount), uids.end());
-    ImapOlderMessages older{.below = static_cast<qint64>(uids.size() - newestCount)};
-    if (!newest.empty())
-        older.newest = listMessages(client(), uidSet(newest).get());
-    return older;
+    return newestBetween(client(), 1, lowestUid - 1, count);
+}
+
+ImapNewestListing ImapSession::newestFrom(qint64 firstUid, qint64 count)
+{
+    constexpr qint64 highestPossibleUid = 0xffffffffLL;
+    return newestBetween(client(), std::max<qint64>(firstUid, 1), highestPossibleUid, count);
 }
 
 ImapRawMessage ImapSession::fetchRaw(const ImapMessageRef& message)

@@ -51,7 +51,9 @@ public:
     // many more lie below them. The server finds those in its index alone;
     // only the newest have their sizes read, so a backfill step costs the
     // server the same however much mail is left.
-    ImapOlderMessages newestBelow(qint64 lowestUid, qint64 count);
+    ImapNewestListing newestBelow(qint64 lowestUid, qint64 count);
+    // The same for the messages from `firstUid` on.
+    ImapNewestListing newestFrom(qint64 firstUid, qint64 count);
     // The same for the UID range [first, last].
     std::vector<ImapListedMessage> listMessagesBetween(qint64 first, qint64 last);
     // The flags of the selected mailbox's messages in [first, last]; with
