@@ -22,8 +22,6 @@
 #include <QQuickView>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -123,13 +121,8 @@ public:
     // conversation: the loaded messages without it, then the list.
     void archiveNewest()
     {
-        const StoredMessage archived = state_.messages.front();
-        std::vector<StoredMessage> remaining;
-        std::copy_if(state_.messages.begin(), state_.messages.end(), std::back_inserter(remaining),
-                     [&](const StoredMessage& message) {
-                         return message.accountId != archived.accountId || message.remoteId != archived.remoteId;
-                     });
-        state_ = state_.copyWith({.messages = std::move(remaining)});
+        const StoredMessage& archived = state_.messages.front();
+        state_ = state_.copyWith({.messages = state_.messages.without(archived.accountId, archived.remoteId)});
         model_.showThreads(fenro::groupIntoThreads(state_.messages.all(), fenro::MailState::isInInbox), now);
     }
 

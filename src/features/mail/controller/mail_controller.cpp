@@ -133,12 +133,7 @@ QCoro::Task<> MailController::reload()
 
 void MailController::publishWithout(const QString& accountId, const QString& remoteId)
 {
-    std::vector<StoredMessage> remaining;
-    std::copy_if(state_.messages.begin(), state_.messages.end(), std::back_inserter(remaining),
-                 [&](const StoredMessage& message) {
-                     return message.accountId != accountId || message.remoteId != remoteId;
-                 });
-    publish({.messages = std::move(remaining)});
+    publish({.messages = state_.messages.without(accountId, remoteId)});
 }
 
 void MailController::ensureScheduler()

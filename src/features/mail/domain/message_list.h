@@ -2,7 +2,9 @@
 
 #include "features/mail/domain/stored_message.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,16 @@ public:
     const StoredMessage& front() const { return all().front(); }
     const StoredMessage& at(std::size_t index) const { return all().at(index); }
     const StoredMessage& operator[](std::size_t index) const { return all()[index]; }
+
+    // The messages but the one of this account with this remote id.
+    std::vector<StoredMessage> without(const QString& accountId, const QString& remoteId) const
+    {
+        std::vector<StoredMessage> remaining;
+        std::copy_if(begin(), end(), std::back_inserter(remaining), [&](const StoredMessage& message) {
+            return message.accountId != accountId || message.remoteId != remoteId;
+        });
+        return remaining;
+    }
 
     bool operator==(const MessageList& other) const
     {
