@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Writes generated messages straight into a Maildir's "new" folder, the way a
-delivery agent would, so that a test IMAP server serves them as INBOX.
+delivery agent would, so that a test IMAP server serves them as INBOX. Each
+file name carries the message's size (S=) and its size with CRLF line ends
+(W=), as Dovecot's own delivery names them: without them Dovecot reads and
+parses the whole message whenever a client asks its RFC822.SIZE.
 
     seed_maildir.py MAILDIR COUNT [--first N]
 
@@ -69,10 +72,11 @@ def main():
         os.makedirs(os.path.join(args.maildir, sub), exist_ok=True)
     rng = random.Random(args.first)
     for index in range(args.first, args.first + args.count):
-        name = f"{1700000000 + index}.M{index}P{os.getpid()}.bench"
-        path = os.path.join(args.maildir, "new", name)
-        with open(path, "wb") as out:
-            out.write(message(index, rng))
+        content = message(index, rng)
+        # The lines already end in CRLF, so both sizes are the file's.
+        name = f"{1700000000 + index}.M{index}P{os.getpid()}.bench,S={len(content)},W={len(content)}"
+        with open(os.path.join(args.maildir, "new", name), "wb") as out:
+            out.write(content)
 
 
 if __name__ == "__main__":

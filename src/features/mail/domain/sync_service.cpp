@@ -5,6 +5,7 @@
 #include "features/mail/domain/message_store.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace fenro {
 namespace {
@@ -58,6 +59,16 @@ SyncedMessage syncedFrom(const QString& accountId, const MailMessage& message, Q
                          .attachments = message.attachments};
 }
 
+std::vector<std::vector<QString>> chunked(const std::vector<QString>& ids, std::size_t size)
+{
+    std::vector<std::vector<QString>> chunks;
+    for (std::size_t start = 0; start < ids.size(); start += size) {
+        const auto end = ids.begin() + static_cast<std::ptrdiff_t>(std::min(start + size, ids.size()));
+        chunks.emplace_back(ids.begin() + static_cast<std::ptrdiff_t>(start), end);
+    }
+    return chunks;
+}
+
 }  // namespace
 
 SyncService::SyncService(Stores stores, std::shared_ptr<MailProvider> provider, ScreeningEngine engine)
@@ -85,12 +96,19 @@ QCoro::Task<SyncPassOutcome> SyncService::syncAccount(QString accountId)
 
     const auto rules = co_await stores_.senderRules->senderRules(accountId);
     const auto knownCorrespondents = co_await stores_.senderRules->knownCorrespondents(accountId);
-    for (auto chunkStart = result.changedIds.begin(); chunkStart != result.changedIds.end();) {
-        const auto chunkEnd = chunkStart + std::min<std::ptrdiff_t>(fetchChunkSize, result.changedIds.end() - chunkStart);
+    // Each chunk is fetched while the one before it is stored: the server
+    // and the store work at the same time.
+    const std::vector<std::vector<QString>> chunks = chunked(result.changedIds, fetchChunkSize);
+    std::optional<QCoro::Task<std::vector<MailMessage>>> nextFetch;
+    if (!chunks.empty())
+        nextFetch.emplace(provider_->fetchMessages(chunks.front()));
+    for (std::size_t index = 0; index < chunks.size(); ++index) {
         // A message the server no longer holds is left out of the answer:
         // it is skipped, and the cursor still moves past it.
-        std::vector<QString> ids(chunkStart, chunkEnd);
-        const std::vector<MailMessage> fetched = co_await provider_->fetchMessages(std::move(ids));
+        const std::vector<MailMessage> fetched = co_await std::move(*nextFetch);
+        nextFetch.reset();
+        if (index + 1 < chunks.size())
+            nextFetch.emplace(provider_->fetchMessages(chunks[index + 1]));
         std::vector<SyncedMessage> chunk;
         chunk.reserve(fetched.size());
         for (const MailMessage& message : fetched) {
@@ -99,7 +117,6 @@ QCoro::Task<SyncPassOutcome> SyncService::syncAccount(QString accountId)
         }
         if (!chunk.empty())
             co_await stores_.mailbox->storeSyncedMessages(std::move(chunk));
-        chunkStart = chunkEnd;
     }
     for (const QString& remoteId : result.removedIds)
         co_await stores_.mailbox->removeMessage(accountId, remoteId);

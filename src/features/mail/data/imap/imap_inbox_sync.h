@@ -35,7 +35,7 @@ struct ImapSyncLimits {
     qint64 firstWindow = 50;
     // Older messages one backfill step hands out at most, by count and by
     // their total size; a single larger message still goes alone.
-    qint64 backfillCount = 500;
+    qint64 backfillCount = 2000;
     qint64 backfillBytes = 32LL * 1024 * 1024;
 };
 

@@ -100,8 +100,10 @@ const ImapConnection& ImapSession::client()
     if (connection_ && idleSince_.hasExpired(idleCheckAfterMs)
         && mailimap_noop(connection_->client()) != MAILIMAP_NO_ERROR)
         connection_.reset();
-    if (!connection_)
+    if (!connection_) {
+        selected_.reset();
         connection_ = std::make_unique<ImapConnection>(config_);
+    }
     idleSince_.start();
     return *connection_;
 }
@@ -110,6 +112,7 @@ void ImapSession::close() noexcept
 {
     connection_.reset();
     mailboxes_.reset();
+    selected_.reset();
 }
 
 void ImapSession::refreshMailboxes()
@@ -126,12 +129,35 @@ std::optional<QByteArray> ImapSession::mailboxOf(const QString& folder)
     return mailboxForFolder(*mailboxes_, folder);
 }
 
-ImapInboxStatus ImapSession::selectFolder(const QString& folder)
+QByteArray ImapSession::existingMailboxOf(const QString& folder)
 {
     const std::optional<QByteArray> mailbox = mailboxOf(folder);
     if (!mailbox)
         throw MailProtocolException(QStringLiteral("The server has no mailbox for %1.").arg(folder));
-    return selectMailbox(client(), *mailbox);
+    return *mailbox;
+}
+
+ImapInboxStatus ImapSession::selectFolder(const QString& folder)
+{
+    return select(existingMailboxOf(folder));
+}
+
+ImapInboxStatus ImapSession::select(const QByteArray& mailbox)
+{
+    const ImapConnection& connection = client();
+    selected_.reset();
+    const ImapInboxStatus status = selectMailbox(connection, mailbox);
+    selected_ = mailbox;
+    return status;
+}
+
+void ImapSession::enterFolder(const QString& folder)
+{
+    const QByteArray mailbox = existingMailboxOf(folder);
+    // A connection replaced as stale has nothing selected.
+    client();
+    if (selected_ != mailbox)
+        select(mailbox);
 }
 
 std::vector<ImapListedMessage> ImapSession::listMessagesFrom(qint64 firstUid)
@@ -169,7 +195,7 @@ ImapNewestListing ImapSession::newestFrom(qint64 firstUid, qint64 count)
 
 ImapRawMessage ImapSession::fetchRaw(const ImapMessageRef& message)
 {
-    selectFolder(message.folder);
+    enterFolder(message.folder);
     std::map<qint64, ImapRawMessage> fetched = fetchRawMessages(client(), {message.uid});
     if (fetched.empty())
         throw MailProtocolException(QStringLiteral("Message %1 is no longer on the server.").arg(imapRemoteId(message)));
@@ -184,7 +210,7 @@ MailMessage ImapSession::fetchMessage(const ImapMessageRef& message)
 std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const QString& folder,
                                                                        const std::vector<qint64>& uids)
 {
-    selectFolder(folder);
+    enterFolder(folder);
     std::map<qint64, MailMessage> parsed;
     for (const std::vector<qint64>& round : roundsBySize(listMessages(client(), uidSetOf(uids).get()), fetchBytesPerRound)) {
         for (const auto& [uid, fetched] : fetchRawMessages(client(), round))
@@ -200,19 +226,19 @@ std::vector<std::pair<qint64, MailMessage>> ImapSession::fetchMessages(const QSt
 
 void ImapSession::setSeen(const ImapMessageRef& message, bool seen)
 {
-    selectFolder(message.folder);
+    enterFolder(message.folder);
     storeFlag(client(), message.uid, ImapFlag::seen, seen);
 }
 
 void ImapSession::setFlagged(const ImapMessageRef& message, bool flagged)
 {
-    selectFolder(message.folder);
+    enterFolder(message.folder);
     storeFlag(client(), message.uid, ImapFlag::flagged, flagged);
 }
 
 void ImapSession::moveInto(const ImapMessageRef& message, const QByteArray& target)
 {
-    selectFolder(message.folder);
+    enterFolder(message.folder);
     moveMessages(client(), {message.uid}, target);
 }
 
@@ -223,7 +249,7 @@ void ImapSession::moveToTrash(const ImapMessageRef& message)
         moveInto(message, *trash);
         return;
     }
-    selectFolder(message.folder);
+    enterFolder(message.folder);
     expungeOnly(client(), {message.uid});
 }
 
@@ -263,7 +289,7 @@ void ImapSession::restoreToInbox(const ImapMessageRef& message, const QString& f
         mailboxOf(from == vocabulary::folder::archive ? vocabulary::folder::archive : vocabulary::folder::trash);
     if (!mailbox)
         return;
-    selectMailbox(client(), *mailbox);
+    select(*mailbox);
     // Only one copy goes back: the newest, which is the one this client
     // moved there last; other copies belong to someone else.
     const std::vector<qint64> found = searchByMessageId(client(), rfcMessageId);
@@ -289,7 +315,9 @@ void ImapSession::sendMessage(const DraftMessage& draft, const QString& from)
     // The message is out: failing to file its copy must not make it look
     // unsent, or it would be sent again.
     try {
-        keepSentCopy(client(), message, *identified.rfcMessageId);
+        const ImapConnection& connection = client();
+        selected_.reset();
+        keepSentCopy(connection, message, *identified.rfcMessageId);
     } catch (const std::exception&) {
         qCWarning(logImap) << "the sent message could not be filed into the sent mailbox";
         close();
@@ -298,21 +326,23 @@ void ImapSession::sendMessage(const DraftMessage& draft, const QString& from)
 
 bool ImapSession::hasSentMessage(const QString& rfcMessageId)
 {
-    return sentMailboxHolds(client(), rfcMessageId);
+    const ImapConnection& connection = client();
+    selected_.reset();
+    return sentMailboxHolds(connection, rfcMessageId);
 }
 
 InboxWait ImapSession::waitForInboxChange(std::chrono::seconds maxWait)
 {
     // A change since the last wait looked (or before the first one) is
     // reported at once: the pass that ran in between may have missed it.
-    const ImapInboxStatus now = selectMailbox(client(), inboxName);
+    const ImapInboxStatus now = select(inboxName);
     const bool unseen = watchedStatus_ != now;
     watchedStatus_ = now;
     if (unseen)
         return InboxWait::changed;
     const InboxWait waited = waitInIdle(client(), idleGate_, maxWait);
     if (waited == InboxWait::changed)
-        watchedStatus_ = selectMailbox(client(), inboxName);
+        watchedStatus_ = select(inboxName);
     return waited;
 }
 

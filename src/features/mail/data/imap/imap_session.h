@@ -27,8 +27,8 @@ class ImapConnection;
 // for later calls and replaced when it went stale; it also submits mail over
 // SMTP. Every call blocks: use a session on one worker thread at a time.
 // Messages are addressed by the mirrored folder of their mailbox and their
-// UID there; each operation selects that mailbox first. Closing (or
-// destroying) the session logs out.
+// UID there; each operation selects that mailbox first, unless it is the one
+// selected already. Closing (or destroying) the session logs out.
 class ImapSession {
 public:
     explicit ImapSession(ImapConfig config);
@@ -42,7 +42,8 @@ public:
     void refreshMailboxes();
     // The server mailbox the mirrored folder copies, or none.
     std::optional<QByteArray> mailboxOf(const QString& folder);
-    // Selects the folder's mailbox; throws when the server has none.
+    // Selects the folder's mailbox, even when it is selected already, so that
+    // the status is the server's current one; throws when the server has none.
     ImapInboxStatus selectFolder(const QString& folder);
     // UID and size of the selected mailbox's messages from `firstUid` on, as
     // the server lists them.
@@ -100,6 +101,11 @@ public:
 
 private:
     const ImapConnection& client();
+    QByteArray existingMailboxOf(const QString& folder);
+    ImapInboxStatus select(const QByteArray& mailbox);
+    // Selects the folder's mailbox unless it is selected on this connection:
+    // a SELECT costs a large mailbox's server more than most commands.
+    void enterFolder(const QString& folder);
     ImapRawMessage fetchRaw(const ImapMessageRef& message);
     void moveInto(const ImapMessageRef& message, const QByteArray& target);
 
@@ -111,6 +117,8 @@ private:
     QElapsedTimer idleSince_;
     // The server's mailboxes as listed on the current connection.
     std::optional<std::vector<ImapMailbox>> mailboxes_;
+    // The mailbox selected on the current connection, if known.
+    std::optional<QByteArray> selected_;
     ImapIdleGate idleGate_;
     // INBOX as the last wait saw it; kept across reconnections.
     std::optional<ImapInboxStatus> watchedStatus_;
