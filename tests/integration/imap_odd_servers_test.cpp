@@ -180,5 +180,21 @@ TEST_F(ImapOddServerTest, IdleWithoutUpdatesStaysQuietAndNoIdleMeansNoPush)
     }
 }
 
+// A server may send news in the same packet as IDLE's continuation, as
+// Dovecot does for mail that came between the SELECT and the IDLE: it counts
+// as a change at once, not after the wait ends.
+TEST_F(ImapOddServerTest, NewsSentWithTheIdleContinuationWakesTheWait)
+{
+    ScriptedImapServer server("UIDPLUS IDLE");
+    server.on("SELECT", selectAnswer(0, 7, 1));
+    server.on("IDLE", "+ idling\r\n* 1 EXISTS\r\n");
+    ImapSmtpProvider provider = providerFor(server);
+    ASSERT_EQ(test::runTask(provider.waitForInboxChange()), InboxWait::changed) << "the first look";
+
+    QTimer::singleShot(std::chrono::seconds(5), [&] { provider.stopWaiting(); });
+    EXPECT_EQ(test::runTask(provider.waitForInboxChange(), std::chrono::seconds(10)), InboxWait::changed);
+    EXPECT_TRUE(receivedLine(server, "DONE"));
+}
+
 }  // namespace
 }  // namespace fenro

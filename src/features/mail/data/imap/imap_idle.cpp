@@ -57,13 +57,16 @@ InboxWait waitInIdle(const ImapConnection& connection, ImapIdleGate& gate, std::
     if (!gate.enter(client->imap_stream))
         return InboxWait::quiet;
     const GateEntry entered(gate);
-    // An untagged answer read together with the continuation counts too.
+    // News the server sent with the continuation counts too: parsed already,
+    // or still in the stream's buffer, where waiting on the socket would
+    // never see it.
     client->imap_selection_info->sel_has_exists = 0;
     client->imap_selection_info->sel_has_recent = 0;
     connection.check(mailimap_idle(client), QStringLiteral("IDLE"));
-    int waited = MAILSTREAM_IDLE_HASDATA;
-    if (client->imap_selection_info->sel_has_exists == 0 && client->imap_selection_info->sel_has_recent == 0)
-        waited = mailstream_wait_idle(client->imap_stream, static_cast<int>(maxWait.count()));
+    const bool newsArrived = client->imap_selection_info->sel_has_exists != 0
+        || client->imap_selection_info->sel_has_recent != 0 || client->imap_stream->read_buffer_len > 0;
+    const int waited = newsArrived ? MAILSTREAM_IDLE_HASDATA
+                                   : mailstream_wait_idle(client->imap_stream, static_cast<int>(maxWait.count()));
     if (waited == MAILSTREAM_IDLE_ERROR || waited == MAILSTREAM_IDLE_CANCELLED)
         throw MailProtocolException(QStringLiteral("The connection dropped while waiting for new mail."));
     connection.check(mailimap_idle_done(client), QStringLiteral("DONE"));
