@@ -6,7 +6,8 @@
 The profile in DATA_DIR is connected to USER's mailbox on the mail peers whose
 settings the environment carries (FENRO_TEST_*). `watch` runs for the whole
 measurement; after its first pass has settled, another client appends COUNT
-messages one at a time, each waiting for the one before it to be printed.
+messages one at a time, each a second after the one before it was printed, so
+that it finds watch waiting in IDLE.
 Prints the latency of each and the median, p95 and maximum, in milliseconds.
 """
 import imaplib
@@ -20,6 +21,7 @@ import time
 from email.utils import formatdate
 
 SETTLE_SECONDS = 5
+PAUSE_SECONDS = 1
 PRINT_LIMIT_SECONDS = 30
 
 
@@ -63,6 +65,7 @@ def main():
         other = mailbox(user)
         latencies = []
         for index in range(count):
+            drain(watch, PAUSE_SECONDS)
             marker = f"pushed {index} {os.getpid()}"
             message = (f"From: Pusher <pusher@example.net>\r\nTo: {user}@fenro.test\r\nSubject: {marker}\r\n"
                        f"Date: {formatdate()}\r\nMessage-ID: <push-{index}-{os.getpid()}@example.net>\r\n"
