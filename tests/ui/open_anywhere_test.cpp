@@ -67,6 +67,40 @@ protected:
 
     static QString keyOf(const QString& remoteId) { return me + QLatin1Char('/') + remoteId; }
 
+    // Types `query` into the command palette, opens its first hit, waits for
+    // the reader to show `subject` with a body holding `bodyText` and answers
+    // that body's document.
+    QTextDocument* openedFromPalette(const QString& query, const QString& subject, const QString& bodyText)
+    {
+        item(QStringLiteral("desktopInbox"))->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+        if (!waitFor([&] { return test::popupOpened(window, QStringLiteral("commandPalette")); }))
+            return nullptr;
+        for (const QChar character : query)
+            QTest::keyClick(window, character.toLatin1());
+        if (!waitFor([&] { return shownItem(QStringLiteral("paletteResult:0")) != nullptr; }))
+            return nullptr;
+        QTest::keyClick(window, Qt::Key_Return);
+        if (!readerShows(subject))
+            return nullptr;
+        QTextDocument* document = nullptr;
+        waitFor([&] {
+            QQuickItem* body = shownItem(QStringLiteral("sectionBody"));
+            auto* quickDocument = body ? body->property("textDocument").value<QQuickTextDocument*>() : nullptr;
+            document = quickDocument ? quickDocument->textDocument() : nullptr;
+            return document && document->toPlainText().contains(bodyText);
+        });
+        return document;
+    }
+
+    // The font weight of the last character of the first occurrence of `text`
+    // from `from`; -1 when absent.
+    static int weightAt(QTextDocument* document, const QString& text, int from = 0)
+    {
+        const QTextCursor found = document->find(text, from);
+        return found.isNull() ? -1 : found.charFormat().fontWeight();
+    }
+
     test::ShellFixture fixture;
     QQuickWindow* window = nullptr;
 };
@@ -205,35 +239,38 @@ TEST_F(OpenAnywhereTest, ASearchHitOpensWithItsMatchedTermsMarkedInTheBody)
                                                    "the harbour permit is ready.")));
     launch(1280, 800);
     ASSERT_TRUE(waitFor([&] { return shownItem("row:" + keyOf("permit")) != nullptr; }));
+    QTextDocument* document =
+        openedFromPalette(QStringLiteral("harbour"), QStringLiteral("Harbour permit"), QStringLiteral("permit is ready"));
+    ASSERT_NE(document, nullptr);
 
-    item(QStringLiteral("desktopInbox"))->forceActiveFocus();
-    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, QStringLiteral("commandPalette")); }));
-    for (const QChar character : QStringLiteral("harbour"))
-        QTest::keyClick(window, character.toLatin1());
-    ASSERT_TRUE(waitFor([&] { return shownItem(QStringLiteral("paletteResult:0")) != nullptr; }));
-    QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(readerShows(QStringLiteral("Harbour permit")));
-
-    QTextDocument* document = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        QQuickItem* body = shownItem(QStringLiteral("sectionBody"));
-        auto* quickDocument = body ? body->property("textDocument").value<QQuickTextDocument*>() : nullptr;
-        document = quickDocument ? quickDocument->textDocument() : nullptr;
-        return document && document->toPlainText().contains(QStringLiteral("permit is ready"));
-    }));
-    const auto weightAt = [&](const QString& text, int from = 0) {
-        QTextCursor found = document->find(text, from);
-        return found.isNull() ? -1 : found.charFormat().fontWeight();
-    };
-    EXPECT_EQ(weightAt(QStringLiteral("HARBOUR")), QFont::Bold);
-    EXPECT_EQ(weightAt(QStringLiteral("harbour"), document->toPlainText().indexOf(QStringLiteral("the harbour")) + 4),
+    EXPECT_EQ(weightAt(document, QStringLiteral("HARBOUR")), QFont::Bold);
+    EXPECT_EQ(weightAt(document, QStringLiteral("harbour"),
+                       document->toPlainText().indexOf(QStringLiteral("the harbour")) + 4),
               QFont::Bold);
-    EXPECT_NE(weightAt(QStringLiteral("permit is ready")), QFont::Bold);
+    EXPECT_NE(weightAt(document, QStringLiteral("permit is ready")), QFont::Bold);
     EXPECT_TRUE(document->toPlainText().contains(QStringLiteral("<img src=\"http://tracker.test/p.png\">")));
     EXPECT_TRUE(document->toPlainText().contains(QStringLiteral("wrote:\n")) ||
                 document->toPlainText().contains(QStringLiteral("wrote:\u2028")));
+}
 
+// In an HTML body the terms are marked in the text, keeping its own styles.
+TEST_F(OpenAnywhereTest, AnHtmlHitOpensWithItsMatchedTermsMarkedInTheText)
+{
+    seed(QStringLiteral("notice"), QStringLiteral("Harbour notice"), vocabulary::folder::inbox, 300);
+    runTask(fixture.store->saveBody(me, QStringLiteral("notice"), std::nullopt,
+                                    QStringLiteral("<p>The <i>HARBOUR</i> office wrote: &lt;harbour&gt; "
+                                                   "the harbour permit is ready.</p>")));
+    launch(1280, 800);
+    ASSERT_TRUE(waitFor([&] { return shownItem("row:" + keyOf("notice")) != nullptr; }));
+    QTextDocument* document =
+        openedFromPalette(QStringLiteral("harbour"), QStringLiteral("Harbour notice"), QStringLiteral("permit is ready"));
+    ASSERT_NE(document, nullptr);
+
+    EXPECT_EQ(weightAt(document, QStringLiteral("HARBOUR")), QFont::Bold);
+    EXPECT_TRUE(document->find(QStringLiteral("HARBOUR")).charFormat().fontItalic());
+    EXPECT_EQ(weightAt(document, QStringLiteral("<harbour")), QFont::Bold);
+    EXPECT_EQ(weightAt(document, QStringLiteral("the harbour")), QFont::Bold);
+    EXPECT_NE(weightAt(document, QStringLiteral("permit is ready")), QFont::Bold);
 }
 
 }  // namespace

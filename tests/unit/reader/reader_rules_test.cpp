@@ -46,6 +46,29 @@ TEST(ReaderBody, PrefersNonBlankHtmlThenPlainTextThenPreview)
         EXPECT_EQ(readerBodyFor(c.body, c.message), c.expected) << c.name;
 }
 
+// Matches in an HTML body, in the form the sanitiser writes it, are marked in
+// its text; tags, attribute values and the mail's own escaped markup stay as
+// they were.
+TEST(ReaderBody, MarksMatchesInTheTextOfSanitisedHtmlOnly)
+{
+    const struct {
+        const char* html;
+        std::vector<QString> matched;
+        const char* expected;
+    } cases[] = {
+        {"<p>Budget <i>review</i></p>", {"budget", "review"}, "<p><b>Budget</b> <i><b>review</b></i></p>"},
+        {"<p title=\"budget &gt; x\">a budget</p>", {"budget"}, "<p title=\"budget &gt; x\">a <b>budget</b></p>"},
+        {"<p>&lt;b&gt;x&lt;/b&gt; &amp; &quot;budget&quot;</p>", {"budget"},
+         "<p>&lt;b&gt;x&lt;/b&gt; &amp; &quot;<b>budget</b>&quot;</p>"},
+        {"<p>bud<i>get</i></p>", {"budget"}, "<p>bud<i>get</i></p>"},
+        {"<p>plain</p>", {}, "<p>plain</p>"},
+    };
+    for (const auto& c : cases) {
+        const ReaderBody sanitised{.rich = true, .text = c.html};
+        EXPECT_EQ(withMatchesMarked(sanitised, c.matched), (ReaderBody{.rich = true, .text = c.expected})) << c.html;
+    }
+}
+
 TEST(QuickReplyDraft, RepliesFromTheReceivingAccountAboveTheQuote)
 {
     const StoredMessage message{.accountId = "me@x.test", .remoteId = "42", .fromAddress = "friend@z.test"};

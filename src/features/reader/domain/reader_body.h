@@ -23,10 +23,11 @@ inline const QString noReadableTextYet = QStringLiteral("This message has no rea
 // else the message's preview, else a fixed text.
 ReaderBody readerBodyFor(const std::optional<StoredBody>& body, const StoredMessage& message);
 
-// A plain body with every occurrence of the folded `matched` texts in bold,
-// as rich text: the mail's text is escaped first and keeps its lines and
-// spaces, so nothing of it is read as markup. Rich bodies and bodies without
-// matched texts are shown as they are.
+// The body with every occurrence of the folded `matched` texts in bold. A
+// plain body becomes rich text: the mail's text is escaped first and keeps
+// its lines and spaces, so nothing of it is read as markup. A rich body (as
+// readerBodyFor sanitised it) is marked in its text only, never inside a tag;
+// an occurrence split by a tag stays unmarked.
 ReaderBody withMatchesMarked(ReaderBody body, const std::vector<QString>& matched);
 
 }  // namespace fenro
