@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# New mail pushed through IDLE: how long from another client's APPEND on the
-# local Dovecot peer until `fenro-cli watch` prints the message, for a mailbox
-# already stored whole. The profile's keys live in a private throw-away
-# keyring, never the user's own.
+# Changes another client makes on the local Dovecot peer, pushed through IDLE
+# into a mailbox already stored whole: how long until `fenro-cli watch` prints
+# a new message, then how long until the store shows a new message, a message
+# read and a message expunged. The profile's keys live in a private
+# throw-away keyring, never the user's own.
 #
-#   bench/push_latency.sh BUILD_DIR [MESSAGES] [ARRIVALS]
+#   bench/push_latency.sh BUILD_DIR [MESSAGES] [ROUNDS]
 #
-# BUILD_DIR holds cli/fenro-cli (a release build is meant). MESSAGES (5,000 by
-# default) are seeded into the mailbox first; ARRIVALS (20) are timed.
+# BUILD_DIR holds cli/fenro-cli and bench/fenro_bench_push_latency (a release
+# build is meant). MESSAGES (5,000 by default) are seeded into the mailbox
+# first; each kind of change is timed ROUNDS (20) times.
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
 messages=${2:-5000}
-arrivals=${3:-20}
+rounds=${3:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 cli=$build/cli/fenro-cli
-[ -x "$cli" ] || { echo "missing $cli" >&2; exit 1; }
+bench=$build/bench/fenro_bench_push_latency
+for tool in "$cli" "$bench"; do
+  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
+done
 
 # shellcheck source=bench/private_keyring.sh
 source "$here/private_keyring.sh"
@@ -41,4 +46,5 @@ FENRO_IMAP_PASSWORD=$FENRO_TEST_MAIL_PASSWORD "$cli" --data-dir "$profile" conne
 # The whole mailbox first, so that the arrivals do not wait behind older mail.
 while "$cli" --data-dir "$profile" sync --json | grep -q olderMail; do :; done
 
-/usr/bin/python3 "$here/push_latency.py" "$cli" "$profile" "$user" "$arrivals"
+/usr/bin/python3 "$here/push_latency.py" "$cli" "$profile" "$user" "$rounds"
+"$bench" --db="$state/push.db" --user="$user" --rounds="$rounds"
