@@ -214,6 +214,64 @@ TEST_F(ImapSmtpProviderTest, ServerMovesAndSentMailReachTheLocalFolders)
     EXPECT_EQ(sent->screeningState, QStringLiteral("accepted")) << "the user's own mail is never screened";
 }
 
+// Archived here and brought back, with a pass before the undo or without
+// one: the message moves between mailboxes and UIDs, and every pass leaves
+// exactly one local copy of it, in the folder the user last chose.
+TEST_F(ImapSmtpProviderTest, ArchivingAndUndoingHereLeaveOneCopy)
+{
+    for (const bool passBeforeUndo : {true, false}) {
+        const ImapConfig settings = config();
+        const test::MailboxProbe probe(settings);
+        const QString messageId = QStringLiteral("<undo-%1@x>").arg(passBeforeUndo);
+        ASSERT_TRUE(probe.append(simpleMessage(messageId, "archived here")));
+        auto store = std::make_shared<InMemoryMessageStore>();
+        const QString account = settings.email;
+        auto provider = std::make_shared<ImapSmtpProvider>(account, factoryFor(settings));
+        const auto pass = [&] {
+            SyncService service(store, provider, ScreeningEngine{});
+            test::runTask(service.syncAccount(account));
+        };
+        // The folders holding the message locally, one entry per copy.
+        const auto foldersOfCopies = [&] {
+            std::vector<QString> folders;
+            for (const QString folder : {"INBOX", "ARCHIVE", "TRASH"}) {
+                for (const StoredMessage& message : test::runTask(store->messagesIn(account, folder))) {
+                    if (message.rfcMessageId == messageId)
+                        folders.push_back(folder);
+                }
+            }
+            return folders;
+        };
+        const auto localId = [&] {
+            for (const QString folder : {"INBOX", "ARCHIVE"}) {
+                for (const StoredMessage& message : test::runTask(store->messagesIn(account, folder))) {
+                    if (message.rfcMessageId == messageId)
+                        return message.remoteId;
+                }
+            }
+            return QString();
+        };
+        pass();
+        const QString inboxId = localId();
+        ASSERT_FALSE(inboxId.isEmpty());
+
+        test::runTask(store->setFolder(account, inboxId, "ARCHIVE"));
+        test::runTask(provider->move(inboxId, "ARCHIVE"));
+        if (passBeforeUndo) {
+            pass();
+            EXPECT_EQ(foldersOfCopies(), std::vector<QString>{"ARCHIVE"}) << passBeforeUndo;
+        }
+        const QString archivedId = localId();
+        test::runTask(store->setFolder(account, archivedId, "INBOX"));
+        test::runTask(provider->restoreToInbox(archivedId, "ARCHIVE", messageId));
+        pass();
+        EXPECT_EQ(foldersOfCopies(), std::vector<QString>{"INBOX"}) << passBeforeUndo;
+        pass();
+        EXPECT_EQ(foldersOfCopies(), std::vector<QString>{"INBOX"}) << passBeforeUndo;
+        EXPECT_EQ(probe.find("INBOX", messageId).size(), 1u) << passBeforeUndo;
+    }
+}
+
 // Runs `elsewhere` once the current wait has had time to enter IDLE, as
 // another client acting while this one waits.
 void whileWaiting(std::function<void()> elsewhere)

@@ -6,6 +6,7 @@
 #include "features/mail/domain/sync_cursor_keys.h"
 
 #include <algorithm>
+#include <map>
 
 namespace fenro {
 
@@ -63,18 +64,35 @@ SyncResult resetFrom(const QString& folder, const SyncCursorData& resetCursor)
 SyncResult synchronizeAccount(ImapSession& session, const SyncCursorData& cursor, const ImapSyncLimits& limits)
 {
     session.refreshMailboxes();
-    SyncResult joined;
-    nlohmann::ordered_json mailboxCursors = nlohmann::ordered_json::object();
+    // A server naming one mailbox for two folders gets it mirrored once, for
+    // the first of them.
+    std::vector<QString> folders;
     std::vector<QByteArray> mirrored;
     for (const QString& folder : mirroredFolders()) {
         const std::optional<QByteArray> mailbox = session.mailboxOf(folder);
-        // A server naming one mailbox for two folders gets it mirrored once.
         if (!mailbox || std::find(mirrored.begin(), mirrored.end(), *mailbox) != mirrored.end())
             continue;
         mirrored.push_back(*mailbox);
+        folders.push_back(folder);
+    }
+    // INBOX is stepped last, so that fetching its messages next finds it
+    // selected: selecting it again after other mailboxes makes a server such
+    // as Dovecot read a large INBOX's index anew.
+    std::vector<QString> stepOrder = folders;
+    std::stable_partition(stepOrder.begin(), stepOrder.end(),
+                          [](const QString& folder) { return folder != vocabulary::folder::inbox; });
+    std::map<QString, SyncResult> steps;
+    for (const QString& folder : stepOrder) {
         SyncResult step = synchronizeMailbox(session, folder, folderCursor(cursor, folder), limits);
         if (step.reset)
             return resetFrom(folder, step.cursor);
+        steps.emplace(folder, std::move(step));
+    }
+    // Handed out in the folders' order: new INBOX mail first.
+    SyncResult joined;
+    nlohmann::ordered_json mailboxCursors = nlohmann::ordered_json::object();
+    for (const QString& folder : folders) {
+        SyncResult& step = steps.at(folder);
         if (folder == vocabulary::folder::inbox)
             joined.cursor = step.cursor;
         else
