@@ -138,10 +138,10 @@ std::vector<ImapListedMessage> listMessages(const ImapConnection& connection, ma
     return listed;
 }
 
-std::vector<ImapListedMessage> listMessagesBetween(const ImapConnection& connection, qint64 first,
-                                                   std::optional<qint64> last)
+std::vector<ImapListedMessage> listMessagesFrom(const ImapConnection& connection, qint64 first)
 {
-    ImapUidSet range(mailimap_set_new_interval(static_cast<uint32_t>(first), static_cast<uint32_t>(last.value_or(0))));
+    // 0 stands for "*" in libetpan's sets.
+    ImapUidSet range(mailimap_set_new_interval(static_cast<uint32_t>(first), 0));
     return listMessages(connection, range.get());
 }
 
@@ -162,7 +162,10 @@ std::vector<qint64> searchUids(const ImapConnection& connection, mailimap_search
 std::vector<qint64> searchUidsBetween(const ImapConnection& connection, qint64 first, qint64 last)
 {
     mailimap_set* range = mailimap_set_new_interval(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
-    return searchUids(connection, mailimap_search_key_new_uid(range));
+    std::vector<qint64> uids = searchUids(connection, mailimap_search_key_new_uid(range));
+    // A server may answer with UIDs outside the range asked.
+    std::erase_if(uids, [first, last](qint64 uid) { return uid < first || uid > last; });
+    return uids;
 }
 
 }  // namespace fenro

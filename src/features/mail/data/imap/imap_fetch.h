@@ -47,16 +47,14 @@ std::map<qint64, QByteArray> fetchMessageIdHeaders(const ImapConnection& connect
 
 // UID and size of each message of the selected mailbox in `uids`.
 std::vector<ImapListedMessage> listMessages(const ImapConnection& connection, mailimap_set* uids);
+// The same for the UIDs from `first` on. A server may answer a range above
+// its last UID with its last message: the caller filters.
+std::vector<ImapListedMessage> listMessagesFrom(const ImapConnection& connection, qint64 first);
 // The UIDs of the selected mailbox's messages matching `key` (UID SEARCH),
 // ascending. Takes `key`.
 std::vector<qint64> searchUids(const ImapConnection& connection, mailimap_search_key* key);
-// The UIDs of the selected mailbox's messages in [first, last], ascending.
+// The UIDs of the selected mailbox's messages in [first, last], ascending;
+// any other UID a server answers with is left out.
 std::vector<qint64> searchUidsBetween(const ImapConnection& connection, qint64 first, qint64 last);
-
-// The same for the UID range [first, last], or [first, *] without `last`. A
-// server may answer a range above its last UID with its last message: the
-// caller filters.
-std::vector<ImapListedMessage> listMessagesBetween(const ImapConnection& connection, qint64 first,
-                                                   std::optional<qint64> last);
 
 }  // namespace fenro

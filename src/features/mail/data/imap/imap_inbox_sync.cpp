@@ -118,11 +118,7 @@ std::vector<QString> expunged(ImapSession& session, const QString& folder, const
     std::vector<QString> removed;
     if (messagesInRange == from.knownMessages)
         return removed;
-    const std::vector<ImapListedMessage> present = session.listMessagesBetween(from.lowestUid, from.highestUid);
-    std::vector<qint64> held;
-    for (const ImapListedMessage& message : present)
-        held.push_back(message.uid);
-    std::sort(held.begin(), held.end());
+    const std::vector<qint64> held = session.uidsBetween(from.lowestUid, from.highestUid);
     for (qint64 uid = from.lowestUid; uid <= from.highestUid; ++uid) {
         if (!std::binary_search(held.begin(), held.end(), uid))
             removed.push_back(imapRemoteId({.folder = folder, .uid = uid}));

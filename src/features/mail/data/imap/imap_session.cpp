@@ -30,9 +30,7 @@ namespace {
 // in its index alone; only the newest have their sizes read.
 ImapNewestListing newestBetween(const ImapConnection& connection, qint64 first, qint64 last, qint64 count)
 {
-    std::vector<qint64> uids = searchUidsBetween(connection, first, last);
-    // A server may answer with UIDs outside the range asked.
-    std::erase_if(uids, [first, last](qint64 uid) { return uid < first || uid > last; });
+    const std::vector<qint64> uids = searchUidsBetween(connection, first, last);
     const auto newestCount = static_cast<std::size_t>(std::clamp<qint64>(count, 0, static_cast<qint64>(uids.size())));
     const std::vector<uint32_t> newest(uids.end() - static_cast<std::ptrdiff_t>(newestCount), uids.end());
     ImapNewestListing listing{.below = static_cast<qint64>(uids.size() - newestCount)};
@@ -162,7 +160,7 @@ void ImapSession::enterFolder(const QString& folder)
 
 std::vector<ImapListedMessage> ImapSession::listMessagesFrom(qint64 firstUid)
 {
-    return fenro::listMessagesBetween(client(), firstUid, std::nullopt);
+    return fenro::listMessagesFrom(client(), firstUid);
 }
 
 std::vector<std::pair<qint64, ImapFlagState>> ImapSession::flagsBetween(qint64 first, qint64 last,
@@ -173,11 +171,11 @@ std::vector<std::pair<qint64, ImapFlagState>> ImapSession::flagsBetween(qint64 f
     return fetchFlags(client(), first, last, changedSince);
 }
 
-std::vector<ImapListedMessage> ImapSession::listMessagesBetween(qint64 first, qint64 last)
+std::vector<qint64> ImapSession::uidsBetween(qint64 first, qint64 last)
 {
     if (first > last)
         return {};
-    return fenro::listMessagesBetween(client(), first, last);
+    return searchUidsBetween(client(), first, last);
 }
 
 ImapNewestListing ImapSession::newestBelow(qint64 lowestUid, qint64 count)

@@ -55,8 +55,9 @@ public:
     ImapNewestListing newestBelow(qint64 lowestUid, qint64 count);
     // The same for the messages from `firstUid` on.
     ImapNewestListing newestFrom(qint64 firstUid, qint64 count);
-    // The same for the UID range [first, last].
-    std::vector<ImapListedMessage> listMessagesBetween(qint64 first, qint64 last);
+    // The UIDs of the selected mailbox's messages in [first, last],
+    // ascending; the server finds them in its index alone.
+    std::vector<qint64> uidsBetween(qint64 first, qint64 last);
     // The flags of the selected mailbox's messages in [first, last]; with
     // `changedSince` only those changed after that mod-sequence (CONDSTORE).
     std::vector<std::pair<qint64, ImapFlagState>> flagsBetween(qint64 first, qint64 last,
