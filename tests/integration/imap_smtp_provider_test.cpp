@@ -41,6 +41,30 @@ ImapSessionFactory factoryFor(const ImapConfig& config)
     });
 }
 
+// The account's provider passing into a local store, as the application's
+// synchronisation does.
+struct LocalMirror {
+    QString account;
+    std::shared_ptr<ImapSmtpProvider> provider;
+    std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
+
+    explicit LocalMirror(const ImapConfig& settings)
+        : account(settings.email), provider(std::make_shared<ImapSmtpProvider>(account, factoryFor(settings)))
+    {
+    }
+
+    void pass() const
+    {
+        SyncService service(store, provider, ScreeningEngine{});
+        test::runTask(service.syncAccount(account));
+    }
+
+    std::vector<StoredMessage> messagesIn(const QString& folder) const
+    {
+        return test::runTask(store->messagesIn(account, folder));
+    }
+};
+
 // Each test works in a mailbox of its own on the shared peer.
 class ImapSmtpProviderTest : public testing::Test {
 protected:
@@ -186,30 +210,25 @@ TEST_F(ImapSmtpProviderTest, ServerMovesAndSentMailReachTheLocalFolders)
     const test::MailboxProbe probe(settings);
     ASSERT_TRUE(probe.append(simpleMessage("<keep@x>", "stays")));
     ASSERT_TRUE(probe.append(simpleMessage("<moved@x>", "archived on a phone")));
-    auto store = std::make_shared<InMemoryMessageStore>();
-    const QString account = settings.email;
-    auto provider = std::make_shared<ImapSmtpProvider>(account, factoryFor(settings));
-    const auto pass = [&] {
-        SyncService service(store, provider, ScreeningEngine{});
-        test::runTask(service.syncAccount(account));
-    };
+    const LocalMirror local(settings);
     const auto subjectsIn = [&](const QString& folder) {
         std::vector<QString> subjects;
-        for (const StoredMessage& message : test::runTask(store->messagesIn(account, folder)))
+        for (const StoredMessage& message : local.messagesIn(folder))
             subjects.push_back(message.subject.value_or(QString()));
         std::sort(subjects.begin(), subjects.end());
         return subjects;
     };
-    pass();
+    local.pass();
     ASSERT_EQ(subjectsIn("INBOX"), (std::vector<QString>{"archived on a phone", "stays"}));
 
     probe.move(2, "Archive");
     ASSERT_TRUE(probe.append(simpleMessage("<other-device@x>", "sent from a phone"), "Sent"));
-    pass();
+    local.pass();
     EXPECT_EQ(subjectsIn("INBOX"), (std::vector<QString>{"stays"}));
     EXPECT_EQ(subjectsIn("ARCHIVE"), (std::vector<QString>{"archived on a phone"}));
     EXPECT_EQ(subjectsIn("SENT"), (std::vector<QString>{"sent from a phone"}));
-    const std::optional<StoredMessage> sent = test::runTask(store->findMessage(account, QStringLiteral("SENT:1")));
+    const std::optional<StoredMessage> sent =
+        test::runTask(local.store->findMessage(local.account, QStringLiteral("SENT:1")));
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ(sent->screeningState, QStringLiteral("accepted")) << "the user's own mail is never screened";
 }
@@ -224,49 +243,40 @@ TEST_F(ImapSmtpProviderTest, ArchivingAndUndoingHereLeaveOneCopy)
         const test::MailboxProbe probe(settings);
         const QString messageId = QStringLiteral("<undo-%1@x>").arg(passBeforeUndo);
         ASSERT_TRUE(probe.append(simpleMessage(messageId, "archived here")));
-        auto store = std::make_shared<InMemoryMessageStore>();
-        const QString account = settings.email;
-        auto provider = std::make_shared<ImapSmtpProvider>(account, factoryFor(settings));
-        const auto pass = [&] {
-            SyncService service(store, provider, ScreeningEngine{});
-            test::runTask(service.syncAccount(account));
+        const LocalMirror local(settings);
+        // Where the message is kept locally, each copy as its folder and remote id.
+        const auto copies = [&] {
+            std::vector<std::pair<QString, QString>> found;
+            for (const QString folder : {"INBOX", "ARCHIVE", "TRASH"}) {
+                for (const StoredMessage& message : local.messagesIn(folder)) {
+                    if (message.rfcMessageId == messageId)
+                        found.emplace_back(folder, message.remoteId);
+                }
+            }
+            return found;
         };
-        // The folders holding the message locally, one entry per copy.
         const auto foldersOfCopies = [&] {
             std::vector<QString> folders;
-            for (const QString folder : {"INBOX", "ARCHIVE", "TRASH"}) {
-                for (const StoredMessage& message : test::runTask(store->messagesIn(account, folder))) {
-                    if (message.rfcMessageId == messageId)
-                        folders.push_back(folder);
-                }
-            }
+            for (const auto& [folder, remoteId] : copies())
+                folders.push_back(folder);
             return folders;
         };
-        const auto localId = [&] {
-            for (const QString folder : {"INBOX", "ARCHIVE"}) {
-                for (const StoredMessage& message : test::runTask(store->messagesIn(account, folder))) {
-                    if (message.rfcMessageId == messageId)
-                        return message.remoteId;
-                }
-            }
-            return QString();
-        };
-        pass();
-        const QString inboxId = localId();
-        ASSERT_FALSE(inboxId.isEmpty());
+        local.pass();
+        ASSERT_EQ(foldersOfCopies(), std::vector<QString>{"INBOX"});
+        const QString inboxId = copies().front().second;
 
-        test::runTask(store->setFolder(account, inboxId, "ARCHIVE"));
-        test::runTask(provider->move(inboxId, "ARCHIVE"));
+        test::runTask(local.store->setFolder(local.account, inboxId, "ARCHIVE"));
+        test::runTask(local.provider->move(inboxId, "ARCHIVE"));
         if (passBeforeUndo) {
-            pass();
+            local.pass();
             EXPECT_EQ(foldersOfCopies(), std::vector<QString>{"ARCHIVE"}) << passBeforeUndo;
         }
-        const QString archivedId = localId();
-        test::runTask(store->setFolder(account, archivedId, "INBOX"));
-        test::runTask(provider->restoreToInbox(archivedId, "ARCHIVE", messageId));
-        pass();
+        const QString archivedId = copies().front().second;
+        test::runTask(local.store->setFolder(local.account, archivedId, "INBOX"));
+        test::runTask(local.provider->restoreToInbox(archivedId, "ARCHIVE", messageId));
+        local.pass();
         EXPECT_EQ(foldersOfCopies(), std::vector<QString>{"INBOX"}) << passBeforeUndo;
-        pass();
+        local.pass();
         EXPECT_EQ(foldersOfCopies(), std::vector<QString>{"INBOX"}) << passBeforeUndo;
         EXPECT_EQ(probe.find("INBOX", messageId).size(), 1u) << passBeforeUndo;
     }
