@@ -198,8 +198,9 @@ TEST(MailOutbox, TheEntryIsMarkedWithItsMessageIdBeforeTheServerSeesIt)
 
         fixture.provider()->releaseHeld();
         test::drainEvents();
-        if (sendingNow)
+        if (sendingNow) {
             EXPECT_TRUE(runTask(std::move(*sendingNow)));
+        }
         ASSERT_EQ(fixture.provider()->sent.size(), 1u);
         EXPECT_EQ(fixture.provider()->sent[0].rfcMessageId, entry->sendingMessageId);
         EXPECT_FALSE(storedDraft(fixture, "d1"));

@@ -77,8 +77,10 @@ public:
 
     static constexpr int pageSize = 50;
     static constexpr std::chrono::milliseconds outboxFlushDelay{10'250};
-    // The pause between passes while older mail is downloaded.
-    static constexpr std::chrono::milliseconds olderMailPause{1'500};
+    // The pause between passes while older mail is downloaded: the screens
+    // take in what the last pass stored, and queued actions and new mail
+    // reach the server before the next chunk of older mail.
+    static constexpr std::chrono::milliseconds olderMailPause{500};
 
     explicit MailController(Services services);
     ~MailController() override;
