@@ -7,6 +7,7 @@
 #include "features/mail/domain/provider_errors.h"
 
 #include <map>
+#include <utility>
 
 namespace fenro {
 
@@ -85,8 +86,18 @@ QCoro::Task<std::invoke_result_t<Work, ImapSession&>> ImapSmtpProvider::withSess
 
 QCoro::Task<SyncResult> ImapSmtpProvider::synchronize(SyncCursorData cursor)
 {
-    auto work = [cursor, limits = limits_](ImapSession& session) { return synchronizeAccount(session, cursor, limits); };
-    co_return co_await withSession(std::move(work));
+    const bool everyFolderRecently = everyFolderStepped_.isValid()
+        && !everyFolderStepped_.hasExpired(std::chrono::milliseconds(everyFolderAtLeastEvery).count());
+    const ImapSyncScope scope = std::exchange(inboxChanged_, false) && everyFolderRecently
+        ? ImapSyncScope::inboxAlone
+        : ImapSyncScope::everyFolder;
+    auto work = [cursor, limits = limits_, scope](ImapSession& session) {
+        return synchronizeAccount(session, cursor, limits, scope);
+    };
+    SyncResult result = co_await withSession(std::move(work));
+    if (scope == ImapSyncScope::everyFolder)
+        everyFolderStepped_.start();
+    co_return result;
 }
 
 QCoro::Task<MailMessage> ImapSmtpProvider::fetchMessage(QString remoteId)
@@ -211,7 +222,10 @@ QCoro::Task<InboxWait> ImapSmtpProvider::waitForInboxChange()
             throw;
         }
     };
-    co_return co_await runBlocking(idlePool_.get(), std::move(wait));
+    const InboxWait outcome = co_await runBlocking(idlePool_.get(), std::move(wait));
+    if (outcome == InboxWait::changed)
+        inboxChanged_ = true;
+    co_return outcome;
 }
 
 void ImapSmtpProvider::stopWaiting()
