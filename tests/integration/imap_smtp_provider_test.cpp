@@ -318,26 +318,6 @@ TEST_F(ImapSmtpProviderTest, IdleReportsMailAndFlagChangesMadeElsewhere)
         << "a stopped provider waits no more";
 }
 
-// The pass that follows news from IDLE looks at INBOX alone once the whole
-// account is stored; the next pass looks at every mailbox again, so mail
-// sent from a phone still arrives.
-TEST_F(ImapSmtpProviderTest, APassAfterInboxNewsLooksAtInboxAloneAndTheNextAtEveryMailbox)
-{
-    const ImapConfig settings = config();
-    const test::MailboxProbe probe(settings);
-    ImapSmtpProvider provider(settings.email, factoryFor(settings));
-    const SyncResult first = sync(provider);
-    ASSERT_FALSE(first.hasMore);
-    EXPECT_EQ(test::runTask(provider.waitForInboxChange()), InboxWait::changed) << "nobody looked before";
-
-    ASSERT_TRUE(probe.append(simpleMessage("<news@x>", "new in the inbox")));
-    ASSERT_TRUE(probe.append(simpleMessage("<phone@x>", "sent from a phone"), "Sent"));
-    const SyncResult pushed = sync(provider, first.cursor);
-    EXPECT_EQ(pushed.changedIds, ids({1}));
-    const SyncResult next = sync(provider, pushed.cursor);
-    EXPECT_EQ(next.changedIds, std::vector<QString>{"SENT:1"});
-}
-
 // Read on another device, and deleted there: the next pass reports both, and
 // a pass without changes reports nothing, on both servers.
 TEST_F(ImapSmtpProviderTest, ReportsFlagChangesAndExpungesMadeByAnotherClient)

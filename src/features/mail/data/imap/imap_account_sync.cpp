@@ -59,11 +59,13 @@ SyncResult resetFrom(const QString& folder, const SyncCursorData& resetCursor)
     return reset;
 }
 
-// The mirrored folders the server has a mailbox for, listed afresh. A server
-// naming one mailbox for two folders gets it mirrored once, for the first.
-std::vector<QString> foldersToMirror(ImapSession& session)
+}  // namespace
+
+SyncResult synchronizeAccount(ImapSession& session, const SyncCursorData& cursor, const ImapSyncLimits& limits)
 {
     session.refreshMailboxes();
+    // A server naming one mailbox for two folders gets it mirrored once, for
+    // the first of them.
     std::vector<QString> folders;
     std::vector<QByteArray> mirrored;
     for (const QString& folder : mirroredFolders()) {
@@ -73,40 +75,6 @@ std::vector<QString> foldersToMirror(ImapSession& session)
         mirrored.push_back(*mailbox);
         folders.push_back(folder);
     }
-    return folders;
-}
-
-nlohmann::ordered_json otherFolderCursors(const SyncCursorData& cursor)
-{
-    const auto mailboxes = cursor.values.find(cursorKey::mailboxes);
-    if (mailboxes == cursor.values.end() || !mailboxes->is_object())
-        return nlohmann::ordered_json::object();
-    return *mailboxes;
-}
-
-bool hasNoOlderMailLeft(const nlohmann::ordered_json& folderCursor)
-{
-    const auto lowest = folderCursor.find(cursorKey::lowestUid);
-    return lowest != folderCursor.end() && lowest->is_number_integer() && lowest->get<qint64>() == 1;
-}
-
-// Whether every folder has been stepped and holds no older mail left to fetch.
-bool wholeAccountStored(const SyncCursorData& cursor)
-{
-    const auto mailboxes = cursor.values.find(cursorKey::mailboxes);
-    if (mailboxes == cursor.values.end() || !mailboxes->is_object() || !hasNoOlderMailLeft(cursor.values))
-        return false;
-    return std::all_of(mailboxes->begin(), mailboxes->end(), hasNoOlderMailLeft);
-}
-
-}  // namespace
-
-SyncResult synchronizeAccount(ImapSession& session, const SyncCursorData& cursor, const ImapSyncLimits& limits,
-                              ImapSyncScope scope)
-{
-    const bool inboxAlone = scope == ImapSyncScope::inboxAlone && wholeAccountStored(cursor);
-    const std::vector<QString> folders =
-        inboxAlone ? std::vector<QString>{vocabulary::folder::inbox} : foldersToMirror(session);
     // INBOX is stepped last, so that fetching its messages next finds it
     // selected: selecting it again after other mailboxes makes a server such
     // as Dovecot read a large INBOX's index anew.
@@ -122,7 +90,7 @@ SyncResult synchronizeAccount(ImapSession& session, const SyncCursorData& cursor
     }
     // Handed out in the folders' order: new INBOX mail first.
     SyncResult joined;
-    nlohmann::ordered_json mailboxCursors = inboxAlone ? otherFolderCursors(cursor) : nlohmann::ordered_json::object();
+    nlohmann::ordered_json mailboxCursors = nlohmann::ordered_json::object();
     for (const QString& folder : folders) {
         SyncResult& step = steps.at(folder);
         if (folder == vocabulary::folder::inbox)

@@ -7,7 +7,6 @@
 #include "features/mail/domain/provider_errors.h"
 
 #include <map>
-#include <utility>
 
 namespace fenro {
 
@@ -86,18 +85,8 @@ QCoro::Task<std::invoke_result_t<Work, ImapSession&>> ImapSmtpProvider::withSess
 
 QCoro::Task<SyncResult> ImapSmtpProvider::synchronize(SyncCursorData cursor)
 {
-    const bool everyFolderRecently = everyFolderStepped_.isValid()
-        && !everyFolderStepped_.hasExpired(std::chrono::milliseconds(everyFolderAtLeastEvery).count());
-    const ImapSyncScope scope = std::exchange(inboxChanged_, false) && everyFolderRecently
-        ? ImapSyncScope::inboxAlone
-        : ImapSyncScope::everyFolder;
-    auto work = [cursor, limits = limits_, scope](ImapSession& session) {
-        return synchronizeAccount(session, cursor, limits, scope);
-    };
-    SyncResult result = co_await withSession(std::move(work));
-    if (scope == ImapSyncScope::everyFolder)
-        everyFolderStepped_.start();
-    co_return result;
+    auto work = [cursor, limits = limits_](ImapSession& session) { return synchronizeAccount(session, cursor, limits); };
+    co_return co_await withSession(std::move(work));
 }
 
 QCoro::Task<MailMessage> ImapSmtpProvider::fetchMessage(QString remoteId)
@@ -222,10 +211,7 @@ QCoro::Task<InboxWait> ImapSmtpProvider::waitForInboxChange()
             throw;
         }
     };
-    const InboxWait outcome = co_await runBlocking(idlePool_.get(), std::move(wait));
-    if (outcome == InboxWait::changed)
-        inboxChanged_ = true;
-    co_return outcome;
+    co_return co_await runBlocking(idlePool_.get(), std::move(wait));
 }
 
 void ImapSmtpProvider::stopWaiting()

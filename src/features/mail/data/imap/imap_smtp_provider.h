@@ -6,7 +6,6 @@
 #include "features/mail/domain/mail_provider.h"
 
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
 #include <QString>
 #include <QThreadPool>
 
@@ -39,10 +38,6 @@ public:
     // How long one IDLE lasts before it is issued again: servers may end an
     // IDLE after 30 minutes.
     static constexpr std::chrono::seconds idleReissue{25 * 60};
-    // The step after IDLE reported a change looks at INBOX alone, as long as
-    // every folder was looked at within this time; so the other folders keep
-    // up even while new mail keeps coming.
-    static constexpr std::chrono::minutes everyFolderAtLeastEvery{2};
 
     ImapSmtpProvider(QString accountId, ImapSessionFactory sessionFactory, ImapSyncLimits limits = {});
     // Stops the IDLE wait and waits for its thread.
@@ -68,9 +63,7 @@ public:
     QCoro::Task<> restoreToInbox(QString remoteId, QString from, std::optional<QString> rfcMessageId) override;
     QCoro::Task<QByteArray> downloadAttachment(QString remoteId, QString attachmentId) override;
     // IDLE on INBOX over a second session of its own, on a thread of its own;
-    // after a failure the next wait opens a new connection. A reported change
-    // makes the next synchronisation step look at INBOX alone (see
-    // everyFolderAtLeastEvery).
+    // after a failure the next wait opens a new connection.
     QCoro::Task<InboxWait> waitForInboxChange() override;
     void stopWaiting() override;
 
@@ -93,10 +86,6 @@ private:
     std::shared_ptr<ImapSession> idleSession_;
     std::unique_ptr<QThreadPool> idlePool_;
     bool stopped_ = false;
-    // Whether IDLE reported a change to INBOX since the last step.
-    bool inboxChanged_ = false;
-    // Since the last step of every folder; invalid before the first.
-    QElapsedTimer everyFolderStepped_;
 };
 
 }  // namespace fenro
