@@ -9,8 +9,8 @@ namespace fenro {
 class ImapSession;
 
 // One synchronisation step of every mirrored folder the server has a mailbox
-// for, INBOX first, each from its own position in `cursor` (see
-// cursorKey::mailboxes). Their outcomes are joined: messages of a mailbox
+// for, each from its own position in `cursor` (see cursorKey::mailboxes).
+// Their outcomes are joined, INBOX's messages first: messages of a mailbox
 // other than INBOX are later fetched with that folder as their server state,
 // so mail sent or archived elsewhere lands in SENT or ARCHIVE, and a move on
 // the server shows as an expunge in one folder and a new message in another.
