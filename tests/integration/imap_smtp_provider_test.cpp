@@ -709,7 +709,11 @@ TEST_F(ImapSmtpProviderTest, HostileMessagesSynchronizeWithFallbacks)
         const MailMessage message = test::runTask(provider.fetchMessage(id));
         EXPECT_EQ(message.remoteId, id);
         EXPECT_FALSE(message.subject.value_or(QString()).contains(QChar(0)));
+        EXPECT_TRUE(message.date.has_value()) << "without a readable Date header, when the server took it in";
     }
+    const std::optional<QDateTime> undated = test::runTask(provider.fetchMessage(result.changedIds.back())).date;
+    ASSERT_TRUE(undated.has_value());
+    EXPECT_LT(std::abs(undated->secsTo(QDateTime::currentDateTimeUtc())), 3600) << "appended just now";
     std::vector<QString> askedIds = result.changedIds;
     std::reverse(askedIds.begin(), askedIds.end());
     askedIds.push_back(QStringLiteral("999"));

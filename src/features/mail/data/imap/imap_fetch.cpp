@@ -3,7 +3,10 @@
 #include "features/mail/data/imap/imap_connection.h"
 #include "features/mail/data/imap/imap_uid_set.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace fenro {
@@ -15,7 +18,24 @@ struct FetchedMessage {
     qint64 size = 0;
     std::optional<QByteArray> body{};
     std::optional<ImapFlagState> flags{};
+    std::optional<QDateTime> receivedAt{};
 };
+
+// An IMAP date-time; its zone is written as signed hours and minutes (+0130
+// is 130).
+std::optional<QDateTime> dateTimeOf(const mailimap_date_time* date)
+{
+    if (date == nullptr)
+        return std::nullopt;
+    const int zoneSign = date->dt_zone < 0 ? -1 : 1;
+    const int zone = std::abs(date->dt_zone);
+    const QDateTime at(QDate(date->dt_year, date->dt_month, date->dt_day),
+                       QTime(date->dt_hour, date->dt_min, date->dt_sec),
+                       QTimeZone(zoneSign * ((zone / 100) * 3600 + (zone % 100) * 60)));
+    if (!at.isValid())
+        return std::nullopt;
+    return at.toUTC();
+}
 
 ImapFlagState flagsOf(const mailimap_msg_att_dynamic* dynamic)
 {
@@ -44,6 +64,8 @@ FetchedMessage readAnswer(const mailimap_msg_att* answer)
         const mailimap_msg_att_static* value = item->att_data.att_static;
         if (value->att_type == MAILIMAP_MSG_ATT_UID)
             fetched.uid = value->att_data.att_uid;
+        else if (value->att_type == MAILIMAP_MSG_ATT_INTERNALDATE)
+            fetched.receivedAt = dateTimeOf(value->att_data.att_internal_date);
         else if (value->att_type == MAILIMAP_MSG_ATT_RFC822_SIZE)
             fetched.size = value->att_data.att_rfc822_size;
         else if (value->att_type == MAILIMAP_MSG_ATT_BODY_SECTION && value->att_data.att_body_section != nullptr) {
@@ -84,10 +106,13 @@ std::map<qint64, ImapRawMessage> fetchRawMessages(const ImapConnection& connecti
     mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
     mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
     mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_flags());
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_internaldate());
     mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
     for (FetchedMessage& message : uidFetch(connection, uidSet(wanted).get(), type)) {
         if (message.uid != 0 && message.body)
-            messages[message.uid] = ImapRawMessage{.raw = std::move(*message.body), .flags = message.flags.value_or(ImapFlagState{})};
+            messages[message.uid] = ImapRawMessage{.raw = std::move(*message.body),
+                                                   .flags = message.flags.value_or(ImapFlagState{}),
+                                                   .receivedAt = message.receivedAt};
     }
     return messages;
 }

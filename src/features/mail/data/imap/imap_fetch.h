@@ -3,6 +3,7 @@
 #include "features/mail/data/imap/imap_inbox_sync.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QtGlobal>
 
 #include <map>
@@ -29,10 +30,13 @@ struct ImapFlagState {
 struct ImapRawMessage {
     QByteArray raw{};
     ImapFlagState flags{};
+    // When the server took the message in (INTERNALDATE), if it said.
+    std::optional<QDateTime> receivedAt{};
 };
 
-// The whole messages (BODY.PEEK[]: their \Seen flag stays as it was) with the
-// given UIDs of the selected mailbox, by UID. A UID the server no longer holds
+// The whole messages (BODY.PEEK[]: their \Seen flag stays as it was), with
+// their flags and INTERNALDATE, of the given UIDs of the selected mailbox, by
+// UID. A UID the server no longer holds
 // is missing from the answer.
 std::map<qint64, ImapRawMessage> fetchRawMessages(const ImapConnection& connection, const std::vector<qint64>& uids);
 

@@ -55,10 +55,14 @@ ImapUidSet uidSetOf(const std::vector<qint64>& uids)
 }
 
 // The parsed message with the thread id its headers give and the read and
-// starred state its flags report.
+// starred state its flags report. Without a readable Date header it is dated
+// when the server took it in, so that it sorts with the mail of that day
+// instead of below all of it.
 MailMessage parsedFrom(const ImapRawMessage& fetched)
 {
     MailMessage message = parseMimeMessage(fetched.raw);
+    if (!message.date)
+        message.date = fetched.receivedAt;
     message.threadId = threadIdFromHeaders(message.rfcReferences, inReplyToOf(fetched.raw), message.rfcMessageId);
     message.serverState.isRead = fetched.flags.seen;
     message.serverState.isStarred = fetched.flags.flagged;
