@@ -10,12 +10,7 @@
 // its pause between passes. Prints one line: "messages=N passes=P first_s=F
 // sync_s=S catchup_s=C", where first_s is when the first pass had stored the
 // newest messages, the ones the inbox shows first.
-#include "core/db/app_database.h"
-#include "features/mail/data/imap/imap_smtp_provider.h"
-#include "features/mail/data/sql_message_store.h"
-#include "features/mail/domain/sync_service.h"
-#include "support/mail_peers.h"
-#include "support/run_task.h"
+#include "imap_bench_account.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,16 +22,6 @@ namespace {
 
 using fenro::test::runTask;
 using namespace std::chrono_literals;
-
-// A fixed key for a throw-away benchmark file.
-const QString benchKey = QStringLiteral("aW1hcC1zeW5jLWJlbmNobWFyay1rZXktbm90LXNlY3I=");
-
-fenro::ImapSessionFactory sessionsFor(const fenro::ImapConfig& config)
-{
-    return fenro::imapSessionFactory(config.email, [config](QString) -> QCoro::Task<std::optional<fenro::ImapConfig>> {
-        co_return std::optional<fenro::ImapConfig>(config);
-    });
-}
 
 std::int64_t storedMessages(fenro::AppDatabase& database)
 {
@@ -68,11 +53,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--synchronous is NORMAL or FULL\n");
         return 2;
     }
-    const fenro::ImapConfig config = fenro::test::mailboxConfig(*peers, parser.value(userOption));
-    auto database = fenro::AppDatabase::openFile(parser.value(dbOption), benchKey);
-    auto store = std::make_shared<fenro::SqlMessageStore>(database);
-    auto provider = std::make_shared<fenro::ImapSmtpProvider>(config.email, sessionsFor(config));
-    runTask(store->registerAccount(config.email, QStringLiteral("imap_smtp")));
+    const auto account =
+        fenro::bench::ImapBenchAccount::open(*peers, parser.value(userOption), parser.value(dbOption));
+    const auto& database = account.database;
     const QByteArray pragma = "PRAGMA synchronous = " + synchronous.toLatin1();
     runTask(database->run([pragma](fenro::SqliteConnection& connection) { connection.execute(pragma.constData()); }));
     const std::int64_t before = storedMessages(*database);
@@ -83,14 +66,13 @@ int main(int argc, char** argv)
     int passes = 0;
     bool more = true;
     while (more && (passes == 0 || parser.isSet(wholeOption))) {
-        fenro::SyncService service(store, provider, fenro::ScreeningEngine{});
-        more = runTask(service.syncAccount(config.email), 30min).hasMore;
+        more = runTask(account.pass(), 30min).hasMore;
         if (++passes == 1)
             firstSeconds = timer.nsecsElapsed() / 1e9;
     }
     const double syncSeconds = timer.nsecsElapsed() / 1e9;
     timer.restart();
-    runTask(store->catchUpSearchIndex(), 30min);
+    runTask(account.store->catchUpSearchIndex(), 30min);
     const double catchUpSeconds = timer.nsecsElapsed() / 1e9;
 
     std::printf("messages=%lld passes=%d first_s=%.3f sync_s=%.3f catchup_s=%.3f\n",

@@ -11,13 +11,8 @@
 // command until the store shows it. Prints one line per kind: "kind=K
 // p50_ms=… p95_ms=… max_ms=…".
 #include "core/async/clock.h"
-#include "core/db/app_database.h"
 #include "features/mail/controller/inbox_push.h"
-#include "features/mail/data/imap/imap_smtp_provider.h"
-#include "features/mail/data/sql_message_store.h"
-#include "features/mail/domain/sync_service.h"
-#include "support/mail_peers.h"
-#include "support/run_task.h"
+#include "imap_bench_account.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,26 +29,11 @@ namespace {
 using fenro::test::runTask;
 using namespace std::chrono_literals;
 
-// A fixed key for a throw-away benchmark file.
-const QString benchKey = QStringLiteral("cHVzaC1sYXRlbmN5LWJlbmNobWFyay1rZXktbm90LXM=");
-
-struct Bench {
-    fenro::ImapConfig config;
-    std::shared_ptr<fenro::SqlMessageStore> store;
-    std::shared_ptr<fenro::ImapSmtpProvider> provider;
-
-    QCoro::Task<bool> pass() const
-    {
-        fenro::SyncService service(store, provider, fenro::ScreeningEngine{});
-        const fenro::SyncPassOutcome outcome = co_await service.syncAccount(config.email);
-        co_return outcome.hasMore;
-    }
-
-    std::optional<fenro::StoredMessage> stored(const QString& remoteId) const
-    {
-        return runTask(store->findMessage(config.email, remoteId));
-    }
-};
+// Whether the account's store holds the message, and as what.
+std::optional<fenro::StoredMessage> stored(const fenro::bench::ImapBenchAccount& account, const QString& remoteId)
+{
+    return runTask(account.store->findMessage(account.config.email, remoteId));
+}
 
 // Runs the event loop until `shown` holds; answers the milliseconds since
 // `timer` started.
@@ -105,15 +85,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "needs --db, --user, --rounds of at least 1 and the mail peers' environment\n");
         return 2;
     }
-    const fenro::ImapConfig config = fenro::test::mailboxConfig(*peers, parser.value(userOption));
-    auto database = fenro::AppDatabase::openFile(parser.value(dbOption), benchKey);
-    auto sessions = [config](QString) -> QCoro::Task<std::optional<fenro::ImapConfig>> { co_return config; };
-    const Bench bench{.config = config,
-                      .store = std::make_shared<fenro::SqlMessageStore>(database),
-                      .provider = std::make_shared<fenro::ImapSmtpProvider>(
-                          config.email, fenro::imapSessionFactory(config.email, sessions))};
-    runTask(bench.store->registerAccount(config.email, QStringLiteral("imap_smtp")));
-    while (runTask(bench.pass(), 30min)) {
+    const auto bench = fenro::bench::ImapBenchAccount::open(*peers, parser.value(userOption), parser.value(dbOption));
+    const fenro::ImapConfig& config = bench.config;
+    while (runTask(bench.pass(), 30min).hasMore) {
     }
 
     const std::shared_ptr<fenro::MailProvider> provider = bench.provider;
@@ -136,14 +110,14 @@ int main(int argc, char** argv)
         QElapsedTimer since;
         since.start();
         const QString arrivedId = QString::number(other.find("INBOX", messageId).at(0));
-        latencies["arrival"].push_back(millisecondsUntil(since, [&] { return bench.stored(arrivedId).has_value(); }));
+        latencies["arrival"].push_back(millisecondsUntil(since, [&] { return stored(bench, arrivedId).has_value(); }));
 
         idleFor(1s);
         const qint64 readUid = nextUid--;
         other.markSeen(readUid);
         since.start();
         latencies["read"].push_back(millisecondsUntil(since, [&] {
-            const auto message = bench.stored(QString::number(readUid));
+            const auto message = stored(bench, QString::number(readUid));
             return message && message->isRead;
         }));
 
@@ -152,7 +126,7 @@ int main(int argc, char** argv)
         other.expunge(expungedUid);
         since.start();
         latencies["expunge"].push_back(
-            millisecondsUntil(since, [&] { return !bench.stored(QString::number(expungedUid)).has_value(); }));
+            millisecondsUntil(since, [&] { return !stored(bench, QString::number(expungedUid)).has_value(); }));
     }
     for (auto& [kind, measured] : latencies)
         report(kind, std::move(measured));

@@ -21,7 +21,6 @@ struct ImapListedMessage {
     bool operator==(const ImapListedMessage&) const = default;
 };
 
-// How much one synchronisation step takes.
 // The newest messages of a UID range, listed with their sizes, and how many
 // more of the range the server holds below them.
 struct ImapNewestListing {
@@ -29,6 +28,7 @@ struct ImapNewestListing {
     qint64 below = 0;
 };
 
+// How much one synchronisation step takes.
 struct ImapSyncLimits {
     // Newest messages handed out by the very first step, so the inbox fills
     // at once.
