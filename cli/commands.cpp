@@ -1,6 +1,9 @@
 #include "cli/commands.h"
 
+#include "cli/command_run.h"
+
 #include "cli/message_output.h"
+#include "cli/shown_message_output.h"
 #include "cli/terminal_text.h"
 #include "core/enum_names.h"
 #include "parsers/json_fields.h"
@@ -9,7 +12,6 @@
 #include "features/mail/domain/older_mail_text.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/controller/mail_controller.h"
-#include "features/mail/controller/mail_queries.h"
 #include "services/service_container.h"
 
 #include <QCoro/QCoroSignal>
@@ -64,11 +66,6 @@ QString imapPassword()
     if (environment.contains(QStringLiteral("FENRO_IMAP_PASSWORD")))
         return environment.value(QStringLiteral("FENRO_IMAP_PASSWORD"));
     return secretLine("IMAP password: ");
-}
-
-void printJson(QTextStream& out, const Json& value)
-{
-    out << QString::fromStdString(value.dump(2)) << '\n';
 }
 
 void printMessages(QTextStream& out, const std::vector<StoredMessage>& messages, bool json)
@@ -274,23 +271,6 @@ QCoro::Task<> listFolder(CommandLine line, ServiceContainer& container, QTextStr
     printMessages(out, messages, line.json);
 }
 
-QCoro::Task<> searchMessages(CommandLine line, ServiceContainer& container, QTextStream& out)
-{
-    const ParsedSearch parsed = parseSearch(line.words.join(' '), QDateTime::currentDateTime());
-    if (!parsed.ok())
-        throw CommandFailure(parsed.error);
-    // Searching reads the store alone: the controller's restore (loading the
-    // inbox, arming the sync timers) would only delay the answer.
-    const std::shared_ptr<MessageStore> store = co_await openedStore(container);
-    const std::vector<QString> accounts = co_await store->accountIds();
-    MailQueries queries([store]() -> QCoro::Task<std::shared_ptr<MailboxStore>> { co_return store; });
-    const std::vector<FoundMessage> found = co_await queries.search(accounts, parsed.query, line.limit);
-    if (line.json)
-        printJson(out, foundMessagesJson(found));
-    else
-        out << foundMessageLines(found);
-}
-
 // The stored message with that key, looked up in every folder of its account.
 QCoro::Task<StoredMessage> storedMessage(ServiceContainer& container, QString key)
 {
@@ -384,15 +364,13 @@ QCoro::Task<> sendMessage(CommandLine line, ServiceContainer& container, QTextSt
         out << "Sent from " << draft.accountId << ".\n";
 }
 
-}  // namespace
-
 QCoro::Task<> runCommand(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     using Command = QCoro::Task<> (*)(CommandLine, ServiceContainer&, QTextStream&);
     static const std::map<QString, Command> commands{
         {QStringLiteral("connect-imap"), connectImap}, {QStringLiteral("accounts"), listAccounts},
         {QStringLiteral("sync"), synchronize},         {QStringLiteral("list"), listFolder},
-        {QStringLiteral("search"), searchMessages},    {QStringLiteral("show"), showMessage},
+        {QStringLiteral("show"), showMessage},
         {QStringLiteral("send"), sendMessage},         {QStringLiteral("accept"), decideSender},
         {QStringLiteral("block"), decideSender},       {QStringLiteral("discover"), discoverServers},
         {QStringLiteral("watch"), watchInboxes},
@@ -401,4 +379,13 @@ QCoro::Task<> runCommand(CommandLine line, ServiceContainer& container, QTextStr
     co_await command(std::move(line), container, out);
 }
 
+}  // namespace
+
 }  // namespace fenro::cli
+
+int fenroCliRunCommand(const fenro::cli::CommandLine& line)
+{
+    fenro::ServiceContainer container(fenro::ServiceContainer::productionBuilders(line.dataDir));
+    return fenro::cli::runToExit(
+        [&](QTextStream& out) { return fenro::cli::runCommand(line, container, out); });
+}

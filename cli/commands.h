@@ -2,26 +2,10 @@
 
 #include "cli/command_line.h"
 
-#include <QCoro/QCoroTask>
-#include <QTextStream>
-
-#include <stdexcept>
-
-namespace fenro {
-class ServiceContainer;
-}
-
-namespace fenro::cli {
-
-// A command that could not do its work; the text says why.
-class CommandFailure : public std::runtime_error {
-public:
-    explicit CommandFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-// Runs the command of `line` over the container's mail controller and
-// prints its result to `out`. Raises CommandFailure (or the failure of a
-// service) when the command did not do its work.
-QCoro::Task<> runCommand(CommandLine line, ServiceContainer& container, QTextStream& out);
-
-}  // namespace fenro::cli
+// The entry of the commands module, fenro_cli_commands: runs `line`'s command
+// (any but `search`) over the service graph without screens, printing its
+// result to standard output, and returns the process's exit code. The module
+// is loaded only when one of these commands is asked for, because it brings
+// the providers, the MIME parser and the network, which a search does not
+// need and which take longer to load than a search takes.
+extern "C" int fenroCliRunCommand(const fenro::cli::CommandLine& line);

@@ -1,33 +1,29 @@
 #include "cli/command_line.h"
+#include "cli/command_run.h"
 #include "cli/commands.h"
+#include "cli/search_command.h"
 #include "core/logging/log_file.h"
 #include "core/profile/profile_lock.h"
-#include "services/service_container.h"
 
 #include <QCoreApplication>
+#include <QLibrary>
 #include <QTextStream>
-#include <QTimer>
 
 #include <exception>
 
 namespace {
 
-// Exit codes: the command's work failed, or the command line was wrong.
-constexpr int failed = 1;
-constexpr int misused = 2;
-
-QCoro::Task<> runAndExit(fenro::cli::CommandLine line, fenro::ServiceContainer& container)
+// Runs every command but `search` through the commands module, loaded by its
+// full path from the private library folder next to this executable's.
+int runInCommandsModule(const fenro::cli::CommandLine& line)
 {
-    QTextStream out(stdout);
-    int code = 0;
-    try {
-        co_await fenro::cli::runCommand(std::move(line), container, out);
-    } catch (const std::exception& error) {
-        QTextStream(stderr) << "fenro-cli: " << QString::fromUtf8(error.what()) << '\n';
-        code = failed;
+    QLibrary commands(QCoreApplication::applicationDirPath() + QStringLiteral("/" FENRO_CLI_COMMANDS_MODULE));
+    const auto run = reinterpret_cast<decltype(&fenroCliRunCommand)>(commands.resolve("fenroCliRunCommand"));
+    if (run == nullptr) {
+        QTextStream(stderr) << "fenro-cli: its commands cannot be loaded: " << commands.errorString() << '\n';
+        return fenro::cli::failedExitCode;
     }
-    out.flush();
-    QCoreApplication::exit(code);
+    return run(line);
 }
 
 }  // namespace
@@ -45,7 +41,7 @@ int main(int argc, char* argv[])
         line = fenro::cli::parseCommandLine(QCoreApplication::arguments().mid(1));
     } catch (const fenro::cli::UsageError& error) {
         QTextStream(stderr) << "fenro-cli: " << QString::fromUtf8(error.what()) << "\n\n" << fenro::cli::usageText();
-        return misused;
+        return fenro::cli::misusedExitCode;
     }
     if (line.help) {
         QTextStream(stdout) << fenro::cli::usageText();
@@ -60,13 +56,13 @@ int main(int argc, char* argv[])
     } catch (const fenro::ProfileBusy&) {
         QTextStream(stderr) << "fenro-cli: Fenro is running on this profile; close it first, or pass --data-dir for "
                                "another profile.\n";
-        return failed;
+        return fenro::cli::failedExitCode;
     } catch (const std::exception& error) {
         QTextStream(stderr) << "fenro-cli: " << QString::fromUtf8(error.what()) << '\n';
-        return failed;
+        return fenro::cli::failedExitCode;
     }
 
-    fenro::ServiceContainer container(fenro::ServiceContainer::productionBuilders(line.dataDir));
-    QTimer::singleShot(0, &app, [&] { runAndExit(line, container); });
-    return QCoreApplication::exec();
+    if (line.command == QStringLiteral("search"))
+        return fenro::cli::runToExit([&line](QTextStream& out) { return fenro::cli::searchMessages(line, out); });
+    return runInCommandsModule(line);
 }

@@ -3,13 +3,10 @@
 #include "cli/terminal_text.h"
 
 #include "parsers/json_fields.h"
-#include "features/composer/domain/draft_composer.h"
 
 #include <QRegularExpression>
 
 namespace fenro::cli {
-
-namespace {
 
 using Json = nlohmann::ordered_json;
 
@@ -18,17 +15,25 @@ Json optionalText(const std::optional<QString>& value)
     return value ? Json(json::text(*value)) : Json(nullptr);
 }
 
+QString sender(const StoredMessage& message)
+{
+    if (message.fromDisplay && !message.fromDisplay->isEmpty())
+        return *message.fromDisplay + QStringLiteral(" <") + message.fromAddress + QLatin1Char('>');
+    return message.fromAddress;
+}
+
 QString isoDate(const std::optional<QDateTime>& date)
 {
     return date && date->isValid() ? date->toOffsetFromUtc(date->offsetFromUtc()).toString(Qt::ISODate) : QString();
 }
 
-// A value on one line of a tab-separated listing.
 QString oneLine(const QString& value)
 {
     static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n]+"));
     return QString(value).replace(breaks, QStringLiteral(" "));
 }
+
+namespace {
 
 QString flags(const StoredMessage& message)
 {
@@ -40,20 +45,6 @@ QString flags(const StoredMessage& message)
     if (message.screeningState != vocabulary::screening::accepted)
         marks << message.screeningState;
     return marks.join(',');
-}
-
-QString sender(const StoredMessage& message)
-{
-    if (message.fromDisplay && !message.fromDisplay->isEmpty())
-        return *message.fromDisplay + QStringLiteral(" <") + message.fromAddress + QLatin1Char('>');
-    return message.fromAddress;
-}
-
-QString readableBody(const StoredBody& body)
-{
-    if (body.plainText && !body.plainText->isEmpty())
-        return *body.plainText;
-    return body.html ? stripHtml(*body.html) : QString();
 }
 
 QString line(const QStringList& columns)
@@ -72,6 +63,11 @@ QStringList columnsOf(const StoredMessage& message)
 }
 
 }  // namespace
+
+void printJson(QTextStream& out, const Json& value)
+{
+    out << QString::fromStdString(value.dump(2)) << '\n';
+}
 
 Json messageJson(const StoredMessage& message)
 {
@@ -120,40 +116,6 @@ Json foundMessagesJson(const std::vector<FoundMessage>& found)
         list.push_back(std::move(item));
     }
     return list;
-}
-
-Json shownMessageJson(const ShownMessage& shown)
-{
-    Json result = messageJson(shown.message);
-    result["plainText"] = optionalText(shown.body.plainText);
-    result["html"] = optionalText(shown.body.html);
-    Json attachments = Json::array();
-    for (const MailAttachment& attachment : shown.attachments) {
-        attachments.push_back({{"id", json::text(attachment.id)},
-                               {"filename", json::text(attachment.filename)},
-                               {"mimeType", optionalText(attachment.mimeType)},
-                               {"size", attachment.size}});
-    }
-    result["attachments"] = std::move(attachments);
-    return result;
-}
-
-QString shownMessageText(const ShownMessage& shown)
-{
-    const StoredMessage& message = shown.message;
-    QString text = QStringLiteral("From: %1\nSubject: %2\nDate: %3\nKey: %4\n\n")
-                       .arg(oneLine(sender(message)), oneLine(message.subject.value_or(QString())),
-                            isoDate(message.sentAt), message.key());
-    text += readableBody(shown.body);
-    if (!text.endsWith('\n'))
-        text += QLatin1Char('\n');
-    for (const MailAttachment& attachment : shown.attachments) {
-        text += QStringLiteral("Attachment %1: %2 (%3, %4 bytes)\n")
-                    .arg(attachment.id, oneLine(attachment.filename),
-                         attachment.mimeType.value_or(QStringLiteral("unknown type")))
-                    .arg(attachment.size);
-    }
-    return terminalText(text);
 }
 
 }  // namespace fenro::cli

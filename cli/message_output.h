@@ -3,11 +3,15 @@
 #include "features/mail/domain/mailbox_store.h"
 
 #include <QString>
+#include <QTextStream>
 #include <nlohmann/json.hpp>
 
 #include <vector>
 
 namespace fenro::cli {
+
+// `value` indented, on lines of its own, as the commands print with --json.
+void printJson(QTextStream& out, const nlohmann::ordered_json& value);
 
 // One listed message: key, account, remote id, thread, sender, subject,
 // preview, date (ISO 8601 with offset, or null), read, starred, screening.
@@ -23,18 +27,13 @@ QString messageLines(const std::vector<StoredMessage>& messages);
 nlohmann::ordered_json foundMessagesJson(const std::vector<FoundMessage>& found);
 QString foundMessageLines(const std::vector<FoundMessage>& found);
 
-// A message as `show` prints it: the listed fields plus the body and the
-// attachment metadata.
-struct ShownMessage {
-    StoredMessage message{};
-    StoredBody body{};
-    std::vector<MailAttachment> attachments{};
-};
-
-nlohmann::ordered_json shownMessageJson(const ShownMessage& shown);
-// Headers, a blank line, the plain text (or the HTML's text when there is
-// none), then one line per attachment; control characters other than tab
-// and line feed become U+FFFD (see terminalText).
-QString shownMessageText(const ShownMessage& shown);
+// The fields as both listings and `show` print them: an optional text as
+// JSON (null when absent), the sender as "Name <address>", a date in ISO 8601
+// with its offset (empty when unknown), and a value on one line (tabs and
+// line breaks become spaces).
+nlohmann::ordered_json optionalText(const std::optional<QString>& value);
+QString sender(const StoredMessage& message);
+QString isoDate(const std::optional<QDateTime>& date);
+QString oneLine(const QString& value);
 
 }  // namespace fenro::cli

@@ -2,23 +2,18 @@
 #
 # The executables go to bin/, the application's own shared libraries to a
 # private lib/<arch>/fenro/ that the executables find through their run path, and the
-# desktop entry, icons and AppStream metadata to share/. SQLCipher is linked
+# desktop entry, icons and AppStream metadata to share/. fenro-cli's commands
+# module goes with the libraries. SQLCipher is linked
 # statically into fenro_core; everything else comes from Debian's runtime
 # packages, found by dpkg-shlibdeps.
-include(GNUInstallDirs)
 
 # `install` and `cpack` install what is built and do not build the whole tree
 # (the tests and benchmarks) first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-# Debian's place for a program's own architecture-dependent libraries; they
-# need no ldconfig run, so the package has no maintainer scripts.
-if(CMAKE_LIBRARY_ARCHITECTURE)
-  set(FENRO_PRIVATE_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/fenro")
-else()
-  set(FENRO_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/fenro")
-endif()
-set(fenro_libraries fenro_parsers fenro_core fenro_mail fenro_services fenro_ui fenro_app)
+# The private library folder, FENRO_PRIVATE_LIBDIR, is set in InstallLayout.cmake.
+set(fenro_libraries fenro_parsers fenro_mime fenro_core fenro_net fenro_store fenro_mail fenro_services fenro_ui
+    fenro_app fenro_cli_commands)
 set_target_properties(fenro fenro-cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${FENRO_PRIVATE_LIBDIR}")
 set_target_properties(${fenro_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
 

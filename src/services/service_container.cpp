@@ -2,7 +2,6 @@
 
 #include "core/logging/log.h"
 #include "core/async/clock.h"
-#include "core/db/app_database.h"
 #include "core/native/keychain_secure_storage.h"
 #include "core/notifications/notifications.h"
 #include "core/storage/secure_store.h"
@@ -14,7 +13,7 @@
 #include "features/accounts/service/session_controller.h"
 #include "features/ai/data/intelligence_api.h"
 #include "features/ai/service/ai_settings_controller.h"
-#include "features/mail/data/sql_message_store.h"
+#include "features/mail/data/profile_message_store.h"
 #include "features/mail/domain/in_memory_message_store.h"
 #include "features/mail/controller/mail_controller.h"
 #include "features/vault/data/platform_vault_api.h"
@@ -41,23 +40,14 @@ void fillInDefaults(ServiceContainer::Builders& builders)
         builders.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-// The database store keyed with the secure store's database key. The file is
-// only opened by the store's first operation.
-QCoro::Task<std::shared_ptr<MessageStore>> openSqlMessageStore(SecureStore& secureStore, QString path)
-{
-    const QString key = co_await secureStore.databaseKey();
-    co_return std::make_shared<SqlMessageStore>(AppDatabase::openFile(path, key), std::make_shared<SystemClock>());
-}
-
 }  // namespace
 
 ServiceContainer::Builders ServiceContainer::productionBuilders(QString dataFolder)
 {
     if (dataFolder.isEmpty())
         dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString databasePath = QDir(dataFolder).filePath(QStringLiteral("mail.db"));
     return {.secureStorage = [] { return std::make_shared<KeychainSecureStorage>(); },
-            .openDatabaseStore = [databasePath](SecureStore& secureStore) { return openSqlMessageStore(secureStore, databasePath); },
+            .openDatabaseStore = [dataFolder](SecureStore& secureStore) { return openProfileMessageStore(secureStore, dataFolder); },
             .mailAccounts = [](std::shared_ptr<SecureStore> secureStore) -> std::shared_ptr<MailAccounts> {
                 // Gmail and Microsoft accounts reach their servers with tokens
                 // refreshed from the credentials in the secure store.

@@ -1,4 +1,5 @@
 #include "core/native/keychain_secure_storage.h"
+#include "core/native/secret_service_reader.h"
 #include "core/storage/secure_store.h"
 #include "support/run_task.h"
 
@@ -46,6 +47,22 @@ TEST_F(KeychainSecureStorageTest, DatabaseKeySurvivesANewStoreObject)
     SecureStore reopened(std::make_shared<KeychainSecureStorage>(serviceName));
     EXPECT_EQ(runTask(reopened.databaseKey()), key);
     EXPECT_EQ(runTask(reopened.read(QStringLiteral("db_encryption_key"))), key);
+}
+
+// What QtKeychain wrote is read back over our own encrypted session with the
+// Secret Service, without QtKeychain.
+TEST_F(KeychainSecureStorageTest, ReadsStraightFromTheSecretServiceWhatQtKeychainWrote)
+{
+    KeychainSecureStorage storage(serviceName);
+    const QString key = QStringLiteral("db_encryption_key");
+    EXPECT_EQ(runTask(readUnlockedSecret(serviceName, key)), std::nullopt);
+
+    for (const QString& value : {QStringLiteral("first"), QStringLiteral("second ünïcode ✓ with a longer text")}) {
+        runTask(storage.write(key, value));
+        EXPECT_EQ(runTask(readUnlockedSecret(serviceName, key)), value);
+    }
+    EXPECT_EQ(runTask(readUnlockedSecret(serviceName + QStringLiteral(" other"), key)), std::nullopt);
+    EXPECT_EQ(runTask(readUnlockedSecret(serviceName, QStringLiteral("platform_token"))), std::nullopt);
 }
 
 TEST_F(KeychainSecureStorageTest, ServicesDoNotSeeEachOthersEntries)

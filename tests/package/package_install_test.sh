@@ -62,6 +62,12 @@ test -f "$root/usr/share/icons/hicolor/scalable/apps/io.github.fenro.Fenro.svg"
 version=$(env -u LD_LIBRARY_PATH "$root/usr/bin/fenro" --version)
 [ "$version" = "fenro $(dpkg-deb -f "$deb" Version)" ] || { echo "package test: fenro --version said '$version'"; exit 1; }
 env -u LD_LIBRARY_PATH "$root/usr/bin/fenro-cli" --help | grep -q '^Usage: fenro-cli'
+# Every command but search runs from the commands module in the private
+# library folder; without a password this one stops before any keyring or
+# network is used.
+refused=$(env -u LD_LIBRARY_PATH "$root/usr/bin/fenro-cli" --data-dir "$work/profile" connect-imap \
+  --email me@example.test --imap-host 127.0.0.1 </dev/null 2>&1 || true)
+grep -q 'No password' <<<"$refused" || { echo "package test: fenro-cli connect-imap said '$refused'"; exit 1; }
 if env -u LD_LIBRARY_PATH ldd "$root/usr/bin/fenro" | grep -q "$build"; then
   echo "package test: the installed fenro loads libraries from the build tree"
   exit 1

@@ -1,5 +1,7 @@
 #include "core/native/keychain_secure_storage.h"
 
+#include "core/native/secret_service_reader.h"
+
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
@@ -34,6 +36,11 @@ KeychainSecureStorage::KeychainSecureStorage(QString serviceName) : serviceName_
 
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
+    // Straight from the Secret Service when the item is there and unlocked:
+    // QtKeychain's own route loads libsecret and GLib first, which takes
+    // longer than a command-line search does.
+    if (std::optional<QString> found = co_await readUnlockedSecret(serviceName_, key))
+        co_return found;
     QKeychain::ReadPasswordJob job(serviceName_);
     job.setKey(key);
     co_await runJob(job);

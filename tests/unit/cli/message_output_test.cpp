@@ -1,4 +1,5 @@
 #include "cli/message_output.h"
+#include "cli/shown_message_output.h"
 
 #include <gtest/gtest.h>
 

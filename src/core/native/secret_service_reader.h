@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace fenro {
+
+// Reads a secret the way QtKeychain keeps it on the freedesktop Secret
+// Service, straight over D-Bus and without loading libsecret and GLib: the
+// one item with the attributes "server" (the service name), "user" (the key)
+// and "type" "plaintext", in an unlocked collection, sent over an encrypted
+// session (see SecretSessionCipher). None when there is no such item or
+// anything fails; the caller then asks QtKeychain, which also unlocks a
+// locked collection and knows the other stores.
+QCoro::Task<std::optional<QString>> readUnlockedSecret(QString service, QString key);
+
+}  // namespace fenro
