@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include "cli/command_run.h"
-
 #include "cli/message_output.h"
 #include "cli/shown_message_output.h"
 #include "cli/terminal_text.h"
