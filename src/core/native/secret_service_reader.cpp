@@ -11,6 +11,9 @@
 #include <QDBusVariant>
 #include <QMap>
 
+#include <memory>
+#include <mutex>
+
 #include <openssl/crypto.h>
 
 namespace fenro {
@@ -82,25 +85,94 @@ QCoro::Task<std::optional<QVariantList>> replyTo(QDBusConnection bus, QDBusMessa
     co_return reply.arguments();
 }
 
-// The item's secret, decrypted; none unless exactly one unlocked item matches.
-QCoro::Task<std::optional<QString>> itemSecret(QDBusConnection bus, Attributes attributes, QDBusObjectPath session,
-                                              const SecretSessionCipher& cipher)
+// An encrypted session with the service and its key. One serves every read
+// of the process: opening one costs a Diffie-Hellman exchange on both sides.
+// The service ends it when the process leaves the bus.
+struct SecretSession {
+    QDBusObjectPath path;
+    std::unique_ptr<SecretSessionCipher> cipher;
+};
+
+// The kept session. Never destroyed: OpenSSL cleans up at exit before static
+// objects are destroyed, so the session's key must not be freed then.
+struct KeptSession {
+    std::mutex mutex;
+    std::shared_ptr<const SecretSession> session;
+};
+
+KeptSession& keptSession()
 {
+    static auto* const kept = new KeptSession;
+    return *kept;
+}
+
+std::shared_ptr<const SecretSession> kept()
+{
+    KeptSession& kept = keptSession();
+    const std::lock_guard lock(kept.mutex);
+    return kept.session;
+}
+
+void keep(std::shared_ptr<const SecretSession> session)
+{
+    KeptSession& kept = keptSession();
+    const std::lock_guard lock(kept.mutex);
+    kept.session = std::move(session);
+}
+
+// A session that failed is dropped, so that the next read opens another.
+void forget(const std::shared_ptr<const SecretSession>& session)
+{
+    KeptSession& kept = keptSession();
+    const std::lock_guard lock(kept.mutex);
+    if (kept.session == session)
+        kept.session.reset();
+}
+
+// The kept session, or a new one; none when the service refuses it.
+QCoro::Task<std::shared_ptr<const SecretSession>> openedSession(QDBusConnection bus)
+{
+    if (std::shared_ptr<const SecretSession> session = kept())
+        co_return session;
+    std::unique_ptr<SecretSessionCipher> cipher = SecretSessionCipher::create();
+    if (!cipher)
+        co_return std::shared_ptr<const SecretSession>();
     // Calls are made before they are awaited: GCC 12 cannot keep a braced
     // argument list alive across co_await.
+    const QDBusMessage open =
+        callOn(secretsPath, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
+               QVariantList{sessionAlgorithm, QVariant::fromValue(QDBusVariant(cipher->publicKey()))});
+    const std::optional<QVariantList> opened = co_await replyTo(bus, open, 2);
+    if (!opened || !cipher->agree(opened->at(0).value<QDBusVariant>().variant().toByteArray()))
+        co_return std::shared_ptr<const SecretSession>();
+    auto session = std::make_shared<const SecretSession>(
+        SecretSession{opened->at(1).value<QDBusObjectPath>(), std::move(cipher)});
+    keep(session);
+    co_return session;
+}
+
+// The one unlocked item with these attributes; none when there is none or
+// there are several.
+QCoro::Task<std::optional<QDBusObjectPath>> unlockedItem(QDBusConnection bus, Attributes attributes)
+{
     const QDBusMessage search = callOn(secretsPath, QStringLiteral("org.freedesktop.Secret.Service"),
                                        QStringLiteral("SearchItems"), QVariantList{QVariant::fromValue(attributes)});
     const std::optional<QVariantList> found = co_await replyTo(bus, search, 2);
     const auto unlocked = found ? qdbus_cast<QList<QDBusObjectPath>>(found->at(0)) : QList<QDBusObjectPath>{};
     if (unlocked.size() != 1)
         co_return std::nullopt;
-    const QDBusMessage get = callOn(unlocked.front().path(), QStringLiteral("org.freedesktop.Secret.Item"),
-                                    QStringLiteral("GetSecret"), QVariantList{QVariant::fromValue(session)});
+    co_return unlocked.front();
+}
+
+// The item's secret, decrypted with the session's key.
+QCoro::Task<std::optional<QString>> itemSecret(QDBusConnection bus, QDBusObjectPath item,
+                                              std::shared_ptr<const SecretSession> session)
+{
+    const QDBusMessage get = callOn(item.path(), QStringLiteral("org.freedesktop.Secret.Item"),
+                                    QStringLiteral("GetSecret"), QVariantList{QVariant::fromValue(session->path)});
     const std::optional<QVariantList> sent = co_await replyTo(bus, get, 1);
-    if (!sent)
-        co_return std::nullopt;
-    const auto secret = qdbus_cast<SecretServiceSecret>(sent->at(0));
-    std::optional<QByteArray> plain = cipher.decrypt(secret.parameters, secret.value);
+    const auto secret = sent ? qdbus_cast<SecretServiceSecret>(sent->at(0)) : SecretServiceSecret{};
+    std::optional<QByteArray> plain = session->cipher->decrypt(secret.parameters, secret.value);
     if (!plain)
         co_return std::nullopt;
     QString text = QString::fromUtf8(*plain);
@@ -113,27 +185,22 @@ QCoro::Task<std::optional<QString>> itemSecret(QDBusConnection bus, Attributes a
 QCoro::Task<std::optional<QString>> readUnlockedSecret(QString service, QString key)
 {
     registerTypes();
-    const std::unique_ptr<SecretSessionCipher> cipher = SecretSessionCipher::create();
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!cipher || !bus.isConnected())
+    if (!bus.isConnected())
         co_return std::nullopt;
-    const QDBusMessage open =
-        callOn(secretsPath, QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
-               QVariantList{sessionAlgorithm, QVariant::fromValue(QDBusVariant(cipher->publicKey()))});
-    const std::optional<QVariantList> opened = co_await replyTo(bus, open, 2);
-    if (!opened)
+    Attributes attributes;
+    attributes.insert(QStringLiteral("server"), service);
+    attributes.insert(QStringLiteral("user"), key);
+    attributes.insert(QStringLiteral("type"), QStringLiteral("plaintext"));
+    const std::optional<QDBusObjectPath> item = co_await unlockedItem(bus, attributes);
+    if (!item)
         co_return std::nullopt;
-    const QByteArray servicePublicKey = opened->at(0).value<QDBusVariant>().variant().toByteArray();
-    const auto session = opened->at(1).value<QDBusObjectPath>();
-    std::optional<QString> secret;
-    if (cipher->agree(servicePublicKey)) {
-        Attributes attributes;
-        attributes.insert(QStringLiteral("server"), service);
-        attributes.insert(QStringLiteral("user"), key);
-        attributes.insert(QStringLiteral("type"), QStringLiteral("plaintext"));
-        secret = co_await itemSecret(bus, attributes, session, *cipher);
-    }
-    bus.send(callOn(session.path(), QStringLiteral("org.freedesktop.Secret.Session"), QStringLiteral("Close"), {}));
+    const std::shared_ptr<const SecretSession> session = co_await openedSession(bus);
+    if (!session)
+        co_return std::nullopt;
+    std::optional<QString> secret = co_await itemSecret(bus, *item, session);
+    if (!secret)
+        forget(session);
     co_return secret;
 }
 

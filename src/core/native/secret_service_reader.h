@@ -11,7 +11,8 @@ namespace fenro {
 // Service, straight over D-Bus and without loading libsecret and GLib: the
 // one item with the attributes "server" (the service name), "user" (the key)
 // and "type" "plaintext", in an unlocked collection, sent over an encrypted
-// session (see SecretSessionCipher). None when there is no such item or
+// session (see SecretSessionCipher) that the process opens once, on its first
+// read of an item that is there, and keeps. None when there is no such item or
 // anything fails; the caller then asks QtKeychain, which also unlocks a
 // locked collection and knows the other stores.
 QCoro::Task<std::optional<QString>> readUnlockedSecret(QString service, QString key);
