@@ -11,6 +11,9 @@
 #include "support/mail_peers.h"
 #include "support/run_task.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
 #include <memory>
 
 namespace fenro::bench {
@@ -43,6 +46,19 @@ struct ImapBenchAccount {
     {
         SyncService service(store, provider, ScreeningEngine{});
         co_return co_await service.syncAccount(config.email);
+    }
+};
+
+// The options every IMAP benchmark takes: its store file and its mailbox.
+struct ImapBenchOptions {
+    QCommandLineOption database{QStringLiteral("db"), QStringLiteral("Database file."), QStringLiteral("path")};
+    QCommandLineOption user{QStringLiteral("user"), QStringLiteral("Mailbox user."), QStringLiteral("name")};
+
+    bool given(const QCommandLineParser& parser) const { return parser.isSet(database) && parser.isSet(user); }
+
+    ImapBenchAccount open(const test::MailPeers& peers, const QCommandLineParser& parser) const
+    {
+        return ImapBenchAccount::open(peers, parser.value(user), parser.value(database));
     }
 };
 

@@ -35,16 +35,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Database file."), QStringLiteral("path"));
-    const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Mailbox user."), QStringLiteral("name"));
+    const fenro::bench::ImapBenchOptions accountOptions;
     const QCommandLineOption wholeOption(QStringLiteral("whole"), QStringLiteral("Pass until the mailbox is stored."));
     const QCommandLineOption synchronousOption(QStringLiteral("synchronous"), QStringLiteral("SQLite synchronous."),
                                                QStringLiteral("mode"), QStringLiteral("NORMAL"));
-    parser.addOptions({dbOption, userOption, wholeOption, synchronousOption});
+    parser.addOptions({accountOptions.database, accountOptions.user, wholeOption, synchronousOption});
     parser.process(app);
 
     const auto peers = fenro::test::mailPeers();
-    if (!peers || !parser.isSet(dbOption) || !parser.isSet(userOption)) {
+    if (!peers || !accountOptions.given(parser)) {
         std::fprintf(stderr, "needs --db, --user and the mail peers' environment\n");
         return 2;
     }
@@ -53,8 +52,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--synchronous is NORMAL or FULL\n");
         return 2;
     }
-    const auto account =
-        fenro::bench::ImapBenchAccount::open(*peers, parser.value(userOption), parser.value(dbOption));
+    const auto account = accountOptions.open(*peers, parser);
     const auto& database = account.database;
     const QByteArray pragma = "PRAGMA synchronous = " + synchronous.toLatin1();
     runTask(database->run([pragma](fenro::SqliteConnection& connection) { connection.execute(pragma.constData()); }));

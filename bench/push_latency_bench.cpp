@@ -72,20 +72,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Database file."), QStringLiteral("path"));
-    const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Mailbox user."), QStringLiteral("name"));
+    const fenro::bench::ImapBenchOptions accountOptions;
     const QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Changes of each kind."),
                                           QStringLiteral("count"), QStringLiteral("20"));
-    parser.addOptions({dbOption, userOption, roundsOption});
+    parser.addOptions({accountOptions.database, accountOptions.user, roundsOption});
     parser.process(app);
 
     const auto peers = fenro::test::mailPeers();
     const int rounds = parser.value(roundsOption).toInt();
-    if (!peers || !parser.isSet(dbOption) || !parser.isSet(userOption) || rounds < 1) {
+    if (!peers || !accountOptions.given(parser) || rounds < 1) {
         std::fprintf(stderr, "needs --db, --user, --rounds of at least 1 and the mail peers' environment\n");
         return 2;
     }
-    const auto bench = fenro::bench::ImapBenchAccount::open(*peers, parser.value(userOption), parser.value(dbOption));
+    const auto bench = accountOptions.open(*peers, parser);
     const fenro::ImapConfig& config = bench.config;
     while (runTask(bench.pass(), 30min).hasMore) {
     }
