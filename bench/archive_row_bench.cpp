@@ -10,9 +10,9 @@
 // Each is measured for the list model as it is ("splice": the rows that
 // changed are removed and inserted) and for the full reset the list used to
 // make on every change ("reset").
-#include "features/inbox/presentation/inbox_list_model.h"
-#include "features/mail/domain/mail_state.h"
-#include "features/mail/domain/thread_grouping.h"
+#include "ui/inbox/inbox_list_model.h"
+#include "mail/conversations/mail_state.h"
+#include "mail/conversations/thread_grouping.h"
 
 #include <QAbstractListModel>
 #include <QGuiApplication>

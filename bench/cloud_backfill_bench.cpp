@@ -12,10 +12,10 @@
 // combination with bench/cloud_backfill_bench.sh.
 #include "fakes/fake_gmail_service.h"
 #include "fakes/fake_graph_service.h"
-#include "features/gmail/gmail_provider.h"
-#include "features/graph/graph_provider.h"
-#include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/domain/sync_service.h"
+#include "mail/gmail/gmail_provider.h"
+#include "mail/graph/graph_provider.h"
+#include "mail/sync/in_memory_message_store.h"
+#include "mail/sync/sync_service.h"
 #include "support/run_task.h"
 
 #include <QCommandLineParser>

@@ -5,9 +5,9 @@
 // benchmarks share.
 
 #include "core/db/app_database.h"
-#include "features/mail/data/imap/imap_smtp_provider.h"
-#include "features/mail/data/sql_message_store.h"
-#include "features/mail/domain/sync_service.h"
+#include "mail/imap/imap_smtp_provider.h"
+#include "store/sql/sql_message_store.h"
+#include "mail/sync/sync_service.h"
 #include "support/mail_peers.h"
 #include "support/run_task.h"
 

@@ -6,12 +6,12 @@
 // the test peers.
 //
 //   fenro_bench_import_maildir DATA_DIR MAILDIR
-#include "features/mail/data/sql_message_store.h"
-#include "features/mail/domain/mail_vocabulary.h"
-#include "features/mail/domain/message_preview.h"
-#include "features/mail/domain/synced_message.h"
-#include "services/service_container.h"
-#include "parsers/mime/mime_message_parser.h"
+#include "store/sql/sql_message_store.h"
+#include "store/records/mail_vocabulary.h"
+#include "mail/texts/message_preview.h"
+#include "store/records/synced_message.h"
+#include "services/container/service_container.h"
+#include "mime/mime_message_parser.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>

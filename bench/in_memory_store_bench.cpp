@@ -1,6 +1,6 @@
 // Reads from the in-memory store at mailbox sizes the application must stay
 // quick on: the first inbox page and searches for a common and a rare word.
-#include "features/mail/domain/in_memory_message_store.h"
+#include "mail/sync/in_memory_message_store.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>

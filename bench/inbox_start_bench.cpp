@@ -8,9 +8,9 @@
 // The database key lives in the secure storage, so this runs against the
 // private keyring of the test peers, never the user's own:
 //   bench/inbox_start_bench.sh [--messages=N] [--runs=N]
-#include "features/mail/domain/message_store.h"
-#include "features/mail/domain/synced_message.h"
-#include "features/mail/domain/mail_vocabulary.h"
+#include "store/contracts/message_store.h"
+#include "store/records/synced_message.h"
+#include "store/records/mail_vocabulary.h"
 #include "main/app_container.h"
 #include "support/run_task.h"
 

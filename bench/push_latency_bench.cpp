@@ -11,7 +11,7 @@
 // command until the store shows it. Prints one line per kind: "kind=K
 // p50_ms=… p95_ms=… max_ms=…".
 #include "core/async/clock.h"
-#include "features/mail/controller/inbox_push.h"
+#include "mail/controller/inbox_push.h"
 #include "imap_bench_account.h"
 
 #include <QCommandLineParser>

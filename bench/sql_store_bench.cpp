@@ -8,8 +8,8 @@
 //
 //   fenro_bench_sql_store [--messages=N] [google benchmark flags]
 #include "core/db/app_database.h"
-#include "features/mail/data/sql_message_store.h"
-#include "features/mail/domain/search_query.h"
+#include "store/sql/sql_message_store.h"
+#include "store/search/search_query.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 // newest-first order the mail state publishes. The store hands dates out in
 // UTC; the local-time variant shows what the time-zone conversion behind
 // every date comparison would cost.
-#include "features/mail/domain/message_order.h"
-#include "features/mail/domain/thread_grouping.h"
+#include "store/records/message_order.h"
+#include "mail/conversations/thread_grouping.h"
 
 #include <benchmark/benchmark.h>
 

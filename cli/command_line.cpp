@@ -1,6 +1,6 @@
 #include "cli/command_line.h"
 
-#include "features/mail/domain/mail_vocabulary.h"
+#include "store/records/mail_vocabulary.h"
 
 #include <QCommandLineParser>
 

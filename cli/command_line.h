@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/accounts/domain/imap_config.h"
+#include "store/accounts/imap_config.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,12 +6,12 @@
 #include "cli/terminal_text.h"
 #include "core/enum_names.h"
 #include "parsers/json_fields.h"
-#include "features/accounts/data/server_discovery.h"
-#include "features/composer/domain/draft_composer.h"
-#include "features/mail/domain/older_mail_text.h"
-#include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/controller/mail_controller.h"
-#include "services/service_container.h"
+#include "services/accounts/server_discovery.h"
+#include "mail/composing/draft_composer.h"
+#include "mail/texts/older_mail_text.h"
+#include "mail/sync/in_memory_message_store.h"
+#include "mail/controller/mail_controller.h"
+#include "services/container/service_container.h"
 
 #include <QCoro/QCoroSignal>
 #include <QProcessEnvironment>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mail/domain/mailbox_store.h"
+#include "store/contracts/mailbox_store.h"
 
 #include <QString>
 #include <QTextStream>

@@ -6,10 +6,10 @@
 #include "core/native/keychain_secure_storage.h"
 #include "core/profile/profile_lock.h"
 #include "core/storage/secure_store.h"
-#include "features/mail/controller/mail_queries.h"
-#include "features/mail/data/profile_message_store.h"
-#include "features/mail/domain/message_store.h"
-#include "features/mail/domain/search_query.h"
+#include "store/queries/mail_queries.h"
+#include "store/sql/profile_message_store.h"
+#include "store/contracts/message_store.h"
+#include "store/search/search_query.h"
 
 #include <QDateTime>
 

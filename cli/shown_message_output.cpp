@@ -2,7 +2,7 @@
 
 #include "cli/message_output.h"
 #include "cli/terminal_text.h"
-#include "features/composer/domain/draft_composer.h"
+#include "mail/composing/draft_composer.h"
 #include "parsers/json_fields.h"
 
 namespace fenro::cli {

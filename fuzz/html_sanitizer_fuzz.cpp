@@ -1,4 +1,4 @@
-#include "parsers/html_sanitizer.h"
+#include "mime/html_sanitizer.h"
 
 #include <QString>
 

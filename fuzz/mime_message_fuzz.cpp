@@ -1,4 +1,4 @@
-#include "parsers/mime/mime_message_parser.h"
+#include "mime/mime_message_parser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "main/app_container.h"
 
-#include "features/inbox/presentation/selected_message.h"
+#include "ui/inbox/selected_message.h"
 
 namespace fenro {
 

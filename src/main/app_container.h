@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/screen_services.h"
-#include "services/lazy_entry.h"
-#include "services/service_container.h"
+#include "ui/app/screen_services.h"
+#include "services/container/lazy_entry.h"
+#include "services/container/service_container.h"
 
 namespace fenro {
 

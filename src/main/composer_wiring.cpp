@@ -1,11 +1,11 @@
 #include "main/composer_wiring.h"
 
-#include "app/notice_center.h"
+#include "ui/app/notice_center.h"
 #include "core/native/file_picker.h"
-#include "features/ai/data/intelligence_api.h"
-#include "features/composer/presentation/composer_launcher.h"
-#include "features/composer/presentation/session_writing_assistance.h"
-#include "features/mail/domain/message_store.h"
+#include "services/ai/intelligence_api.h"
+#include "ui/composer/composer_launcher.h"
+#include "ui/composer/session_writing_assistance.h"
+#include "store/contracts/message_store.h"
 #include "main/app_container.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/logging/log.h"
 #include "core/notifications/notifications.h"
-#include "features/ai/service/ai_settings_controller.h"
+#include "services/ai/ai_settings_controller.h"
 #include "main/composer_wiring.h"
 
 #include <QQuickWindow>
@@ -11,7 +11,7 @@
 namespace fenro {
 namespace {
 
-const QUrl frameUrl(QStringLiteral("qrc:/Fenro/qml/app/FenroApp.qml"));
+const QUrl frameUrl(QStringLiteral("qrc:/Fenro/app/FenroApp.qml"));
 
 AppContainer::Builders withNativeServices(AppContainer::Builders builders, const NativeServices& natives)
 {

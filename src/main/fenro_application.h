@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/app_router.h"
-#include "app/app_scope.h"
-#include "app/local_only_network_factory.h"
+#include "ui/app/app_router.h"
+#include "ui/app/app_scope.h"
+#include "ui/app/local_only_network_factory.h"
 #include "core/native/native_services.h"
-#include "features/composer/presentation/composer_launcher.h"
-#include "features/inbox/presentation/message_route.h"
-#include "features/shell/presentation/session_account_source.h"
+#include "ui/composer/composer_launcher.h"
+#include "ui/inbox/message_route.h"
+#include "ui/shell/session_account_source.h"
 #include "main/app_container.h"
 #include "main/notification_routes.h"
 

@@ -1,11 +1,11 @@
 #include "main/notification_routes.h"
 
-#include "app/notice_center.h"
+#include "ui/app/notice_center.h"
 #include "core/logging/error_text.h"
 #include "core/logging/log.h"
 #include "core/notifications/notifications.h"
-#include "features/inbox/presentation/message_route.h"
-#include "features/mail/controller/mail_controller.h"
+#include "ui/inbox/message_route.h"
+#include "mail/controller/mail_controller.h"
 #include "main/app_container.h"
 
 #include <QPointer>

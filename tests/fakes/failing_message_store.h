@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakes/failing_store_roles.h"
-#include "features/mail/domain/message_store.h"
+#include "store/contracts/message_store.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "features/mail/domain/account_store.h"
-#include "features/mail/domain/draft_store.h"
-#include "features/mail/domain/mailbox_store.h"
-#include "features/mail/domain/operation_queue_store.h"
-#include "features/mail/domain/sender_rule_store.h"
-#include "features/mail/domain/snooze_store.h"
-#include "features/mail/domain/sync_cursor_store.h"
+#include "store/contracts/account_store.h"
+#include "store/contracts/draft_store.h"
+#include "store/contracts/mailbox_store.h"
+#include "store/contracts/operation_queue_store.h"
+#include "store/contracts/sender_rule_store.h"
+#include "store/contracts/snooze_store.h"
+#include "store/contracts/sync_cursor_store.h"
 
 #include <QSet>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "fakes/fake_mail_accounts.h"
 
-#include "features/mail/domain/mail_vocabulary.h"
+#include "store/records/mail_vocabulary.h"
 
 #include <stdexcept>
 

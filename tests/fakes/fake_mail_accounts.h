@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakes/fake_mail_provider.h"
-#include "features/accounts/domain/mail_accounts.h"
+#include "mail/accounts/mail_accounts.h"
 
 #include <QHash>
 #include <QStringList>

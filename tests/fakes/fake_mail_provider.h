@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mail/domain/mail_provider.h"
+#include "mail/provider/mail_provider.h"
 
 #include <QHash>
 #include <QSet>

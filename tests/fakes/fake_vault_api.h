@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/vault/domain/vault_api.h"
+#include "services/vault/vault_api.h"
 
 #include <QStringList>
 

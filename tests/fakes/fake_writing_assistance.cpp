@@ -1,8 +1,8 @@
 #include "fakes/fake_writing_assistance.h"
 
 #include "parsers/format_exception.h"
-#include "core/http/network_exception.h"
-#include "features/accounts/data/api_exception.h"
+#include "net/network_exception.h"
+#include "services/platform/api_exception.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/composer/presentation/writing_assistance_services.h"
+#include "ui/composer/writing_assistance_services.h"
 
 #include <QCoro/QCoroTask>
 

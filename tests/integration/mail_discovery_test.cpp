@@ -1,4 +1,4 @@
-#include "features/accounts/data/server_discovery.h"
+#include "services/accounts/server_discovery.h"
 #include "support/mail_peers.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"

@@ -6,9 +6,9 @@
 #include "core/native/keychain_secure_storage.h"
 #include "core/storage/secure_store.h"
 #include "core/storage/secure_store_keys.h"
-#include "features/mail/data/imap/imap_smtp_provider.h"
-#include "features/mail/data/sql_message_store.h"
-#include "features/mail/domain/sync_service.h"
+#include "mail/imap/imap_smtp_provider.h"
+#include "store/sql/sql_message_store.h"
+#include "mail/sync/sync_service.h"
 #include "support/mail_peers.h"
 #include "support/run_task.h"
 

@@ -1,7 +1,7 @@
 #include "core/storage/secure_store_keys.h"
 #include "fakes/fake_secure_storage.h"
 #include "fakes/manual_clock.h"
-#include "features/accounts/service/session_controller.h"
+#include "services/platform/session_controller.h"
 #include "integration/platform_users.h"
 #include "main/app_container.h"
 #include "support/run_task.h"

@@ -1,10 +1,10 @@
 #include "support/mail_peers.h"
 
-#include "features/mail/data/imap/imap_connection.h"
-#include "features/mail/data/imap/imap_flags.h"
-#include "features/mail/data/imap/imap_inbox.h"
-#include "features/mail/data/imap/imap_move.h"
-#include "features/mail/data/imap/imap_special_use.h"
+#include "mail/imap/imap_connection.h"
+#include "mail/imap/imap_flags.h"
+#include "mail/imap/imap_inbox.h"
+#include "mail/imap/imap_move.h"
+#include "mail/imap/imap_special_use.h"
 
 #include <libetpan/libetpan.h>
 

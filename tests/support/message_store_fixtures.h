@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/db/app_database.h"
-#include "features/mail/data/sql_message_store.h"
-#include "features/mail/domain/in_memory_message_store.h"
+#include "store/sql/sql_message_store.h"
+#include "mail/sync/in_memory_message_store.h"
 
 #include <QTemporaryDir>
 

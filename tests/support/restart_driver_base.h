@@ -4,7 +4,7 @@
 // database at a path, with fake accounts and a clock moved by hand.
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/manual_clock.h"
-#include "features/mail/controller/mail_controller.h"
+#include "mail/controller/mail_controller.h"
 #include "support/message_store_fixtures.h"
 
 #include <memory>

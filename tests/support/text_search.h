@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/mail/controller/mail_controller.h"
-#include "features/mail/data/sql_message_store.h"
-#include "features/mail/domain/mailbox_store.h"
+#include "mail/controller/mail_controller.h"
+#include "store/sql/sql_message_store.h"
+#include "store/contracts/mailbox_store.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "parsers/html_sanitizer.h"
+#include "mime/html_sanitizer.h"
 #include "quick_actions.h"
 #include "shell_fixture.h"
 #include "support/local_http_server.h"

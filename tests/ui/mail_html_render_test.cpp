@@ -1,4 +1,4 @@
-#include "parsers/html_sanitizer.h"
+#include "mime/html_sanitizer.h"
 #include "support/local_http_server.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"

@@ -1,4 +1,4 @@
-#include "app/notice_center.h"
+#include "ui/app/notice_center.h"
 #include "shell_fixture.h"
 #include "quick_actions.h"
 

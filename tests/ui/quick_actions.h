@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_scope.h"
-#include "app/theme_state.h"
+#include "ui/app/app_scope.h"
+#include "ui/app/theme_state.h"
 #include "support/quick_items.h"
 
 #include <QDeadlineTimer>

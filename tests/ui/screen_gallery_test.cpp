@@ -1,5 +1,5 @@
-#include "app/theme_state.h"
-#include "features/inbox/presentation/selected_message.h"
+#include "ui/app/theme_state.h"
+#include "ui/inbox/selected_message.h"
 #include "quick_actions.h"
 #include "shell_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/theme_state.h"
+#include "ui/app/theme_state.h"
 #include "quick_actions.h"
 #include "shell_fixture.h"
 

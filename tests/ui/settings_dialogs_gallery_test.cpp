@@ -1,6 +1,6 @@
-#include "features/composer/presentation/composer_sheet_view_model.h"
-#include "features/composer/presentation/writing_assistant.h"
-#include "features/vault/service/vault_sync_controller.h"
+#include "ui/composer/composer_sheet_view_model.h"
+#include "ui/composer/writing_assistant.h"
+#include "services/vault/vault_sync_controller.h"
 #include "shell_fixture.h"
 #include "quick_actions.h"
 

@@ -1,4 +1,4 @@
-#include "app/app_scope.h"
+#include "ui/app/app_scope.h"
 #include "main/app_container.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"

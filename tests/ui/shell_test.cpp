@@ -1,6 +1,6 @@
 #include "core/config/build_config.h"
-#include "features/shell/presentation/adaptive_shell_view_model.h"
-#include "app/signed_in_account_source.h"
+#include "ui/shell/adaptive_shell_view_model.h"
+#include "ui/app/signed_in_account_source.h"
 #include "ui/shell_fixture.h"
 
 #include <gtest/gtest.h>

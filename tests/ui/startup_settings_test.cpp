@@ -1,7 +1,7 @@
 #include "fakes/fake_secure_storage.h"
 #include "fakes/manual_clock.h"
-#include "features/ai/service/ai_settings_controller.h"
-#include "features/mail/domain/in_memory_message_store.h"
+#include "services/ai/ai_settings_controller.h"
+#include "mail/sync/in_memory_message_store.h"
 #include "main/fenro_application.h"
 #include "support/run_task.h"
 

@@ -1,5 +1,5 @@
-#include "app/theme/avatar_gradient.h"
-#include "app/theme_state.h"
+#include "ui/theme/avatar_gradient.h"
+#include "ui/app/theme_state.h"
 
 #include <QSignalSpy>
 #include <set>

@@ -1,5 +1,5 @@
 #include "parsers/format_exception.h"
-#include "features/accounts/domain/imap_config.h"
+#include "store/accounts/imap_config.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

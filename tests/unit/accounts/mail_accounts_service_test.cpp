@@ -2,9 +2,9 @@
 #include "core/storage/secure_store.h"
 #include "fakes/fake_mail_provider.h"
 #include "fakes/fake_secure_storage.h"
-#include "features/accounts/data/mail_accounts_service.h"
-#include "features/mail/data/imap/imap_smtp_provider.h"
-#include "features/mail/domain/provider_errors.h"
+#include "services/accounts/mail_accounts_service.h"
+#include "mail/imap/imap_smtp_provider.h"
+#include "mail/provider/provider_errors.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
 

@@ -4,9 +4,9 @@
 #include "fakes/fake_secure_storage.h"
 #include "fakes/manual_clock.h"
 #include "fakes/scripted_http_service.h"
-#include "features/accounts/data/google_auth.h"
-#include "features/accounts/data/microsoft_auth.h"
-#include "features/accounts/data/oauth_account_providers.h"
+#include "services/signin/google_auth.h"
+#include "services/signin/microsoft_auth.h"
+#include "services/signin/oauth_account_providers.h"
 
 #include <memory>
 

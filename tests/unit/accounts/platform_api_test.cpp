@@ -1,7 +1,7 @@
 #include "parsers/format_exception.h"
-#include "core/http/network_exception.h"
-#include "features/accounts/data/api_exception.h"
-#include "features/accounts/data/platform_api.h"
+#include "net/network_exception.h"
+#include "services/platform/api_exception.h"
+#include "services/platform/platform_api.h"
 #include "support/local_http_server.h"
 #include "support/run_task.h"
 

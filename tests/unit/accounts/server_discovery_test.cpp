@@ -1,5 +1,5 @@
-#include "features/accounts/data/server_discovery.h"
-#include "features/accounts/domain/well_known_mail_servers.h"
+#include "services/accounts/server_discovery.h"
+#include "mail/accounts/well_known_mail_servers.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
 

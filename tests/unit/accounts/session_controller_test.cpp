@@ -2,9 +2,9 @@
 #include "core/storage/secure_store_keys.h"
 #include "fakes/fake_secure_storage.h"
 #include "fakes/manual_clock.h"
-#include "features/accounts/data/platform_api.h"
-#include "features/accounts/service/sender_rule_json.h"
-#include "features/accounts/service/session_controller.h"
+#include "services/platform/platform_api.h"
+#include "services/platform/sender_rule_json.h"
+#include "services/platform/session_controller.h"
 #include "support/local_http_server.h"
 #include "support/run_task.h"
 

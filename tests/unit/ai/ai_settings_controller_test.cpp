@@ -1,6 +1,6 @@
 #include "core/storage/secure_store.h"
 #include "fakes/fake_secure_storage.h"
-#include "features/ai/service/ai_settings_controller.h"
+#include "services/ai/ai_settings_controller.h"
 #include "support/local_http_server.h"
 #include "support/run_task.h"
 

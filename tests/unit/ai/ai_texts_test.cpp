@@ -1,5 +1,5 @@
-#include "features/ai/domain/local_prompts.h"
-#include "features/ai/domain/mask_api_key.h"
+#include "services/ai/local_prompts.h"
+#include "services/ai/mask_api_key.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/http/network_exception.h"
-#include "features/ai/data/ollama_local_provider.h"
+#include "net/network_exception.h"
+#include "services/ai/ollama_local_provider.h"
 #include "support/async_generators.h"
 #include "support/local_http_server.h"
 #include "support/qt_printers.h"

@@ -1,4 +1,4 @@
-#include "app/notice_center.h"
+#include "ui/app/notice_center.h"
 #include "fakes/manual_clock.h"
 
 #include <QSignalSpy>

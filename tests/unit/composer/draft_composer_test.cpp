@@ -1,4 +1,4 @@
-#include "features/composer/domain/draft_composer.h"
+#include "mail/composing/draft_composer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/composer/presentation/drafts_view_model.h"
+#include "ui/composer/drafts_view_model.h"
 #include "support/run_task.h"
 #include "unit/mail/mail_controller_fixture.h"
 

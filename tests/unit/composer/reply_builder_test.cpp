@@ -1,4 +1,4 @@
-#include "features/composer/domain/reply_builder.h"
+#include "mail/composing/reply_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/http/network_exception.h"
+#include "net/network_exception.h"
 #include "fakes/fake_writing_assistance.h"
-#include "features/accounts/data/api_exception.h"
-#include "features/ai/domain/local_prompts.h"
-#include "features/composer/presentation/writing_assistant.h"
+#include "services/platform/api_exception.h"
+#include "services/ai/local_prompts.h"
+#include "ui/composer/writing_assistant.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
 

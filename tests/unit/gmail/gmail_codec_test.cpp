@@ -1,5 +1,5 @@
 #include "parsers/format_exception.h"
-#include "features/gmail/gmail_codec.h"
+#include "mail/gmail/gmail_codec.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "fakes/scripted_http_service.h"
-#include "features/gmail/gmail_codec.h"
-#include "features/gmail/gmail_provider.h"
-#include "features/mail/domain/provider_errors.h"
+#include "mail/gmail/gmail_codec.h"
+#include "mail/gmail/gmail_provider.h"
+#include "mail/provider/provider_errors.h"
 #include "support/run_task.h"
 
 #include <QElapsedTimer>

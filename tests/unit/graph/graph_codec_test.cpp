@@ -1,5 +1,5 @@
 #include "parsers/format_exception.h"
-#include "features/graph/graph_codec.h"
+#include "mail/graph/graph_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "parsers/format_exception.h"
 #include "fakes/scripted_http_service.h"
-#include "features/graph/graph_codec.h"
-#include "features/graph/graph_provider.h"
-#include "features/mail/domain/provider_errors.h"
+#include "mail/graph/graph_codec.h"
+#include "mail/graph/graph_provider.h"
+#include "mail/provider/provider_errors.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/native/url_launcher.h"
-#include "features/inbox/presentation/inbox_services.h"
-#include "features/inbox/presentation/selected_message.h"
+#include "ui/inbox/inbox_services.h"
+#include "ui/inbox/selected_message.h"
 #include "unit/mail/mail_controller_fixture.h"
 
 #include <QStringList>

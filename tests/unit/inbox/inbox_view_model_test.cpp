@@ -1,5 +1,5 @@
-#include "features/inbox/presentation/imap_setup_view_model.h"
-#include "features/inbox/presentation/inbox_view_model.h"
+#include "ui/accounts/imap_setup_view_model.h"
+#include "ui/inbox/inbox_view_model.h"
 #include "support/qt_printers.h"
 #include "unit/inbox/inbox_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "features/mail/domain/attachment_file_name.h"
+#include "mail/attachments/attachment_file_name.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -3,9 +3,9 @@
 // answer batches the way the real ones document them.
 #include "fakes/fake_gmail_service.h"
 #include "fakes/fake_graph_service.h"
-#include "features/gmail/gmail_provider.h"
-#include "features/graph/graph_provider.h"
-#include "features/mail/domain/provider_errors.h"
+#include "mail/gmail/gmail_provider.h"
+#include "mail/graph/graph_provider.h"
+#include "mail/provider/provider_errors.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

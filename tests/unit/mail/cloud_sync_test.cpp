@@ -2,10 +2,10 @@
 // in-process services that keep a mailbox the way the real ones do.
 #include "fakes/fake_gmail_service.h"
 #include "fakes/fake_graph_service.h"
-#include "features/gmail/gmail_provider.h"
-#include "features/graph/graph_provider.h"
-#include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/domain/sync_service.h"
+#include "mail/gmail/gmail_provider.h"
+#include "mail/graph/graph_provider.h"
+#include "mail/sync/in_memory_message_store.h"
+#include "mail/sync/sync_service.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

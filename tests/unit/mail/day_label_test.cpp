@@ -1,5 +1,5 @@
-#include "features/inbox/presentation/inbox_list_model.h"
-#include "features/mail/domain/day_label.h"
+#include "ui/inbox/inbox_list_model.h"
+#include "mail/texts/day_label.h"
 
 #include <gtest/gtest.h>
 

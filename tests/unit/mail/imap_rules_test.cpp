@@ -1,11 +1,11 @@
 #include "core/text_exception.h"
-#include "features/mail/data/imap/imap_inbox_sync.h"
-#include "features/mail/data/imap/imap_mirrored_folders.h"
-#include "features/mail/data/imap/imap_smtp_provider.h"
-#include "features/mail/data/imap/imap_special_use.h"
-#include "features/mail/domain/header_thread_id.h"
-#include "parsers/mime/in_reply_to.h"
-#include "parsers/mime/media_type.h"
+#include "mail/imap/imap_inbox_sync.h"
+#include "mail/imap/imap_mirrored_folders.h"
+#include "mail/imap/imap_smtp_provider.h"
+#include "mail/imap/imap_special_use.h"
+#include "mail/conversations/header_thread_id.h"
+#include "mime/in_reply_to.h"
+#include "mime/media_type.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/mail/domain/in_memory_message_store.h"
+#include "mail/sync/in_memory_message_store.h"
 #include "support/text_search.h"
 #include "support/run_task.h"
 

@@ -1,4 +1,4 @@
-#include "features/mail/controller/inbox_push.h"
+#include "mail/controller/inbox_push.h"
 
 #include "fakes/fake_mail_provider.h"
 #include "fakes/manual_clock.h"

@@ -1,4 +1,4 @@
-#include "features/mail/data/imap/login_refusal.h"
+#include "mail/imap/login_refusal.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "fakes/failing_message_store.h"
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/manual_clock.h"
-#include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/controller/mail_controller.h"
+#include "mail/sync/in_memory_message_store.h"
+#include "mail/controller/mail_controller.h"
 #include "support/run_task.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,7 +1,7 @@
-#include "features/mail/domain/local_draft.h"
-#include "features/mail/domain/mail_state.h"
-#include "features/mail/domain/pending_operation.h"
-#include "features/mail/domain/sender_rule.h"
+#include "store/records/local_draft.h"
+#include "mail/conversations/mail_state.h"
+#include "store/queue/pending_operation.h"
+#include "store/records/sender_rule.h"
 
 #include <gtest/gtest.h>
 

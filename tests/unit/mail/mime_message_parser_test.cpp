@@ -1,5 +1,5 @@
-#include "features/mail/data/mime/mime_message_builder.h"
-#include "parsers/mime/mime_message_parser.h"
+#include "mail/composing/mime_message_builder.h"
+#include "mime/mime_message_parser.h"
 
 #include "support/fixtures.h"
 

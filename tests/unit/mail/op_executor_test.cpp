@@ -2,7 +2,7 @@
 // merge, how a drain replays them through the provider, and what becomes of
 // one that keeps failing.
 #include "fakes/fake_mail_provider.h"
-#include "features/mail/controller/operation_replay.h"
+#include "mail/controller/operation_replay.h"
 #include "support/message_store_fixtures.h"
 #include "support/run_task.h"
 

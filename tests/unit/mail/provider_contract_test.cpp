@@ -1,6 +1,6 @@
-#include "features/mail/domain/imap_cursor.h"
-#include "features/mail/domain/mail_provider.h"
-#include "features/mail/domain/provider_errors.h"
+#include "mail/imap/imap_cursor.h"
+#include "mail/provider/mail_provider.h"
+#include "mail/provider/provider_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "features/mail/domain/search_highlight.h"
-#include "features/mail/domain/search_query.h"
+#include "mail/texts/search_highlight.h"
+#include "store/search/search_query.h"
 
 #include <gtest/gtest.h>
 

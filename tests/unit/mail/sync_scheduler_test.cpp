@@ -1,5 +1,5 @@
 #include "fakes/manual_clock.h"
-#include "features/mail/domain/sync_scheduler.h"
+#include "mail/sync/sync_scheduler.h"
 #include "support/run_task.h"
 
 #include <QCoro/QCoroSignal>

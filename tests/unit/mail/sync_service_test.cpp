@@ -1,8 +1,8 @@
 // One account's synchronisation over the store roles it is given.
-#include "features/mail/domain/sync_service.h"
+#include "mail/sync/sync_service.h"
 #include "fakes/failing_store_roles.h"
 #include "fakes/fake_mail_provider.h"
-#include "features/mail/domain/in_memory_message_store.h"
+#include "mail/sync/in_memory_message_store.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

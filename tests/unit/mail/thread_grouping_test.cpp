@@ -1,4 +1,4 @@
-#include "features/mail/domain/thread_grouping.h"
+#include "mail/conversations/thread_grouping.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/fake_secure_storage.h"
 #include "fakes/manual_clock.h"
-#include "features/accounts/data/mail_accounts_service.h"
-#include "features/mail/data/sql_message_store.h"
-#include "features/mail/domain/in_memory_message_store.h"
-#include "features/mail/controller/mail_controller.h"
+#include "services/accounts/mail_accounts_service.h"
+#include "store/sql/sql_message_store.h"
+#include "mail/sync/in_memory_message_store.h"
+#include "mail/controller/mail_controller.h"
 #include "main/app_container.h"
-#include "services/lazy_entry.h"
+#include "services/container/lazy_entry.h"
 #include "support/run_task.h"
 
 #include <QCoro/QCoroSignal>

@@ -1,6 +1,6 @@
-#include "features/reader/domain/attachment_size.h"
-#include "features/reader/domain/quick_reply_draft.h"
-#include "features/reader/domain/reader_body.h"
+#include "ui/reader/attachment_size.h"
+#include "ui/reader/quick_reply_draft.h"
+#include "ui/reader/reader_body.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "features/reader/presentation/conversation_view_model.h"
-#include "features/reader/presentation/quick_reply_view_model.h"
+#include "ui/reader/conversation_view_model.h"
+#include "ui/reader/quick_reply_view_model.h"
 #include "support/qt_printers.h"
 #include "unit/inbox/inbox_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "features/mail/domain/screening_engine.h"
+#include "mail/screening/screening_engine.h"
 
 #include <gtest/gtest.h>
 

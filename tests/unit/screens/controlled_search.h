@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mail/presentation/search_function.h"
+#include "ui/search/search_function.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPromise>

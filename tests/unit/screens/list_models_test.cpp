@@ -1,7 +1,7 @@
-#include "features/inbox/presentation/inbox_list_model.h"
-#include "features/mail/domain/thread_grouping.h"
-#include "features/mail/presentation/message_list_model.h"
-#include "features/screening/presentation/screening_card_model.h"
+#include "ui/inbox/inbox_list_model.h"
+#include "mail/conversations/thread_grouping.h"
+#include "ui/folders/message_list_model.h"
+#include "ui/screening/screening_card_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

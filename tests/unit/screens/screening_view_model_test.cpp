@@ -1,4 +1,4 @@
-#include "features/screening/presentation/screening_view_model.h"
+#include "ui/screening/screening_view_model.h"
 #include "unit/mail/mail_controller_fixture.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "features/mail/presentation/command_palette_view_model.h"
-#include "features/mail/presentation/search_view_model.h"
+#include "ui/palette/command_palette_view_model.h"
+#include "ui/search/search_view_model.h"
 #include "support/run_task.h"
 #include "support/text_search.h"
 #include "unit/screens/controlled_search.h"

@@ -1,7 +1,7 @@
-#include "features/mail/presentation/folder_view_model.h"
-#include "features/mail/presentation/message_list_model.h"
-#include "features/inbox/domain/short_date.h"
-#include "features/mail/presentation/starred_view_model.h"
+#include "ui/folders/folder_view_model.h"
+#include "ui/folders/message_list_model.h"
+#include "ui/inbox/short_date.h"
+#include "ui/folders/starred_view_model.h"
 #include "unit/mail/mail_controller_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "features/settings/presentation/intelligence_card_view_model.h"
-#include "features/settings/presentation/vault_card_view_model.h"
+#include "ui/settings/intelligence_card_view_model.h"
+#include "ui/settings/vault_card_view_model.h"
 
 #include <gtest/gtest.h>
 

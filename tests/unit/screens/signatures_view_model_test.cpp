@@ -1,4 +1,4 @@
-#include "features/settings/presentation/signatures_view_model.h"
+#include "ui/settings/signatures_view_model.h"
 #include "unit/mail/mail_controller_fixture.h"
 
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "features/shell/domain/account_row.h"
+#include "ui/app/account_row.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/shell/domain/shell_navigation.h"
+#include "ui/shell/shell_navigation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/theme/context_menu_placement.h"
+#include "ui/theme/context_menu_placement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/theme/initials.h"
+#include "ui/theme/initials.h"
 
 #include <gtest/gtest.h>
 

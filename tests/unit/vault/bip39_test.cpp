@@ -1,4 +1,4 @@
-#include "features/vault/domain/bip39.h"
+#include "services/vault/bip39.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/vault/domain/key_derivation.h"
+#include "services/vault/key_derivation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "features/vault/domain/vault_codec.h"
-#include "features/vault/domain/vault_crypto_exception.h"
-#include "features/vault/domain/vault_keys.h"
+#include "services/vault/vault_codec.h"
+#include "services/vault/vault_crypto_exception.h"
+#include "services/vault/vault_keys.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

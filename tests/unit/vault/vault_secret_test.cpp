@@ -1,4 +1,4 @@
-#include "features/vault/domain/vault_secret.h"
+#include "services/vault/vault_secret.h"
 
 #include <gtest/gtest.h>
 

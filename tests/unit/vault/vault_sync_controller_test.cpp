@@ -2,12 +2,12 @@
 #include "core/storage/secure_store_keys.h"
 #include "fakes/fake_secure_storage.h"
 #include "fakes/fake_vault_api.h"
-#include "features/mail/domain/in_memory_message_store.h"
-#include "features/vault/domain/recovery_phrase.h"
-#include "features/vault/domain/vault_codec.h"
-#include "features/vault/domain/vault_keys.h"
-#include "features/vault/domain/vault_service.h"
-#include "features/vault/service/vault_sync_controller.h"
+#include "mail/sync/in_memory_message_store.h"
+#include "services/vault/recovery_phrase.h"
+#include "services/vault/vault_codec.h"
+#include "services/vault/vault_keys.h"
+#include "services/vault/vault_service.h"
+#include "services/vault/vault_sync_controller.h"
 #include "support/run_task.h"
 
 #include <QSignalSpy>

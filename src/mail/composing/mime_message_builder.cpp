@@ -1,0 +1,134 @@
+#include "mail/composing/mime_message_builder.h"
+
+#include "mime/gmime_support.h"
+#include "mime/media_type.h"
+
+#include <QStringList>
+
+namespace fenro {
+
+namespace {
+
+QByteArray headerBytes(const QString& value)
+{
+    return headerSafe(value).toUtf8();
+}
+
+void addAddresses(GMimeMessage* message, GMimeAddressType type, const std::vector<QString>& addresses)
+{
+    for (const QString& address : addresses)
+        g_mime_message_add_mailbox(message, type, nullptr, headerBytes(address.trimmed()).constData());
+}
+
+void setHeader(GMimeMessage* message, const char* name, const QString& value)
+{
+    g_mime_object_set_header(GMIME_OBJECT(message), name, headerBytes(value).constData(), "utf-8");
+}
+
+GObjectPtr<GMimeObject> textPart(const char* subtype, const QString& text)
+{
+    GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
+    g_mime_text_part_set_text(part, text.toUtf8().constData());
+    return GObjectPtr<GMimeObject>(GMIME_OBJECT(part));
+}
+
+GObjectPtr<GMimeObject> multipart(const char* subtype, std::vector<GObjectPtr<GMimeObject>> parts)
+{
+    GMimeMultipart* container = g_mime_multipart_new_with_subtype(subtype);
+    for (const GObjectPtr<GMimeObject>& part : parts)
+        g_mime_multipart_add(container, part.get());
+    return GObjectPtr<GMimeObject>(GMIME_OBJECT(container));
+}
+
+GObjectPtr<GMimeObject> bodyPart(const DraftMessage& draft)
+{
+    if (!draft.html)
+        return textPart("plain", draft.text);
+    std::vector<GObjectPtr<GMimeObject>> alternatives;
+    alternatives.push_back(textPart("plain", draft.text));
+    alternatives.push_back(textPart("html", *draft.html));
+    return multipart("alternative", std::move(alternatives));
+}
+
+GObjectPtr<GMimeObject> attachmentPart(const DraftAttachmentData& attachment)
+{
+    const QStringList type = mediaTypeForFileName(attachment.name).split(QLatin1Char('/'));
+    GMimePart* part = g_mime_part_new_with_type(type.at(0).toUtf8().constData(), type.at(1).toUtf8().constData());
+    g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
+    g_mime_part_set_filename(part, headerBytes(attachment.name).constData());
+    GObjectPtr<GMimeStream> bytes(g_mime_stream_mem_new_with_buffer(attachment.bytes.constData(),
+                                                                     static_cast<size_t>(attachment.bytes.size())));
+    GObjectPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(bytes.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    return GObjectPtr<GMimeObject>(GMIME_OBJECT(part));
+}
+
+GObjectPtr<GMimeObject> contentOf(const DraftMessage& draft)
+{
+    if (draft.attachments.empty())
+        return bodyPart(draft);
+    std::vector<GObjectPtr<GMimeObject>> parts;
+    parts.push_back(bodyPart(draft));
+    for (const DraftAttachmentData& attachment : draft.attachments)
+        parts.push_back(attachmentPart(attachment));
+    return multipart("mixed", std::move(parts));
+}
+
+void stampDateAndId(GMimeMessage* message, const QString& fromAddress, const std::optional<QString>& messageId)
+{
+    GDateTime* now = g_date_time_new_now_local();
+    g_mime_message_set_date(message, now);
+    g_date_time_unref(now);
+    if (messageId) {
+        setHeader(message, "Message-ID", *messageId);
+        return;
+    }
+    const QString domain = fromAddress.section(QLatin1Char('@'), -1);
+    GCharPtr id(g_mime_utils_generate_message_id(headerBytes(domain.isEmpty() ? QStringLiteral("fenro") : domain).constData()));
+    g_mime_message_set_message_id(message, id.get());
+}
+
+QByteArray serialised(GMimeMessage* message)
+{
+    GObjectPtr<GMimeStream> sink(g_mime_stream_mem_new());
+    GMimeFormatOptions* options = g_mime_format_options_new();
+    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    g_mime_object_write_to_stream(GMIME_OBJECT(message), options, sink.get());
+    g_mime_format_options_free(options);
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(sink.get()));
+    return QByteArray(reinterpret_cast<const char*>(bytes->data), static_cast<qsizetype>(bytes->len));
+}
+
+}  // namespace
+
+QString headerSafe(const QString& value)
+{
+    QString safe = value;
+    for (QChar& character : safe) {
+        if (character.category() == QChar::Other_Control)
+            character = QLatin1Char(' ');
+    }
+    return safe;
+}
+
+QByteArray buildOutgoingMessage(const DraftMessage& draft, const QString& fromAddress)
+{
+    ensureGMime();
+    GObjectPtr<GMimeMessage> message(g_mime_message_new(TRUE));
+    addAddresses(message.get(), GMIME_ADDRESS_TYPE_FROM, {fromAddress});
+    addAddresses(message.get(), GMIME_ADDRESS_TYPE_TO, draft.to);
+    addAddresses(message.get(), GMIME_ADDRESS_TYPE_CC, draft.cc);
+    if (draft.subject)
+        g_mime_message_set_subject(message.get(), headerBytes(*draft.subject).constData(), "utf-8");
+    stampDateAndId(message.get(), fromAddress, draft.rfcMessageId);
+    if (draft.rfcInReplyTo)
+        setHeader(message.get(), "In-Reply-To", *draft.rfcInReplyTo);
+    if (!draft.rfcReferences.empty())
+        setHeader(message.get(), "References", QStringList(draft.rfcReferences.begin(), draft.rfcReferences.end()).join(QLatin1Char(' ')));
+    GObjectPtr<GMimeObject> content = contentOf(draft);
+    g_mime_message_set_mime_part(message.get(), content.get());
+    return serialised(message.get());
+}
+
+}  // namespace fenro

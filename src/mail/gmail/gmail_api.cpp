@@ -1,0 +1,178 @@
+#include "mail/gmail/gmail_api.h"
+
+#include "mail/gmail/gmail_batch.h"
+#include "parsers/json_fields.h"
+#include "mail/provider/provider_errors.h"
+
+namespace fenro {
+
+namespace {
+
+constexpr int historyExpiredStatus = 404;
+const QString listingPageSize = QStringLiteral("100");
+const QString historyPageSize = QStringLiteral("500");
+const char* const historyTypes[] = {"messageAdded", "messageDeleted", "labelAdded", "labelRemoved"};
+
+constexpr BatchLimits batchLimits{.callsPerBatch = 50, .batchesInFlight = 2};
+
+const QString failedRequest = QStringLiteral("Gmail request failed");
+
+QString messagePath(const QString& id)
+{
+    return QStringLiteral("/messages/") + pathSegment(id);
+}
+
+void addPageToken(BearerJsonClient::Query& query, const std::optional<QString>& pageToken)
+{
+    if (pageToken)
+        query.emplace_back(QStringLiteral("pageToken"), *pageToken);
+}
+
+BearerJsonClient::Request fullMessageRequest(const QString& id)
+{
+    return {.path = messagePath(id), .query = {{QStringLiteral("format"), QStringLiteral("full")}}};
+}
+
+nlohmann::ordered_json labelList(const std::vector<QString>& labels)
+{
+    auto list = nlohmann::ordered_json::array();
+    for (const QString& label : labels)
+        list.push_back(json::text(label));
+    return list;
+}
+
+}  // namespace
+
+GmailApi::GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource)
+    : batchUrl_(serviceUrl + QStringLiteral("/batch/gmail/v1"))
+    , client_(serviceUrl + QStringLiteral("/gmail/v1/users/me"), std::move(tokenSource))
+{
+}
+
+QCoro::Task<GmailApi::Json> GmailApi::ensured(BearerJsonClient::Request request)
+{
+    const auto response = co_await client_.send(std::move(request));
+    co_return successBody<GmailApiException>(response, failedRequest);
+}
+
+QCoro::Task<> GmailApi::post(QString path, std::optional<Json> body)
+{
+    BearerJsonClient::Request request{.method = "POST", .path = std::move(path), .body = std::move(body)};
+    co_await ensured(std::move(request));
+}
+
+QCoro::Task<GmailApi::Json> GmailApi::getProfile()
+{
+    return ensured({.path = QStringLiteral("/profile")});
+}
+
+QCoro::Task<GmailIdPage> GmailApi::listMessageIds(std::optional<QString> label, std::optional<QString> pageToken)
+{
+    BearerJsonClient::Request request{.path = QStringLiteral("/messages"),
+                                      .query = {{QStringLiteral("maxResults"), listingPageSize}}};
+    if (label) {
+        request.query.emplace_back(QStringLiteral("labelIds"), *label);
+        request.query.emplace_back(QStringLiteral("includeSpamTrash"), QStringLiteral("true"));
+    }
+    addPageToken(request.query, pageToken);
+    const Json page = co_await ensured(std::move(request));
+    GmailIdPage ids{.nextPageToken = json::optionalText(page, "nextPageToken")};
+    const auto messages = page.find("messages");
+    if (messages != page.end() && messages->is_array()) {
+        for (const Json& entry : *messages)
+            ids.ids.push_back(json::requiredText(entry, "id"));
+    }
+    co_return ids;
+}
+
+QCoro::Task<GmailApi::Json> GmailApi::getMessageFull(QString id)
+{
+    return ensured(fullMessageRequest(id));
+}
+
+QCoro::Task<std::vector<std::optional<GmailApi::Json>>> GmailApi::getMessagesFull(std::vector<QString> ids)
+{
+    std::vector<BearerJsonClient::Request> calls;
+    for (const QString& id : ids)
+        calls.push_back(fullMessageRequest(id));
+    BatchSend send = [this](std::vector<BearerJsonClient::Request> batch) { return sendBatch(std::move(batch)); };
+    const auto responses = co_await sendInBatches(std::move(calls), batchLimits, std::move(send));
+    co_return bodiesUnlessGone<GmailApiException>(responses, failedRequest);
+}
+
+QCoro::Task<std::vector<BatchCallAnswer>> GmailApi::sendBatch(std::vector<BearerJsonClient::Request> calls)
+{
+    BearerJsonClient::Payload payload = gmailBatch::requestOf(client_, calls);
+    BearerJsonClient::Request request{.method = "POST", .path = batchUrl_};
+    const auto response = co_await client_.sendPayload(std::move(request), std::move(payload));
+    if (response.status < 200 || response.status > 299)
+        throw GmailApiException(response.status,
+                                errorMessageOf(BearerJsonClient::decoded(response.status, response.body).body, failedRequest));
+    co_return gmailBatch::answersOf(response, calls.size());
+}
+
+QCoro::Task<GmailApi::Json> GmailApi::getAttachment(QString id, QString attachmentId)
+{
+    return ensured({.path = messagePath(id) + QStringLiteral("/attachments/") + pathSegment(attachmentId)});
+}
+
+QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId, std::optional<QString> pageToken)
+{
+    BearerJsonClient::Request request{.path = QStringLiteral("/history"),
+                                      .query = {{QStringLiteral("startHistoryId"), startHistoryId},
+                                                {QStringLiteral("maxResults"), historyPageSize}}};
+    for (const char* type : historyTypes)
+        request.query.emplace_back(QStringLiteral("historyTypes"), QString::fromLatin1(type));
+    addPageToken(request.query, pageToken);
+    const auto response = co_await client_.send(std::move(request));
+    if (response.status == historyExpiredStatus)
+        throw GmailHistoryExpired();
+    const Json page = successBody<GmailApiException>(response, failedRequest);
+    GmailHistoryPage history{.historyId = json::optionalText(page, "historyId").value_or(startHistoryId),
+                             .nextPageToken = json::optionalText(page, "nextPageToken")};
+    const auto records = page.find("history");
+    if (records != page.end() && records->is_array())
+        history.history.assign(records->begin(), records->end());
+    co_return history;
+}
+
+QCoro::Task<> GmailApi::modifyLabels(QString id, std::vector<QString> add, std::vector<QString> remove)
+{
+    Json body = Json::object();
+    if (!add.empty())
+        body["addLabelIds"] = labelList(add);
+    if (!remove.empty())
+        body["removeLabelIds"] = labelList(remove);
+    return post(messagePath(id) + QStringLiteral("/modify"), std::move(body));
+}
+
+QCoro::Task<> GmailApi::trash(QString id)
+{
+    return post(messagePath(id) + QStringLiteral("/trash"), std::nullopt);
+}
+
+QCoro::Task<> GmailApi::untrash(QString id)
+{
+    return post(messagePath(id) + QStringLiteral("/untrash"), std::nullopt);
+}
+
+QCoro::Task<> GmailApi::sendRaw(QString raw, std::optional<QString> threadId)
+{
+    Json body{{"raw", json::text(raw)}};
+    if (threadId)
+        body["threadId"] = json::text(*threadId);
+    return post(QStringLiteral("/messages/send"), std::move(body));
+}
+
+QCoro::Task<bool> GmailApi::anyMessageMatches(QString query)
+{
+    BearerJsonClient::Request request{.path = QStringLiteral("/messages"),
+                                      .query = {{QStringLiteral("q"), query},
+                                                {QStringLiteral("maxResults"), QStringLiteral("1")},
+                                                {QStringLiteral("includeSpamTrash"), QStringLiteral("true")}}};
+    const Json page = co_await ensured(std::move(request));
+    const auto messages = page.find("messages");
+    co_return messages != page.end() && messages->is_array() && !messages->empty();
+}
+
+}  // namespace fenro

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "net/batch_calls.h"
+#include "net/bearer_json_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// One page of the mailbox history.
+struct GmailHistoryPage {
+    std::vector<nlohmann::ordered_json> history{};
+    QString historyId{};
+    // The token of the next page; none on the last page.
+    std::optional<QString> nextPageToken{};
+};
+
+// Message ids of one page of a listing, in the server's order (newest first).
+struct GmailIdPage {
+    std::vector<QString> ids{};
+    std::optional<QString> nextPageToken{};
+};
+
+// Client of the Gmail REST API (v1) for one signed-in mailbox, under
+// "<service>/gmail/v1/users/me". Answers outside 200-299 raise
+// GmailApiException; a 404 on the history listing raises GmailHistoryExpired.
+// Many messages are fetched through "<service>/batch/gmail/v1", 50 calls a
+// batch (Google allows 100 and advises no more than 50), two batches at once.
+class GmailApi {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // `serviceUrl` is the root of the Gmail service.
+    GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource);
+
+    QCoro::Task<Json> getProfile();
+    // One page of every message outside Spam and Trash, or of every message
+    // carrying `label` (Spam and Trash included).
+    QCoro::Task<GmailIdPage> listMessageIds(std::optional<QString> label, std::optional<QString> pageToken);
+    QCoro::Task<Json> getMessageFull(QString id);
+    // Each message in full, in the order asked, through the batch endpoint;
+    // none for a message the server no longer holds.
+    QCoro::Task<std::vector<std::optional<Json>>> getMessagesFull(std::vector<QString> ids);
+    QCoro::Task<Json> getAttachment(QString id, QString attachmentId);
+    // One page of the message additions, deletions and label changes since
+    // `startHistoryId`.
+    QCoro::Task<GmailHistoryPage> listHistory(QString startHistoryId, std::optional<QString> pageToken);
+    QCoro::Task<> modifyLabels(QString id, std::vector<QString> add = {}, std::vector<QString> remove = {});
+    QCoro::Task<> trash(QString id);
+    QCoro::Task<> untrash(QString id);
+    QCoro::Task<> sendRaw(QString raw, std::optional<QString> threadId);
+    // Whether any message, Spam and Trash included, matches the search
+    // `query` (Gmail's search box syntax).
+    QCoro::Task<bool> anyMessageMatches(QString query);
+
+private:
+    QCoro::Task<Json> ensured(BearerJsonClient::Request request);
+    QCoro::Task<> post(QString path, std::optional<Json> body);
+    QCoro::Task<std::vector<BatchCallAnswer>> sendBatch(std::vector<BearerJsonClient::Request> calls);
+
+    QString batchUrl_;
+    BearerJsonClient client_;
+};
+
+}  // namespace fenro

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "net/batch_calls.h"
+#include "net/bearer_json_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// One page of a folder's delta query.
+struct GraphDeltaPage {
+    std::vector<nlohmann::ordered_json> upserts{};
+    std::vector<QString> removedIds{};
+    // The next page's link, or the delta link of the next round once the
+    // round is complete.
+    QString nextLink{};
+    bool complete = false;
+};
+
+// Client of Microsoft Graph (v1.0) for one signed-in mailbox. Every request
+// asks for immutable ids, so that a message keeps its id when it moves.
+// Answers outside 200-299 raise GraphApiException; a 410 of a delta query
+// raises GraphDeltaExpired. Many messages are read through "$batch", 20
+// calls a batch (the documented limit), two batches at once, each call
+// asking for immutable ids itself.
+class GraphApi {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // `serviceUrl` is the root of Microsoft Graph.
+    GraphApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource);
+
+    // The first page of a new delta round over the folder with the
+    // well-known name `folder`, messages carrying their read, flag and
+    // folder state.
+    QCoro::Task<GraphDeltaPage> startDelta(QString folder);
+    // The page at a link an earlier page gave.
+    QCoro::Task<GraphDeltaPage> continueDelta(QString link);
+    // The folder with the well-known name `folder`: its "id" and
+    // "totalItemCount".
+    QCoro::Task<Json> mailFolder(QString folder);
+    QCoro::Task<Json> getMessage(QString id);
+    // Each message, in the order asked, through JSON batches; none for a
+    // message the server no longer holds.
+    QCoro::Task<std::vector<std::optional<Json>>> getMessages(std::vector<QString> ids);
+    // The attachment metadata of each message, in the order asked, through
+    // JSON batches; none for a message the server no longer holds.
+    QCoro::Task<std::vector<std::optional<std::vector<Json>>>> listAttachmentsOfEach(std::vector<QString> ids);
+    // The "parentFolderId" of a message.
+    QCoro::Task<QString> messageFolderId(QString id);
+    QCoro::Task<> deleteMessage(QString id);
+    QCoro::Task<std::vector<Json>> listAttachments(QString id);
+    QCoro::Task<Json> getAttachment(QString id, QString attachmentId);
+    QCoro::Task<std::vector<Json>> listMailFolders();
+    QCoro::Task<> move(QString id, QString destinationId);
+    QCoro::Task<> updateIsRead(QString id, bool isRead);
+    QCoro::Task<> updateFlag(QString id, bool flagged);
+    // `action` is "createReply", "createReplyAll" or "createForward"; returns
+    // the id of the draft the server created.
+    QCoro::Task<QString> createAnswerDraft(QString id, QString action);
+    QCoro::Task<> updateDraft(QString draftId, Json patch);
+    QCoro::Task<> addDraftAttachment(QString draftId, Json attachment);
+    QCoro::Task<> sendDraft(QString draftId);
+    QCoro::Task<> sendMail(Json payload);
+    // Whether the Sent Items folder holds a message whose internetMessageId
+    // is `rfcMessageId`.
+    QCoro::Task<bool> sentItemsHold(QString rfcMessageId);
+    // The signed-in user ("/me").
+    QCoro::Task<Json> me();
+
+private:
+    QCoro::Task<Json> ensured(BearerJsonClient::Request request);
+    QCoro::Task<> perform(const char* method, QString path, std::optional<Json> body);
+    QCoro::Task<std::vector<Json>> valueList(BearerJsonClient::Request request);
+    QCoro::Task<GraphDeltaPage> deltaPage(BearerJsonClient::Request request);
+    // The body of each GET, none where it answered 404.
+    QCoro::Task<std::vector<std::optional<Json>>> getEach(std::vector<BearerJsonClient::Request> calls);
+    QCoro::Task<std::vector<BatchCallAnswer>> sendBatch(std::vector<BearerJsonClient::Request> calls);
+
+    // The path of the version root, which batch calls leave out of their URLs.
+    QString versionPath_;
+    BearerJsonClient client_;
+};
+
+}  // namespace fenro

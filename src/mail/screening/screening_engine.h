@@ -1,0 +1,48 @@
+#pragma once
+
+#include "store/records/sender_rule.h"
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// Whether a whole domain may be blocked.
+enum class DomainBlockGuard { allowed, requiresStrongWarning, refused };
+
+// Two impersonation signs of a sender.
+struct RiskFlags {
+    // The sender's domain mixes ASCII Latin letters with non-ASCII characters.
+    bool mixedScript = false;
+    // The display name carries an e-mail address other than the sender's.
+    bool displayNameMismatch = false;
+
+    bool operator==(const RiskFlags&) const = default;
+};
+
+// Decides whether a sender's mail goes to the inbox, is blocked, or waits in
+// Screening, and rates a sender for impersonation signs. Stateless; every
+// operation is total.
+class ScreeningEngine {
+public:
+    // Trimmed, then lower-cased.
+    static QString normalizeAddress(const QString& address);
+    // The part after the last "@" of the normalized address; the whole
+    // normalized text when there is no "@".
+    static QString domainOf(const QString& address);
+    // Exact match of the normalized domain against the well-known public
+    // mailbox domains; sub-domains do not match.
+    static bool isPublicMailboxDomain(const QString& domain);
+
+    // An address rule beats a domain rule whatever their priorities; a domain
+    // rule beats being a known correspondent; everyone else is screened.
+    SenderDecision decide(const QString& address, const QSet<QString>& knownCorrespondents,
+                          const std::vector<SenderRule>& rules) const;
+    DomainBlockGuard domainBlockGuard(const QString& domain) const;
+    RiskFlags assessRisk(const std::optional<QString>& displayName, const QString& address) const;
+};
+
+}  // namespace fenro

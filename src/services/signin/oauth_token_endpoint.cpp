@@ -1,0 +1,78 @@
+#include "services/signin/oauth_token_endpoint.h"
+
+#include "net/network_exception.h"
+#include "net/reply_lines.h"
+#include "parsers/json_fields.h"
+#include "mail/provider/provider_errors.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace fenro {
+
+namespace {
+
+constexpr double defaultLifetimeSeconds = 3600;
+
+QByteArray formEncoded(const FormFields& fields)
+{
+    QByteArray form;
+    for (const auto& [name, value] : fields) {
+        if (!form.isEmpty())
+            form += '&';
+        form += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return form;
+}
+
+[[noreturn]] void exchangeFailed(int status)
+{
+    throw GoogleAuthException(QStringLiteral("Token exchange failed (%1).").arg(status));
+}
+
+}  // namespace
+
+OAuthTokenEndpoint::OAuthTokenEndpoint(Settings settings, std::shared_ptr<Clock> clock)
+    : settings_(std::move(settings))
+    , clock_(std::move(clock))
+    , network_(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+OAuthTokenEndpoint::~OAuthTokenEndpoint() = default;
+
+QCoro::Task<GoogleTokens> OAuthTokenEndpoint::exchange(FormFields fields)
+{
+    FormFields form{{QStringLiteral("client_id"), settings_.clientId}};
+    if (!settings_.clientSecret.isEmpty())
+        form.emplace_back(QStringLiteral("client_secret"), settings_.clientSecret);
+    form.insert(form.end(), fields.begin(), fields.end());
+
+    QNetworkRequest request(QUrl(settings_.tokenUrl, QUrl::StrictMode));
+    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setRawHeader("Accept", "application/json");
+    const ReplyPtr reply(network_->post(request, formEncoded(form)));
+    co_await replyFinished(reply.get());
+    const auto status = httpStatus(*reply);
+    if (!status)
+        throw NetworkException::of(*reply);
+    co_return tokensOf(*status, reply->readAll());
+}
+
+GoogleTokens OAuthTokenEndpoint::tokensOf(int status, const QByteArray& body) const
+{
+    if (status != 200 || body.trimmed().isEmpty())
+        exchangeFailed(status);
+    const auto parsed = json::tryParse(body.toStdString());
+    if (!parsed || !parsed->is_object() || !parsed->contains("access_token") || !parsed->at("access_token").is_string())
+        exchangeFailed(status);
+    const double lifetime = json::optionalNumber(*parsed, "expires_in").value_or(defaultLifetimeSeconds);
+    return GoogleTokens{
+        .accessToken = json::requiredText(*parsed, "access_token"),
+        .expiresAt = clock_->now().addSecs(json::truncatedInteger(lifetime)),
+        .refreshToken = json::optionalText(*parsed, "refresh_token"),
+    };
+}
+
+}  // namespace fenro

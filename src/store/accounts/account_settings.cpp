@@ -1,0 +1,44 @@
+#include "store/accounts/account_settings.h"
+
+#include <nlohmann/json.hpp>
+
+namespace fenro::accountSettings {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* signatureKey = "signatureHtml";
+
+Json parse(const QString& settingsJson)
+{
+    Json settings = Json::parse(settingsJson.toStdString(), nullptr, false);
+    return settings.is_object() ? settings : Json::object();
+}
+
+QString dump(const Json& settings)
+{
+    return QString::fromStdString(settings.dump());
+}
+
+}  // namespace
+
+std::optional<QString> signature(const QString& settingsJson)
+{
+    const Json settings = parse(settingsJson);
+    const auto found = settings.find(signatureKey);
+    if (found == settings.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+QString withSignature(const QString& settingsJson, const std::optional<QString>& html)
+{
+    Json settings = parse(settingsJson);
+    if (html && !html->trimmed().isEmpty())
+        settings[signatureKey] = html->toStdString();
+    else
+        settings.erase(signatureKey);
+    return dump(settings);
+}
+
+}  // namespace fenro::accountSettings

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "store/queries/mail_sources.h"
+#include "store/contracts/mailbox_store.h"
+#include "store/records/stored_message.h"
+#include "parsers/mail_message.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+class MailboxStore;
+
+// Read-only questions about stored mail, answered from the local store alone.
+// The lists span the accounts the caller names, merged into one order.
+class MailQueries {
+public:
+    explicit MailQueries(StoreSource<MailboxStore> store);
+
+    // Newest first; an undated message counts as dated at the epoch.
+    QCoro::Task<std::vector<StoredMessage>> folderFor(std::vector<QString> accountIds, QString folder);
+    // Starred messages of any folder, ordered as folderFor orders them.
+    QCoro::Task<std::vector<StoredMessage>> starredFor(std::vector<QString> accountIds);
+    // The newest `limit` matches of every account; undated messages last.
+    QCoro::Task<std::vector<FoundMessage>> search(std::vector<QString> accountIds, MessageQuery query, int limit);
+    // The stored message with this key, in whatever folder it is.
+    QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId);
+    // The message's thread, oldest first; the message alone when it has no
+    // thread or the store knows none.
+    QCoro::Task<std::vector<StoredMessage>> threadFor(StoredMessage message);
+    QCoro::Task<std::vector<MailAttachment>> attachmentsFor(StoredMessage message);
+
+private:
+    // One store query per account, the answers merged and put in `order`.
+    using AccountQuery = std::function<QCoro::Task<std::vector<StoredMessage>>(MailboxStore&, QString)>;
+    using MessageOrder = void (*)(std::vector<StoredMessage>&);
+    QCoro::Task<std::vector<StoredMessage>> fromEveryAccount(std::vector<QString> accountIds, AccountQuery query,
+                                                             MessageOrder order);
+
+    StoreSource<MailboxStore> store_;
+};
+
+}  // namespace fenro

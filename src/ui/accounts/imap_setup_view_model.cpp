@@ -1,0 +1,154 @@
+#include "ui/accounts/imap_setup_view_model.h"
+
+#include "core/logging/error_text.h"
+#include "services/accounts/server_discovery.h"
+#include "ui/accounts/imap_dialog.h"
+#include "mail/controller/mail_controller.h"
+
+#include <QPointer>
+
+namespace fenro {
+
+ImapSetupViewModel::ImapSetupViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
+
+void ImapSetupViewModel::setServices(InboxServices services)
+{
+    services_ = std::move(services);
+}
+
+void ImapSetupViewModel::setManual(bool manual)
+{
+    if (manualChosen_ == manual)
+        return;
+    manualChosen_ = manual;
+    emit changed();
+}
+
+QString ImapSetupViewModel::imapSummary() const
+{
+    return found_ ? serverSummary(found_->imap) : QString();
+}
+
+QString ImapSetupViewModel::smtpSummary() const
+{
+    return found_ ? serverSummary(found_->smtp) : QString();
+}
+
+QString ImapSetupViewModel::foundImapServer() const
+{
+    return found_ ? serverField(found_->imap) : QString();
+}
+
+QString ImapSetupViewModel::foundSmtpServer() const
+{
+    return found_ ? serverField(found_->smtp) : QString();
+}
+
+QString ImapSetupViewModel::foundUsername() const
+{
+    return found_ ? found_->username : QString();
+}
+
+void ImapSetupViewModel::reset()
+{
+    ++generation_;
+    manualChosen_ = false;
+    found_.reset();
+    foundFor_.clear();
+    show(QStringLiteral("entry"), {});
+}
+
+void ImapSetupViewModel::show(QString stage, QString status)
+{
+    stage_ = std::move(stage);
+    status_ = std::move(status);
+    emit changed();
+}
+
+void ImapSetupViewModel::lookUp(const QString& email)
+{
+    const QString address = email.trimmed().toLower();
+    if (manualChosen_ || address == foundFor_ || addressDomain(address).isEmpty())
+        return;
+    lookUpTask(address, ++generation_);
+}
+
+QCoro::Task<> ImapSetupViewModel::lookUpTask(QString email, int generation)
+{
+    co_await ensureFound(std::move(email), generation);
+}
+
+QCoro::Task<bool> ImapSetupViewModel::ensureFound(QString email, int generation)
+{
+    if (!foundFor_.isEmpty() && email == foundFor_)
+        co_return true;
+    const QString domain = addressDomain(email);
+    if (domain.isEmpty() || !services_.discovery) {
+        found_.reset();
+        foundFor_.clear();
+        show(QStringLiteral("failed"), QStringLiteral("Enter an e-mail address such as name@example.com."));
+        co_return true;
+    }
+    show(QStringLiteral("lookingUp"), QStringLiteral("Looking up settings for %1…").arg(domain));
+    QPointer<ImapSetupViewModel> self(this);
+    const std::shared_ptr<ServerDiscovery> discovery = services_.discovery;
+    std::optional<DiscoveredServers> servers = co_await discovery->discover(email);
+    if (!self || generation != generation_)
+        co_return false;
+    found_ = std::move(servers);
+    foundFor_ = email;
+    if (!found_) {
+        show(QStringLiteral("failed"),
+             QStringLiteral("No settings were found for %1. Enter the servers below.").arg(domain));
+        co_return true;
+    }
+    show(QStringLiteral("found"), QStringLiteral("Settings found for %1.").arg(domain));
+    co_return true;
+}
+
+void ImapSetupViewModel::connectAccount(const QString& email, const QString& password, const QString& imapServer,
+                                        const QString& smtpServer, const QString& username)
+{
+    connectTask(email.trimmed().toLower(), password, imapServer, smtpServer, username, ++generation_);
+}
+
+QCoro::Task<> ImapSetupViewModel::connectTask(QString email, QString password, QString imapServer, QString smtpServer,
+                                              QString username, int generation)
+{
+    QPointer<ImapSetupViewModel> self(this);
+    if (!manualChosen_) {
+        const bool current = co_await ensureFound(email, generation);
+        if (!current || !self)
+            co_return;
+    }
+    std::optional<ImapConfig> config;
+    if (manual()) {
+        config = imapConfigFromDialog({.email = email,
+                                       .server = imapServer,
+                                       .username = username,
+                                       .password = password,
+                                       .smtpServer = smtpServer});
+        if (!config || config->imapHost.isEmpty()) {
+            if (stage_ != QLatin1String("failed"))
+                show(QStringLiteral("failed"), QStringLiteral("Enter the e-mail address and the IMAP server."));
+            co_return;
+        }
+    } else if (found_) {
+        config = imapConfigFromDiscovery(email, password, *found_);
+    } else {
+        co_return;  // the lookup said why
+    }
+    show(QStringLiteral("connecting"), QStringLiteral("Connecting to %1…").arg(config->imapHost));
+    const std::shared_ptr<MailController> mail = services_.mail;
+    co_await mail->connectImap(*config);
+    if (!self || generation != generation_)
+        co_return;
+    if (const std::optional<QString> error = mail->state().error) {
+        show(QStringLiteral("failed"), *error);
+        co_return;
+    }
+    show(QStringLiteral("entry"), {});
+    emit connected();
+}
+
+}  // namespace fenro

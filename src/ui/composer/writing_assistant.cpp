@@ -1,0 +1,388 @@
+#include "ui/composer/writing_assistant.h"
+
+#include "core/logging/log.h"
+#include "net/network_exception.h"
+#include "services/platform/api_exception.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+namespace fenro {
+
+namespace {
+
+const QString notSignedInText = QStringLiteral("Sign in from Settings to use Included AI.");
+const QString serviceUnreachableText = QStringLiteral("The AI service is unreachable right now.");
+const QString noLocalModelText = QStringLiteral("Set a local model in Settings first.");
+const QString localUnreachableText = QStringLiteral("The local model is unreachable. Is Ollama running?");
+const QString tooManyActionsText = QStringLiteral("You can save up to 10 custom actions.");
+const QString actionNotSavedText = QStringLiteral("Could not save the action. Are you online?");
+const QString actionSavedText = QStringLiteral("Action saved to your account.");
+constexpr int actionSavedSeconds = 4;
+constexpr int localTokenCap = 1024;
+
+const QString builtInPrefix = QStringLiteral("builtin:");
+const QString customPrefix = QStringLiteral("custom:");
+
+QVariantMap menuRow(const QString& value, const QString& label)
+{
+    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+}
+
+QVariantMap menuDivider()
+{
+    return {{QStringLiteral("divider"), true}};
+}
+
+// The action a menu value names, if any.
+std::optional<ComposeActionSpec> actionAt(const std::vector<ComposeActionSpec>& actions, const QString& value,
+                                          const QString& prefix)
+{
+    if (!value.startsWith(prefix))
+        return std::nullopt;
+    bool ok = false;
+    const int index = value.mid(prefix.size()).toInt(&ok);
+    if (!ok || index < 0 || index >= static_cast<int>(actions.size()))
+        return std::nullopt;
+    return actions[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+WritingAssistant::WritingAssistant(std::shared_ptr<WritingAssistanceServices> services, Sheet sheet, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , sheet_(std::move(sheet))
+{
+}
+
+WritingAssistant::~WritingAssistant()
+{
+    sheetClosed();
+}
+
+QString WritingAssistant::improveLabel() const
+{
+    return busy_ ? runningName_ + QStringLiteral("…") : QStringLiteral("Improve writing");
+}
+
+QString WritingAssistant::creditsUsedText() const
+{
+    return creditsUsed_ ? QString::number(*creditsUsed_) + QStringLiteral(" credits used") : QString();
+}
+
+QVariantList WritingAssistant::menuEntries() const
+{
+    QVariantList entries;
+    const auto& builtIns = builtInComposeActions();
+    for (std::size_t index = 0; index < builtIns.size(); ++index)
+        entries.append(menuRow(builtInPrefix + QString::number(index), builtIns[index].name));
+    if (!customActions_.empty()) {
+        entries.append(menuDivider());
+        for (std::size_t index = 0; index < customActions_.size(); ++index)
+            entries.append(menuRow(customPrefix + QString::number(index), customActions_[index].name));
+    }
+    entries.append(menuDivider());
+    entries.append(menuRow(*newComposeActionEntry().id, newComposeActionEntry().name));
+    return entries;
+}
+
+bool WritingAssistant::signedIn() const
+{
+    return services_ && services_->signedIn();
+}
+
+QCoro::Task<> WritingAssistant::loadCustomActions()
+{
+    if (!signedIn())
+        co_return;
+    QPointer<WritingAssistant> self(this);
+    auto services = services_;
+    std::vector<ComposeActionSpec> loaded;
+    try {
+        for (const auto& json : co_await services->composeActions())
+            loaded.push_back(ComposeActionSpec::fromJson(json));
+    } catch (...) {
+        qCWarning(logAi) << "compose actions not loaded:" << currentFailureKind();
+        co_return;  // the menu then offers the built-in actions only
+    }
+    if (!self || !open_)
+        co_return;
+    customActions_ = std::move(loaded);
+    emit changed();
+}
+
+QCoro::Task<> WritingAssistant::improveWriting()
+{
+    return start(Run{.name = QStringLiteral("Improving"), .instruction = std::nullopt, .localPrompt = localRewritePrompt});
+}
+
+QCoro::Task<> WritingAssistant::runAction(ComposeActionSpec action)
+{
+    const QString instruction = action.instruction;
+    return start(Run{
+        .name = action.name,
+        .instruction = instruction,
+        .localPrompt = [instruction](const QString& draft) { return localComposePrompt(draft, instruction); },
+    });
+}
+
+QCoro::Task<> WritingAssistant::start(Run run)
+{
+    const QString content = sheet_.body().trimmed();
+    if (content.isEmpty() || busy_)
+        co_return;
+    AiSettings settings;
+    if (services_)
+        settings = co_await services_->settings();
+    if (settings.mode == AiProviderMode::local) {
+        co_await runLocally(std::move(run), content, settings);
+        co_return;
+    }
+    if (!signedIn()) {
+        sheet_.setError(notSignedInText);
+        co_return;
+    }
+    co_await runRemotely(std::move(run), content);
+}
+
+int WritingAssistant::beginRun(const QString& name)
+{
+    busy_ = true;
+    runningName_ = name;
+    suggestion_.clear();
+    creditsUsed_.reset();
+    sheet_.setError(std::nullopt);
+    emit changed();
+    return ++runNumber_;
+}
+
+bool WritingAssistant::current(int run) const
+{
+    return open_ && run == runNumber_;
+}
+
+void WritingAssistant::finishRun(int run)
+{
+    if (!current(run))
+        return;
+    busy_ = false;
+    emit changed();
+}
+
+void WritingAssistant::appendSuggestion(const QString& text)
+{
+    suggestion_ += text;
+    emit changed();
+}
+
+QCoro::AsyncGenerator<SseEvent> WritingAssistant::remoteStream(const Run& run, QString token,
+                                                               std::optional<PersonalProvider> provider,
+                                                               QString content)
+{
+    if (run.instruction)
+        return services_->compose(std::move(token), *cancelToken_, *run.instruction, std::move(provider),
+                                  std::move(content));
+    return services_->improveWriting(std::move(token), *cancelToken_, std::move(provider), std::move(content));
+}
+
+QCoro::Task<> WritingAssistant::runRemotely(Run run, QString content)
+{
+    QPointer<WritingAssistant> self(this);
+    auto services = services_;
+    const int number = beginRun(run.name);
+    cancelToken_ = CancelToken();
+    try {
+        QString token = co_await services->intelligenceAccessToken();
+        auto provider = co_await services->personalProviderForRequest();
+        if (!self || !current(number))
+            co_return;
+        auto events = remoteStream(run, std::move(token), std::move(provider), content);
+        for (auto event = co_await events.begin(); event != events.end(); co_await ++event) {
+            if (!self || !current(number))
+                co_return;
+            if (const auto* delta = std::get_if<SseDelta>(&*event))
+                appendSuggestion(delta->text);
+            else if (const auto* usage = std::get_if<SseUsage>(&*event))
+                creditsUsed_ = usage->creditsUsed;
+            else if (const auto* failure = std::get_if<SseError>(&*event))
+                sheet_.setError(failure->message);
+        }
+        if (!self || !current(number))
+            co_return;
+        co_await services->refreshAccount();
+    } catch (const ApiException& failure) {
+        if (self && current(number))
+            sheet_.setError(failure.message());
+    } catch (const NetworkException& failure) {
+        if (self && current(number) && !failure.isCancellation())
+            sheet_.setError(serviceUnreachableText);
+    } catch (...) {
+        if (self)
+            finishRun(number);
+        throw;
+    }
+    if (self)
+        finishRun(number);
+}
+
+QCoro::Task<> WritingAssistant::runLocally(Run run, QString content, AiSettings settings)
+{
+    if (!settings.hasLocalEndpoint()) {
+        sheet_.setError(noLocalModelText);
+        co_return;
+    }
+    QPointer<WritingAssistant> self(this);
+    auto services = services_;
+    const int number = beginRun(run.name);
+    const LocalPrompt prompt = run.localPrompt(content);
+    try {
+        auto events = services->generateLocally(settings.localUrl, LocalGenerationRequest{
+                                                                       .model = *settings.localModel,
+                                                                       .system = prompt.system,
+                                                                       .prompt = prompt.prompt,
+                                                                       .numPredict = localTokenCap,
+                                                                   });
+        for (auto event = co_await events.begin(); event != events.end(); co_await ++event) {
+            if (!self || !current(number))
+                co_return;
+            if (const auto* delta = std::get_if<LocalDelta>(&*event))
+                appendSuggestion(delta->response);
+            else if (const auto* failure = std::get_if<LocalFailed>(&*event))
+                sheet_.setError(failure->message);
+        }
+    } catch (...) {
+        if (self && current(number))
+            sheet_.setError(localUnreachableText);
+    }
+    if (self)
+        finishRun(number);
+}
+
+void WritingAssistant::improve()
+{
+    improveWriting();
+}
+
+void WritingAssistant::choose(const QString& value)
+{
+    if (value == *newComposeActionEntry().id) {
+        openNewActionDialog();
+        return;
+    }
+    auto action = actionAt(builtInComposeActions(), value, builtInPrefix);
+    if (!action)
+        action = actionAt(customActions_, value, customPrefix);
+    if (action)
+        runAction(*action);
+}
+
+void WritingAssistant::cancel()
+{
+    if (!busy_)
+        return;
+    if (cancelToken_)
+        cancelToken_->cancel();
+    // A local stream cannot be aborted from here: it is left to end on its
+    // own, and its remaining events are ignored.
+    ++runNumber_;
+    busy_ = false;
+    emit changed();
+}
+
+QString WritingAssistant::takeSuggestion()
+{
+    if (busy_)
+        return {};
+    QString taken = suggestion_;
+    suggestion_.clear();
+    emit changed();
+    return taken;
+}
+
+void WritingAssistant::keepMine()
+{
+    if (busy_)
+        return;
+    suggestion_.clear();
+    emit changed();
+}
+
+void WritingAssistant::openNewActionDialog()
+{
+    if (customActions_.size() >= maxCustomComposeActions) {
+        sheet_.setError(tooManyActionsText);
+        return;
+    }
+    dialogOpen_ = true;
+    dialogError_.clear();
+    emit dialogChanged();
+}
+
+void WritingAssistant::closeNewActionDialog()
+{
+    dialogOpen_ = false;
+    dialogError_.clear();
+    emit dialogChanged();
+}
+
+void WritingAssistant::setDialogError(const QString& text)
+{
+    dialogError_ = text;
+    emit dialogChanged();
+}
+
+void WritingAssistant::saveNewAction(const QString& name, const QString& instruction)
+{
+    saveAction(name, instruction);
+}
+
+QCoro::Task<> WritingAssistant::saveAction(QString name, QString instruction)
+{
+    auto problem = validateComposeActionName(name);
+    if (!problem)
+        problem = validateComposeInstruction(instruction);
+    if (problem) {
+        setDialogError(*problem);
+        co_return;
+    }
+    if (!services_ || savingAction_) {
+        setDialogError(actionNotSavedText);
+        co_return;
+    }
+    QPointer<WritingAssistant> self(this);
+    auto services = services_;
+    savingAction_ = true;
+    emit dialogChanged();
+    std::optional<QString> failure;
+    std::optional<ComposeActionSpec> saved;
+    try {
+        saved = ComposeActionSpec::fromJson(co_await services->createComposeAction(instruction.trimmed(), name.trimmed()));
+    } catch (const ApiException& refused) {
+        failure = refused.message();
+    } catch (...) {
+        failure = actionNotSavedText;
+    }
+    if (!self)
+        co_return;
+    savingAction_ = false;
+    if (failure) {
+        setDialogError(*failure);
+        co_return;
+    }
+    customActions_.push_back(*saved);
+    closeNewActionDialog();
+    emit changed();
+    sheet_.showNotice(actionSavedText, actionSavedSeconds);
+}
+
+void WritingAssistant::sheetClosed()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (cancelToken_)
+        cancelToken_->cancel();
+}
+
+}  // namespace fenro

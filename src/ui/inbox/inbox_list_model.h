@@ -1,0 +1,94 @@
+#pragma once
+
+#include "store/records/stored_message.h"
+#include "ui/lists/list_splice.h"
+#include "mail/conversations/thread_summary.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+#include <QDateTime>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// The rows of the message list: day separators and conversation rows for the
+// inbox, or plain rows for search results. Row texts are made when a view asks
+// for them, so only the rows on screen cost anything.
+class InboxListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,  // "day" or "message"
+        LabelRole,                    // the day separator's label, upper-cased
+        KeyRole,
+        SenderRole,
+        SubjectRole,
+        PreviewRole,
+        DateRole,
+        CountRole,
+        UnreadRole,
+        StarredRole,
+        SelectedRole,
+    };
+
+    explicit InboxListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    // Older mail pages in at the end: a view asks for it once per page.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // Whether older mail than the rows shown can be had.
+    void setMoreAvailable(bool available);
+
+    // The inbox's conversations, with a separator before each new day label.
+    void showThreads(std::vector<ThreadSummary> threads, const QDateTime& now);
+    // Search results, one row each, without separators.
+    void showSearchResults(const std::vector<StoredMessage>& messages, const QDateTime& now);
+    void setSelectedKey(const QString& key);
+
+    int conversationCount() const { return static_cast<int>(threads_.size()); }
+    // The message of the conversation row with `key`, if it is listed.
+    std::optional<StoredMessage> messageWithKey(const QString& key) const;
+    // The key of the conversation row at `row` ("" for a separator).
+    QString keyAt(int row) const;
+
+signals:
+    // A view reached the end and older mail is to be loaded.
+    void moreRequested();
+
+private:
+    struct Row {
+        int thread = -1;  // index into threads_, or -1 for a separator
+        QString dayLabel{};
+        QDate day{};  // the separator's day; invalid for undated mail
+    };
+
+    // Changes the rows by one splice and announces the changed contents of
+    // the rows that stay, so that views keep their place.
+    void replace(std::vector<ThreadSummary> threads, std::vector<Row> rows, const QDateTime& now);
+    // Whether two rows stand for the same conversation or the same day.
+    static bool sameRow(const std::vector<ThreadSummary>& beforeThreads, const Row& before,
+                        const std::vector<ThreadSummary>& afterThreads, const Row& after);
+    // The roles whose values differ between a kept row before and now.
+    QList<int> changedRoles(const std::vector<ThreadSummary>& beforeThreads, const Row& before, const Row& after,
+                            bool newDay) const;
+    void announceChanges(const std::vector<ThreadSummary>& beforeThreads, const std::vector<Row>& keptRows,
+                         const ListSplice& splice, bool newDay);
+    int rowOfKey(const QString& key) const;
+
+    std::vector<ThreadSummary> threads_;
+    std::vector<Row> rows_;
+    QDateTime now_;
+    QString selectedKey_;
+    bool moreAvailable_ = false;
+    // A page was asked for and has not come in yet.
+    bool fetching_ = false;
+};
+
+}  // namespace fenro

@@ -1,0 +1,46 @@
+#include "ui/inbox/inbox_scope.h"
+
+#include "ui/app/app_scope.h"
+#include "services/signin/oauth_clients.h"
+#include "ui/composer/composer_launcher.h"
+#include "ui/inbox/message_route.h"
+#include "ui/app/screen_services.h"
+
+#include <QPointer>
+
+namespace fenro {
+
+InboxServices inboxServicesOf(AppScope& scope)
+{
+    ScreenServices& services = scope.services();
+    QPointer<NoticeCenter> notices(scope.notices());
+    const OAuthClients clients = OAuthClients::configured();
+    return InboxServices{
+        .mail = services.mailController(),
+        .clock = services.clock(),
+        .selection = services.selectedMessage(),
+        .searchQuery = services.searchQuery(),
+        .discovery = services.serverDiscovery(),
+        .notify =
+            [notices](QString text, QString actionLabel, std::function<void()> onAction) {
+                if (notices)
+                    notices->show(text, actionLabel, std::move(onAction));
+            },
+        .openComposer =
+            [](ReplySeed seed) {
+                if (ComposerLauncher* composer = ComposerLauncher::installed())
+                    composer->open(std::move(seed), std::nullopt);
+            },
+        .openInReader =
+            [](QString accountId, QString remoteId) {
+                if (MessageRoute* reader = MessageRoute::installed())
+                    reader->openMessage(accountId, remoteId);
+            },
+        .urlLauncher = services.urlLauncher(),
+        .signedIn = scope.signedInAccountSource(),
+        .gmailAvailable = !clients.googleClientId.isEmpty(),
+        .microsoftAvailable = !clients.microsoftClientId.isEmpty(),
+    };
+}
+
+}  // namespace fenro

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/app/signed_in_account_source.h"
+#include "mail/composing/reply_seed.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace fenro {
+
+class Clock;
+class MailController;
+class SearchQuery;
+class SelectedMessage;
+class ServerDiscovery;
+class UrlLauncher;
+
+// What the inbox and reading view-models use. The application fills it from
+// its service container; tests fill it with fakes.
+struct InboxServices {
+    std::shared_ptr<MailController> mail{};
+    std::shared_ptr<Clock> clock{};
+    std::shared_ptr<SelectedMessage> selection{};
+    std::shared_ptr<SearchQuery> searchQuery{};
+    // Finds the servers of an address for the IMAP dialog.
+    std::shared_ptr<ServerDiscovery> discovery{};
+    // Shows a floating notice; `onAction` runs when its action (if any) is chosen.
+    std::function<void(QString text, QString actionLabel, std::function<void()> onAction)> notify{};
+    // Opens the composer with an answer's seed.
+    std::function<void(ReplySeed seed)> openComposer{};
+    // Opens a stored message in the reader by its key, wherever it is kept.
+    std::function<void(QString accountId, QString remoteId)> openInReader{};
+    std::shared_ptr<UrlLauncher> urlLauncher{};
+    // Who is signed in to the platform, where the application knows it.
+    QPointer<SignedInAccountSource> signedIn{};
+    // Whether a Google and a Microsoft OAuth client id are configured.
+    bool gmailAvailable = false;
+    bool microsoftAvailable = false;
+
+    void showNotice(const QString& text) const
+    {
+        if (notify)
+            notify(text, {}, {});
+    }
+};
+
+}  // namespace fenro

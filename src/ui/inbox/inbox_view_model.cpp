@@ -1,0 +1,389 @@
+#include "ui/inbox/inbox_view_model.h"
+
+#include "core/async/clock.h"
+#include "ui/inbox/greeting.h"
+#include "ui/inbox/inbox_layout.h"
+#include "ui/inbox/inbox_shortcuts.h"
+#include "ui/inbox/inbox_texts.h"
+#include "ui/inbox/message_menu.h"
+#include "ui/inbox/snooze_choices.h"
+#include "ui/inbox/failure_notice.h"
+#include "ui/inbox/perform_message_action.h"
+#include "ui/inbox/selected_message.h"
+#include "mail/conversations/thread_grouping.h"
+#include "mail/texts/older_mail_text.h"
+#include "mail/controller/mail_controller.h"
+
+#include <QLocale>
+#include <QPointer>
+
+namespace fenro {
+
+InboxViewModel::InboxViewModel(QObject* parent) : InboxScopedViewModel(parent)
+{
+    connect(&model_, &InboxListModel::moreRequested, this, &InboxViewModel::loadMore);
+}
+
+InboxViewModel::~InboxViewModel() = default;
+
+void InboxViewModel::setServices(InboxServices services)
+{
+    for (QObject* followed : std::initializer_list<QObject*>{services_.mail.get(), services_.selection.get(),
+                                                              services_.searchQuery.get(), services_.signedIn.data()}) {
+        if (followed)
+            followed->disconnect(this);
+    }
+    services_ = std::move(services);
+    connect(services_.mail.get(), &MailController::stateChanged, this, &InboxViewModel::onState);
+    connect(services_.selection.get(), &SelectedMessage::changed, this, [this] {
+        model_.setSelectedKey(selectedKey());
+        emit selectionChanged();
+    });
+    connect(services_.selection.get(), &SelectedMessage::readRequested, this, &InboxViewModel::readerRequested);
+    connect(services_.searchQuery.get(), &SearchQuery::changed, this, &InboxViewModel::showList);
+    if (services_.signedIn)
+        connect(services_.signedIn, &SignedInAccountSource::signedInAccountChanged, this, &InboxViewModel::changed);
+    onState(services_.mail->state());
+    model_.setSelectedKey(selectedKey());
+    runShowingFailures(services_.mail->ensureRestored(), services_);
+}
+
+void InboxViewModel::onState(const MailState& state)
+{
+    if (const auto notice = newArrivalsNotice(state_.newArrivals, state.newArrivals))
+        services_.showNotice(*notice);
+    state_ = state;
+    showList();
+    runShowingFailures(loadDraftCount(), services_);
+}
+
+QCoro::Task<> InboxViewModel::loadDraftCount()
+{
+    QPointer<InboxViewModel> self(this);
+    auto mail = services_.mail;
+    const auto drafts = co_await mail->allDrafts();
+    if (!self)
+        co_return;
+    draftCount_ = static_cast<int>(drafts.size());
+    emit changed();
+}
+
+void InboxViewModel::showList()
+{
+    const QString query = searchQuery().trimmed();
+    shownQuery_ = query;
+    if (query.isEmpty()) {
+        ++searchGeneration_;
+        searchPending_ = false;
+        model_.showThreads(groupIntoThreads(state_.messages.all(), MailState::isInInbox), now());
+        model_.setMoreAvailable(state_.hasMore);
+    } else {
+        model_.setMoreAvailable(false);
+        searchPending_ = true;
+        runShowingFailures(runSearch(query), services_);
+    }
+    emit changed();
+}
+
+QCoro::Task<> InboxViewModel::runSearch(QString query)
+{
+    QPointer<InboxViewModel> self(this);
+    const int generation = ++searchGeneration_;
+    auto mail = services_.mail;
+    ParsedSearch parsed = parseSearch(query, now());
+    searchError_ = parsed.error;
+    std::vector<StoredMessage> results;
+    if (parsed.ok()) {
+        // The inbox's own field searches the inbox unless the query names a folder.
+        if (!parsed.query.scopeGiven)
+            parsed.query.scope = SearchScope::inbox;
+        std::vector<FoundMessage> found = co_await mail->search(std::move(parsed.query), searchPageSize);
+        for (FoundMessage& one : found)
+            results.push_back(std::move(one.message));
+    }
+    // A newer search or the plain inbox replaced this one while it ran.
+    if (!self || generation != searchGeneration_)
+        co_return;
+    searchPending_ = false;
+    model_.showSearchResults(results, now());
+    emit changed();
+}
+
+QString InboxViewModel::compactTitle() const
+{
+    return compactInboxTitle(state_.accounts);
+}
+
+QString InboxViewModel::olderMailText() const
+{
+    return fenro::olderMailText(state_.olderMail);
+}
+
+QString InboxViewModel::unreadTooltip() const
+{
+    return fenro::unreadTooltip(unreadCount());
+}
+
+QString InboxViewModel::unreadHeader() const
+{
+    return unreadHeaderText(unreadCount());
+}
+
+std::optional<SignedInAccount> InboxViewModel::signedInAccount() const
+{
+    return services_.signedIn ? services_.signedIn->signedInAccount() : std::nullopt;
+}
+
+QString InboxViewModel::greeting() const
+{
+    const auto signedIn = signedInAccount();
+    const std::optional<QString> firstAccount =
+        state_.accounts.empty() ? std::nullopt : std::optional<QString>(state_.accounts.front());
+    return greetingLine(now(), greetingName(signedIn ? signedIn->userName : std::nullopt,
+                                            signedIn ? std::optional<QString>(signedIn->email) : std::nullopt,
+                                            firstAccount));
+}
+
+QString InboxViewModel::greetingSubline() const
+{
+    return fenro::greetingSubline(unreadCount());
+}
+
+QString InboxViewModel::listMode() const
+{
+    if (searchPending_)
+        return QStringLiteral("searching");
+    if (!shownQuery_.isEmpty())
+        return model_.conversationCount() > 0 ? QStringLiteral("list") : QStringLiteral("empty");
+    return model_.conversationCount() > 0 || state_.syncing ? QStringLiteral("list") : QStringLiteral("empty");
+}
+
+QString InboxViewModel::emptyText() const
+{
+    if (!shownQuery_.isEmpty())
+        return searchError_.isEmpty() ? noSearchMatchText(shownQuery_) : searchError_;
+    return inboxZeroText(screeningCount());
+}
+
+QString InboxViewModel::searchQuery() const
+{
+    return services_.searchQuery ? services_.searchQuery->text() : QString();
+}
+
+void InboxViewModel::setSearchQuery(const QString& query)
+{
+    if (services_.searchQuery)
+        services_.searchQuery->set(query);
+}
+
+bool InboxViewModel::hasSelection() const
+{
+    return services_.selection && services_.selection->message().has_value();
+}
+
+QString InboxViewModel::selectedKey() const
+{
+    return hasSelection() ? services_.selection->message()->key() : QString();
+}
+
+QVariant InboxViewModel::selectedMessage() const
+{
+    return hasSelection() ? messageVariant(services_.selection->message()) : QVariant();
+}
+
+QString InboxViewModel::profileSeed() const
+{
+    if (const auto signedIn = signedInAccount())
+        return signedIn->email;
+    return state_.accounts.empty() ? QString() : state_.accounts.front();
+}
+
+QString InboxViewModel::profileName() const
+{
+    const auto signedIn = signedInAccount();
+    return signedIn ? signedIn->userName.value_or(QString()) : QString();
+}
+
+QString InboxViewModel::layoutFor(double width, bool connected) const
+{
+    switch (inboxLayoutFor(width, connected)) {
+    case InboxLayout::connectPrompt:
+        return QStringLiteral("connect");
+    case InboxLayout::compact:
+        return QStringLiteral("compact");
+    case InboxLayout::desktop:
+        break;
+    }
+    return QStringLiteral("desktop");
+}
+
+std::optional<StoredMessage> InboxViewModel::listed(const QString& key) const
+{
+    if (auto message = model_.messageWithKey(key))
+        return message;
+    // The reader may show a message that the list does not (yet) hold.
+    if (hasSelection() && selectedKey() == key)
+        return services_.selection->message();
+    return std::nullopt;
+}
+
+QVariant InboxViewModel::messageFor(const QString& key) const
+{
+    return messageVariant(listed(key));
+}
+
+void InboxViewModel::select(const QString& key)
+{
+    if (const auto message = listed(key))
+        services_.selection->select(*message);
+}
+
+QString InboxViewModel::takeReaderRequest()
+{
+    return services_.selection->takeReadRequest() ? selectedKey() : QString();
+}
+
+void InboxViewModel::clearSelection()
+{
+    services_.selection->clear();
+}
+
+bool InboxViewModel::handleKey(int key, int modifiers, bool typingInSearch)
+{
+    const auto selected = services_.selection->message();
+    switch (inboxShortcut(key, Qt::KeyboardModifiers(modifiers), selected.has_value(), typingInSearch)) {
+    case InboxAction::none:
+        return false;
+    case InboxAction::openPalette:
+        emit paletteRequested();
+        return true;
+    case InboxAction::composeNew:
+        emit composeRequested();
+        return true;
+    case InboxAction::reply:
+        return perform(*selected, MessageAction::reply);
+    case InboxAction::replyAll:
+        return perform(*selected, MessageAction::replyAll);
+    case InboxAction::forward:
+        return perform(*selected, MessageAction::forward);
+    case InboxAction::archive:
+        return perform(*selected, MessageAction::archive);
+    case InboxAction::trash:
+        return perform(*selected, MessageAction::trash);
+    }
+    return false;
+}
+
+bool InboxViewModel::perform(const StoredMessage& message, MessageAction action)
+{
+    if (action == MessageAction::snooze)
+        emit snoozeRequested(message.key());
+    else
+        performMessageAction(services_, message, action, this);
+    return true;
+}
+
+QVariantList InboxViewModel::menuEntries(const QString& key) const
+{
+    const auto message = listed(key);
+    return message ? menuEntryList(messageMenuEntries(*message)) : QVariantList();
+}
+
+void InboxViewModel::chooseMenuEntry(const QString& key, const QString& value)
+{
+    const auto message = listed(key);
+    const auto action = enumFromName(messageActionNames, value);
+    if (message && action)
+        perform(*message, *action);
+}
+
+void InboxViewModel::swipe(const QString& key, const QString& direction)
+{
+    if (const auto message = listed(key))
+        perform(*message, direction == QLatin1String("delete") ? MessageAction::trash : MessageAction::archive);
+}
+
+QVariantMap InboxViewModel::snoozeOptions()
+{
+    snoozeChoices_ = snoozeChoicesAt(now());
+    QVariantList fixed;
+    for (const SnoozeChoice& choice : snoozeChoices_.fixed)
+        fixed.append(QVariantMap{{QStringLiteral("label"), choice.label}, {QStringLiteral("wakeAt"), choice.wakeAt}});
+    return {{QStringLiteral("fixed"), fixed},
+            {QStringLiteral("pickLabel"), pickADayLabel},
+            {QStringLiteral("firstYear"), snoozeChoices_.firstDay.year()},
+            {QStringLiteral("firstMonth"), snoozeChoices_.firstDay.month()}};
+}
+
+bool InboxViewModel::snoozeDayOffered(int year, int month, int day) const
+{
+    const QDate date(year, month, day);
+    return date.isValid() && date >= snoozeChoices_.firstDay && date <= snoozeChoices_.lastDay;
+}
+
+QString InboxViewModel::snoozeMonthTitle(int year, int month) const
+{
+    // Dates read the same whatever the system's language.
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(QDate(year, month, 1), QStringLiteral("MMMM yyyy"));
+}
+
+void InboxViewModel::snoozeUntil(const QString& key, const QDateTime& wakeAt)
+{
+    if (const auto message = listed(key); message && wakeAt.isValid())
+        runShowingFailures(services_.mail->snooze(*message, wakeAt), services_);
+}
+
+void InboxViewModel::snoozeOnDay(const QString& key, int year, int month, int day)
+{
+    if (snoozeDayOffered(year, month, day))
+        snoozeUntil(key, morningOf(QDate(year, month, day)));
+}
+
+void InboxViewModel::answer(const QString& key, const QString& kind)
+{
+    const auto message = listed(key);
+    const auto action = enumFromName(messageActionNames, kind);
+    const bool isAnswer =
+        action == MessageAction::reply || action == MessageAction::replyAll || action == MessageAction::forward;
+    if (message && isAnswer)
+        perform(*message, *action);
+}
+
+void InboxViewModel::archive(const QString& key)
+{
+    if (const auto message = listed(key))
+        perform(*message, MessageAction::archive);
+}
+
+void InboxViewModel::trash(const QString& key)
+{
+    if (const auto message = listed(key))
+        perform(*message, MessageAction::trash);
+}
+
+void InboxViewModel::sync()
+{
+    runShowingFailures(services_.mail->sync(), services_);
+}
+
+void InboxViewModel::loadMore()
+{
+    runShowingFailures(services_.mail->loadMore(), services_);
+}
+
+void InboxViewModel::markAllRead()
+{
+    runShowingFailures(services_.mail->markAllRead(), services_);
+}
+
+void InboxViewModel::connectOAuth(const QString& providerType)
+{
+    runShowingFailures(services_.mail->connectOAuth(providerType), services_);
+}
+
+QDateTime InboxViewModel::now() const
+{
+    return services_.clock ? services_.clock->now() : QDateTime::currentDateTime();
+}
+
+}  // namespace fenro

@@ -1,0 +1,109 @@
+#include "ui/palette/command_palette_view_model.h"
+
+#include "core/logging/log.h"
+#include "ui/app/app_scope.h"
+#include "ui/app/screen_services.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace fenro {
+
+CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : ScopedViewModel(parent) {}
+
+void CommandPaletteViewModel::bindScope(AppScope& scope)
+{
+    setSearch(controllerSearch(scope.services().mailController()));
+    setOpen(readerOpen());
+}
+
+void CommandPaletteViewModel::reopen()
+{
+    isOpen_ = true;
+    lastText_.clear();
+    show({});
+}
+
+void CommandPaletteViewModel::setText(const QString& text)
+{
+    lastText_ = text;
+    const ParsedSearch parsed = parseSearch(text, now_());
+    if (!parsed.ok()) {
+        show({}, {}, parsed.error);
+        return;
+    }
+    if (isBlank(parsed.query)) {
+        show({});
+        return;
+    }
+    if (search_)
+        run(text, parsed.query);
+}
+
+QCoro::Task<> CommandPaletteViewModel::run(QString text, MessageQuery query)
+{
+    QPointer<CommandPaletteViewModel> self(this);
+    const SearchFunction search = search_;
+    std::vector<FoundMessage> found;
+    try {
+        found = co_await search(query, maxResults);
+    } catch (const std::exception&) {
+        // A failed search leaves the rows of the last one; the palette has no
+        // room for an error and the next keystroke asks again.
+        qCWarning(logSearch) << "palette search failed:" << currentFailureKind();
+        co_return;
+    }
+    if (!self || !isOpen_ || lastText_ != text)
+        co_return;
+    if (found.size() > static_cast<std::size_t>(maxResults))
+        found.resize(maxResults);
+    show(std::move(found), matchedTexts(query));
+}
+
+void CommandPaletteViewModel::show(std::vector<FoundMessage> found, std::vector<QString> matched, QString error)
+{
+    error_ = std::move(error);
+    results_.setResults(std::move(found), std::move(matched));
+    selectedIndex_ = 0;
+    emit selectionChanged();
+}
+
+bool CommandPaletteViewModel::moveSelection(int delta)
+{
+    if (!hasResults())
+        return false;
+    const int moved = std::clamp(selectedIndex_ + delta, 0, results_.rowCount() - 1);
+    if (moved != selectedIndex_) {
+        selectedIndex_ = moved;
+        emit selectionChanged();
+    }
+    return true;
+}
+
+void CommandPaletteViewModel::openSelected()
+{
+    if (hasResults())
+        openAt(std::clamp(selectedIndex_, 0, results_.rowCount() - 1));
+}
+
+void CommandPaletteViewModel::openAt(int index)
+{
+    if (!isOpen_ || index < 0 || index >= results_.rowCount())
+        return;
+    const StoredMessage chosen = results_.messages()[static_cast<std::size_t>(index)];
+    isOpen_ = false;
+    emit closed(chosen.key());
+    if (open_)
+        open_(chosen, results_.matched());
+}
+
+void CommandPaletteViewModel::close()
+{
+    if (!isOpen_)
+        return;
+    isOpen_ = false;
+    emit closed({});
+}
+
+}  // namespace fenro

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "store/records/stored_message.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace fenro {
+
+// What the reader shows for a message body: sanitised rich text, or plain text.
+struct ReaderBody {
+    bool rich = false;
+    QString text{};
+
+    bool operator==(const ReaderBody&) const = default;
+};
+
+inline const QString noReadableTextYet = QStringLiteral("This message has no readable text yet.");
+
+// The HTML part (sanitised) when it is not blank; otherwise the plain part,
+// else the message's preview, else a fixed text.
+ReaderBody readerBodyFor(const std::optional<StoredBody>& body, const StoredMessage& message);
+
+// The body with every occurrence of the folded `matched` texts in bold. A
+// plain body becomes rich text: the mail's text is escaped first and keeps
+// its lines and spaces, so nothing of it is read as markup. A rich body (as
+// readerBodyFor sanitised it) is marked in its text only, never inside a tag;
+// an occurrence split by a tag stays unmarked.
+ReaderBody withMatchesMarked(ReaderBody body, const std::vector<QString>& matched);
+
+}  // namespace fenro
