@@ -4,10 +4,19 @@
 FUZZ_RSS_LIMIT_MB=2048
 FUZZ_INPUT_TIMEOUT_S=10
 
+# Laying out one message must take far less than a person waits for a window
+# that stopped answering.
+fuzz_input_timeout() {
+  case "$(basename "$1")" in
+    fenro_fuzz_html_layout) echo 2 ;;
+    *) echo "$FUZZ_INPUT_TIMEOUT_S" ;;
+  esac
+}
+
 fuzz_seeds() {
   case "$(basename "$1")" in
     fenro_fuzz_mime_message) echo tests/fixtures/mail/*.eml tests/fixtures/hostile/*.eml ;;
-    fenro_fuzz_html_sanitizer) echo fuzz/seeds/html/* ;;
+    fenro_fuzz_html_sanitizer | fenro_fuzz_html_layout) echo fuzz/seeds/html/* ;;
   esac
 }
 
@@ -18,7 +27,7 @@ run_fuzzer() {
   # shellcheck disable=SC2086
   [ -z "$seeds" ] || cp $seeds "$corpus"/
   local status=0
-  "$fuzzer" -rss_limit_mb="$FUZZ_RSS_LIMIT_MB" -timeout="$FUZZ_INPUT_TIMEOUT_S" "$@" "$corpus" || status=$?
+  "$fuzzer" -rss_limit_mb="$FUZZ_RSS_LIMIT_MB" -timeout="$(fuzz_input_timeout "$fuzzer")" "$@" "$corpus" || status=$?
   rm -rf "$corpus"
   return "$status"
 }

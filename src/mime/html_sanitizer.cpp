@@ -1,6 +1,7 @@
 #include "mime/html_sanitizer.h"
 
 #include "mime/html_nesting.h"
+#include "mime/layout_lengths.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -75,8 +76,10 @@ QString sanitizedStyle(const QString& style)
             continue;
         const QString property = declaration.left(colon).trimmed().toLower();
         const QString value = declaration.mid(colon + 1).trimmed();
-        if (keptStyleProperties.contains(property) && isPlainStyleValue(value))
-            kept << property + QStringLiteral(": ") + value;
+        if (!keptStyleProperties.contains(property) || !isPlainStyleValue(value))
+            continue;
+        if (const std::optional<QString> bounded = clampedLayoutStyle(property, value))
+            kept << property + QStringLiteral(": ") + *bounded;
     }
     return kept.join(QStringLiteral("; "));
 }
@@ -89,6 +92,8 @@ QString attributeText(const GumboAttribute& attribute)
         value = sanitizedStyle(value);
     else if (!keptAttributes.contains(name) || !isPlainStyleValue(value))
         return {};
+    else
+        value = clampedLayoutAttribute(name, value).value_or(QString());
     if (value.isEmpty())
         return {};
     return QStringLiteral(" %1=\"%2\"").arg(name, escaped(value));

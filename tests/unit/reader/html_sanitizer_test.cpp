@@ -149,5 +149,41 @@ TEST(HtmlSanitizer, ShowsANoticeInsteadOfHtmlPastTheSizeLimit)
     EXPECT_EQ(sanitizeMailHtml(pastLimit), QStringLiteral("<p>") + tooLargeToDisplay + QStringLiteral("</p>"));
 }
 
+// Every number the text layout reads is held to bounds: a cell padding of
+// fifty million pixels made the layout loop for good. Ordinary values, and
+// words and colours beside the numbers, come through as written.
+TEST(HtmlSanitizer, ClampsEveryNumberThatReachesLayout)
+{
+    const struct {
+        const char* html;
+        const char* expected;
+    } cases[] = {
+        {"<table cellpadding='50000000'><tr><td>x</td></tr></table>", "<table cellpadding=\"200\">"},
+        {"<table cellspacing='1e400'><tr><td>x</td></tr></table>", "<table cellspacing=\"200\">"},
+        {"<table width='99999999'><tr><td>x</td></tr></table>", "<table width=\"2000\">"},
+        {"<table width='250%'><tr><td>x</td></tr></table>", "<table width=\"100%\">"},
+        {"<table border='-5'><tr><td>x</td></tr></table>", "<table border=\"0\">"},
+        {"<table><tr><td colspan='99999' rowspan='0'>x</td></tr></table>", "<td colspan=\"100\" rowspan=\"1\">"},
+        {"<font size='-2'>x</font>", "<font size=\"-2\">"},
+        {"<hr size='99999'>", "<hr size=\"100\">"},
+        {"<div style='margin: 1073741824px'>x</div>", "<div style=\"margin: 200px\">"},
+        {"<div style='margin: 0 auto 1073741824px 10px'>x</div>", "<div style=\"margin: 0 auto 200px 10px\">"},
+        {"<div style='padding-left: 9e99em'>x</div>", "<div style=\"padding-left: 12.5em\">"},
+        {"<div style='padding: 3000pt'>x</div>", "<div style=\"padding: 150pt\">"},
+        {"<div style='width: 1000000px; color: #123456'>x</div>", "<div style=\"width: 2000px; color: #123456\">"},
+        {"<div style='font-size: 100000px'>x</div>", "<div style=\"font-size: 120px\">"},
+        {"<div style='line-height: 150%'>x</div>", "<div style=\"line-height: 150%\">"},
+        {"<div style='text-indent: -5000px'>x</div>", "<div style=\"text-indent: -200px\">"},
+        {"<div style='margin-top: -40px'>x</div>", "<div style=\"margin-top: 0px\">"},
+        {"<p style='padding: 12px 24px'>x</p>", "<p style=\"padding: 12px 24px\">"},
+        {"<p style='height: 20vw; color: red'>x</p>", "<p style=\"color: red\">"},
+        {"<table><tr><td width='abc'>x</td></tr></table>", "<td>x</td>"},
+    };
+    for (const auto& c : cases) {
+        const QString clean = sanitizeMailHtml(QString::fromUtf8(c.html));
+        EXPECT_TRUE(clean.contains(QString::fromUtf8(c.expected))) << c.html << "\n  became: " << clean.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace fenro
