@@ -36,6 +36,8 @@ Window {
         Icon { objectName: "icon"; name: "edit"; size: 18 }
     }
 
+    Item { objectName: "opener"; width: 10; height: 10; focus: true }
+
     function openMenu(x, y) {
         menu.openAt(x, y, [
             {value: "archive", label: "Archive", icon: "archive", keys: ["E"]},
@@ -111,12 +113,43 @@ TEST_F(SharedPiecesTest, MenuClickedOutsideIsDismissedWithoutAValue)
 {
     openMenu(100, 650);
     QObject* menu = engine.rootObjects().first()->findChild<QObject*>(QStringLiteral("menu"));
-    // Three rows: 3 * 38 + 16 = 130 high, so it opens above the pointer.
-    EXPECT_DOUBLE_EQ(menu->property("y").toDouble(), 650 - 130);
+    // Two entries and a separator: 2 * 34 + 9 + 16 = 93 high, so it ends at the pointer.
+    EXPECT_DOUBLE_EQ(menu->property("height").toDouble(), 93);
+    EXPECT_DOUBLE_EQ(menu->property("y").toDouble(), 650 - 93);
 
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(900, 40));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("wasDismissed").toBool(); }, 1000));
     EXPECT_EQ(window->property("chosenValue").toString(), "");
+}
+
+TEST_F(SharedPiecesTest, MenuIsDrivenByKeysAndGivesFocusBack)
+{
+    QQuickItem* opener = findItem(window, "opener");
+    opener->forceActiveFocus();
+    openMenu(100, 100);
+    QObject* menu = engine.rootObjects().first()->findChild<QObject*>(QStringLiteral("menu"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 1000));
+    EXPECT_TRUE(findItem(window, "menuEntry:archive")->hasActiveFocus());
+
+    // Down passes over the separator; End and Home stop at the ends.
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(findItem(window, "menuEntry:read")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(findItem(window, "menuEntry:read")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Home);
+    EXPECT_TRUE(findItem(window, "menuEntry:archive")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_End);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(window->property("chosenValue").toString(), "read");
+    EXPECT_FALSE(menu->property("visible").toBool());
+    EXPECT_TRUE(opener->hasActiveFocus());
+
+    // Escape dismisses it, and focus goes back again.
+    openMenu(100, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 1000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("wasDismissed").toBool(); }, 1000));
+    EXPECT_TRUE(opener->hasActiveFocus());
 }
 
 TEST_F(SharedPiecesTest, AppTellsWhenMailLivesOnlyInMemory)

@@ -1,16 +1,26 @@
 import QtQuick
 import Fenro
 
-// One entry of the context menu: icon, label and key caps; or a separator line.
+// One entry of the context menu: icon, label and key caps; or a separator
+// line. The row takes its own presses, so nothing beneath the menu sees them.
 Item {
     id: row
 
     required property var entry
+    property bool current: false
     signal tapped()
+    signal hovered()
 
     readonly property bool divider: entry.divider === true
+    readonly property string shortcut: (entry.keys || []).join("+")
 
-    implicitHeight: divider ? 9 : 34
+    implicitHeight: divider ? MenuPlacement.dividerHeight : MenuPlacement.rowHeight
+    Accessible.role: divider ? Accessible.Separator : Accessible.MenuItem
+    Accessible.name: entry.label || ""
+    Accessible.description: shortcut
+    Accessible.focusable: !divider
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: if (!divider) row.tapped()
 
     Rectangle {
         visible: row.divider
@@ -27,7 +37,7 @@ Item {
         visible: !row.divider
         anchors.fill: parent
         radius: Metrics.radiusM
-        color: hover.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
+        color: row.current ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
         Behavior on color { ColorAnimation { duration: 120 } }
     }
 
@@ -72,14 +82,12 @@ Item {
         }
     }
 
-    HoverHandler {
-        id: hover
-        enabled: !row.divider
-        cursorShape: Qt.PointingHandCursor
-    }
-
-    TapHandler {
-        enabled: !row.divider
-        onTapped: row.tapped()
+    MouseArea {
+        anchors.fill: parent
+        // A separator takes presses too, so that they do not fall through.
+        hoverEnabled: !row.divider
+        cursorShape: row.divider ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onEntered: if (!row.divider) row.hovered()
+        onClicked: if (!row.divider) row.tapped()
     }
 }

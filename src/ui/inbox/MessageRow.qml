@@ -226,6 +226,7 @@ Item {
 
     FenroContextMenu {
         id: menu
+        objectName: "messageMenu"
         onChosen: value => row.inbox.chooseMenuEntry(row.key, value)
     }
 }

@@ -8,25 +8,26 @@ namespace {
 struct PlacementCase {
     const char* why;
     QPointF pointer;
-    int entries;
+    double height;
     QPointF expected;
 };
 
 TEST(ContextMenuPlacement, KeepsTheMenuInsideTheOverlay)
 {
     const QSizeF overlay(1200, 800);
-    // Four entries: 4 * 38 + 16 = 168 high.
+    // Four entries and a separator: 4 * 34 + 9 + 16 = 161 high.
+    ASSERT_EQ(contextMenuHeight(4, 1), 161);
     const PlacementCase cases[] = {
-        {"room on every side: at the pointer", {100, 100}, 4, {100, 100}},
-        {"10 from the right edge: right edge 12 inside", {1190, 100}, 4, {1200 - 248 - 12, 100}},
-        {"exactly touching the right margin stays", {1200 - 248 - 12, 100}, 4, {1200 - 248 - 12, 100}},
-        {"near the bottom: above the pointer", {100, 750}, 4, {100, 750 - 168}},
-        {"exactly touching the bottom margin stays", {100, 800 - 12 - 168}, 4, {100, 800 - 12 - 168}},
-        {"taller than the room above: clamped to 12", {100, 150}, 20, {100, 12}},
-        {"bottom-right corner flips both ways", {1195, 790}, 4, {940, 790 - 168}},
+        {"room on every side: at the pointer", {100, 100}, 161, {100, 100}},
+        {"10 from the right edge: right edge 12 inside", {1190, 100}, 161, {1200 - 248 - 12, 100}},
+        {"exactly touching the right margin stays", {1200 - 248 - 12, 100}, 161, {1200 - 248 - 12, 100}},
+        {"near the bottom: above the pointer", {100, 750}, 161, {100, 750 - 161}},
+        {"exactly touching the bottom margin stays", {100, 800 - 12 - 161}, 161, {100, 800 - 12 - 161}},
+        {"taller than the room above: clamped to 12", {100, 150}, 700, {100, 12}},
+        {"bottom-right corner flips both ways", {1195, 790}, 161, {940, 790 - 161}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(contextMenuPlacement(c.pointer, overlay, c.entries), c.expected) << c.why;
+        EXPECT_EQ(contextMenuPlacement(c.pointer, overlay, c.height), c.expected) << c.why;
 }
 
 }  // namespace
