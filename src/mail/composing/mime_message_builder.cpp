@@ -14,10 +14,27 @@ QByteArray headerBytes(const QString& value)
     return headerSafe(value).toUtf8();
 }
 
+// One entry the person typed: a bare address or "Name <address>". A name
+// outside ASCII is written as an encoded word; an entry that is not one
+// mailbox is written as it stands.
+void addAddress(InternetAddressList* list, const QString& address)
+{
+    const QByteArray entry = headerBytes(address.trimmed());
+    GObjectPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, entry.constData()));
+    if (parsed && internet_address_list_length(parsed.get()) == 1 &&
+        INTERNET_ADDRESS_IS_MAILBOX(internet_address_list_get_address(parsed.get(), 0))) {
+        internet_address_list_append(list, parsed.get());
+        return;
+    }
+    GObjectPtr<InternetAddress> literal(internet_address_mailbox_new(nullptr, entry.constData()));
+    internet_address_list_add(list, literal.get());
+}
+
 void addAddresses(GMimeMessage* message, GMimeAddressType type, const std::vector<QString>& addresses)
 {
+    InternetAddressList* list = g_mime_message_get_addresses(message, type);
     for (const QString& address : addresses)
-        g_mime_message_add_mailbox(message, type, nullptr, headerBytes(address.trimmed()).constData());
+        addAddress(list, address);
 }
 
 void setHeader(GMimeMessage* message, const char* name, const QString& value)
@@ -25,10 +42,13 @@ void setHeader(GMimeMessage* message, const char* name, const QString& value)
     g_mime_object_set_header(GMIME_OBJECT(message), name, headerBytes(value).constData(), "utf-8");
 }
 
+// Quoted-printable keeps every line of the body under 77 characters, however
+// long the person's paragraph, and no byte outside ASCII travels raw.
 GObjectPtr<GMimeObject> textPart(const char* subtype, const QString& text)
 {
     GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
     g_mime_text_part_set_text(part, text.toUtf8().constData());
+    g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
     return GObjectPtr<GMimeObject>(GMIME_OBJECT(part));
 }
 
@@ -112,13 +132,15 @@ QString headerSafe(const QString& value)
     return safe;
 }
 
-QByteArray buildOutgoingMessage(const DraftMessage& draft, const QString& fromAddress)
+QByteArray buildOutgoingMessage(const DraftMessage& draft, const QString& fromAddress, BccHeader bcc)
 {
     ensureGMime();
     GObjectPtr<GMimeMessage> message(g_mime_message_new(TRUE));
     addAddresses(message.get(), GMIME_ADDRESS_TYPE_FROM, {fromAddress});
     addAddresses(message.get(), GMIME_ADDRESS_TYPE_TO, draft.to);
     addAddresses(message.get(), GMIME_ADDRESS_TYPE_CC, draft.cc);
+    if (bcc == BccHeader::written)
+        addAddresses(message.get(), GMIME_ADDRESS_TYPE_BCC, draft.bcc);
     if (draft.subject)
         g_mime_message_set_subject(message.get(), headerBytes(*draft.subject).constData(), "utf-8");
     stampDateAndId(message.get(), fromAddress, draft.rfcMessageId);

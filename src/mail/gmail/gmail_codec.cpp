@@ -1,5 +1,6 @@
 #include "mail/gmail/gmail_codec.h"
 
+#include "mail/composing/mime_message_builder.h"
 #include "parsers/format_exception.h"
 #include "parsers/json_fields.h"
 #include "store/records/mail_vocabulary.h"
@@ -203,6 +204,12 @@ std::vector<MailAttachment> GmailCodec::parseAttachments(const Json& message)
         });
     });
     return attachments;
+}
+
+QString GmailCodec::buildRawMessage(const DraftMessage& draft, const QString& from)
+{
+    const QByteArray message = buildOutgoingMessage(draft, from, BccHeader::written);
+    return QString::fromLatin1(message.toBase64(QByteArray::Base64UrlEncoding));
 }
 
 }  // namespace fenro

@@ -1,5 +1,6 @@
 #include "parsers/format_exception.h"
 #include "mail/gmail/gmail_codec.h"
+#include "mime/mime_message_parser.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ QString declaredBoundary(const QString& message, const QString& kind)
     return declared.match(message).captured(1);
 }
 
-TEST(GmailCodec, BuildsAPlainMessageByteForByte)
+TEST(GmailCodec, BuildsThePlainMessageAsBase64UrlOfTheSharedWriter)
 {
     const DraftMessage draft{.to = {"bob@x.test", "carol@y.test"},
                              .subject = QString("Grüße"),
@@ -153,22 +154,21 @@ TEST(GmailCodec, BuildsAPlainMessageByteForByte)
                              .rfcReferences = {"<m0@x>", "<m1@x>"}};
 
     const QString raw = GmailCodec::buildRawMessage(draft, "me@gmail.test");
+    const QByteArray bytes = QByteArray::fromBase64(raw.toLatin1(), QByteArray::Base64UrlEncoding);
 
-    EXPECT_EQ(decodedRaw(raw), "From: me@gmail.test\r\n"
-                               "To: bob@x.test, carol@y.test\r\n"
-                               "Subject: Grüße\r\n"
-                               "In-Reply-To: <m1@x>\r\n"
-                               "References: <m0@x> <m1@x>\r\n"
-                               "MIME-Version: 1.0\r\n"
-                               "Content-Type: text/plain; charset=\"UTF-8\"\r\n"
-                               "Content-Transfer-Encoding: 8bit\r\n"
-                               "\r\n"
-                               "Hi Bob,\nsee you.");
     // base64url with padding
-    EXPECT_EQ(raw, QString::fromLatin1(decodedRaw(raw).toUtf8().toBase64(QByteArray::Base64UrlEncoding)));
+    EXPECT_EQ(raw, QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding)));
+    EXPECT_TRUE(bytes.contains("\r\nFrom: me@gmail.test\r\n") || bytes.startsWith("From: me@gmail.test\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nTo: bob@x.test, carol@y.test\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nIn-Reply-To: <m1@x>\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nReferences: <m0@x> <m1@x>\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nSubject: =?UTF-8?B?")) << bytes.constData();
+    const MailMessage read = parseMimeMessage(bytes);
+    EXPECT_EQ(read.subject, "Grüße");
+    EXPECT_EQ(read.plainText, "Hi Bob,\r\nsee you.\r\n");
 }
 
-TEST(GmailCodec, NestsTheAlternativeBlockInsideTheMixedBlock)
+TEST(GmailCodec, NestsTheAlternativeBlockInsideTheMixedBlockAndNamesBcc)
 {
     const DraftMessage draft{.cc = {"cc@x.test"},
                              .bcc = {"bcc@x.test"},
@@ -176,35 +176,20 @@ TEST(GmailCodec, NestsTheAlternativeBlockInsideTheMixedBlock)
                              .html = QString("<b>rich</b>"),
                              .attachments = {{"a.bin", QByteArray("\x00\x01\xff", 3)}}};
 
-    EXPECT_EQ(withNamedBoundaries(decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"))),
-              "From: me@gmail.test\r\n"
-              "To: \r\n"
-              "Cc: cc@x.test\r\n"
-              "Bcc: bcc@x.test\r\n"
-              "MIME-Version: 1.0\r\n"
-              "Content-Type: multipart/mixed; boundary=\"MIX\"\r\n"
-              "\r\n"
-              "--MIX\r\n"
-              "Content-Type: multipart/alternative; boundary=\"ALT\"\r\n"
-              "\r\n"
-              "--ALT\r\n"
-              "Content-Type: text/plain; charset=\"UTF-8\"\r\n"
-              "Content-Transfer-Encoding: 8bit\r\n"
-              "\r\n"
-              "plain\r\n"
-              "--ALT\r\n"
-              "Content-Type: text/html; charset=\"UTF-8\"\r\n"
-              "Content-Transfer-Encoding: 8bit\r\n"
-              "\r\n"
-              "<b>rich</b>\r\n"
-              "--ALT--\r\n"
-              "--MIX\r\n"
-              "Content-Type: application/octet-stream; name=\"a.bin\"\r\n"
-              "Content-Disposition: attachment; filename=\"a.bin\"\r\n"
-              "Content-Transfer-Encoding: base64\r\n"
-              "\r\n"
-              "AAH/\r\n"
-              "--MIX--");
+    const QString message = withNamedBoundaries(decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test")));
+
+    EXPECT_TRUE(message.contains("\r\nBcc: bcc@x.test\r\n"));
+    EXPECT_TRUE(message.contains("Content-Type: multipart/mixed; boundary=\"MIX\"\r\n"));
+    const qsizetype alternative = message.indexOf("--MIX\r\nContent-Type: multipart/alternative; boundary=\"ALT\"");
+    const qsizetype plain = message.indexOf("--ALT\r\nContent-Type: text/plain");
+    const qsizetype html = message.indexOf("--ALT\r\nContent-Type: text/html");
+    const qsizetype attachment = message.indexOf("--MIX\r\nContent-Type: application/octet-stream");
+    EXPECT_GT(alternative, 0);
+    EXPECT_GT(plain, alternative);
+    EXPECT_GT(html, plain);
+    EXPECT_GT(message.indexOf("--ALT--"), html);
+    EXPECT_GT(attachment, message.indexOf("--ALT--"));
+    EXPECT_TRUE(message.contains("\r\n\r\nAAH/\r\n"));
 }
 
 TEST(GmailCodec, KeepsLineBreaksInHeaderValuesFromStartingNewHeaders)
@@ -216,12 +201,15 @@ TEST(GmailCodec, KeepsLineBreaksInHeaderValuesFromStartingNewHeaders)
 
     const QString message = decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"));
 
-    EXPECT_TRUE(message.contains("To: bob@x.test Bcc: spy@evil.test\r\n"));
-    EXPECT_TRUE(message.contains("Subject: Hello Bcc: spy@evil.test X: y\r\n"));
-    EXPECT_TRUE(message.contains("name=\"a Content-Type: text/html.txt\"\r\n"));
     EXPECT_FALSE(message.contains("\nBcc:"));
+    EXPECT_FALSE(message.contains("\nX: y"));
+    EXPECT_FALSE(message.contains("\nContent-Type: text/html"));
+    const MailMessage read = parseMimeMessage(message.toUtf8());
+    EXPECT_EQ(read.subject, "Hello  Bcc: spy@evil.test X: y");
+    ASSERT_EQ(read.attachments.size(), 1u);
+    EXPECT_EQ(read.attachments.front().filename, "a  Content-Type: text/html.txt");
     // The body keeps its own line breaks.
-    EXPECT_TRUE(withNamedBoundaries(message).contains("\r\n\r\nline one\r\nline two\r\n--MIX\r\n"));
+    EXPECT_EQ(read.plainText, "line one\r\nline two");
 }
 
 TEST(GmailCodec, ABodyHoldingABoundaryCanNeitherAddNorEndParts)

@@ -333,8 +333,8 @@ TEST(GmailProvider, SendsFromTheProfileAddressIntoTheDraftsThread)
         EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /profile", "POST /messages/send"}));
         const Json body = Json::parse(fixture.gmail.requests()[1].body);
         const QString raw = QString::fromUtf8(GmailCodec::decodeBase64Url(QString::fromStdString(body.at("raw"))));
-        EXPECT_TRUE(raw.startsWith("From: me@gmail.test\r\nTo: bob@x.test\r\n")) << raw.toStdString();
-        EXPECT_TRUE(raw.endsWith("\r\n\r\nHi"));
+        EXPECT_TRUE(raw.contains("\r\nFrom: me@gmail.test\r\nTo: bob@x.test\r\n")) << raw.toStdString();
+        EXPECT_TRUE(raw.endsWith("\r\n\r\nHi\r\n"));
         EXPECT_EQ(body.contains("threadId"), thread.has_value());
         if (thread) {
             EXPECT_EQ(body.at("threadId"), "t9");
