@@ -76,6 +76,12 @@ QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::messagesFor(QString
     co_return co_await mailbox_->messagesFor(std::move(accountId), std::move(limit));
 }
 
+QCoro::Task<MailboxCounts> FailingMailboxStore::countsFor(QString accountId)
+{
+    failIfAsked("countsFor");
+    co_return co_await mailbox_->countsFor(std::move(accountId));
+}
+
 QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::messagesIn(QString accountId, QString folder)
 {
     failIfAsked("messagesIn");

@@ -142,6 +142,25 @@ TEST_F(ShellTest, CountsAndBadgeShowOnlyFromOne)
     EXPECT_EQ(countOf("nav:/screening", "count"), "2");
 }
 
+TEST_F(ShellTest, TheSidebarHeaderAndGreetingCountMailBeyondTheLoadedPage)
+{
+    fixture.restoreWith(test::ShellFixture::me, 230, 70);
+    ASSERT_EQ(fixture.mail().state().messages.size(), std::size_t{MailController::pageSize});
+    launch();
+    resize(1280);
+    EXPECT_EQ(textOf(item(QStringLiteral("nav:/inbox")), "count"), "230");
+    EXPECT_EQ(textOf(item(QStringLiteral("nav:/screening")), "count"), "70");
+    EXPECT_EQ(item(QStringLiteral("unreadHeader"))->property("text").toString(), "230 unread");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("greetingCount:Unread")); }));
+    EXPECT_EQ(item(QStringLiteral("greetingCount:Unread"))->property("text").toString(), "230");
+    EXPECT_EQ(item(QStringLiteral("greetingCount:Screening"))->property("text").toString(), "70");
+
+    const StoredMessage unread = fixture.mail().state().inbox().front();
+    test::runTask(fixture.mail().setRead(unread, true));
+    EXPECT_EQ(textOf(item(QStringLiteral("nav:/inbox")), "count"), "229");
+    EXPECT_EQ(item(QStringLiteral("unreadHeader"))->property("text").toString(), "229 unread");
+}
+
 TEST_F(ShellTest, NoSessionAndNoAccountsShowNoAccountRow)
 {
     launch();

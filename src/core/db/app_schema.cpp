@@ -144,6 +144,7 @@ CREATE TABLE snoozes (
 // their limit; the searched columns sort by date with the row id as the tie.
 constexpr const char* queryIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS messages_by_folder ON messages (account_id, mailbox_id, sent_at DESC);
+CREATE INDEX IF NOT EXISTS messages_counted ON messages (account_id, mailbox_id, screening_state, is_read);
 CREATE INDEX IF NOT EXISTS messages_by_screening ON messages (account_id, screening_state, sent_at DESC);
 CREATE INDEX IF NOT EXISTS messages_by_date ON messages (account_id, sent_at DESC);
 CREATE INDEX IF NOT EXISTS messages_by_thread ON messages (account_id, thread_id, sent_at);

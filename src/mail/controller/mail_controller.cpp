@@ -121,14 +121,16 @@ QCoro::Task<> MailController::reload()
     const int limit = pageSize * pageCount_;
     const auto accounts = state_.accounts;
     std::vector<StoredMessage> messages;
+    std::vector<MailboxCounts> counts;
     bool hasMore = false;
     for (const QString& accountId : accounts) {
         const auto page = co_await store->messagesFor(accountId, limit);
         hasMore = hasMore || static_cast<int>(page.size()) >= limit;
         messages.insert(messages.end(), page.begin(), page.end());
+        counts.push_back(co_await store->countsFor(accountId));
     }
     messageOrder::newestFirst(messages);
-    publish({.messages = std::move(messages), .hasMore = hasMore});
+    publish({.messages = std::move(messages), .hasMore = hasMore, .counts = std::move(counts)});
 }
 
 void MailController::publishWithout(const QString& accountId, const QString& remoteId)
@@ -402,7 +404,8 @@ QCoro::Task<> MailController::reportSpam(StoredMessage message)
 
 QCoro::Task<> MailController::markAllRead()
 {
-    return actions_->markAllRead(state_.inbox(), state_.accounts);
+    auto unread = co_await queries_->unreadInbox(state_.accounts);
+    co_await actions_->markAllRead(std::move(unread), state_.accounts);
 }
 
 // Screening

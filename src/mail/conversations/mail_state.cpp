@@ -26,6 +26,7 @@ MailState MailState::copyWith(Changes changes) const
     copy.hasMore = changes.hasMore.value_or(hasMore);
     copy.olderMail = changes.olderMail.value_or(olderMail);
     copy.newArrivals = changes.newArrivals.value_or(newArrivals);
+    copy.counts = changes.counts ? std::move(*changes.counts) : counts;
     copy.error = std::move(changes.error);
     return copy;
 }
@@ -47,16 +48,29 @@ std::vector<StoredMessage> MailState::screening() const
 
 int MailState::screeningCount() const
 {
-    return static_cast<int>(std::count_if(messages.begin(), messages.end(), [](const StoredMessage& message) {
-        return message.screeningState == vocabulary::screening::pending;
-    }));
+    int total = 0;
+    for (const MailboxCounts& account : counts)
+        total += account.screening;
+    return total;
 }
 
 int MailState::unreadCount() const
 {
-    return static_cast<int>(std::count_if(messages.begin(), messages.end(), [](const StoredMessage& message) {
-        return isInInbox(message) && !message.isRead;
-    }));
+    int total = 0;
+    for (const MailboxCounts& account : counts)
+        total += account.inboxUnread;
+    return total;
+}
+
+FolderCount MailState::folderCount(const QString& folder) const
+{
+    FolderCount total{.folder = folder};
+    for (const MailboxCounts& account : counts) {
+        const FolderCount count = account.folder(folder);
+        total.total += count.total;
+        total.unread += count.unread;
+    }
+    return total;
 }
 
 }  // namespace fenro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/conversations/message_list.h"
+#include "store/records/mailbox_counts.h"
 #include "store/records/stored_message.h"
 #include "store/records/sync_result.h"
 
@@ -22,6 +23,9 @@ struct MailState {
     // How far the download of older mail has come, over the accounts still
     // downloading; none when every account is complete.
     std::optional<SyncProgress> olderMail{};
+    // The store's counts of each account's folders, in account order; they
+    // count every stored message, not only the loaded ones.
+    std::vector<MailboxCounts> counts{};
 
     // Fields to change in a copy. Unset fields keep their value, except `error`,
     // which is always replaced: a copy made without an error clears it.
@@ -33,6 +37,7 @@ struct MailState {
         std::optional<int> newArrivals{};
         std::optional<QString> error{};
         std::optional<std::optional<SyncProgress>> olderMail{};
+        std::optional<std::vector<MailboxCounts>> counts{};
     };
 
     MailState copyWith(Changes changes) const;
@@ -42,9 +47,11 @@ struct MailState {
     static bool isInInbox(const StoredMessage& message);
     // Messages waiting in Screening, in list order.
     std::vector<StoredMessage> screening() const;
+    // The store's counts over every account: messages waiting in Screening,
+    // unread accepted messages of the inbox, and a folder's counts.
     int screeningCount() const;
-    // Unread messages of the inbox.
     int unreadCount() const;
+    FolderCount folderCount(const QString& folder) const;
     bool connected() const { return !accounts.empty(); }
 
     bool operator==(const MailState&) const = default;

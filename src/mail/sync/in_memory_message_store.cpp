@@ -138,6 +138,14 @@ QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::messagesFor(QStrin
     co_return inbox;
 }
 
+QCoro::Task<MailboxCounts> InMemoryMessageStore::countsFor(QString accountId)
+{
+    MailboxCounts counts{.accountId = accountId};
+    for (const StoredMessage& message : messagesWhere(accountId, [](const StoredMessage&) { return true; }))
+        counts.add(folderOf(accountId, message.remoteId), message.screeningState, 1, message.isRead ? 0 : 1);
+    co_return counts;
+}
+
 QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::messagesIn(QString accountId, QString folder)
 {
     auto inFolder = messagesWhere(

@@ -21,6 +21,7 @@ public:
     QCoro::Task<> storeSyncedMessages(std::vector<SyncedMessage> messages) override;
     QCoro::Task<> applyServerStates(QString accountId, std::vector<ServerStateChange> changes) override;
     QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) override;
+    QCoro::Task<MailboxCounts> countsFor(QString accountId) override;
     QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) override;
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;
     QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId) override;

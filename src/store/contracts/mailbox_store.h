@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/records/mailbox_counts.h"
 #include "store/search/search_query.h"
 #include "store/records/stored_message.h"
 #include "store/records/sync_result.h"
@@ -56,6 +57,9 @@ public:
     // "INBOX" messages of every screening state, newest first (undated last),
     // at most `limit`.
     virtual QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) = 0;
+    // The account's counts of every folder, read from what is stored, not
+    // from any page a screen has loaded.
+    virtual QCoro::Task<MailboxCounts> countsFor(QString accountId) = 0;
     // Messages in `folder`, newest first, no limit.
     virtual QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) = 0;
     // Starred messages in any folder, newest first.

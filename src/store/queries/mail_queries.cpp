@@ -1,6 +1,7 @@
 #include "store/queries/mail_queries.h"
 
 #include "store/contracts/mailbox_store.h"
+#include "store/records/mail_vocabulary.h"
 #include "store/records/message_order.h"
 
 #include <algorithm>
@@ -28,6 +29,18 @@ QCoro::Task<std::vector<StoredMessage>> MailQueries::folderFor(std::vector<QStri
         return store.messagesIn(accountId, folder);
     };
     return fromEveryAccount(std::move(accountIds), inFolder, messageOrder::newestFirstByEpoch);
+}
+
+QCoro::Task<std::vector<StoredMessage>> MailQueries::unreadInbox(std::vector<QString> accountIds)
+{
+    const AccountQuery unread = [](MailboxStore& store, QString accountId) -> QCoro::Task<std::vector<StoredMessage>> {
+        auto inbox = co_await store.messagesIn(accountId, vocabulary::folder::inbox);
+        std::erase_if(inbox, [](const StoredMessage& message) {
+            return message.isRead || message.screeningState != vocabulary::screening::accepted;
+        });
+        co_return inbox;
+    };
+    return fromEveryAccount(std::move(accountIds), unread, messageOrder::newestFirstByEpoch);
 }
 
 QCoro::Task<std::vector<StoredMessage>> MailQueries::starredFor(std::vector<QString> accountIds)

@@ -24,6 +24,8 @@ public:
 
     // Newest first; an undated message counts as dated at the epoch.
     QCoro::Task<std::vector<StoredMessage>> folderFor(std::vector<QString> accountIds, QString folder);
+    // Every unread accepted message of the inboxes, loaded or not.
+    QCoro::Task<std::vector<StoredMessage>> unreadInbox(std::vector<QString> accountIds);
     // Starred messages of any folder, ordered as folderFor orders them.
     QCoro::Task<std::vector<StoredMessage>> starredFor(std::vector<QString> accountIds);
     // The newest `limit` matches of every account; undated messages last.

@@ -313,6 +313,21 @@ QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::messagesFor(QString acc
     });
 }
 
+QCoro::Task<MailboxCounts> SqlMessageStore::countsFor(QString accountId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        auto statement = connection.prepare(
+            "SELECT mailbox_id, screening_state, COUNT(*), SUM(is_read = 0) FROM messages"
+            " WHERE account_id = ? GROUP BY mailbox_id, screening_state");
+        statement.bind(1, accountId);
+        MailboxCounts counts{.accountId = accountId};
+        while (statement.step())
+            counts.add(statement.text(0), statement.optionalText(1).value_or(vocabulary::screening::pending),
+                       static_cast<int>(statement.integer(2)), static_cast<int>(statement.integer(3)));
+        return counts;
+    });
+}
+
 QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::messagesIn(QString accountId, QString folder)
 {
     return database_->run([=](SqliteConnection& connection) {

@@ -74,6 +74,7 @@ Item {
                         }
                         Text {
                             textFormat: Text.PlainText
+                            objectName: "greetingCount:" + modelData.caption
                             text: modelData.value
                             color: Theme.onSurface
                             font.family: Theme.fontFamily

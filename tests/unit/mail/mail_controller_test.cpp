@@ -317,6 +317,22 @@ TEST(MailController, ReportingSpamDropsTheMessageFromTheListWithoutReloading)
     EXPECT_EQ(fixture.listedIds(), std::vector<QString>{"8"});
 }
 
+TEST(MailController, MarkAllReadReadsUnreadMailBeyondTheLoadedPage)
+{
+    Fixture fixture;
+    const int stored = MailController::pageSize + 20;
+    for (int i = 0; i < stored; ++i)
+        fixture.put(fixture.message(QString::number(i), i));
+    fixture.restoreWith({Fixture::me});
+    ASSERT_EQ(fixture.controller->state().unreadCount(), stored);
+
+    runTask(fixture.controller->markAllRead());
+
+    EXPECT_EQ(fixture.controller->state().unreadCount(), 0);
+    EXPECT_EQ(fixture.provider(Fixture::me)->calls.size(), stored);
+    EXPECT_TRUE(fixture.locate("0")->message.isRead);
+}
+
 TEST(MailController, MarkAllReadReadsEveryUnreadInboxMessageAndDrainsEachAccountOnce)
 {
     Fixture fixture;

@@ -26,16 +26,36 @@ TEST(MailState, DerivedListsFollowScreeningStateAndKeepOrder)
     };
     EXPECT_EQ(ids(state.inbox()), (std::vector<QString>{"2", "4"}));
     EXPECT_EQ(ids(state.screening()), (std::vector<QString>{"1", "5"}));
-    EXPECT_EQ(state.unreadCount(), 1);
     EXPECT_FALSE(state.connected());
 }
 
-TEST(MailState, AllPendingMeansEmptyInboxAndNothingUnread)
+TEST(MailState, CountsAddUpTheStoresCountsOfEveryAccountWhateverIsLoaded)
 {
-    const MailState state{.messages = {message("1", "pending", false), message("2", "pending", false)}};
-    EXPECT_TRUE(state.inbox().empty());
-    EXPECT_EQ(state.unreadCount(), 0);
-    EXPECT_EQ(state.screening().size(), 2u);
+    MailboxCounts first{.accountId = "a@x.test", .inboxTotal = 900, .inboxUnread = 300, .screening = 4};
+    first.add("Projects", "accepted", 10, 2);
+    MailboxCounts second{.accountId = "b@x.test", .inboxTotal = 5, .inboxUnread = 1, .screening = 0};
+    second.add("Projects", "pending", 3, 3);
+    const MailState state{.messages = {message("1", "accepted", false)}, .counts = {first, second}};
+
+    EXPECT_EQ(state.unreadCount(), 301);
+    EXPECT_EQ(state.screeningCount(), 4);
+    EXPECT_EQ(state.folderCount("Projects"), (FolderCount{.folder = "Projects", .total = 13, .unread = 5}));
+    EXPECT_EQ(state.folderCount("TRASH"), (FolderCount{.folder = "TRASH"}));
+    EXPECT_EQ(MailState{}.unreadCount(), 0);
+}
+
+TEST(MailboxCounts, TheInboxCountsAcceptedMailAndScreeningCountsWhatWaits)
+{
+    MailboxCounts counts{.accountId = "a@x.test"};
+    counts.add("INBOX", "accepted", 7, 3);
+    counts.add("INBOX", "pending", 2, 2);
+    counts.add("INBOX", "blocked", 1, 1);
+    counts.add("ARCHIVE", "accepted", 4, 0);
+    EXPECT_EQ(counts.inboxTotal, 7);
+    EXPECT_EQ(counts.inboxUnread, 3);
+    EXPECT_EQ(counts.screening, 2);
+    EXPECT_EQ(counts.folders, (std::vector<FolderCount>{{.folder = "ARCHIVE", .total = 4, .unread = 0},
+                                                        {.folder = "INBOX", .total = 10, .unread = 6}}));
 }
 
 TEST(MailState, CopyKeepsUnsetFieldsAndAlwaysReplacesTheError)

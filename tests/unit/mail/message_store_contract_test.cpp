@@ -70,6 +70,30 @@ TEST_P(MessageStoreContract, InboxIsNewestFirstWithUndatedLastAndLimited)
               (std::vector<std::string>{"archived"}));
 }
 
+TEST_P(MessageStoreContract, CountsTallyEveryStoredMessageNotOnlyAPage)
+{
+    for (int i = 0; i < 120; ++i) {
+        StoredMessage accepted = message(me, QStringLiteral("a%1").arg(i), day.addSecs(-i));
+        accepted.isRead = i % 3 != 0;
+        put(accepted);
+    }
+    put(message(me, "waiting", day, QStringLiteral("pending")));
+    put(message(me, "refused", day, QStringLiteral("blocked")));
+    put(message(me, "filed", day));
+    put(message(other, "elsewhere", day));
+    runTask(store->setFolder(me, "filed", QStringLiteral("Projects")));
+    runTask(store->setMessageFlags(me, "a1", {.isRead = false}));
+
+    const MailboxCounts counts = runTask(store->countsFor(me));
+    EXPECT_EQ(counts.accountId, me);
+    EXPECT_EQ(counts.inboxTotal, 120);
+    EXPECT_EQ(counts.inboxUnread, 41);
+    EXPECT_EQ(counts.screening, 1);
+    EXPECT_EQ(counts.folders, (std::vector<FolderCount>{{.folder = "INBOX", .total = 122, .unread = 43},
+                                                        {.folder = "Projects", .total = 1, .unread = 1}}));
+    EXPECT_EQ(counts.folder(QStringLiteral("TRASH")), (FolderCount{.folder = "TRASH"}));
+}
+
 TEST_P(MessageStoreContract, ListedMessagesKeepEveryField)
 {
     const StoredMessage full{.accountId = me,
