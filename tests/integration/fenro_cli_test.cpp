@@ -1,11 +1,10 @@
 #include "support/fixtures.h"
 #include "support/mail_peers.h"
+#include "support/smtp_sink.h"
 #include "support/qt_printers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -44,9 +43,9 @@ protected:
         if (!peers_ || !qEnvironmentVariableIsSet("FENRO_TEST_KEYRING"))
             GTEST_SKIP() << "The mail and keyring test peers are not running (start the tests with scripts/test).";
         ASSERT_TRUE(profile_.isValid());
-        // The SMTP sink knows one user; any user name logs in to IMAP, so the
-        // address alone is unique to this run.
-        email_ = QStringLiteral("cli-%1@fenro.test").arg(QCoreApplication::applicationPid());
+        // A mailbox of this run's own, whose login the SMTP sink takes too.
+        mailbox_ = test::sendingMailboxConfig(*peers_, QStringLiteral("cli-%1").arg(QCoreApplication::applicationPid()));
+        email_ = mailbox_.email;
     }
 
     CliRun cli(QStringList arguments, const QByteArray& input = {}, const QString& password = {}) const
@@ -69,19 +68,19 @@ protected:
     QStringList connectArguments() const
     {
         return {"connect-imap", "--email", email_, "--imap-host", peers_->host,
-                "--imap-port", QString::number(peers_->imapPort), "--username", peers_->smtpUser,
+                "--imap-port", QString::number(peers_->imapPort), "--username", mailbox_.username,
                 "--smtp-port", QString::number(peers_->smtpPort)};
     }
 
     std::optional<test::MailPeers> peers_;
     QTemporaryDir profile_;
+    ImapConfig mailbox_;
     QString email_;
 };
 
 TEST_F(FenroCliTest, ConnectsSynchronisesListsSearchesShowsAndSends)
 {
-    ImapConfig mailbox = test::mailboxConfig(*peers_, peers_->smtpUser);
-    ASSERT_TRUE(test::MailboxProbe(mailbox).append(test::fixture(QStringLiteral("mail/rich.eml"))));
+    ASSERT_TRUE(test::MailboxProbe(mailbox_).append(test::fixture(QStringLiteral("mail/rich.eml"))));
 
     const CliRun connected = cli(connectArguments(), {}, peers_->password);
     ASSERT_EQ(connected.exitCode, 0) << connected.err.toStdString();
@@ -98,7 +97,6 @@ TEST_F(FenroCliTest, ConnectsSynchronisesListsSearchesShowsAndSends)
     EXPECT_EQ(limited.json().size(), 1u);
 
     // A new sender waits in Screening, where search does not look.
-    // The shared test mailbox may hold other tests' mail, newer than this one.
     const CliRun listed = cli({"list", "--json"});
     const Json all = listed.json();
     const auto appended = std::find_if(all.begin(), all.end(), [](const Json& listedMessage) {
@@ -141,15 +139,9 @@ TEST_F(FenroCliTest, ConnectsSynchronisesListsSearchesShowsAndSends)
     const QString subject = QStringLiteral("from the command line %1").arg(QCoreApplication::applicationPid());
     const CliRun sent = cli({"send", "--to", "friend@example.com", "--subject", subject}, "Hello from the CLI.\n");
     ASSERT_EQ(sent.exitCode, 0) << sent.err.toStdString();
-    // The peers' mailbox is shared, so its Sent holds other runs' mail too;
-    // this message must be listed there once.
+    // The message is filed in Sent once.
     EXPECT_EQ(countWithSubject(cli({"list", "--folder", "sent", "--json"}).json(), subject), 1);
-    bool arrived = false;
-    for (const QString& name : QDir(peers_->smtpFolder).entryList({"*.eml"}, QDir::Files)) {
-        QFile file(QDir(peers_->smtpFolder).filePath(name));
-        arrived = arrived || (file.open(QIODevice::ReadOnly) && file.readAll().contains(subject.toUtf8()));
-    }
-    EXPECT_TRUE(arrived) << "the SMTP sink never received the message";
+    EXPECT_EQ(test::sinkMessagesWith(*peers_, subject.toUtf8()).size(), 1u) << "the SMTP sink never received the message";
 }
 
 TEST_F(FenroCliTest, AWrongPasswordConnectsNothingAndBadCommandLinesAreRefused)

@@ -5,6 +5,7 @@
 #include "mail/provider/provider_errors.h"
 #include "mail/sync/sync_service.h"
 #include "support/mail_peers.h"
+#include "support/smtp_sink.h"
 #include "support/run_task.h"
 
 #include "support/fixtures.h"
@@ -13,10 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,10 +72,18 @@ protected:
             GTEST_SKIP() << "The mail test peers are not running (start the tests with scripts/test).";
     }
 
-    ImapConfig config(bool plain = false) const
+    ImapConfig config(bool plain = false) const { return test::mailboxConfig(*peers_, mailboxName(), plain); }
+
+    // A mailbox of the test's own whose login the SMTP peer takes too.
+    ImapConfig sendingConfig(bool plain = false) const
+    {
+        return test::sendingMailboxConfig(*peers_, mailboxName(), plain);
+    }
+
+    static QString mailboxName()
     {
         const QString test = QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
-        return test::mailboxConfig(*peers_, test.toLower() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()), plain);
+        return test.toLower() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
     }
 
     static SyncResult sync(ImapSmtpProvider& provider, SyncCursorData cursor = {})
@@ -599,23 +604,14 @@ TEST_F(ImapSmtpProviderTest, RefusesACertificateFromAnUntrustedAuthority)
     qputenv("SSL_CERT_FILE", trusted);
 }
 
-QByteArray lastReceived(const QString& folder, const QString& suffix)
-{
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Name);
-    if (names.isEmpty())
-        return {};
-    QFile file(folder + QLatin1Char('/') + names.last());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST_F(ImapSmtpProviderTest, SendsThroughSmtpWithHeadersAndAttachments)
 {
-    ImapConfig settings = config();
-    settings.username = peers_->smtpUser;
+    const ImapConfig settings = sendingConfig();
     ImapSmtpProvider provider(settings.email, factoryFor(settings));
     const QString marker = QStringLiteral("sent-%1").arg(QCoreApplication::applicationPid());
+    const QString recipient = marker + QStringLiteral("@example.com");
     const DraftMessage draft{
-        .to = {QStringLiteral("to@example.com")},
+        .to = {recipient},
         .cc = {QStringLiteral("cc@example.com")},
         .bcc = {QStringLiteral("hidden@example.com")},
         .subject = QString::fromUtf8("Grüße %1\r\nX-Injected: yes").arg(marker),
@@ -628,10 +624,11 @@ TEST_F(ImapSmtpProviderTest, SendsThroughSmtpWithHeadersAndAttachments)
     };
     test::runTask(provider.send(draft));
 
-    const QByteArray raw = lastReceived(peers_->smtpFolder, QStringLiteral(".eml"));
-    const QJsonObject envelope = QJsonDocument::fromJson(lastReceived(peers_->smtpFolder, QStringLiteral(".json"))).object();
-    EXPECT_EQ(envelope[QStringLiteral("from")].toString(), settings.email);
-    EXPECT_EQ(envelope[QStringLiteral("to")].toArray().size(), 3);
+    const std::vector<test::SinkMessage> sent = test::sinkMessagesTo(*peers_, recipient);
+    ASSERT_EQ(sent.size(), 1u);
+    const QByteArray& raw = sent[0].raw;
+    EXPECT_EQ(sent[0].from, settings.email);
+    EXPECT_EQ(sent[0].to.size(), 3u);
     EXPECT_FALSE(raw.contains("\nX-Injected")) << raw.constData();
     EXPECT_FALSE(raw.contains("hidden@example.com")) << "Bcc written into the message";
     EXPECT_TRUE(raw.contains("MIME-Version: 1.0"));
@@ -639,7 +636,7 @@ TEST_F(ImapSmtpProviderTest, SendsThroughSmtpWithHeadersAndAttachments)
 
     const MailMessage received = parseMimeMessage(raw);
     EXPECT_EQ(received.fromAddress, settings.email);
-    EXPECT_EQ(received.to, (std::vector<QString>{"to@example.com"}));
+    EXPECT_EQ(received.to, (std::vector<QString>{recipient}));
     EXPECT_EQ(received.cc, (std::vector<QString>{"cc@example.com"}));
     EXPECT_TRUE(received.subject.value_or(QString()).contains(marker));
     EXPECT_EQ(received.plainText, "plain body");
@@ -661,20 +658,23 @@ TEST_F(ImapSmtpProviderTest, ASentMessageIsFiledInSentWhereTheSendCheckFindsIt)
 {
     for (const bool plain : {false, true}) {
         SCOPED_TRACE(plain ? "server without special-use mailboxes" : "server with special-use mailboxes");
-        ImapConfig settings = config(plain);
-        settings.username = peers_->smtpUser;
+        const ImapConfig settings = sendingConfig(plain);
         const test::MailboxProbe probe(settings);
         ImapSmtpProvider provider(settings.email, factoryFor(settings));
         const QString messageId =
             QStringLiteral("<check-%1-%2@fenro.test>").arg(QCoreApplication::applicationPid()).arg(plain);
-        const DraftMessage draft{.to = {QStringLiteral("to@example.com")},
+        const QString recipient =
+            QStringLiteral("check-%1-%2@example.com").arg(QCoreApplication::applicationPid()).arg(plain);
+        const DraftMessage draft{.to = {recipient},
                                  .subject = QStringLiteral("Checked"),
                                  .text = QStringLiteral("body"),
                                  .rfcMessageId = messageId};
         EXPECT_FALSE(test::runTask(provider.hasSentMessage(messageId)));
 
         test::runTask(provider.send(draft));
-        EXPECT_EQ(parseMimeMessage(lastReceived(peers_->smtpFolder, QStringLiteral(".eml"))).rfcMessageId, messageId);
+        const std::vector<test::SinkMessage> sent = test::sinkMessagesTo(*peers_, recipient);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(parseMimeMessage(sent[0].raw).rfcMessageId, messageId);
         EXPECT_EQ(probe.find("Sent", messageId).size(), 1u);
         EXPECT_TRUE(test::runTask(provider.hasSentMessage(messageId)));
         // UID SEARCH HEADER matches substrings; only the exact Message-ID counts.

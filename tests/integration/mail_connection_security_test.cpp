@@ -4,6 +4,7 @@
 #include "mail/imap/smtp_submission.h"
 #include "support/local_http_server.h"
 #include "support/mail_peers.h"
+#include "support/smtp_sink.h"
 #include "support/scripted_line_server.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QUuid>
 #include <QFileInfo>
 #include <QSslCertificate>
@@ -165,13 +165,7 @@ TEST_F(MailConnectionSecurityTest, LogsInAndSubmitsOverStartTls)
     const QByteArray subject = "STARTTLS " + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     submitMessage(settings, QStringLiteral("me@fenro.test"), {QStringLiteral("you@fenro.test")},
                   QByteArray(message).replace("Subject: STARTTLS", "Subject: " + subject));
-    int arrived = 0;
-    const QDir sink(peers_->smtpFolder);
-    for (const QString& name : sink.entryList({QStringLiteral("*.eml")}, QDir::Files)) {
-        QFile file(sink.filePath(name));
-        arrived += file.open(QIODevice::ReadOnly) && file.readAll().contains(subject) ? 1 : 0;
-    }
-    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(test::sinkMessagesWith(*peers_, subject).size(), 1u);
 }
 
 TEST_F(MailConnectionSecurityTest, EachFailureSaysWhatToDo)

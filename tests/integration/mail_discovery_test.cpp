@@ -1,3 +1,4 @@
+#include "fakes/test_dns.h"
 #include "services/accounts/server_discovery.h"
 #include "support/mail_peers.h"
 #include "support/qt_printers.h"
@@ -37,10 +38,8 @@ protected:
     // Discovery whose autoconfig step reads `path` of the test server.
     ServerDiscovery discovery(const QString& path, std::chrono::milliseconds autoconfigTimeout = 5s) const
     {
-        const QHostAddress nameserver =
-            hasDns() ? QHostAddress(peers_->dnsServer) : QHostAddress(QStringLiteral("127.0.0.1"));
         const QUrl location(peers_->autoconfigUrl + path);
-        return ServerDiscovery(std::make_shared<QtMailDnsLookups>(2s, nameserver),
+        return ServerDiscovery(test::testDns(*peers_),
                                std::make_shared<AutoconfigClient>(autoconfigTimeout, 64 * 1024),
                                [location](const QString&) { return std::vector<QUrl>{location}; });
     }

@@ -48,6 +48,13 @@ ImapConfig mailboxConfig(const MailPeers& peers, const QString& user, bool plain
     };
 }
 
+ImapConfig sendingMailboxConfig(const MailPeers& peers, const QString& user, bool plain)
+{
+    ImapConfig config = mailboxConfig(peers, user, plain);
+    config.username = peers.smtpUser + QLatin1Char('@') + user + QStringLiteral(".test");
+    return config;
+}
+
 bool MailboxProbe::append(const QByteArray& raw, const QByteArray& mailbox) const
 {
     const ImapConnection connection(config_);

@@ -37,6 +37,11 @@ std::optional<MailPeers> mailPeers();
 // mailboxes.
 ImapConfig mailboxConfig(const MailPeers& peers, const QString& user, bool plain = false);
 
+// Settings for a mailbox of its own that also sends through the SMTP peer:
+// the peer takes its one login under any domain ("fenro-test@<user>.test"),
+// and Dovecot keeps a mailbox for each user name.
+ImapConfig sendingMailboxConfig(const MailPeers& peers, const QString& user, bool plain = false);
+
 // What the peer holds, read over a connection of the test's own.
 class MailboxProbe {
 public:

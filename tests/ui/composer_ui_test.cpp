@@ -11,12 +11,11 @@
 #include "mime/mime_message_parser.h"
 #include "support/local_http_server.h"
 #include "support/mail_peers.h"
+#include "support/smtp_sink.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -130,9 +129,7 @@ protected:
 
     ImapConfig mailbox(const QString& prefix) const
     {
-        ImapConfig made = test::mailboxConfig(*peers, prefix + QString::number(QCoreApplication::applicationPid()));
-        made.username = peers->smtpUser;  // the SMTP server takes this login only
-        return made;
+        return test::sendingMailboxConfig(*peers, prefix + QString::number(QCoreApplication::applicationPid()));
     }
 
     void startApplication(QString aiUrl = {})
@@ -176,23 +173,6 @@ protected:
     {
         auto store = runTask(application->container().messageStore());
         return runTask(store->draftsFor(config.email, status));
-    }
-
-    // The messages the SMTP peer received whose raw text contains `text`.
-    std::vector<QFileInfo> deliveredWith(const QString& text) const
-    {
-        std::vector<QFileInfo> found;
-        for (const QFileInfo& file : QDir(peers->smtpFolder).entryInfoList({QStringLiteral("*.eml")}, QDir::Files)) {
-            if (readAll(file).contains(text.toUtf8()))
-                found.push_back(file);
-        }
-        return found;
-    }
-
-    static QByteArray readAll(const QFileInfo& file)
-    {
-        QFile raw(file.filePath());
-        return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
     }
 
     std::optional<test::MailPeers> peers;
@@ -249,13 +229,7 @@ TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
     ASSERT_TRUE(waitFor(sentCopy, 45s)) << "no copy in Sent";
     EXPECT_TRUE(drafts(vocabulary::draftStatus::outbox).empty());
 
-    bool delivered = false;
-    for (const QFileInfo& file : QDir(peers->smtpFolder).entryInfoList({QStringLiteral("*.eml")}, QDir::Files)) {
-        QFile raw(file.filePath());
-        if (raw.open(QIODevice::ReadOnly) && raw.readAll().contains(subject.toUtf8()))
-            delivered = true;
-    }
-    EXPECT_TRUE(delivered) << "the SMTP server got no message with the subject";
+    EXPECT_EQ(test::sinkMessagesWith(*peers, subject.toUtf8()).size(), 1u) << "the SMTP server got no message with the subject";
 }
 
 // The first item whose objectName starts with `prefix`.
@@ -318,13 +292,11 @@ TEST_F(ComposerUiTest, RepliesFromTheAccountThatReceivedTheMessage)
 
     // The outbox waits ten seconds before it sends; a loaded machine adds to that.
     const QString replySubject = QStringLiteral("Re: ") + subject;
-    ASSERT_TRUE(waitFor([&] { return !deliveredWith(replySubject).empty(); }, 60s)) << "the SMTP server got no reply";
-    const QFileInfo delivered = deliveredWith(replySubject).front();
-    QFile envelopeFile(delivered.path() + QLatin1Char('/') + delivered.completeBaseName() + QStringLiteral(".json"));
-    ASSERT_TRUE(envelopeFile.open(QIODevice::ReadOnly));
-    const QJsonObject envelope = QJsonDocument::fromJson(envelopeFile.readAll()).object();
-    EXPECT_EQ(envelope[QStringLiteral("from")].toString(), second->email);
-    const MailMessage received = parseMimeMessage(readAll(delivered));
+    const auto delivered = [&] { return test::sinkMessagesWith(*peers, replySubject.toUtf8()); };
+    ASSERT_TRUE(waitFor([&] { return !delivered().empty(); }, 60s)) << "the SMTP server got no reply";
+    const test::SinkMessage reply = delivered().front();
+    EXPECT_EQ(reply.from, second->email);
+    const MailMessage received = parseMimeMessage(reply.raw);
     EXPECT_EQ(received.fromAddress, second->email);
     EXPECT_EQ(received.to, std::vector<QString>{QStringLiteral("ann@example.test")});
 }

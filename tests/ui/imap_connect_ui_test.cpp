@@ -1,5 +1,6 @@
 #include "core/storage/secure_store.h"
 #include "fakes/fake_secure_storage.h"
+#include "fakes/test_dns.h"
 #include "services/accounts/mail_accounts_service.h"
 #include "services/accounts/server_discovery.h"
 #include "ui/composer/composer_launcher.h"
@@ -8,6 +9,7 @@
 #include "main/fenro_application.h"
 #include "support/local_http_server.h"
 #include "support/mail_peers.h"
+#include "support/smtp_sink.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"
 #include "support/scripted_line_server.h"
@@ -19,11 +21,13 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <map>
 
 namespace fenro {
@@ -85,7 +89,7 @@ protected:
                             "(start it with scripts/test, or the peers of scripts/peers with their env loaded).";
         user_ = QStringLiteral("ui-connect-%1").arg(QCoreApplication::applicationPid());
         config_ = test::mailboxConfig(*peers_, user_);
-        scriptedRecords_ = makeScriptedRecords();
+        scriptedRecords_ = std::make_shared<ScriptedServiceRecords>(test::testDns(*peers_));
         runTask(store_->saveSenderRule(config_.email, SenderRule{.type = RuleType::domain,
                                                                  .normalizedValue = QStringLiteral("navy.test"),
                                                                  .action = SenderAction::accept}));
@@ -106,20 +110,11 @@ protected:
     std::shared_ptr<ServerDiscovery> discovery() const
     {
         using namespace std::chrono_literals;
-        const QString nameserver = peers_->dnsServer.isEmpty() ? QStringLiteral("127.0.0.1") : peers_->dnsServer;
         const QString autoconfig = autoconfigPath_.isEmpty() ? QString() : peers_->autoconfigUrl + autoconfigPath_;
         return std::make_shared<ServerDiscovery>(
             scriptedRecords_, std::make_shared<AutoconfigClient>(3s, 64 * 1024), [autoconfig](const QString&) {
                 return autoconfig.isEmpty() ? std::vector<QUrl>{} : std::vector<QUrl>{QUrl(autoconfig)};
             });
-    }
-
-    std::shared_ptr<ScriptedServiceRecords> makeScriptedRecords() const
-    {
-        using namespace std::chrono_literals;
-        const QString nameserver = peers_->dnsServer.isEmpty() ? QStringLiteral("127.0.0.1") : peers_->dnsServer;
-        return std::make_shared<ScriptedServiceRecords>(
-            std::make_shared<QtMailDnsLookups>(2s, QHostAddress(nameserver)));
     }
 
     // Selects all of the field's text and types `text` over it.
@@ -135,14 +130,24 @@ protected:
 
     QString status() const { return item("imapStatus")->property("text").toString(); }
 
+    // How far down the window the address and the password fields are drawn.
+    std::pair<qreal, qreal> fieldPlaces()
+    {
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(window_));
+        return {item("imapEmail")->mapToScene({0, 0}).y(), item("imapPassword")->mapToScene({0, 0}).y()};
+    }
+
     // Waits, letting the event loop run, until `done` holds; a sync over a
     // real connection may take a while on a loaded machine.
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
+    // Clicks where the item is drawn: a layout that changed is placed anew
+    // before the next frame, and the person aims at what the frame shows.
     void click(const QString& name)
     {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window_));
         QTest::mouseClick(window_, Qt::LeftButton, {},
                           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
@@ -301,14 +306,7 @@ TEST_F(ImapConnectUiTest, AnAddressAndAPasswordAreEnoughToReceiveAndSend)
     typeInto("composerSubject", subject);
     typeInto("composerBody", QStringLiteral("Sent over STARTTLS."));
     click("composerSend");
-    const auto delivered = [&] {
-        for (const QFileInfo& file : QDir(peers_->smtpFolder).entryInfoList({QStringLiteral("*.eml")}, QDir::Files)) {
-            QFile raw(file.filePath());
-            if (raw.open(QIODevice::ReadOnly) && raw.readAll().contains(subject.toUtf8()))
-                return true;
-        }
-        return false;
-    };
+    const auto delivered = [&] { return !test::sinkMessagesWith(*peers_, subject.toUtf8()).empty(); };
     // The outbox waits ten seconds before it sends; a loaded machine adds to that.
     EXPECT_TRUE(QTest::qWaitFor(delivered, 60000)) << "the SMTP peer got no message with the subject";
 }
@@ -325,27 +323,33 @@ TEST_F(ImapConnectUiTest, ShowsEachStateOfTheDialog)
     click("connectImap");
     ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->hasActiveFocus(); }));
     screenshot(QStringLiteral("imap-dialog-empty"));
+    // What the lookup shows never moves a field the person may be clicking.
+    const auto places = fieldPlaces();
 
     typeInto("imapEmail", QStringLiteral("ada@nothing.fenro.test"));
     click("imapPassword");
     ASSERT_TRUE(waitFor([&] { return status().startsWith(QStringLiteral("Looking up settings for nothing.fenro.test")); }))
         << status().toStdString();
     EXPECT_TRUE(item("imapBusy")->isVisible());
+    EXPECT_EQ(fieldPlaces(), places) << "looking up";
     screenshot(QStringLiteral("imap-dialog-looking-up"));
     ASSERT_TRUE(waitFor([&] { return status().startsWith(QStringLiteral("No settings were found")); }))
         << status().toStdString();
     EXPECT_TRUE(item("imapServer")->isVisible()) << "nothing found: the server fields are offered";
+    EXPECT_EQ(fieldPlaces(), places) << "nothing found";
     screenshot(QStringLiteral("imap-dialog-not-found"));
 
     retypeInto("imapEmail", peers_->smtpUser + QStringLiteral("@srv.fenro.test"));
     click("imapPassword");
     ASSERT_TRUE(waitFor([&] { return item("imapFound")->isVisible(); })) << status().toStdString();
+    EXPECT_EQ(fieldPlaces(), places) << "found";
     screenshot(QStringLiteral("imap-dialog-found"));
 
     typeInto("imapPassword", QStringLiteral("not-the-password"));
     click("imapConnect");
     ASSERT_TRUE(waitFor([&] { return status().contains(QStringLiteral("did not accept the user name or password")); }))
         << status().toStdString();
+    EXPECT_EQ(fieldPlaces(), places) << "refused";
     screenshot(QStringLiteral("imap-dialog-wrong-password"));
 
     click("imapManual");

@@ -1,5 +1,6 @@
 #include "fakes/fake_mail_accounts.h"
 #include "fakes/fake_secure_storage.h"
+#include "fakes/test_dns.h"
 #include "mail/sync/in_memory_message_store.h"
 #include "mail/controller/mail_controller.h"
 #include "main/fenro_application.h"
@@ -50,6 +51,7 @@ protected:
                     co_return std::shared_ptr<MessageStore>(store);
                 },
                 .mailAccounts = [accounts](std::shared_ptr<SecureStore>) { return std::shared_ptr<MailAccounts>(accounts); },
+                .serverDiscovery = [] { return test::offlineDiscovery(); },
                 .dataFolder = dataFolder};
     }
 

@@ -4,14 +4,17 @@ import QtQuick.Layouts
 import Fenro
 
 // "Connect an IMAP account": the address and password are enough when the
-// servers can be found; "Manual settings" shows the server fields.
+// servers can be found; "Manual settings" shows the server fields. What the
+// lookup says stands below every field and the dialog's top stays put, so
+// that no field moves while the person clicks or types into it.
 Dialog {
     id: dialog
 
     objectName: "imapDialog"
     title: qsTr("Connect an IMAP account")
     parent: Overlay.overlay
-    anchors.centerIn: parent
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round(parent.height * 0.3) : 0
     width: Math.min(420, parent ? parent.width - 40 : 420)
     modal: true
     focus: true
@@ -79,43 +82,6 @@ Dialog {
             onAccepted: dialog.connectNow()
         }
 
-        RowLayout {
-            Layout.fillWidth: true
-            visible: setup.status !== ""
-            spacing: Metrics.spaceS
-            BusyIndicator {
-                objectName: "imapBusy"
-                visible: setup.stage === "lookingUp" || setup.stage === "connecting"
-                running: visible
-                Layout.preferredWidth: 20
-                Layout.preferredHeight: 20
-            }
-            // Plain text: the status may quote what the server said.
-            Text {
-                objectName: "imapStatus"
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                text: setup.status
-                wrapMode: Text.Wrap
-                color: setup.stage === "failed" ? Theme.error : Theme.secondary
-                font.family: Theme.fontFamily
-                font.pointSize: Metrics.body
-            }
-        }
-
-        // What discovery found, until the user asks for manual settings.
-        Text {
-            objectName: "imapFound"
-            Layout.fillWidth: true
-            visible: setup.imapSummary !== "" && !setup.manual
-            textFormat: Text.PlainText
-            text: qsTr("Incoming (IMAP): %1\nOutgoing (SMTP): %2").arg(setup.imapSummary).arg(setup.smtpSummary)
-            wrapMode: Text.Wrap
-            color: Theme.onSurface
-            font.family: Theme.fontFamily
-            font.pointSize: Metrics.body
-        }
-
         FenroButton {
             objectName: "imapManual"
             visible: !setup.manual
@@ -152,6 +118,43 @@ Dialog {
                 Layout.fillWidth: true
                 placeholderText: qsTr("Username (often the email address)")
             }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            visible: setup.status !== ""
+            spacing: Metrics.spaceS
+            BusyIndicator {
+                objectName: "imapBusy"
+                visible: setup.stage === "lookingUp" || setup.stage === "connecting"
+                running: visible
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+            }
+            // Plain text: the status may quote what the server said.
+            Text {
+                objectName: "imapStatus"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: setup.status
+                wrapMode: Text.Wrap
+                color: setup.stage === "failed" ? Theme.error : Theme.secondary
+                font.family: Theme.fontFamily
+                font.pointSize: Metrics.body
+            }
+        }
+
+        // What discovery found, until the user asks for manual settings.
+        Text {
+            objectName: "imapFound"
+            Layout.fillWidth: true
+            visible: setup.imapSummary !== "" && !setup.manual
+            textFormat: Text.PlainText
+            text: qsTr("Incoming (IMAP): %1\nOutgoing (SMTP): %2").arg(setup.imapSummary).arg(setup.smtpSummary)
+            wrapMode: Text.Wrap
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pointSize: Metrics.body
         }
     }
 

@@ -99,7 +99,7 @@ QCoro::Task<bool> ImapSetupViewModel::ensureFound(QString email, int generation)
     foundFor_ = email;
     if (!found_) {
         show(QStringLiteral("failed"),
-             QStringLiteral("No settings were found for %1. Enter the servers below.").arg(domain));
+             QStringLiteral("No settings were found for %1. Enter the servers above.").arg(domain));
         co_return true;
     }
     show(QStringLiteral("found"), QStringLiteral("Settings found for %1.").arg(domain));
