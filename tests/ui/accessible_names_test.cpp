@@ -45,6 +45,11 @@ struct Screen {
     std::vector<QString> reached;
 };
 
+void PrintTo(const Screen& screen, std::ostream* out)
+{
+    *out << screen.location << " at " << screen.width << " px";
+}
+
 const QString unreadRow = QStringLiteral("Unread, friend@z.test, (no subject)");
 
 class AccessibleNamesTest : public testing::TestWithParam<Screen> {

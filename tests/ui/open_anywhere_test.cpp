@@ -111,6 +111,11 @@ struct FolderCase {
     bool starred;
 };
 
+void PrintTo(const FolderCase& folderCase, std::ostream* out)
+{
+    *out << folderCase.location;
+}
+
 class FolderRowsOpenTest : public OpenAnywhereTest, public testing::WithParamInterface<FolderCase> {};
 
 // A click on a row of a folder page, or on a starred message wherever it is

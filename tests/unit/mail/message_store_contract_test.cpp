@@ -22,6 +22,11 @@ struct StoreMaker {
     std::function<std::shared_ptr<MessageStore>(test::TemporaryDatabase&)> make;
 };
 
+void PrintTo(const StoreMaker& maker, std::ostream* out)
+{
+    *out << maker.name;
+}
+
 std::vector<std::string> remoteIds(const std::vector<StoredMessage>& messages)
 {
     std::vector<std::string> ids;

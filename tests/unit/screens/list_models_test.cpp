@@ -51,6 +51,11 @@ struct ModelCase {
     std::function<void(QAbstractItemModel&, const std::vector<StoredMessage>&, const QDateTime&)> show;
 };
 
+void PrintTo(const ModelCase& modelCase, std::ostream* out)
+{
+    *out << modelCase.name;
+}
+
 const std::vector<ModelCase>& modelCases()
 {
     static const std::vector<ModelCase> cases{
