@@ -22,12 +22,6 @@ const QByteArray ok = "{tag} OK done\r\n";
 // do. Each test scripts the answers its path needs.
 class ImapOddServerTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (ScriptedImapServer::caFile().isEmpty())
-            GTEST_SKIP() << "The mail test peers are not running (start the tests with scripts/test).";
-    }
-
     static ImapSmtpProvider providerFor(const ScriptedImapServer& server)
     {
         const ImapConfig settings{.email = QStringLiteral("odd@fenro.test"),

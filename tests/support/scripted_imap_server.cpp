@@ -1,8 +1,8 @@
 #include "support/scripted_imap_server.h"
 
+#include "support/tls_identity.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -19,13 +19,12 @@ QByteArray fileContent(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The certificate and key the test peers' servers use, next to their CA.
-QSslConfiguration peerTls()
+QSslConfiguration serverTls()
 {
-    const QString folder = QFileInfo(ScriptedImapServer::caFile()).absolutePath();
+    const TlsIdentity& identity = throwAwayLocalIdentity();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(fileContent(folder + QStringLiteral("/server.pem"))));
-    tls.setPrivateKey(QSslKey(fileContent(folder + QStringLiteral("/server.key")), QSsl::Rsa));
+    tls.setLocalCertificate(QSslCertificate(fileContent(identity.certificateChainFile)));
+    tls.setPrivateKey(QSslKey(fileContent(identity.privateKeyFile), QSsl::Rsa));
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     return tls;
 }
@@ -56,7 +55,7 @@ CommandLine parsed(const QByteArray& line)
 ScriptedImapServer::ScriptedImapServer(QByteArray capabilities)
     : capabilities_("IMAP4rev1 " + std::move(capabilities)), server_(std::make_unique<QSslServer>())
 {
-    server_->setSslConfiguration(peerTls());
+    server_->setSslConfiguration(serverTls());
     server_->listen(QHostAddress::LocalHost, 0);
     port_ = server_->serverPort();
     connect(server_.get(), &QSslServer::pendingConnectionAvailable, this, &ScriptedImapServer::accept);
@@ -114,11 +113,6 @@ void ScriptedImapServer::on(const QByteArray& command, QByteArray answer)
 int ScriptedImapServer::port() const
 {
     return port_;
-}
-
-QString ScriptedImapServer::caFile()
-{
-    return QProcessEnvironment::systemEnvironment().value(QStringLiteral("FENRO_TEST_CA_FILE"));
 }
 
 void ScriptedImapServer::accept()

@@ -16,8 +16,8 @@ class QSslSocket;
 
 namespace fenro::test {
 
-// An IMAP4rev1 server on 127.0.0.1 over implicit TLS, with the test peers'
-// certificate, that answers each command as the test scripts it: for server
+// An IMAP4rev1 server on 127.0.0.1 over implicit TLS, with a throw-away
+// certificate the process trusts (throwAwayLocalIdentity), that answers each command as the test scripts it: for server
 // behaviour the Dovecot peers do not show (no MOVE, a NO to UID MOVE, no
 // special-use mailboxes, a UIDVALIDITY that changed, a connection dropped
 // mid-FETCH, an IDLE that never reports anything). It serves on a thread of
@@ -45,8 +45,6 @@ public:
     void on(const QByteArray& command, QByteArray answer);
 
     int port() const;
-    // The CA file a client must trust to connect.
-    static QString caFile();
     // The command lines received so far, without their tags ("UID MOVE 3
     // Trash"), including "DONE".
     QByteArrayList received() const;

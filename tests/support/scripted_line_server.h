@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/tls_identity.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 
@@ -13,13 +15,6 @@
 namespace fenro::test {
 
 class LineChannel;
-
-// The certificate chain and private key (PEM files) of a server that speaks
-// TLS from the first byte.
-struct TlsIdentity {
-    QString certificateChainFile;
-    QString privateKeyFile;
-};
 
 // A line server on 127.0.0.1 for one connection, on its own thread: it sends
 // `greeting`, then answers every line it reads with what `answer` returns for
