@@ -114,8 +114,11 @@ Item {
             delegate: ThreadSection {
                 width: ListView.view.width
                 single: conversation.single
+                pageHeight: ListView.view.height
                 onToggled: conversation.toggle(index)
                 onOpenAttachment: id => conversation.openAttachment(index, id)
+                onShowWholeText: conversation.showWholeText(index)
+                onOpenTextAsFile: conversation.openTextAsFile(index)
             }
         }
     }

@@ -18,11 +18,17 @@ Item {
     required property bool bodyLoading
     required property bool bodyRich
     required property string bodyText
+    required property bool bodyShortened
+    required property var bodyPieces
     required property var attachments
     property bool single: false
+    // The height the whole of a long text may take before it scrolls itself.
+    property real pageHeight: 600
 
     signal toggled()
     signal openAttachment(string id)
+    signal showWholeText()
+    signal openTextAsFile()
 
     objectName: "section:" + key
     implicitHeight: column.implicitHeight + 1
@@ -108,14 +114,51 @@ Item {
             running: visible
         }
 
+        // A long text shows its beginning; the whole is a click away.
+        Row {
+            Layout.leftMargin: section.single ? 0 : 40
+            visible: section.expanded && section.bodyShortened
+            spacing: Metrics.spaceS
+            FenroButton {
+                objectName: "showWholeText"
+                text: qsTr("Show the whole message")
+                onClicked: section.showWholeText()
+            }
+            FenroButton {
+                objectName: "openTextAsFile"
+                text: qsTr("Open as a file")
+                flat: true
+                onClicked: section.openTextAsFile()
+            }
+        }
+
         MessageBody {
             objectName: "sectionBody"
             Layout.fillWidth: true
             Layout.maximumWidth: section.single ? -1 : 660
             Layout.leftMargin: section.single ? 0 : 40
-            visible: section.expanded && !section.bodyLoading
+            visible: section.expanded && !section.bodyLoading && section.bodyPieces.length === 0
             rich: section.bodyRich
             bodyText: section.bodyText
+        }
+
+        // The whole of a long text, piece by piece: only the pieces in view
+        // are laid out.
+        ListView {
+            objectName: "wholeText"
+            Layout.fillWidth: true
+            Layout.maximumWidth: section.single ? -1 : 660
+            Layout.leftMargin: section.single ? 0 : 40
+            Layout.preferredHeight: Math.min(contentHeight, section.pageHeight)
+            visible: section.expanded && section.bodyPieces.length > 0
+            clip: true
+            model: visible ? section.bodyPieces : []
+            ScrollBar.vertical: ScrollBar {}
+            delegate: MessageBody {
+                required property string modelData
+                width: ListView.view.width
+                bodyText: modelData
+            }
         }
 
         AttachmentChips {

@@ -11,8 +11,12 @@
 #include "mail/controller/mail_controller.h"
 #include "mail/attachments/attachment_file_name.h"
 #include "mail/attachments/executable_file.h"
+#include "mail/texts/long_text.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace fenro {
@@ -220,6 +224,55 @@ QCoro::Task<> ConversationViewModel::openAttachmentOf(StoredMessage message, Mai
     }
     if (self && generation == generation_)
         setOpening(message.key(), attachment.id, false);
+}
+
+void ConversationViewModel::showWholeText(int row)
+{
+    if (!sections_.contains(row) || !sections_.at(row).body || !sections_.at(row).body->shortened())
+        return;
+    const ThreadSection& section = sections_.at(row);
+    runShowingFailures(showWholeTextOf(section.message.key(), section.body->whole), services_);
+}
+
+QCoro::Task<> ConversationViewModel::showWholeTextOf(QString key, QString text)
+{
+    QPointer<ConversationViewModel> self(this);
+    const int generation = generation_;
+    auto cut = [text] { return textPieces(text); };
+    QStringList pieces = co_await runBlocking(std::move(cut));
+    if (!self || generation != generation_)
+        co_return;
+    sections_.update(sections_.rowOfKey(key), [&](ThreadSection& section) { section.wholePieces = std::move(pieces); });
+}
+
+void ConversationViewModel::openTextAsFile(int row)
+{
+    if (!sections_.contains(row) || !sections_.at(row).body || !sections_.at(row).body->shortened())
+        return;
+    const ThreadSection& section = sections_.at(row);
+    runShowingFailures(openTextOf(section.message, section.body->whole), services_);
+}
+
+QCoro::Task<> ConversationViewModel::openTextOf(StoredMessage message, QString text)
+{
+    const InboxServices services = services_;
+    const QString folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("texts"));
+    const QString path =
+        QDir(folder).filePath(safeAttachmentName(message.subject.value_or(QStringLiteral("message"))) + ".txt");
+    auto write = [folder, path, text] {
+        QFile file(path);
+        return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(text.toUtf8()) >= 0 && file.flush();
+    };
+    const bool written = co_await runBlocking(std::move(write));
+    if (!written) {
+        qCWarning(logUi) << "text of" << message.key() << "not written to a file";
+        services.showNotice(QStringLiteral("Could not save the message as a file."));
+        co_return;
+    }
+    if (!services.urlLauncher || !services.urlLauncher->open(QUrl::fromLocalFile(path)))
+        services.showNotice(QStringLiteral("Saved to ") + path);
 }
 
 }  // namespace fenro

@@ -48,6 +48,10 @@ public:
     // Answers the newest message of the conversation; kind: "reply", "replyAll", "forward".
     Q_INVOKABLE void answer(const QString& kind);
     Q_INVOKABLE void openAttachment(int row, const QString& attachmentId);
+    // For a body that shows only the beginning of a long text: all of it in
+    // the reader, or all of it in the desktop's text viewer.
+    Q_INVOKABLE void showWholeText(int row);
+    Q_INVOKABLE void openTextAsFile(int row);
 
 signals:
     void messageChanged();
@@ -61,6 +65,8 @@ private:
     QCoro::Task<> loadAttachments(StoredMessage message);
     QCoro::Task<> openAttachmentOf(StoredMessage message, MailAttachment attachment);
     void setOpening(const QString& key, const QString& attachmentId, bool opening);
+    QCoro::Task<> showWholeTextOf(QString key, QString text);
+    QCoro::Task<> openTextOf(StoredMessage message, QString text);
 
     InboxServices services_;
     std::optional<StoredMessage> message_;

@@ -1,5 +1,6 @@
 #include "ui/reader/reader_body.h"
 
+#include "mail/texts/long_text.h"
 #include "mail/texts/search_highlight.h"
 #include "mime/html_sanitizer.h"
 
@@ -39,6 +40,8 @@ ReaderBody readerBodyFor(const std::optional<StoredBody>& body, const StoredMess
 {
     if (body && body->html && !body->html->trimmed().isEmpty())
         return ReaderBody{.rich = true, .text = sanitizeMailHtml(*body->html)};
+    if (body && body->plainText && body->plainText->size() > maxShownPlainText)
+        return ReaderBody{.rich = false, .text = beginningOfText(*body->plainText), .whole = *body->plainText};
     if (body && body->plainText)
         return ReaderBody{.rich = false, .text = *body->plainText};
     return ReaderBody{.rich = false, .text = message.preview.value_or(noReadableTextYet)};
@@ -52,7 +55,8 @@ ReaderBody withMatchesMarked(ReaderBody body, const std::vector<QString>& matche
         return ReaderBody{.rich = true, .text = sanitisedHtmlWithMatchesMarked(body.text, matched)};
     return ReaderBody{.rich = true,
                       .text = QStringLiteral("<div style=\"white-space: pre-wrap\">")
-                            + highlightedText(body.text, matched) + QStringLiteral("</div>")};
+                            + highlightedText(body.text, matched) + QStringLiteral("</div>"),
+                      .whole = body.whole};
 }
 
 }  // namespace fenro

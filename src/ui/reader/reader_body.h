@@ -9,18 +9,23 @@
 
 namespace fenro {
 
-// What the reader shows for a message body: sanitised rich text, or plain text.
+// What the reader shows for a message body: sanitised rich text, or plain
+// text. A long plain text shows only its beginning; `whole` then holds all of it.
 struct ReaderBody {
     bool rich = false;
     QString text{};
+    QString whole{};
+
+    bool shortened() const { return !whole.isEmpty(); }
 
     bool operator==(const ReaderBody&) const = default;
 };
 
 inline const QString noReadableTextYet = QStringLiteral("This message has no readable text yet.");
 
-// The HTML part (sanitised) when it is not blank; otherwise the plain part,
-// else the message's preview, else a fixed text.
+// The HTML part (sanitised) when it is not blank; otherwise the plain part
+// (its beginning when it is long, see beginningOfText), else the message's
+// preview, else a fixed text.
 ReaderBody readerBodyFor(const std::optional<StoredBody>& body, const StoredMessage& message);
 
 // The body with every occurrence of the folded `matched` texts in bold. A

@@ -35,6 +35,7 @@ QHash<int, QByteArray> ThreadSectionModel::roleNames() const
     return {{KeyRole, "key"},           {SenderRole, "sender"},         {AddressRole, "address"},
             {PreviewRole, "preview"},   {DateRole, "date"},             {ExpandedRole, "expanded"},
             {BodyLoadingRole, "bodyLoading"}, {BodyRichRole, "bodyRich"}, {BodyTextRole, "bodyText"},
+            {BodyShortenedRole, "bodyShortened"}, {BodyPiecesRole, "bodyPieces"},
             {AttachmentsRole, "attachments"}};
 }
 
@@ -63,6 +64,10 @@ QVariant ThreadSectionModel::data(const QModelIndex& index, int role) const
         return section.body && section.body->rich;
     case BodyTextRole:
         return section.body ? section.body->text : QString();
+    case BodyShortenedRole:
+        return section.body && section.body->shortened() && section.wholePieces.isEmpty();
+    case BodyPiecesRole:
+        return section.wholePieces;
     case AttachmentsRole:
         return attachmentChips(section);
     default:

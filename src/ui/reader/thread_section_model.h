@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QSet>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -20,6 +21,8 @@ struct ThreadSection {
     bool expanded = false;
     bool bodyRequested = false;
     std::optional<ReaderBody> body{};
+    // The whole of a shortened body in pieces, once the person asks for it.
+    QStringList wholePieces{};
     bool attachmentsRequested = false;
     std::vector<MailAttachment> attachments{};
     QSet<QString> opening{};
@@ -41,6 +44,10 @@ public:
         BodyLoadingRole,
         BodyRichRole,
         BodyTextRole,
+        // Whether the body shows only the beginning of a long text.
+        BodyShortenedRole,
+        // The whole long text in pieces, once asked for; otherwise empty.
+        BodyPiecesRole,
         // [{id, name, size, opening}]
         AttachmentsRole,
     };

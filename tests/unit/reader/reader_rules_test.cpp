@@ -1,3 +1,4 @@
+#include "mail/texts/long_text.h"
 #include "ui/reader/attachment_size.h"
 #include "ui/reader/quick_reply_draft.h"
 #include "ui/reader/reader_body.h"
@@ -67,6 +68,37 @@ TEST(ReaderBody, MarksMatchesInTheTextOfSanitisedHtmlOnly)
         const ReaderBody sanitised{.rich = true, .text = c.html};
         EXPECT_EQ(withMatchesMarked(sanitised, c.matched), (ReaderBody{.rich = true, .text = c.expected})) << c.html;
     }
+}
+
+// A long plain body shows its beginning, ended at a line break near the
+// limit when there is one, and keeps the whole for the person to ask for;
+// the whole comes back in pieces no longer than one layout should take.
+TEST(ReaderBody, ShowsTheBeginningOfALongPlainTextAndKeepsTheWhole)
+{
+    const QString lines = QStringLiteral("a line of some length\n").repeated(10000);
+    const QString oneLine(3 * maxShownPlainText + 7, QLatin1Char('w'));
+    const struct {
+        QString text;
+        qsizetype shownLength;
+    } cases[] = {
+        {QString(maxShownPlainText, QLatin1Char('w')), maxShownPlainText},
+        {oneLine, maxShownPlainText},
+        {lines, lines.lastIndexOf(QLatin1Char('\n'), maxShownPlainText - 1) + 1},
+    };
+    for (const auto& c : cases) {
+        const ReaderBody body = readerBodyFor(StoredBody{.plainText = c.text}, StoredMessage{});
+        EXPECT_EQ(body.text.size(), c.shownLength);
+        EXPECT_TRUE(c.text.startsWith(body.text));
+        EXPECT_EQ(body.shortened(), c.text.size() > maxShownPlainText);
+        if (body.shortened())
+            EXPECT_EQ(body.whole, c.text);
+
+        const QStringList pieces = textPieces(c.text);
+        EXPECT_EQ(pieces.join(QString()), c.text);
+        for (const QString& piece : pieces)
+            EXPECT_LE(piece.size(), maxTextPiece);
+    }
+    EXPECT_TRUE(textPieces(lines).first().endsWith(QLatin1Char('\n')));
 }
 
 TEST(QuickReplyDraft, RepliesFromTheReceivingAccountAboveTheQuote)
