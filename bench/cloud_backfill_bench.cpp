@@ -84,7 +84,7 @@ private:
 
 fenro::BearerJsonClient::TokenSource staticToken()
 {
-    return []() -> QCoro::Task<QString> { co_return QStringLiteral("bench-token"); };
+    return [](std::optional<QString>) -> QCoro::Task<QString> { co_return QStringLiteral("bench-token"); };
 }
 
 double peakRssMib()

@@ -26,6 +26,8 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
 }
 
+constexpr int unauthorised = 401;
+
 bool isThrottled(int status)
 {
     return status == 429 || status == 503;
@@ -107,17 +109,28 @@ QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::exchange(Request re
 {
     const QUrl url = resolve(request.path, request.query);
     RetryPolicy retries;
+    std::optional<QString> refusedToken;
+    bool renewed = false;
     for (int attempt = 1;; ++attempt) {
-        Attempt answer = co_await sendOnce(request, url, payload);
-        if (!isThrottled(answer.response.status) || attempt == RetryPolicy::maxAttempts)
+        Attempt answer = co_await sendOnce(request, url, payload, refusedToken);
+        refusedToken.reset();
+        // An access token can be revoked or expire before its stated end:
+        // one request with a renewed token tells that apart from a refusal.
+        if (answer.response.status == unauthorised && !renewed) {
+            renewed = true;
+            refusedToken = answer.token;
+            continue;
+        }
+        if (!isThrottled(answer.response.status) || attempt >= RetryPolicy::maxAttempts)
             co_return std::move(answer.response);
         co_await QCoro::sleepFor(retries.nextDelay(answer.retryAfter));
     }
 }
 
-QCoro::Task<BearerJsonClient::Attempt> BearerJsonClient::sendOnce(Request request, QUrl url, std::optional<Payload> payload)
+QCoro::Task<BearerJsonClient::Attempt> BearerJsonClient::sendOnce(Request request, QUrl url, std::optional<Payload> payload,
+                                                                  std::optional<QString> refusedToken)
 {
-    const QString token = co_await tokenSource_();
+    const QString token = co_await tokenSource_(std::move(refusedToken));
     QNetworkRequest outgoing(url);
     outgoing.setRawHeader("Accept", "application/json");
     outgoing.setRawHeader("Authorization", "Bearer " + token.toUtf8());
@@ -138,7 +151,8 @@ QCoro::Task<BearerJsonClient::Attempt> BearerJsonClient::sendOnce(Request reques
     co_return Attempt{.response = {.status = *status,
                                    .contentType = reply->rawHeader("Content-Type"),
                                    .body = reply->readAll()},
-                      .retryAfter = retryAfterSeconds(reply->rawHeader("Retry-After"))};
+                      .retryAfter = retryAfterSeconds(reply->rawHeader("Retry-After")),
+                      .token = token};
 }
 
 QString errorMessageOf(const std::optional<BearerJsonClient::Json>& body, const QString& fallback)

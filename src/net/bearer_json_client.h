@@ -18,12 +18,16 @@ namespace fenro {
 // bearer token fetched from its token source just before the request goes
 // out. Every HTTP status comes back as an ordinary response; judging it is
 // the caller's work, except that a 429 or 503 answer is tried again as
-// RetryPolicy says. A failing token source fails the request before anything
-// is sent; transport failures raise NetworkException.
+// RetryPolicy says, and a 401 answer is tried once more with a token the
+// source had to renew. A failing token source fails the request before
+// anything is sent; transport failures raise NetworkException.
 class BearerJsonClient {
 public:
     using Json = nlohmann::ordered_json;
-    using TokenSource = std::function<QCoro::Task<QString>()>;
+    // Hands out the token for the next request. When the service has just
+    // refused a token with 401, it is passed in: the source must not hand
+    // out that one again.
+    using TokenSource = std::function<QCoro::Task<QString>(std::optional<QString> refusedToken)>;
     using Query = std::vector<std::pair<QString, QString>>;
     using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
 
@@ -84,9 +88,12 @@ private:
         RawResponse response{};
         // The wait the server asked for before another try, in seconds.
         std::optional<int> retryAfter{};
+        // The bearer token the request carried.
+        QString token{};
     };
     QCoro::Task<RawResponse> exchange(Request request, std::optional<Payload> payload);
-    QCoro::Task<Attempt> sendOnce(Request request, QUrl url, std::optional<Payload> payload);
+    QCoro::Task<Attempt> sendOnce(Request request, QUrl url, std::optional<Payload> payload,
+                                  std::optional<QString> refusedToken);
 
     QUrl base_;
     QString basePath_;

@@ -46,6 +46,18 @@ QCoro::Task<> FailingAccountStore::setSignature(QString accountId, std::optional
     co_await accounts_->setSignature(std::move(accountId), std::move(html));
 }
 
+QCoro::Task<bool> FailingAccountStore::signInNeeded(QString accountId)
+{
+    failIfAsked("signInNeeded");
+    co_return co_await accounts_->signInNeeded(std::move(accountId));
+}
+
+QCoro::Task<> FailingAccountStore::setSignInNeeded(QString accountId, bool needed)
+{
+    failIfAsked("setSignInNeeded");
+    co_await accounts_->setSignInNeeded(std::move(accountId), needed);
+}
+
 QCoro::Task<> FailingMailboxStore::upsertMessage(StoredMessage message)
 {
     failIfAsked("upsertMessage");

@@ -39,6 +39,8 @@ public:
     QCoro::Task<> clearAccount(QString accountId) override;
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) override;
+    QCoro::Task<bool> signInNeeded(QString accountId) override;
+    QCoro::Task<> setSignInNeeded(QString accountId, bool needed) override;
 
 private:
     std::shared_ptr<AccountStore> accounts_;

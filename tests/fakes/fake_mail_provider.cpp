@@ -1,5 +1,7 @@
 #include "fakes/fake_mail_provider.h"
 
+#include "mail/provider/provider_errors.h"
+
 #include <QCoro/QCoroSignal>
 
 namespace fenro::test {
@@ -27,6 +29,8 @@ QCoro::Task<> FakeMailProvider::enter(QString call)
         co_await qCoro(&release_, &QTimer::timeout);
         --waiting_;
     }
+    if (signInRefused)
+        throw SignInRefused(QStringLiteral("The sign-in has expired or was revoked."));
     if (failing.contains(operation))
         throw std::runtime_error(failureText);
 }

@@ -52,6 +52,9 @@ public:
     QHash<QString, QByteArray> attachments;
     // Operations (by name, such as "markRead") that fail until removed.
     QSet<QString> failing;
+    // While set, every call fails as the token endpoint refusing the
+    // account's sign-in would make it fail.
+    bool signInRefused = false;
     // While set, a send reaches the server but its answer is lost: the
     // message is sent and the call fails, as a connection dropped after
     // the server accepted it.

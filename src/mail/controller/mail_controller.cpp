@@ -16,6 +16,7 @@
 #include "mail/controller/screening_decisions.h"
 #include "mail/controller/snoozes.h"
 #include "mail/provider/mail_provider.h"
+#include "mail/provider/provider_errors.h"
 #include "store/records/message_order.h"
 #include "store/contracts/message_store.h"
 #include "mail/screening/screening_engine.h"
@@ -172,6 +173,28 @@ QCoro::Task<> MailController::loadMore()
     co_await reload();
 }
 
+QCoro::Task<> MailController::noteSignIn(QString accountId, std::exception_ptr failure)
+{
+    bool refused = false;
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const SignInRefused&) {
+        refused = true;
+    } catch (...) {
+        co_return;
+    }
+    try {
+        auto store = co_await this->store();
+        if (co_await store->signInNeeded(accountId) != refused)
+            co_await store->setSignInNeeded(accountId, refused);
+        if (refused)
+            qCWarning(logSync) << "an account's sign-in was refused; it waits to be signed in again";
+    } catch (...) {
+        qCWarning(logSync) << "the account's sign-in state could not be kept:" << currentFailureKind();
+    }
+}
+
 QCoro::Task<SyncPassOutcome> MailController::syncAccount(QString accountId)
 {
     // The server takes the user's queued changes before it is read, so that
@@ -275,6 +298,7 @@ QCoro::Task<> MailController::runPass()
         } catch (...) {
             failure = std::current_exception();
         }
+        co_await noteSignIn(accountId, failure);
         if (failure && !firstError)
             firstError = QStringLiteral("Sync failed for ") + accountId + QStringLiteral(": ") + errorText(failure);
     }

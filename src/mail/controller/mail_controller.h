@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPromise>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -184,6 +185,10 @@ private:
     // Lets go the callers of sync whose pass has ended.
     void releasePassWaiters();
     QCoro::Task<SyncPassOutcome> syncAccount(QString accountId);
+    // Marks the account as waiting to be signed in again when its pass ended
+    // in a refused sign-in, and clears the mark after a pass that went
+    // through. Other failures leave the mark as it was.
+    QCoro::Task<> noteSignIn(QString accountId, std::exception_ptr failure);
     // Another pass soon while older mail is left; new mail and the user's
     // actions run in between, and every pass takes new mail first.
     void continueOlderMail(const std::optional<SyncProgress>& olderMail);

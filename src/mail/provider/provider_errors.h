@@ -66,6 +66,15 @@ private:
     QString message_;
 };
 
+// The account's sign-in no longer holds: its refresh token was revoked or
+// has expired (the token endpoint answered "invalid_grant" or asked for the
+// person to sign in), or none is stored. Nothing works for the account until
+// the person signs in again; retrying changes nothing.
+class SignInRefused : public GoogleAuthException {
+public:
+    explicit SignInRefused(QString message) : GoogleAuthException(std::move(message)) {}
+};
+
 // The Gmail history listing no longer reaches back to the stored history id
 // (HTTP 404). Caught inside the Gmail provider's synchronisation, which then
 // reports a reset; it never reaches the caller.

@@ -348,6 +348,20 @@ QCoro::Task<> InMemoryMessageStore::setSignature(QString accountId, std::optiona
     co_return;
 }
 
+QCoro::Task<bool> InMemoryMessageStore::signInNeeded(QString accountId)
+{
+    co_return signInNeeded_.contains(accountId);
+}
+
+QCoro::Task<> InMemoryMessageStore::setSignInNeeded(QString accountId, bool needed)
+{
+    if (needed && providerTypes_.contains(accountId))
+        signInNeeded_.insert(accountId);
+    else
+        signInNeeded_.remove(accountId);
+    co_return;
+}
+
 }  // namespace fenro
 
 namespace fenro {

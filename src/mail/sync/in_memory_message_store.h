@@ -56,6 +56,8 @@ public:
 
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) override;
+    QCoro::Task<bool> signInNeeded(QString accountId) override;
+    QCoro::Task<> setSignInNeeded(QString accountId, bool needed) override;
 
     QCoro::Task<> applyAndQueue(LocalChange change, PendingOperation operation) override;
     QCoro::Task<std::vector<PendingOperation>> pendingOperations(QString accountId) override;
@@ -91,6 +93,7 @@ private:
     QHash<QString, SyncCursorData> cursors_;
     QHash<QString, std::vector<SenderRule>> senderRules_;
     QHash<QString, QString> signatures_;
+    QSet<QString> signInNeeded_;
     QHash<QString, std::vector<MailAttachment>> attachments_;
     InsertionOrderedMap<QString, LocalDraft> drafts_;
     QHash<QString, StoredBody> bodies_;

@@ -2,6 +2,7 @@
 
 #include "core/logging/log.h"
 #include "mail/provider/mail_provider.h"
+#include "mail/provider/provider_errors.h"
 #include "store/records/mail_vocabulary.h"
 
 #include <QSet>
@@ -44,6 +45,11 @@ QCoro::Task<> OpExecutor::drain(QString accountId)
         try {
             co_await apply(operation);
             applied = true;
+        } catch (const SignInRefused&) {
+            // Nothing reaches the server until the person signs in again:
+            // the operations wait for that, uncounted.
+            qCWarning(logQueue) << "queue of" << pending.size() << "operations held until the account signs in again";
+            co_return;
         } catch (...) {
             // Provider failures only count against the operation.
             qCInfo(logQueue) << "operation" << operation.id << enumName(operationTypeNames, operation.type)

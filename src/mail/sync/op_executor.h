@@ -24,8 +24,9 @@ public:
     // Applies the account's pending operations in queueing order: a success
     // removes the operation, a failure is counted on it and holds back the
     // message's later operations until the next drain, so that the server
-    // sees each message's changes in the order the user made them. Never
-    // raises for a provider failure; a store failure is raised.
+    // sees each message's changes in the order the user made them. A refused
+    // sign-in ends the drain and counts against no operation. Never raises
+    // for a provider failure; a store failure is raised.
     QCoro::Task<> drain(QString accountId);
 
 private:

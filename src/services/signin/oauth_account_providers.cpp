@@ -6,6 +6,9 @@
 #include "store/records/mail_vocabulary.h"
 #include "mail/provider/provider_errors.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
 namespace fenro {
 
 namespace {
@@ -22,17 +25,52 @@ OAuthAccountProviders::OAuthAccountProviders(Services services)
 {
 }
 
-QCoro::Task<QString> OAuthAccountProviders::freshAccessToken(QString accountId, QString providerType)
+QCoro::Task<QString> OAuthAccountProviders::freshAccessToken(QString accountId, QString providerType,
+                                                            std::optional<QString> refusedToken)
 {
     const auto cached = tokens_.constFind(accountId);
-    if (cached != tokens_.constEnd() && !cached->isExpired(*services_.clock))
+    const bool refused = cached != tokens_.constEnd() && refusedToken && cached->accessToken == *refusedToken;
+    if (cached != tokens_.constEnd() && !refused && !cached->isExpired(*services_.clock))
         co_return QString(cached->accessToken);
+    if (const auto running = trading_.constFind(accountId); running != trading_.constEnd()) {
+        const QFuture<QString> shared = *running;
+        co_return co_await shared;
+    }
+    if (refused)
+        tokens_.remove(accountId);
 
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    trading_.insert(accountId, promise->future());
+    std::exception_ptr failure;
+    try {
+        promise->addResult(co_await trade(accountId, providerType));
+    } catch (...) {
+        failure = std::current_exception();
+        promise->setException(failure);
+    }
+    trading_.remove(accountId);
+    promise->finish();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return QString(tokens_.value(accountId).accessToken);
+}
+
+QCoro::Task<QString> OAuthAccountProviders::trade(QString accountId, QString providerType)
+{
     const std::optional<QString> refreshToken = co_await services_.secrets->read(secureKeys::mailOauth(accountId));
     if (!refreshToken)
-        throw GoogleAuthException(QStringLiteral("No stored credentials for %1. Reconnect the account.").arg(accountId));
+        throw SignInRefused(QStringLiteral("No stored credentials for %1. Reconnect the account.").arg(accountId));
+    if (refusedRefreshTokens_.value(accountId) == *refreshToken)
+        throw SignInRefused(QStringLiteral("The sign-in has expired or was revoked. Sign in to the account again."));
     OAuthTokenClient& auth = isMicrosoft(providerType) ? *services_.microsoftAuth : *services_.googleAuth;
-    const GoogleTokens fresh = co_await auth.refresh(*refreshToken);
+    GoogleTokens fresh;
+    try {
+        fresh = co_await auth.refresh(*refreshToken);
+    } catch (const SignInRefused&) {
+        refusedRefreshTokens_.insert(accountId, *refreshToken);
+        throw;
+    }
     // An endpoint that rotates refresh tokens may soon refuse the old one:
     // the new one is kept before the access token is used.
     if (fresh.refreshToken && !fresh.refreshToken->isEmpty() && *fresh.refreshToken != *refreshToken)
@@ -43,8 +81,8 @@ QCoro::Task<QString> OAuthAccountProviders::freshAccessToken(QString accountId, 
 
 std::shared_ptr<MailProvider> OAuthAccountProviders::providerFor(QString accountId, QString providerType)
 {
-    auto tokenSource = [self = shared_from_this(), accountId, providerType] {
-        return self->freshAccessToken(accountId, providerType);
+    auto tokenSource = [self = shared_from_this(), accountId, providerType](std::optional<QString> refusedToken) {
+        return self->freshAccessToken(accountId, providerType, std::move(refusedToken));
     };
     if (isMicrosoft(providerType))
         return std::make_shared<GraphProvider>(std::make_unique<GraphApi>(services_.graphUrl, std::move(tokenSource)));

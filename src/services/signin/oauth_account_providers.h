@@ -5,10 +5,12 @@
 #include "services/signin/google_tokens.h"
 #include "services/signin/oauth_token_endpoint.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace fenro {
 
@@ -34,19 +36,31 @@ public:
 
     // An access token with more than a minute left: the cached one, or a new
     // one traded for the stored refresh token ("microsoft" at Microsoft, any
-    // other type at Google). A new refresh token in the answer replaces the
-    // stored one before the access token is handed out. Raises
-    // GoogleAuthException when no refresh token is stored or the trade fails;
-    // the cache then keeps what it held.
-    QCoro::Task<QString> freshAccessToken(QString accountId, QString providerType);
+    // other type at Google). A cached token equal to `refusedToken` (one the
+    // service has just answered 401) is traded in too. Callers asking while
+    // a trade is under way share its answer. A new refresh token in the
+    // answer replaces the stored one before the access token is handed out.
+    //
+    // Raises SignInRefused when no refresh token is stored or the endpoint
+    // refuses it, and again without asking the endpoint for as long as the
+    // stored refresh token is the refused one; other failed trades raise
+    // GoogleAuthException. The cache then keeps what it held.
+    QCoro::Task<QString> freshAccessToken(QString accountId, QString providerType,
+                                          std::optional<QString> refusedToken = std::nullopt);
 
     // A new GraphProvider for "microsoft", a new GmailProvider for any other
     // type, each asking freshAccessToken before every request.
     std::shared_ptr<MailProvider> providerFor(QString accountId, QString providerType);
 
 private:
+    QCoro::Task<QString> trade(QString accountId, QString providerType);
+
     Services services_;
     QHash<QString, GoogleTokens> tokens_;
+    // The trade under way for an account.
+    QHash<QString, QFuture<QString>> trading_;
+    // The refresh token the endpoint last refused, per account.
+    QHash<QString, QString> refusedRefreshTokens_;
 };
 
 }  // namespace fenro

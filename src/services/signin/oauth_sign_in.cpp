@@ -59,7 +59,7 @@ QUrl consentUrl(const OAuthClient& client, const QString& redirectUri, const QSt
 
 BearerJsonClient::TokenSource fixedToken(QString accessToken)
 {
-    return [accessToken]() -> QCoro::Task<QString> { co_return QString(accessToken); };
+    return [accessToken](std::optional<QString>) -> QCoro::Task<QString> { co_return QString(accessToken); };
 }
 
 }  // namespace

@@ -31,6 +31,27 @@ QByteArray formEncoded(const FormFields& fields)
     throw GoogleAuthException(QStringLiteral("Token exchange failed (%1).").arg(status));
 }
 
+// The OAuth error code of a refused token request (RFC 6749 section 5.2),
+// or "" when the body names none.
+QString oauthErrorCode(const QByteArray& body)
+{
+    const auto parsed = json::tryParse(body.toStdString());
+    if (!parsed || !parsed->is_object())
+        return {};
+    return json::optionalText(*parsed, "error").value_or(QString());
+}
+
+// Google and Microsoft answer a revoked or expired refresh token with
+// "invalid_grant"; Microsoft asks for "interaction_required" when the person
+// must sign in again (consent withdrawn, password changed, new policy).
+bool refusesTheGrant(int status, const QByteArray& body)
+{
+    if (status != 400 && status != 401)
+        return false;
+    const QString code = oauthErrorCode(body);
+    return code == QLatin1String("invalid_grant") || code == QLatin1String("interaction_required");
+}
+
 }  // namespace
 
 OAuthTokenEndpoint::OAuthTokenEndpoint(Settings settings, std::shared_ptr<Clock> clock)
@@ -62,6 +83,8 @@ QCoro::Task<GoogleTokens> OAuthTokenEndpoint::exchange(FormFields fields)
 
 GoogleTokens OAuthTokenEndpoint::tokensOf(int status, const QByteArray& body) const
 {
+    if (refusesTheGrant(status, body))
+        throw SignInRefused(QStringLiteral("The sign-in has expired or was revoked. Sign in to the account again."));
     if (status != 200 || body.trimmed().isEmpty())
         exchangeFailed(status);
     const auto parsed = json::tryParse(body.toStdString());

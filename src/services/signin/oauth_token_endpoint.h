@@ -35,7 +35,8 @@ public:
 
 // One OAuth 2.0 token endpoint. Posts "client_id" (and "client_secret" when
 // one is set) followed by the given fields as a form, and reads the tokens of
-// a 200 answer; any other status raises GoogleAuthException
+// a 200 answer. A refused grant ("invalid_grant", "interaction_required")
+// raises SignInRefused; any other status raises GoogleAuthException
 // "Token exchange failed (<status>).". Transport failures raise
 // NetworkException.
 class OAuthTokenEndpoint {

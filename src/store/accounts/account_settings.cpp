@@ -8,6 +8,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* signatureKey = "signatureHtml";
+constexpr const char* signInNeededKey = "signInNeeded";
 
 Json parse(const QString& settingsJson)
 {
@@ -38,6 +39,23 @@ QString withSignature(const QString& settingsJson, const std::optional<QString>&
         settings[signatureKey] = html->toStdString();
     else
         settings.erase(signatureKey);
+    return dump(settings);
+}
+
+bool signInNeeded(const QString& settingsJson)
+{
+    const Json settings = parse(settingsJson);
+    const auto found = settings.find(signInNeededKey);
+    return found != settings.end() && found->is_boolean() && found->get<bool>();
+}
+
+QString withSignInNeeded(const QString& settingsJson, bool needed)
+{
+    Json settings = parse(settingsJson);
+    if (needed)
+        settings[signInNeededKey] = true;
+    else
+        settings.erase(signInNeededKey);
     return dump(settings);
 }
 

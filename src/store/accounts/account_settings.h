@@ -13,4 +13,8 @@ std::optional<QString> signature(const QString& settingsJson);
 // Sets "signatureHtml", or removes it when `html` is missing or blank.
 QString withSignature(const QString& settingsJson, const std::optional<QString>& html);
 
+// Whether the account waits for the person to sign in again ("signInNeeded").
+bool signInNeeded(const QString& settingsJson);
+QString withSignInNeeded(const QString& settingsJson, bool needed);
+
 }  // namespace fenro::accountSettings

@@ -24,6 +24,12 @@ public:
     // Signatures; a missing or blank signature removes the stored one.
     virtual QCoro::Task<std::optional<QString>> signatureOf(QString accountId) = 0;
     virtual QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) = 0;
+
+    // Whether the account's sign-in was refused, so that nothing reaches its
+    // server until the person signs in again. Kept across restarts; an
+    // unknown account never needs one.
+    virtual QCoro::Task<bool> signInNeeded(QString accountId) = 0;
+    virtual QCoro::Task<> setSignInNeeded(QString accountId, bool needed) = 0;
 };
 
 }  // namespace fenro

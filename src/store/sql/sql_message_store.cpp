@@ -634,6 +634,22 @@ QCoro::Task<> SqlMessageStore::setSignature(QString accountId, std::optional<QSt
     });
 }
 
+QCoro::Task<bool> SqlMessageStore::signInNeeded(QString accountId)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        const auto settings = settingsOf(connection, accountId);
+        return settings && accountSettings::signInNeeded(*settings);
+    });
+}
+
+QCoro::Task<> SqlMessageStore::setSignInNeeded(QString accountId, bool needed)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        editSettings(connection, accountId,
+                     [&](const QString& settings) { return accountSettings::withSignInNeeded(settings, needed); });
+    });
+}
+
 }  // namespace fenro
 
 namespace fenro {

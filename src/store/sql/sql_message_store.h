@@ -68,6 +68,8 @@ public:
 
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) override;
+    QCoro::Task<bool> signInNeeded(QString accountId) override;
+    QCoro::Task<> setSignInNeeded(QString accountId, bool needed) override;
 
     QCoro::Task<> applyAndQueue(LocalChange change, PendingOperation operation) override;
     QCoro::Task<std::vector<PendingOperation>> pendingOperations(QString accountId) override;

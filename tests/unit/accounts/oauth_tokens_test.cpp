@@ -86,7 +86,7 @@ TEST(GoogleAuth, AnythingButA200WithTokensIsAFailedExchange)
         std::string body;
     } cases[] = {
         {201, R"({"access_token":"ya29.a","expires_in":3599})"},
-        {400, R"({"error":"invalid_grant","error_description":"Token has been expired or revoked."})"},
+        {400, R"({"error":"invalid_request","error_description":"Missing required parameter."})"},
         {200, ""},
         {200, R"({"token_type":"Bearer","expires_in":3599})"},
         {500, ""},
@@ -102,6 +102,33 @@ TEST(GoogleAuth, AnythingButA200WithTokensIsAFailedExchange)
         } catch (const GoogleAuthException& error) {
             EXPECT_EQ(error.text(), QStringLiteral("GoogleAuthException: Token exchange failed (%1).").arg(test.status));
         }
+    }
+}
+
+// Google answers a revoked or expired refresh token with 400
+// "invalid_grant"; the Microsoft identity platform with 400 "invalid_grant"
+// or, when the person must act, "interaction_required".
+TEST(OAuthTokenEndpoint, ARefusedGrantAsksForTheSignInAgain)
+{
+    const struct {
+        const char* provider;
+        std::string body;
+    } cases[] = {
+        {"google", R"({"error":"invalid_grant","error_description":"Token has been expired or revoked."})"},
+        {"microsoft", R"({"error":"invalid_grant","error_description":"AADSTS70008: The refresh token has expired."})"},
+        {"microsoft", R"({"error":"interaction_required","error_description":"AADSTS50076: MFA required."})"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.body);
+        test::OAuthPeers fixture;
+        const bool microsoft = std::string(test.provider) == "microsoft";
+        (microsoft ? fixture.microsoft : fixture.google)
+            .on("POST", microsoft ? microsoftTokenPath : googleTokenPath, {400, test.body});
+        GoogleAuth google(fixture.google.url(), "cid", "", fixture.clock);
+        MicrosoftAuth microsoftAuth(fixture.microsoft.url(), "mid", fixture.clock);
+        OAuthTokenClient& auth = microsoft ? static_cast<OAuthTokenClient&>(microsoftAuth) : google;
+
+        EXPECT_THROW(runTask(auth.refresh("r")), SignInRefused);
     }
 }
 
@@ -193,6 +220,70 @@ TEST(OAuthAccountProviders, WithoutAStoredRefreshTokenEveryRequestFails)
     }
     EXPECT_TRUE(fixture.gmail.requests().empty());
     EXPECT_TRUE(fixture.google.requests().empty());
+}
+
+TEST(OAuthAccountProviders, ARefusedRefreshTokenIsNotTradedAgainUntilANewOneIsStored)
+{
+    test::OAuthPeers peers;
+    peers.google.on("POST", googleTokenPath, {400, R"({"error":"invalid_grant"})"});
+    peers.google.on("POST", googleTokenPath, {200, R"({"access_token":"g-new","expires_in":3600})"});
+    peers.storage->entries.insert("mail_oauth_me@gmail.test", "revoked");
+
+    EXPECT_THROW(runTask(peers.accounts->freshAccessToken("me@gmail.test", "gmail")), SignInRefused);
+    EXPECT_THROW(runTask(peers.accounts->freshAccessToken("me@gmail.test", "gmail")), SignInRefused);
+    EXPECT_EQ(peers.google.requests().size(), 1u);
+
+    // The person signs in again.
+    peers.storage->entries.insert("mail_oauth_me@gmail.test", "fresh");
+    EXPECT_EQ(runTask(peers.accounts->freshAccessToken("me@gmail.test", "gmail")), "g-new");
+    EXPECT_EQ(peers.google.requests().size(), 2u);
+}
+
+TEST(OAuthAccountProviders, WithoutAStoredRefreshTokenTheSignInIsRefused)
+{
+    AccountsFixture fixture;
+    EXPECT_THROW(runTask(fixture.accounts->freshAccessToken("gone@gmail.test", "gmail")), SignInRefused);
+}
+
+// An access token revoked before its stated end is answered 401 by both
+// services: one more request goes out with a renewed token, and no more.
+TEST(OAuthAccountProviders, A401RenewsTheTokenOnceAndTriesAgain)
+{
+    for (const bool stillRefused : {false, true}) {
+        SCOPED_TRACE(stillRefused);
+        AccountsFixture fixture;
+        const std::string path = "/gmail/v1/users/me/messages/m1/trash";
+        fixture.gmail.on("POST", path, {401, R"({"error":{"code":401,"message":"Invalid Credentials"}})"});
+        fixture.gmail.on("POST", path, stillRefused ? test::CannedResponse{401, R"({"error":{"code":401}})"}
+                                                    : test::CannedResponse{200, R"({"id":"m1"})"});
+        const auto provider = fixture.accounts->providerFor("me@gmail.test", "gmail");
+
+        if (stillRefused)
+            EXPECT_THROW(runTask(provider->move("m1", "TRASH")), GmailApiException);
+        else
+            runTask(provider->move("m1", "TRASH"));
+
+        const auto requests = fixture.gmail.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests.at(0).authorization, "Bearer g-1");
+        EXPECT_EQ(requests.at(1).authorization, "Bearer g-2");
+        EXPECT_EQ(fixture.google.requests().size(), 2u);
+    }
+}
+
+TEST(OAuthAccountProviders, CallersAskingDuringATradeShareIt)
+{
+    AccountsFixture fixture;
+    auto both = [&]() -> QCoro::Task<std::pair<QString, QString>> {
+        auto first = fixture.accounts->freshAccessToken("me@gmail.test", "gmail");
+        auto second = fixture.accounts->freshAccessToken("me@gmail.test", "gmail");
+        QString a = co_await std::move(first);
+        QString b = co_await std::move(second);
+        co_return std::pair{a, b};
+    };
+
+    EXPECT_EQ(runTask(both()), (std::pair<QString, QString>{"g-1", "g-1"}));
+    EXPECT_EQ(fixture.google.requests().size(), 1u);
 }
 
 TEST(OAuthAccountProviders, BuildsProvidersThatSendTheFreshToken)

@@ -21,7 +21,7 @@ const std::string base = "/gmail/v1/users/me";
 struct GmailFixture {
     test::ScriptedHttpService gmail;
     int tokenRequests = 0;
-    GmailProvider provider{std::make_unique<GmailApi>(gmail.url(), [this]() -> QCoro::Task<QString> {
+    GmailProvider provider{std::make_unique<GmailApi>(gmail.url(), [this](std::optional<QString>) -> QCoro::Task<QString> {
         ++tokenRequests;
         co_return QStringLiteral("gmail-token");
     })};
@@ -312,7 +312,7 @@ TEST(GmailProvider, ModifyingWithNoLabelsPostsAnEmptyObject)
 {
     GmailFixture fixture;
     fixture.on("POST", "/messages/m1/modify", {200, "{}"});
-    GmailApi api(fixture.gmail.url(), []() -> QCoro::Task<QString> { co_return QStringLiteral("t"); });
+    GmailApi api(fixture.gmail.url(), [](std::optional<QString>) -> QCoro::Task<QString> { co_return QStringLiteral("t"); });
 
     runTask(api.modifyLabels("m1"));
 
@@ -354,7 +354,7 @@ TEST(GmailProvider, DownloadsAttachmentsFromBase64UrlWithoutPadding)
 TEST(GmailProvider, AFailingTokenSourceSendsNothing)
 {
     test::ScriptedHttpService gmail;
-    GmailProvider provider(std::make_unique<GmailApi>(gmail.url(), []() -> QCoro::Task<QString> {
+    GmailProvider provider(std::make_unique<GmailApi>(gmail.url(), [](std::optional<QString>) -> QCoro::Task<QString> {
         throw GoogleAuthException("No stored credentials for me@gmail.test. Reconnect the account.");
         co_return QString();
     }));

@@ -37,7 +37,7 @@ bool isFolderLookUp(const test::RecordedRequest& request)
 // carries the bearer token "graph-token".
 struct GraphFixture {
     test::ScriptedHttpService graph;
-    GraphProvider provider{std::make_unique<GraphApi>(graph.url(), []() -> QCoro::Task<QString> {
+    GraphProvider provider{std::make_unique<GraphApi>(graph.url(), [](std::optional<QString>) -> QCoro::Task<QString> {
         co_return QStringLiteral("graph-token");
     })};
 

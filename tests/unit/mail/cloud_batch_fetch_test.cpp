@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 BearerJsonClient::TokenSource staticToken()
 {
-    return []() -> QCoro::Task<QString> { co_return QStringLiteral("access-token"); };
+    return [](std::optional<QString>) -> QCoro::Task<QString> { co_return QStringLiteral("access-token"); };
 }
 
 std::vector<QString> idsOf(const std::vector<MailMessage>& messages)

@@ -22,7 +22,7 @@ const QString me = QStringLiteral("me@cloud.test");
 
 BearerJsonClient::TokenSource staticToken()
 {
-    return []() -> QCoro::Task<QString> { co_return QStringLiteral("access-token"); };
+    return [](std::optional<QString>) -> QCoro::Task<QString> { co_return QStringLiteral("access-token"); };
 }
 
 // One account, its store and a provider over a service; each `pass` is one

@@ -171,6 +171,27 @@ TEST(MailSync, OnlyTheFirstFailureOfAPassIsShownAndACleanPassClearsIt)
     EXPECT_FALSE(fixture.controller->state().error);
 }
 
+TEST(MailSync, ARefusedSignInMarksTheAccountUntilAPassGoesThrough)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me, Fixture::other});
+    fixture.provider(Fixture::me)->signInRefused = true;
+
+    runTask(fixture.controller->sync());
+    EXPECT_TRUE(runTask(fixture.store->signInNeeded(Fixture::me)));
+    EXPECT_FALSE(runTask(fixture.store->signInNeeded(Fixture::other)));
+
+    // Another failure says nothing about the sign-in.
+    fixture.provider(Fixture::me)->signInRefused = false;
+    fixture.provider(Fixture::me)->failing.insert("synchronize");
+    runTask(fixture.controller->sync());
+    EXPECT_TRUE(runTask(fixture.store->signInNeeded(Fixture::me)));
+
+    fixture.provider(Fixture::me)->failing.clear();
+    runTask(fixture.controller->sync());
+    EXPECT_FALSE(runTask(fixture.store->signInNeeded(Fixture::me)));
+}
+
 // Scripts a listing of the UIDs first..last, each fetchable and from an
 // accepted sender, on `fixture`'s server.
 SyncResult listing(Fixture& fixture, int first, int last)

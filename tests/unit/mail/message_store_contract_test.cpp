@@ -416,6 +416,22 @@ TEST_P(MessageStoreContract, SenderRulesAreKeptPerAccountAndDeleted)
     EXPECT_EQ(runTask(store->senderRules(me)), std::vector<SenderRule>{acceptDomain});
 }
 
+TEST_P(MessageStoreContract, ANeededSignInIsKeptPerAccountBesideTheSignature)
+{
+    runTask(store->setSignature(me, QStringLiteral("<b>Me</b>")));
+    EXPECT_FALSE(runTask(store->signInNeeded(me)));
+
+    runTask(store->setSignInNeeded(me, true));
+    runTask(store->setSignInNeeded(QStringLiteral("nobody@example.com"), true));
+
+    EXPECT_TRUE(runTask(store->signInNeeded(me)));
+    EXPECT_FALSE(runTask(store->signInNeeded(other)));
+    EXPECT_FALSE(runTask(store->signInNeeded(QStringLiteral("nobody@example.com"))));
+    EXPECT_EQ(runTask(store->signatureOf(me)), QStringLiteral("<b>Me</b>"));
+    runTask(store->setSignInNeeded(me, false));
+    EXPECT_FALSE(runTask(store->signInNeeded(me)));
+}
+
 TEST_P(MessageStoreContract, BlankSignatureRemovesTheStoredOne)
 {
     EXPECT_EQ(runTask(store->signatureOf(me)), std::nullopt);

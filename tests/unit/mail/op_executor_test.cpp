@@ -220,6 +220,27 @@ TEST_P(OperationQueue, TheFifthFailureSetsTheOperationAsideUntilRetriedOrDiscard
     EXPECT_TRUE(runTask(store->abandonedOperations(accountA)).empty());
 }
 
+TEST_P(OperationQueue, ARefusedSignInHoldsTheQueueWithoutCountingFailures)
+{
+    queue({Type::markSpam});
+    queue({Type::star, {}, "8"});
+    provider->signInRefused = true;
+
+    for (int drainCount = 1; drainCount <= OperationQueueStore::maxAttempts + 2; ++drainCount)
+        drain();
+
+    EXPECT_TRUE(abandoned.empty());
+    ASSERT_EQ(pending().size(), 2u);
+    EXPECT_EQ(pending().at(0).attempts, 0);
+    // The drain stops at the first refusal: the second change is not tried.
+    EXPECT_TRUE(provider->callsOf("setStarred").empty());
+
+    provider->signInRefused = false;
+    drain();
+    EXPECT_TRUE(pending().empty());
+    EXPECT_EQ(provider->callsOf("setStarred").size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, OperationQueue, testing::Values(inMemory, database),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 
 const QString messageId = QStringLiteral("<a1'b@me.test>");
 
-QCoro::Task<QString> token()
+QCoro::Task<QString> token(std::optional<QString>)
 {
     co_return QStringLiteral("token");
 }
