@@ -30,7 +30,7 @@ Button {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.iconName !== ""
                 name: button.iconName
-                size: 17
+                size: Metrics.iconControl
                 color: button.inkColour
             }
             Text {
@@ -45,12 +45,12 @@ Button {
     }
 
     background: Rectangle {
-        implicitWidth: 88
-        implicitHeight: 36
+        implicitWidth: Metrics.buttonMinWidth
+        implicitHeight: Metrics.controlHeight
         radius: Metrics.radiusM
         color: button.highlighted ? (button.down ? Qt.darker(Theme.primary, 1.12) : Theme.primary)
                                   : button.down || button.hovered ? Qt.alpha(Theme.onSurface, 0.05) : "transparent"
-        border.width: button.visualFocus ? 2 : button.highlighted || button.flat ? 0 : 1
+        border.width: button.visualFocus ? Metrics.focusBorder : button.highlighted || button.flat ? 0 : 1
         border.color: button.visualFocus ? (button.highlighted ? Theme.onPrimary : Theme.primary) : Theme.outline
     }
 }

@@ -52,7 +52,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: row.entry.icon || ""
             visible: name !== ""
-            size: 16
+            size: Metrics.iconMenu
             color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.75)
         }
 

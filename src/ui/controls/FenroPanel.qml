@@ -20,8 +20,8 @@ Item {
         color: Theme.onSurface
         strength: 0.08
         radius: panel.radius
-        offsetY: 8
-        blur: 24
+        offsetY: Metrics.shadowOffset
+        blur: Metrics.shadowBlur
     }
 
     Rectangle {

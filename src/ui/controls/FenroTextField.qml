@@ -20,11 +20,11 @@ TextField {
     rightPadding: Metrics.spaceM
 
     background: Rectangle {
-        implicitWidth: 200
-        implicitHeight: 36
+        implicitWidth: Metrics.fieldMinWidth
+        implicitHeight: Metrics.controlHeight
         radius: Metrics.radiusM
         color: Theme.surface
-        border.width: field.activeFocus ? 1.5 : 1
+        border.width: field.activeFocus ? Metrics.fieldFocusBorder : 1
         border.color: field.activeFocus ? Theme.primary : Theme.outline
     }
 }

@@ -9,7 +9,7 @@ Item {
 
     property string seed
     property string initials
-    property real diameter: 34
+    property real diameter: Metrics.avatar
     readonly property var colours: Theme.avatarColors(seed)
 
     implicitWidth: diameter
@@ -22,8 +22,8 @@ Item {
         color: avatar.colours[1]
         strength: 0.28
         radius: avatar.diameter / 2
-        offsetY: 2
-        blur: 6
+        offsetY: Metrics.avatarShadowOffset
+        blur: Metrics.avatarShadowBlur
     }
 
     Shape {
@@ -58,6 +58,6 @@ Item {
         font.family: Theme.fontFamily
         font.pointSize: avatar.diameter * 0.34 * Metrics.pt
         font.weight: Font.DemiBold
-        font.letterSpacing: 0.4
+        font.letterSpacing: Metrics.trackingWide
     }
 }

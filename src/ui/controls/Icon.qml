@@ -7,7 +7,7 @@ Text {
     id: icon
 
     property string name
-    property real size: 18
+    property real size: Metrics.icon
     readonly property bool fontAvailable: Theme.iconFontFamily !== ""
 
     width: size

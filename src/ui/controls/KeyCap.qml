@@ -7,8 +7,8 @@ Rectangle {
 
     property alias text: label.text
 
-    implicitWidth: label.implicitWidth + 12
-    implicitHeight: label.implicitHeight + 4
+    implicitWidth: label.implicitWidth + Metrics.spaceM
+    implicitHeight: label.implicitHeight + Metrics.spaceXs
     radius: Metrics.radiusS
     color: Theme.surface
     border.width: 1
@@ -31,6 +31,6 @@ Rectangle {
         font.family: Theme.fontFamily
         font.pointSize: Metrics.tiny  // 10.5 px at the desktop's 96 dpi
         font.weight: Font.DemiBold
-        font.letterSpacing: 0.4
+        font.letterSpacing: Metrics.trackingWide
     }
 }

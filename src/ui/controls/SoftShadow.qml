@@ -1,4 +1,5 @@
 import QtQuick
+import Fenro
 
 // A soft drop shadow behind a rounded box, drawn as a few widening rings of
 // falling opacity (the renderer in use has no blur effect). Put it under the
@@ -8,9 +9,9 @@ Item {
 
     property color color: "black"
     property real strength: 0.08
-    property real radius: 12
-    property real offsetY: 8
-    property real blur: 24
+    property real radius: Metrics.radiusXl
+    property real offsetY: Metrics.shadowOffset
+    property real blur: Metrics.shadowBlur
     readonly property int steps: 6
 
     Repeater {
