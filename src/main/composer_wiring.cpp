@@ -39,7 +39,10 @@ std::unique_ptr<ComposerLauncher> makeComposerLauncher(AppContainer& container, 
         .showNotice =
             [noticeCenter](QString text, int seconds, QString actionLabel, std::function<void()> action) {
                 if (noticeCenter)
-                    noticeCenter->show(text, actionLabel, std::move(action), seconds * 1000);
+                    noticeCenter->show({.text = text,
+                                        .actionLabel = actionLabel,
+                                        .action = std::move(action),
+                                        .shownFor = std::chrono::seconds(seconds)});
             },
         .assistance =
             [&container, assistance] {

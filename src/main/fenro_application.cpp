@@ -46,11 +46,11 @@ FenroApplication::FenroApplication(AppContainer::Builders builders, NativeServic
     AppScope::install(&scope_);
     composer_ = makeComposerLauncher(container_, *scope_.notices());
     ComposerLauncher::install(composer_.get());
-    reader_ = std::make_unique<MessageRoute>(container_, router_, *scope_.notices());
+    reader_ = std::make_unique<MessageRoute>(container_, router_, scope_.sharedNotices());
     MessageRoute::install(reader_.get());
     accountSource_ = std::make_unique<SessionAccountSource>(container_.session());
     scope_.setSignedInAccountSource(accountSource_.get());
-    notificationRoutes_ = std::make_unique<NotificationRoutes>(container_, *reader_, *scope_.notices());
+    notificationRoutes_ = std::make_unique<NotificationRoutes>(container_, *reader_, scope_.sharedNotices());
     engine_.setNetworkAccessManagerFactory(&networkFactory_);
     engine_.addImportPath(QStringLiteral("qrc:/"));
 }

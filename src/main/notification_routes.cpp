@@ -1,14 +1,10 @@
 #include "main/notification_routes.h"
 
-#include "ui/app/notice_center.h"
-#include "core/logging/error_text.h"
 #include "core/logging/log.h"
 #include "core/notifications/notifications.h"
 #include "ui/inbox/message_route.h"
 #include "mail/controller/mail_controller.h"
 #include "main/app_container.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -27,24 +23,13 @@ std::optional<StoredMessage> listedMessage(const MailController& mail, const QSt
     return *found;
 }
 
-QCoro::Task<> archiveListed(std::shared_ptr<MailController> mail, StoredMessage message, QPointer<NoticeCenter> notices)
-{
-    std::optional<QString> failure;
-    try {
-        co_await mail->archive(std::move(message));
-    } catch (const std::exception& refused) {
-        failure = errorText(refused);
-    }
-    if (failure && notices)
-        notices->show(QStringLiteral("Could not archive: ") + *failure);
-}
-
 }  // namespace
 
-NotificationRoutes::NotificationRoutes(AppContainer& container, MessageRoute& reader, NoticeCenter& notices,
-                                       QObject* parent)
-    : QObject(parent), container_(container), notices_(notices)
+NotificationRoutes::NotificationRoutes(AppContainer& container, MessageRoute& reader,
+                                       std::shared_ptr<Notices> notices, QObject* parent)
+    : QObject(parent), container_(container), work_(this, logUi)
 {
+    work_.setNotices(std::move(notices));
     NotificationActivation& activation = notificationActivation();
     connect(&activation, &NotificationActivation::openMessageRequested, &reader, &MessageRoute::openMessage);
     connect(&activation, &NotificationActivation::archiveRequested, this, &NotificationRoutes::archive);
@@ -58,7 +43,7 @@ void NotificationRoutes::archive(const QString& accountId, const QString& remote
         qCInfo(logUi) << "notified message is no longer listed";
         return;
     }
-    archiveListed(std::move(mail), std::move(*message), &notices_);
+    work_.run("notified archive", mail->archive(std::move(*message)), QStringLiteral("Could not archive: "));
 }
 
 }  // namespace fenro

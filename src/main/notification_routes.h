@@ -1,13 +1,16 @@
 #pragma once
 
+#include "ui/app/screen_work.h"
+
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 namespace fenro {
 
 class AppContainer;
 class MessageRoute;
-class NoticeCenter;
 
 // Carries out what the user asks of a new-mail notification: "Archive"
 // archives the listed message through the mail controller; a click opens the
@@ -16,14 +19,14 @@ class NotificationRoutes final : public QObject {
     Q_OBJECT
 
 public:
-    NotificationRoutes(AppContainer& container, MessageRoute& reader, NoticeCenter& notices,
+    NotificationRoutes(AppContainer& container, MessageRoute& reader, std::shared_ptr<Notices> notices,
                        QObject* parent = nullptr);
 
 private:
     void archive(const QString& accountId, const QString& remoteId);
 
     AppContainer& container_;
-    NoticeCenter& notices_;
+    ScreenWork work_;
 };
 
 }  // namespace fenro

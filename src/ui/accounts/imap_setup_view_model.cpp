@@ -5,13 +5,11 @@
 #include "ui/accounts/imap_dialog.h"
 #include "mail/controller/mail_controller.h"
 
-#include <QPointer>
-
 namespace fenro {
 
 ImapSetupViewModel::ImapSetupViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
 
-void ImapSetupViewModel::setServices(InboxServices services)
+void ImapSetupViewModel::useServices(InboxServices services)
 {
     services_ = std::move(services);
 }
@@ -70,7 +68,7 @@ void ImapSetupViewModel::lookUp(const QString& email)
     const QString address = email.trimmed().toLower();
     if (manualChosen_ || address == foundFor_ || addressDomain(address).isEmpty())
         return;
-    lookUpTask(address, ++generation_);
+    work().run("server lookup", lookUpTask(address, ++generation_));
 }
 
 QCoro::Task<> ImapSetupViewModel::lookUpTask(QString email, int generation)
@@ -90,10 +88,9 @@ QCoro::Task<bool> ImapSetupViewModel::ensureFound(QString email, int generation)
         co_return true;
     }
     show(QStringLiteral("lookingUp"), QStringLiteral("Looking up settings for %1…").arg(domain));
-    QPointer<ImapSetupViewModel> self(this);
     const std::shared_ptr<ServerDiscovery> discovery = services_.discovery;
-    std::optional<DiscoveredServers> servers = co_await discovery->discover(email);
-    if (!self || generation != generation_)
+    std::optional<DiscoveredServers> servers = co_await work().guard(discovery->discover(email));
+    if (generation != generation_)
         co_return false;
     found_ = std::move(servers);
     foundFor_ = email;
@@ -109,16 +106,16 @@ QCoro::Task<bool> ImapSetupViewModel::ensureFound(QString email, int generation)
 void ImapSetupViewModel::connectAccount(const QString& email, const QString& password, const QString& imapServer,
                                         const QString& smtpServer, const QString& username)
 {
-    connectTask(email.trimmed().toLower(), password, imapServer, smtpServer, username, ++generation_);
+    work().run("IMAP connection",
+               connectTask(email.trimmed().toLower(), password, imapServer, smtpServer, username, ++generation_));
 }
 
 QCoro::Task<> ImapSetupViewModel::connectTask(QString email, QString password, QString imapServer, QString smtpServer,
                                               QString username, int generation)
 {
-    QPointer<ImapSetupViewModel> self(this);
     if (!manualChosen_) {
         const bool current = co_await ensureFound(email, generation);
-        if (!current || !self)
+        if (!current)
             co_return;
     }
     std::optional<ImapConfig> config;
@@ -140,8 +137,8 @@ QCoro::Task<> ImapSetupViewModel::connectTask(QString email, QString password, Q
     }
     show(QStringLiteral("connecting"), QStringLiteral("Connecting to %1…").arg(config->imapHost));
     const std::shared_ptr<MailController> mail = services_.mail;
-    co_await mail->connectImap(*config);
-    if (!self || generation != generation_)
+    co_await work().guard(mail->connectImap(*config));
+    if (generation != generation_)
         co_return;
     if (const std::optional<QString> error = mail->state().error) {
         show(QStringLiteral("failed"), *error);

@@ -35,7 +35,6 @@ class ImapSetupViewModel : public InboxScopedViewModel {
 public:
     explicit ImapSetupViewModel(QObject* parent = nullptr);
 
-    void setServices(InboxServices services) override;
 
     QString stage() const { return stage_; }
     QString status() const { return status_; }
@@ -60,6 +59,9 @@ signals:
     void changed();
     // The account is connected; the dialog closes.
     void connected();
+
+protected:
+    void useServices(InboxServices services) override;
 
 private:
     QCoro::Task<> lookUpTask(QString email, int generation);

@@ -3,6 +3,7 @@
 #include "ui/app/notice_center.h"
 #include "ui/app/theme_state.h"
 #include "ui/app/screen_services.h"
+#include "core/logging/log.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -23,19 +24,16 @@ AppScope::AppScope(ScreenServices& services, AppRouter& router, QObject* parent)
       services_(services),
       router_(router),
       theme_(new ThemeState({}, this)),
-      notices_(new NoticeCenter(services.timers(), this))
+      notices_(std::make_shared<NoticeCenter>(services.timers())),
+      work_(this, logUi)
 {
-    QPointer<AppScope> self(this);
-    services_.whenMessageStoreChosen([self](bool inMemory) {
-        if (self && inMemory && !self->memoryOnly_) {
-            self->memoryOnly_ = true;
-            emit self->memoryOnlyChanged();
+    services_.whenMessageStoreChosen(work_.whileOpen([this](bool inMemory) {
+        if (inMemory && !memoryOnly_) {
+            memoryOnly_ = true;
+            emit memoryOnlyChanged();
         }
-    });
-    services_.whenMailControllerReplaced([self] {
-        if (self)
-            emit self->mailControllerReplaced();
-    });
+    }));
+    services_.whenMailControllerReplaced(work_.whileOpen([this] { emit mailControllerReplaced(); }));
 }
 
 AppScope::~AppScope() = default;

@@ -2,11 +2,14 @@
 
 #include "ui/app/app_router.h"
 #include "ui/app/notice_center.h"
+#include "ui/app/screen_work.h"
 #include "ui/app/signed_in_account_source.h"
 #include "ui/app/theme_state.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -44,7 +47,9 @@ public:
     ScreenServices& services() const { return services_; }
     AppRouter* router() const { return &router_; }
     ThemeState* theme() const { return theme_; }
-    NoticeCenter* notices() const { return notices_; }
+    NoticeCenter* notices() const { return notices_.get(); }
+    // The same notice centre, for the screens' work that may outlive the scope.
+    std::shared_ptr<Notices> sharedNotices() const { return notices_; }
     bool memoryOnly() const { return memoryOnly_; }
 
     // Who is signed in to the platform, once the platform session offers it;
@@ -63,7 +68,8 @@ private:
     ScreenServices& services_;
     AppRouter& router_;
     ThemeState* theme_;
-    NoticeCenter* notices_;
+    std::shared_ptr<NoticeCenter> notices_;
+    ScreenWork work_;
     bool memoryOnly_ = false;
     QPointer<SignedInAccountSource> signedInAccountSource_;
 };

@@ -25,19 +25,19 @@ NoticeCenter* NoticeCenter::create(QQmlEngine*, QJSEngine*)
 
 int NoticeCenter::show(const QString& text, const QString& actionLabel, int displayMs)
 {
-    return show(text, actionLabel, std::function<void()>{}, displayMs);
+    return show(Notice{.text = text, .actionLabel = actionLabel, .shownFor = std::chrono::milliseconds(displayMs)});
 }
 
-int NoticeCenter::show(const QString& text, const QString& actionLabel, std::function<void()> action, int displayMs)
+int NoticeCenter::show(Notice notice)
 {
     currentId_ = ++lastId_;
-    text_ = text;
-    actionLabel_ = actionLabel;
-    action_ = std::move(action);
+    text_ = std::move(notice.text);
+    actionLabel_ = std::move(notice.actionLabel);
+    action_ = std::move(notice.action);
     expiry_.reset();
-    if (displayMs > 0) {
+    if (notice.shownFor.count() > 0) {
         const int id = currentId_;
-        expiry_ = timers_->singleShot(std::chrono::milliseconds(displayMs), [this, id] { close(id); });
+        expiry_ = timers_->singleShot(notice.shownFor, [this, id] { close(id); });
     }
     emit currentChanged();
     return currentId_;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/app/notices.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 
 class QJSEngine;
@@ -20,7 +20,7 @@ class TimerFactory;
 // at most one action ("Undo" and the like). A new notice replaces the one on
 // screen; a notice closes itself after its display time, when its action is
 // taken, or when it is dismissed.
-class NoticeCenter : public QObject {
+class NoticeCenter : public QObject, public Notices {
     Q_OBJECT
     QML_NAMED_ELEMENT(Notices)
     QML_SINGLETON
@@ -30,7 +30,7 @@ class NoticeCenter : public QObject {
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY currentChanged)
 
 public:
-    static constexpr int defaultDisplayMs = 4000;
+    static constexpr int defaultDisplayMs = int(Notice::defaultTime.count());
 
     explicit NoticeCenter(std::shared_ptr<TimerFactory> timers, QObject* parent = nullptr);
     ~NoticeCenter() override;
@@ -43,12 +43,9 @@ public:
     QString text() const { return text_; }
     QString actionLabel() const { return actionLabel_; }
 
-    // Shows a notice and returns its id (never 0). A display time of zero or
-    // less keeps it until it is dismissed or replaced.
+    int show(Notice notice) override;
+    // The same for QML, whose notices have no action of C++ behind them.
     Q_INVOKABLE int show(const QString& text, const QString& actionLabel = {}, int displayMs = defaultDisplayMs);
-    // As above; `action` runs when the user takes the notice's action.
-    int show(const QString& text, const QString& actionLabel, std::function<void()> action,
-             int displayMs = defaultDisplayMs);
 
     // The user took the action of the notice on screen.
     Q_INVOKABLE void triggerAction();

@@ -4,13 +4,17 @@
 
 namespace fenro {
 
-ScopedViewModel::ScopedViewModel(QObject* parent) : QObject(parent) {}
+ScopedViewModel::ScopedViewModel(QObject* parent, ScreenWork::Category category)
+    : QObject(parent), work_(this, category)
+{
+}
 
 void ScopedViewModel::setScope(AppScope* scope)
 {
     if (scope == scope_ || !scope)
         return;
     scope_ = scope;
+    work_.setNotices(scope->sharedNotices());
     emit scopeChanged();
     bindScope(*scope);
 }

@@ -3,8 +3,6 @@
 #include "store/records/mail_vocabulary.h"
 #include "mail/controller/mail_controller.h"
 
-#include <QPointer>
-
 #include <array>
 
 namespace fenro {
@@ -63,25 +61,13 @@ QString FolderViewModel::actionIcon() const
 void FolderViewModel::bringBack(const QString& key)
 {
     const auto message = messages()->find(key);
-    if (message && page_.restorable && controller())
-        runBringBack(*message);
-}
-
-QCoro::Task<> FolderViewModel::runBringBack(StoredMessage message)
-{
-    const std::shared_ptr<MailController> mail = controller();
-    const FolderPage page = page_;
-    QPointer<FolderViewModel> self(this);
-    try {
-        if (page.snoozed)
-            co_await mail->unsnooze(message);
-        else
-            co_await mail->restore(message, page.folder);
-    } catch (const std::exception& failure) {
-        if (self)
-            self->reportFailure(page.snoozed ? QStringLiteral("Could not wake: ") : QStringLiteral("Could not restore: "),
-                                failure);
-    }
+    if (!message || !page_.restorable || !controller())
+        return;
+    if (page_.snoozed)
+        work().run("wake", controller()->unsnooze(*message), onErrorLine(QStringLiteral("Could not wake: ")));
+    else
+        work().run("restore", controller()->restore(*message, page_.folder),
+                   onErrorLine(QStringLiteral("Could not restore: ")));
 }
 
 QCoro::Task<std::vector<StoredMessage>> FolderViewModel::query(MailController& controller)

@@ -61,7 +61,6 @@ protected:
     void mailStateChanged(const MailState& state) override;
 
 private:
-    QCoro::Task<> runBringBack(StoredMessage message);
 
     FolderPage page_;
 };

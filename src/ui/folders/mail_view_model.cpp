@@ -1,7 +1,5 @@
 #include "ui/folders/mail_view_model.h"
 
-#include "core/logging/error_text.h"
-
 #include "ui/app/app_scope.h"
 #include "mail/controller/mail_controller.h"
 #include "ui/app/screen_services.h"
@@ -49,9 +47,9 @@ void MailViewModel::setError(const QString& text)
     emit errorChanged();
 }
 
-void MailViewModel::reportFailure(const QString& prefix, const std::exception& failure)
+ScreenWork::FailureShower MailViewModel::onErrorLine(QString prefix)
 {
-    setError(prefix + errorText(failure));
+    return [this, prefix](const QString& reason) { setError(prefix + reason); };
 }
 
 }  // namespace fenro

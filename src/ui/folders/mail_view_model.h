@@ -38,9 +38,10 @@ protected:
     virtual void mailStateChanged(const MailState& state) = 0;
     // Binds the application's mail controller.
     void bindScope(AppScope& scope) override;
-    // Shows `prefix` and the failure's text; an empty text clears it.
+    // Shows `text` on the error line; an empty text clears it.
     void setError(const QString& text);
-    void reportFailure(const QString& prefix, const std::exception& failure);
+    // Shows a failure of the screen's work on the error line, after `prefix`.
+    ScreenWork::FailureShower onErrorLine(QString prefix);
 
 private:
     std::shared_ptr<MailController> controller_;

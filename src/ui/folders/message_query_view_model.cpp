@@ -6,8 +6,6 @@
 #include "ui/inbox/perform_message_action.h"
 #include "mail/controller/mail_controller.h"
 
-#include <QPointer>
-
 namespace fenro {
 
 MessageQueryViewModel::MessageQueryViewModel(QObject* parent) : MailViewModel(parent)
@@ -59,30 +57,33 @@ void MessageQueryViewModel::perform(const QString& key, MessageAction action)
 {
     const auto message = messages_.find(key);
     if (message && actions_.mail)
-        performMessageAction(actions_, *message, action, this);
+        performMessageAction(work(), actions_, *message, action);
 }
 
 void MessageQueryViewModel::mailStateChanged(const MailState&)
 {
-    refresh();
+    const quint64 asked = ++generation_;
+    work().run("list load", refresh(asked), [this, asked](const QString& reason) {
+        if (asked != generation_)
+            return;
+        setError(QStringLiteral("Could not load the list: ") + reason);
+        markLoaded();
+    });
 }
 
-QCoro::Task<> MessageQueryViewModel::refresh()
+QCoro::Task<> MessageQueryViewModel::refresh(quint64 asked)
 {
-    const quint64 asked = ++generation_;
     const std::shared_ptr<MailController> mail = controller();
-    QPointer<MessageQueryViewModel> self(this);
-    try {
-        auto answer = co_await query(*mail);
-        if (!self || asked != generation_)
-            co_return;
-        messages_.setMessages(std::move(answer));
-        setError({});
-    } catch (const std::exception& failure) {
-        if (!self || asked != generation_)
-            co_return;
-        reportFailure(QStringLiteral("Could not load the list: "), failure);
-    }
+    auto answer = co_await work().guard(query(*mail));
+    if (asked != generation_)
+        co_return;
+    messages_.setMessages(std::move(answer));
+    setError({});
+    markLoaded();
+}
+
+void MessageQueryViewModel::markLoaded()
+{
     if (!loaded_) {
         loaded_ = true;
         emit loadedChanged();

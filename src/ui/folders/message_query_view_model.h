@@ -56,7 +56,9 @@ protected:
 private:
     void perform(const QString& key, MessageAction action);
 
-    QCoro::Task<> refresh();
+    // Reads the list again; a newer reading than `asked` makes it drop its answer.
+    QCoro::Task<> refresh(quint64 asked);
+    void markLoaded();
 
     InboxServices actions_;
     MessageListModel messages_;

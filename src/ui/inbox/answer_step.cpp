@@ -5,12 +5,11 @@
 
 namespace fenro {
 
-QCoro::Task<> answerInComposer(InboxServices services, StoredMessage entry, DraftKind kind, QPointer<QObject> screen)
+QCoro::Task<> answerInComposer(ScreenWork work, InboxServices services, StoredMessage entry, DraftKind kind)
 {
-    const std::optional<MailMessage> full = co_await services.mail->fetchOriginal(entry);
-    if (!screen || !services.openComposer)
-        co_return;
-    services.openComposer(buildReplySeed(full, kind, entry, entry.accountId));
+    const std::optional<MailMessage> full = co_await work.guard(services.mail->fetchOriginal(entry));
+    if (services.openComposer)
+        services.openComposer(buildReplySeed(full, kind, entry, entry.accountId));
 }
 
 }  // namespace fenro

@@ -6,14 +6,11 @@
 #include "ui/inbox/message_route.h"
 #include "ui/app/screen_services.h"
 
-#include <QPointer>
-
 namespace fenro {
 
 InboxServices inboxServicesOf(AppScope& scope)
 {
     ScreenServices& services = scope.services();
-    QPointer<NoticeCenter> notices(scope.notices());
     const OAuthClients clients = OAuthClients::configured();
     return InboxServices{
         .mail = services.mailController(),
@@ -21,11 +18,7 @@ InboxServices inboxServicesOf(AppScope& scope)
         .selection = services.selectedMessage(),
         .searchQuery = services.searchQuery(),
         .discovery = services.serverDiscovery(),
-        .notify =
-            [notices](QString text, QString actionLabel, std::function<void()> onAction) {
-                if (notices)
-                    notices->show(text, actionLabel, std::move(onAction));
-            },
+        .notices = scope.sharedNotices(),
         .openComposer =
             [](ReplySeed seed) {
                 if (ComposerLauncher* composer = ComposerLauncher::installed())

@@ -9,6 +9,12 @@ void InboxScopedViewModel::bindScope(AppScope& scope)
     setServices(inboxServicesOf(scope));
 }
 
+void InboxScopedViewModel::setServices(InboxServices services)
+{
+    work().setNotices(services.notices);
+    useServices(std::move(services));
+}
+
 QVariant messageVariant(const std::optional<StoredMessage>& message)
 {
     return message ? QVariant::fromValue(*message) : QVariant();

@@ -20,10 +20,12 @@ class InboxScopedViewModel : public ScopedViewModel {
 public:
     using ScopedViewModel::ScopedViewModel;
 
-    virtual void setServices(InboxServices services) = 0;
+    // Binds the view-model to `services`; its notices go where theirs do.
+    void setServices(InboxServices services);
 
 protected:
     void bindScope(AppScope& scope) override;
+    virtual void useServices(InboxServices services) = 0;
 };
 
 // A message as QML holds it (an opaque value; empty for none), and back.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/app/notices.h"
 #include "ui/app/signed_in_account_source.h"
 #include "mail/composing/reply_seed.h"
 
@@ -27,8 +28,8 @@ struct InboxServices {
     std::shared_ptr<SearchQuery> searchQuery{};
     // Finds the servers of an address for the IMAP dialog.
     std::shared_ptr<ServerDiscovery> discovery{};
-    // Shows a floating notice; `onAction` runs when its action (if any) is chosen.
-    std::function<void(QString text, QString actionLabel, std::function<void()> onAction)> notify{};
+    // Where the floating notices go.
+    std::shared_ptr<Notices> notices{};
     // Opens the composer with an answer's seed.
     std::function<void(ReplySeed seed)> openComposer{};
     // Opens a stored message in the reader by its key, wherever it is kept.
@@ -39,12 +40,6 @@ struct InboxServices {
     // Whether a Google and a Microsoft OAuth client id are configured.
     bool gmailAvailable = false;
     bool microsoftAvailable = false;
-
-    void showNotice(const QString& text) const
-    {
-        if (notify)
-            notify(text, {}, {});
-    }
 };
 
 }  // namespace fenro

@@ -7,7 +7,6 @@
 #include "ui/inbox/inbox_texts.h"
 #include "ui/inbox/message_menu.h"
 #include "ui/inbox/snooze_choices.h"
-#include "ui/inbox/failure_notice.h"
 #include "ui/inbox/perform_message_action.h"
 #include "ui/inbox/selected_message.h"
 #include "mail/conversations/thread_grouping.h"
@@ -15,7 +14,6 @@
 #include "mail/controller/mail_controller.h"
 
 #include <QLocale>
-#include <QPointer>
 
 namespace fenro {
 
@@ -26,7 +24,7 @@ InboxViewModel::InboxViewModel(QObject* parent) : InboxScopedViewModel(parent)
 
 InboxViewModel::~InboxViewModel() = default;
 
-void InboxViewModel::setServices(InboxServices services)
+void InboxViewModel::useServices(InboxServices services)
 {
     for (QObject* followed : std::initializer_list<QObject*>{services_.mail.get(), services_.selection.get(),
                                                               services_.searchQuery.get(), services_.signedIn.data()}) {
@@ -45,25 +43,22 @@ void InboxViewModel::setServices(InboxServices services)
         connect(services_.signedIn, &SignedInAccountSource::signedInAccountChanged, this, &InboxViewModel::changed);
     onState(services_.mail->state());
     model_.setSelectedKey(selectedKey());
-    runShowingFailures(services_.mail->ensureRestored(), services_);
+    work().run("restore", services_.mail->ensureRestored());
 }
 
 void InboxViewModel::onState(const MailState& state)
 {
     if (const auto notice = newArrivalsNotice(state_.newArrivals, state.newArrivals))
-        services_.showNotice(*notice);
+        work().notify({.text = *notice});
     state_ = state;
     showList();
-    runShowingFailures(loadDraftCount(), services_);
+    work().run("draft count", loadDraftCount());
 }
 
 QCoro::Task<> InboxViewModel::loadDraftCount()
 {
-    QPointer<InboxViewModel> self(this);
     auto mail = services_.mail;
-    const auto drafts = co_await mail->allDrafts();
-    if (!self)
-        co_return;
+    const auto drafts = co_await work().guard(mail->allDrafts());
     draftCount_ = static_cast<int>(drafts.size());
     emit changed();
 }
@@ -80,14 +75,13 @@ void InboxViewModel::showList()
     } else {
         model_.setMoreAvailable(false);
         searchPending_ = true;
-        runShowingFailures(runSearch(query), services_);
+        work().run("search", runSearch(query));
     }
     emit changed();
 }
 
 QCoro::Task<> InboxViewModel::runSearch(QString query)
 {
-    QPointer<InboxViewModel> self(this);
     const int generation = ++searchGeneration_;
     auto mail = services_.mail;
     ParsedSearch parsed = parseSearch(query, now());
@@ -97,12 +91,12 @@ QCoro::Task<> InboxViewModel::runSearch(QString query)
         // The inbox's own field searches the inbox unless the query names a folder.
         if (!parsed.query.scopeGiven)
             parsed.query.scope = SearchScope::inbox;
-        std::vector<FoundMessage> found = co_await mail->search(std::move(parsed.query), searchPageSize);
+        std::vector<FoundMessage> found = co_await work().guard(mail->search(std::move(parsed.query), searchPageSize));
         for (FoundMessage& one : found)
             results.push_back(std::move(one.message));
     }
     // A newer search or the plain inbox replaced this one while it ran.
-    if (!self || generation != searchGeneration_)
+    if (generation != searchGeneration_)
         co_return;
     searchPending_ = false;
     model_.showSearchResults(results, now());
@@ -279,7 +273,7 @@ bool InboxViewModel::perform(const StoredMessage& message, MessageAction action)
     if (action == MessageAction::snooze)
         emit snoozeRequested(message.key());
     else
-        performMessageAction(services_, message, action, this);
+        performMessageAction(work(), services_, message, action);
     return true;
 }
 
@@ -330,7 +324,7 @@ QString InboxViewModel::snoozeMonthTitle(int year, int month) const
 void InboxViewModel::snoozeUntil(const QString& key, const QDateTime& wakeAt)
 {
     if (const auto message = listed(key); message && wakeAt.isValid())
-        runShowingFailures(services_.mail->snooze(*message, wakeAt), services_);
+        work().run("snooze", services_.mail->snooze(*message, wakeAt));
 }
 
 void InboxViewModel::snoozeOnDay(const QString& key, int year, int month, int day)
@@ -363,22 +357,22 @@ void InboxViewModel::trash(const QString& key)
 
 void InboxViewModel::sync()
 {
-    runShowingFailures(services_.mail->sync(), services_);
+    work().run("sync", services_.mail->sync());
 }
 
 void InboxViewModel::loadMore()
 {
-    runShowingFailures(services_.mail->loadMore(), services_);
+    work().run("load more", services_.mail->loadMore());
 }
 
 void InboxViewModel::markAllRead()
 {
-    runShowingFailures(services_.mail->markAllRead(), services_);
+    work().run("mark all read", services_.mail->markAllRead());
 }
 
 void InboxViewModel::connectOAuth(const QString& providerType)
 {
-    runShowingFailures(services_.mail->connectOAuth(providerType), services_);
+    work().run("OAuth sign-in", services_.mail->connectOAuth(providerType));
 }
 
 QDateTime InboxViewModel::now() const

@@ -54,8 +54,6 @@ public:
     explicit InboxViewModel(QObject* parent = nullptr);
     ~InboxViewModel() override;
 
-    // Connects the view-model and restores the mail state when needed.
-    void setServices(InboxServices services) override;
 
     InboxListModel* model() { return &model_; }
     bool connected() const { return state_.connected(); }
@@ -130,6 +128,10 @@ signals:
     // A message was opened from elsewhere; takeReaderRequest names it.
     void readerRequested();
     void snoozeRequested(const QString& key);
+
+protected:
+    // Connects the view-model and restores the mail state when needed.
+    void useServices(InboxServices services) override;
 
 private:
     void onState(const MailState& state);

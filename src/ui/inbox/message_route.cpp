@@ -1,7 +1,6 @@
 #include "ui/inbox/message_route.h"
 
 #include "ui/app/app_router.h"
-#include "ui/app/notice_center.h"
 #include "ui/app/screen_services.h"
 #include "core/logging/log.h"
 #include "ui/inbox/selected_message.h"
@@ -19,9 +18,11 @@ const QString inboxLocation = QStringLiteral("/inbox");
 
 }  // namespace
 
-MessageRoute::MessageRoute(ScreenServices& services, AppRouter& router, NoticeCenter& notices, QObject* parent)
-    : QObject(parent), services_(services), router_(router), notices_(notices)
+MessageRoute::MessageRoute(ScreenServices& services, AppRouter& router, std::shared_ptr<Notices> notices,
+                           QObject* parent)
+    : QObject(parent), services_(services), router_(router), work_(this, logUi)
 {
+    work_.setNotices(std::move(notices));
 }
 
 MessageRoute::~MessageRoute() = default;
@@ -45,31 +46,22 @@ MessageRoute* MessageRoute::create(QQmlEngine*, QJSEngine*)
 
 void MessageRoute::openMessage(const QString& accountId, const QString& remoteId)
 {
-    open(accountId, remoteId, {});
+    openFound(accountId, remoteId, {});
 }
 
 void MessageRoute::openFound(const QString& accountId, const QString& remoteId, std::vector<QString> matched)
 {
-    open(accountId, remoteId, std::move(matched));
+    work_.run("message lookup", open(accountId, remoteId, std::move(matched)), [this](const QString&) {
+        work_.notify({.text = QObject::tr("This message could not be opened.")});
+    });
 }
 
 QCoro::Task<> MessageRoute::open(QString accountId, QString remoteId, std::vector<QString> matched)
 {
-    QPointer<MessageRoute> self(this);
     const std::shared_ptr<MailController> mail = services_.mailController();
-    std::optional<StoredMessage> found;
-    try {
-        found = co_await mail->findMessage(accountId, remoteId);
-    } catch (...) {
-        qCWarning(logUi) << "message to open not looked up:" << currentFailureKind();
-        if (self)
-            notices_.show(QObject::tr("This message could not be opened."));
-        co_return;
-    }
-    if (!self)
-        co_return;
+    const std::optional<StoredMessage> found = co_await work_.guard(mail->findMessage(accountId, remoteId));
     if (!found) {
-        notices_.show(QObject::tr("This message is no longer on this device."));
+        work_.notify({.text = QObject::tr("This message is no longer on this device.")});
         co_return;
     }
     services_.selectedMessage()->selectToRead(*found, std::move(matched));

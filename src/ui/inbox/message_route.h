@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ui/app/screen_work.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QJSEngine;
@@ -14,7 +17,6 @@ class QQmlEngine;
 namespace fenro {
 
 class AppRouter;
-class NoticeCenter;
 class ScreenServices;
 
 // The one way to the reader: opens any stored message by its key (account
@@ -30,7 +32,8 @@ class MessageRoute : public QObject {
     QML_SINGLETON
 
 public:
-    MessageRoute(ScreenServices& services, AppRouter& router, NoticeCenter& notices, QObject* parent = nullptr);
+    MessageRoute(ScreenServices& services, AppRouter& router, std::shared_ptr<Notices> notices,
+                 QObject* parent = nullptr);
     ~MessageRoute() override;
 
     // The instance QML gets as `Reader`; the application installs it before loading QML.
@@ -55,7 +58,7 @@ private:
 
     ScreenServices& services_;
     AppRouter& router_;
-    NoticeCenter& notices_;
+    ScreenWork work_;
 };
 
 }  // namespace fenro

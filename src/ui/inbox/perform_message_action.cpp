@@ -1,35 +1,33 @@
 #include "ui/inbox/perform_message_action.h"
 
 #include "ui/inbox/answer_step.h"
-#include "ui/inbox/failure_notice.h"
 #include "ui/inbox/selected_message.h"
 #include "mail/controller/mail_controller.h"
 
 namespace fenro {
 namespace {
 
-void removeWithUndo(const InboxServices& services, const StoredMessage& message, bool toTrash)
+void removeWithUndo(const ScreenWork& work, const InboxServices& services, const StoredMessage& message, bool toTrash)
 {
     if (services.selection)
         services.selection->clearIfShowing(message);
     auto mail = services.mail;
-    runShowingFailures(toTrash ? mail->deleteMessage(message) : mail->archive(message), services);
-    if (!services.notify)
-        return;
+    work.run(toTrash ? "trash" : "archive", toTrash ? mail->deleteMessage(message) : mail->archive(message));
     const QString from = toTrash ? vocabulary::folder::trash : vocabulary::folder::archive;
-    services.notify(toTrash ? QObject::tr("Moved to trash.") : QObject::tr("Archived."), QObject::tr("Undo"),
-                    [services, message, from] { runShowingFailures(services.mail->restore(message, from), services); });
+    work.notify({.text = toTrash ? QObject::tr("Moved to trash.") : QObject::tr("Archived."),
+                 .actionLabel = QObject::tr("Undo"),
+                 .action = [work, mail, message, from] { work.run("undo", mail->restore(message, from)); }});
 }
 
-void answer(const InboxServices& services, const StoredMessage& message, DraftKind kind, QPointer<QObject> screen)
+void answer(const ScreenWork& work, const InboxServices& services, const StoredMessage& message, DraftKind kind)
 {
-    runShowingFailures(answerInComposer(services, message, kind, std::move(screen)), services);
+    work.run("answer", answerInComposer(work, services, message, kind));
 }
 
 }  // namespace
 
-void performMessageAction(const InboxServices& services, const StoredMessage& message, MessageAction action,
-                          QPointer<QObject> screen)
+void performMessageAction(const ScreenWork& work, const InboxServices& services, const StoredMessage& message,
+                          MessageAction action)
 {
     auto mail = services.mail;
     switch (action) {
@@ -38,21 +36,21 @@ void performMessageAction(const InboxServices& services, const StoredMessage& me
             services.openInReader(message.accountId, message.remoteId);
         return;
     case MessageAction::reply:
-        return answer(services, message, DraftKind::reply, std::move(screen));
+        return answer(work, services, message, DraftKind::reply);
     case MessageAction::replyAll:
-        return answer(services, message, DraftKind::replyAll, std::move(screen));
+        return answer(work, services, message, DraftKind::replyAll);
     case MessageAction::forward:
-        return answer(services, message, DraftKind::forward, std::move(screen));
+        return answer(work, services, message, DraftKind::forward);
     case MessageAction::toggleStar:
-        return runShowingFailures(mail->toggleStar(message), services);
+        return work.run("star", mail->toggleStar(message));
     case MessageAction::toggleRead:
-        return runShowingFailures(mail->setRead(message, !message.isRead), services);
+        return work.run("mark read", mail->setRead(message, !message.isRead));
     case MessageAction::archive:
-        return removeWithUndo(services, message, false);
+        return removeWithUndo(work, services, message, false);
     case MessageAction::trash:
-        return removeWithUndo(services, message, true);
+        return removeWithUndo(work, services, message, true);
     case MessageAction::reportSpam:
-        return runShowingFailures(mail->reportSpam(message), services);
+        return work.run("report spam", mail->reportSpam(message));
     case MessageAction::snooze:
         return;
     }

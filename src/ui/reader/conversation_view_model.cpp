@@ -6,7 +6,6 @@
 #include "core/enum_names.h"
 #include "core/native/url_launcher.h"
 #include "ui/inbox/perform_message_action.h"
-#include "ui/inbox/failure_notice.h"
 #include "ui/inbox/selected_message.h"
 #include "mail/controller/mail_controller.h"
 #include "mail/attachments/attachment_file_name.h"
@@ -15,17 +14,31 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace fenro {
+namespace {
+
+// The stored body of `message`; none when it cannot be read, and the preview
+// stands in for it.
+QCoro::Task<std::optional<StoredBody>> bodyOrNone(std::shared_ptr<MailController> mail, StoredMessage message)
+{
+    try {
+        co_return co_await mail->openMessage(message);
+    } catch (...) {
+        qCWarning(logUi) << "body of" << message.key() << "not opened:" << currentFailureKind();
+        co_return std::nullopt;
+    }
+}
+
+}  // namespace
 
 ConversationViewModel::ConversationViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
 
 ConversationViewModel::~ConversationViewModel() = default;
 
-void ConversationViewModel::setServices(InboxServices services)
+void ConversationViewModel::useServices(InboxServices services)
 {
     services_ = std::move(services);
     load();
@@ -57,16 +70,15 @@ void ConversationViewModel::load()
     loading_ = message_.has_value() && services_.mail;
     emit changed();
     if (loading_)
-        runShowingFailures(loadThread(*message_), services_);
+        work().run("thread load", loadThread(*message_));
 }
 
 QCoro::Task<> ConversationViewModel::loadThread(StoredMessage message)
 {
-    QPointer<ConversationViewModel> self(this);
     const int generation = generation_;
     auto mail = services_.mail;
-    const std::vector<StoredMessage> thread = co_await mail->threadFor(message);
-    if (!self || generation != generation_)
+    const std::vector<StoredMessage> thread = co_await work().guard(mail->threadFor(message));
+    if (generation != generation_)
         co_return;
     std::vector<ThreadSection> sections;
     for (const StoredMessage& member : thread)
@@ -124,42 +136,33 @@ void ConversationViewModel::expand(int row)
         section.attachmentsRequested = true;
     });
     if (!before.bodyRequested)
-        runShowingFailures(loadBody(before.message), services_);
+        work().run("body load", loadBody(before.message));
     if (!before.attachmentsRequested)
-        runShowingFailures(loadAttachments(before.message), services_);
+        work().run("attachment list", loadAttachments(before.message));
 }
 
 QCoro::Task<> ConversationViewModel::loadBody(StoredMessage message)
 {
-    QPointer<ConversationViewModel> self(this);
     const int generation = generation_;
-    auto mail = services_.mail;
-    std::optional<StoredBody> body;
-    try {
-        body = co_await mail->openMessage(message);
-    } catch (...) {
-        // The preview stands in for a body that cannot be read.
-        qCWarning(logUi) << "body of" << message.key() << "not opened:" << currentFailureKind();
-    }
-    if (!self || generation != generation_)
+    const std::optional<StoredBody> body = co_await work().guard(bodyOrNone(services_.mail, message));
+    if (generation != generation_)
         co_return;
     // Sanitising a large HTML body takes a while; the window stays live.
     auto shape = [body, message, matched = matched_] {
         return withMatchesMarked(readerBodyFor(body, message), matched);
     };
-    const ReaderBody shown = co_await runBlocking(std::move(shape));
-    if (!self || generation != generation_)
+    const ReaderBody shown = co_await work().guard(runBlocking(std::move(shape)));
+    if (generation != generation_)
         co_return;
     sections_.update(sections_.rowOfKey(message.key()), [&](ThreadSection& section) { section.body = shown; });
 }
 
 QCoro::Task<> ConversationViewModel::loadAttachments(StoredMessage message)
 {
-    QPointer<ConversationViewModel> self(this);
     const int generation = generation_;
     auto mail = services_.mail;
-    std::vector<MailAttachment> attachments = co_await mail->attachmentsFor(message);
-    if (!self || generation != generation_)
+    std::vector<MailAttachment> attachments = co_await work().guard(mail->attachmentsFor(message));
+    if (generation != generation_)
         co_return;
     sections_.update(sections_.rowOfKey(message.key()),
                      [&](ThreadSection& section) { section.attachments = std::move(attachments); });
@@ -172,7 +175,7 @@ void ConversationViewModel::answer(const QString& kind)
         action == MessageAction::reply || action == MessageAction::replyAll || action == MessageAction::forward;
     if (!isAnswer || sections_.rowCount() == 0)
         return;
-    performMessageAction(services_, sections_.at(sections_.rowCount() - 1).message, *action, this);
+    performMessageAction(work(), services_, sections_.at(sections_.rowCount() - 1).message, *action);
 }
 
 void ConversationViewModel::openAttachment(int row, const QString& attachmentId)
@@ -185,7 +188,14 @@ void ConversationViewModel::openAttachment(int row, const QString& attachmentId)
     for (const MailAttachment& attachment : section.attachments) {
         if (attachment.id == attachmentId) {
             setOpening(section.message.key(), attachmentId, true);
-            runShowingFailures(openAttachmentOf(section.message, attachment), services_);
+            const QString key = section.message.key();
+            work().run("attachment download", openAttachmentOf(section.message, attachment),
+                       [this, generation = generation_, key, attachment](const QString&) {
+                           work().notify({.text = QStringLiteral("Could not download ") +
+                                                  readableAttachmentName(attachment.filename) + QStringLiteral(".")});
+                           if (generation == generation_)
+                               setOpening(key, attachment.id, false);
+                       });
             return;
         }
     }
@@ -203,26 +213,19 @@ void ConversationViewModel::setOpening(const QString& key, const QString& attach
 
 QCoro::Task<> ConversationViewModel::openAttachmentOf(StoredMessage message, MailAttachment attachment)
 {
-    QPointer<ConversationViewModel> self(this);
     const int generation = generation_;
-    const InboxServices services = services_;
-    try {
-        const QString path = co_await services.mail->saveAttachmentToDisk(message, attachment);
-        if (isExecutableFile(path)) {
-            // A program from a stranger is never started on a click; the
-            // user can still find the file where it was saved.
-            services.showNotice(QStringLiteral("Saved to ") + path +
-                                QStringLiteral(". Programs and scripts from mail are not opened."));
-        } else {
-            const bool opened = services.urlLauncher && services.urlLauncher->open(QUrl::fromLocalFile(path));
-            if (!opened)
-                services.showNotice(QStringLiteral("Saved to ") + path);
-        }
-    } catch (...) {
-        services.showNotice(QStringLiteral("Could not download ") + readableAttachmentName(attachment.filename) +
-                            QStringLiteral("."));
+    const QString path = co_await work().guard(services_.mail->saveAttachmentToDisk(message, attachment));
+    if (isExecutableFile(path)) {
+        // A program from a stranger is never started on a click; the
+        // user can still find the file where it was saved.
+        work().notify({.text = QStringLiteral("Saved to ") + path +
+                               QStringLiteral(". Programs and scripts from mail are not opened.")});
+    } else {
+        const bool opened = services_.urlLauncher && services_.urlLauncher->open(QUrl::fromLocalFile(path));
+        if (!opened)
+            work().notify({.text = QStringLiteral("Saved to ") + path});
     }
-    if (self && generation == generation_)
+    if (generation == generation_)
         setOpening(message.key(), attachment.id, false);
 }
 
@@ -231,16 +234,15 @@ void ConversationViewModel::showWholeText(int row)
     if (!sections_.contains(row) || !sections_.at(row).body || !sections_.at(row).body->shortened())
         return;
     const ThreadSection& section = sections_.at(row);
-    runShowingFailures(showWholeTextOf(section.message.key(), section.body->whole), services_);
+    work().run("whole text", showWholeTextOf(section.message.key(), section.body->whole));
 }
 
 QCoro::Task<> ConversationViewModel::showWholeTextOf(QString key, QString text)
 {
-    QPointer<ConversationViewModel> self(this);
     const int generation = generation_;
     auto cut = [text] { return textPieces(text); };
-    QStringList pieces = co_await runBlocking(std::move(cut));
-    if (!self || generation != generation_)
+    QStringList pieces = co_await work().guard(runBlocking(std::move(cut)));
+    if (generation != generation_)
         co_return;
     sections_.update(sections_.rowOfKey(key), [&](ThreadSection& section) { section.wholePieces = std::move(pieces); });
 }
@@ -250,12 +252,14 @@ void ConversationViewModel::openTextAsFile(int row)
     if (!sections_.contains(row) || !sections_.at(row).body || !sections_.at(row).body->shortened())
         return;
     const ThreadSection& section = sections_.at(row);
-    runShowingFailures(openTextOf(section.message, section.body->whole), services_);
+    work().run("text as file", openTextOf(section.message, section.body->whole));
 }
 
 QCoro::Task<> ConversationViewModel::openTextOf(StoredMessage message, QString text)
 {
-    const InboxServices services = services_;
+    // Opening the file goes on when the reader closes meanwhile.
+    const ScreenWork work = this->work();
+    const std::shared_ptr<UrlLauncher> launcher = services_.urlLauncher;
     const QString folder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("texts"));
     const QString path =
@@ -268,11 +272,11 @@ QCoro::Task<> ConversationViewModel::openTextOf(StoredMessage message, QString t
     const bool written = co_await runBlocking(std::move(write));
     if (!written) {
         qCWarning(logUi) << "text of" << message.key() << "not written to a file";
-        services.showNotice(QStringLiteral("Could not save the message as a file."));
+        work.notify({.text = QStringLiteral("Could not save the message as a file.")});
         co_return;
     }
-    if (!services.urlLauncher || !services.urlLauncher->open(QUrl::fromLocalFile(path)))
-        services.showNotice(QStringLiteral("Saved to ") + path);
+    if (!launcher || !launcher->open(QUrl::fromLocalFile(path)))
+        work.notify({.text = QStringLiteral("Saved to ") + path});
 }
 
 }  // namespace fenro

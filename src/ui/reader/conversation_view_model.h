@@ -32,8 +32,6 @@ public:
     explicit ConversationViewModel(QObject* parent = nullptr);
     ~ConversationViewModel() override;
 
-    void setServices(InboxServices services) override;
-
     QVariant message() const;
     void setMessage(const QVariant& message);
     bool loading() const { return loading_; }
@@ -56,6 +54,9 @@ public:
 signals:
     void messageChanged();
     void changed();
+
+protected:
+    void useServices(InboxServices services) override;
 
 private:
     void load();

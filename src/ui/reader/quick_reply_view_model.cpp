@@ -2,11 +2,8 @@
 
 #include "core/async/clock.h"
 #include "mail/composing/reply_builder.h"
-#include "ui/inbox/failure_notice.h"
 #include "mail/controller/mail_controller.h"
 #include "ui/reader/quick_reply_draft.h"
-
-#include <QPointer>
 
 namespace fenro {
 
@@ -56,29 +53,27 @@ void QuickReplyViewModel::send()
     if (typed.isEmpty() || sending_ || !message_ || !services_.mail)
         return;
     setSending(true);
-    runShowingFailures(sendReply(*message_, typed), services_);
+    work().run("quick reply", sendReply(*message_, typed));
 }
 
 QCoro::Task<> QuickReplyViewModel::sendReply(StoredMessage message, QString text)
 {
-    QPointer<QuickReplyViewModel> self(this);
     const InboxServices services = services_;
+    bool sent = false;
     try {
-        const std::optional<MailMessage> full = co_await services.mail->fetchOriginal(message);
+        const std::optional<MailMessage> full = co_await work().guard(services.mail->fetchOriginal(message));
         const ReplySeed seed = buildReplySeed(full, DraftKind::reply, message, message.accountId);
-        const bool sent = co_await services.mail->sendEditor(buildQuickReplyDraft(text, message, seed, services.clock->now()));
-        if (!self)
-            co_return;
+        sent = co_await work().guard(
+            services.mail->sendEditor(buildQuickReplyDraft(text, message, seed, services.clock->now())));
+    } catch (const std::exception&) {
+        // The typed text stays in the field; the runner shows the failure.
         setSending(false);
-        setText({});
-        services.showNotice(sent ? QStringLiteral("Reply sent.")
-                                 : QStringLiteral("No connection. Saved to Outbox; it will send automatically."));
-    } catch (...) {
-        // The typed text stays in the field; the failure is shown by the caller.
-        if (self)
-            setSending(false);
         throw;
     }
+    setSending(false);
+    setText({});
+    work().notify({.text = sent ? QStringLiteral("Reply sent.")
+                                : QStringLiteral("No connection. Saved to Outbox; it will send automatically.")});
 }
 
 }  // namespace fenro

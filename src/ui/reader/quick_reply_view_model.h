@@ -24,7 +24,6 @@ public:
     explicit QuickReplyViewModel(QObject* parent = nullptr);
     ~QuickReplyViewModel() override;
 
-    void setServices(InboxServices services) override { services_ = std::move(services); }
 
     QVariant message() const;
     void setMessage(const QVariant& message);
@@ -40,6 +39,9 @@ signals:
     void messageChanged();
     void textChanged();
     void sendingChanged();
+
+protected:
+    void useServices(InboxServices services) override { services_ = std::move(services); }
 
 private:
     QCoro::Task<> sendReply(StoredMessage message, QString text);

@@ -4,8 +4,6 @@
 #include "mail/controller/mail_controller.h"
 #include "mail/screening/screening_engine.h"
 
-#include <QPointer>
-
 namespace fenro {
 namespace {
 
@@ -38,16 +36,6 @@ QString ScreeningViewModel::confirmationText() const
     return ScreeningEngine::domainOf(awaitingConfirmation_->fromAddress) +
            QStringLiteral(" hosts millions of personal mailboxes. Blocking the whole domain silences every current "
                           "and future sender there.");
-}
-
-void ScreeningViewModel::bindScope(AppScope& scope)
-{
-    QPointer<NoticeCenter> notices(scope.notices());
-    setNotices([notices](QString text, QString actionLabel, std::function<void()> action) {
-        if (notices)
-            notices->show(text, actionLabel, std::move(action), noticeSeconds * 1000);
-    });
-    MailViewModel::bindScope(scope);
 }
 
 void ScreeningViewModel::mailStateChanged(const MailState& state)
@@ -109,26 +97,23 @@ void ScreeningViewModel::cancel()
     emit confirmationChanged();
 }
 
-QCoro::Task<> ScreeningViewModel::decide(StoredMessage message, bool accept, bool wholeDomain)
+void ScreeningViewModel::decide(const StoredMessage& message, bool accept, bool wholeDomain)
+{
+    if (controller())
+        work().run("screening decision", decideWithUndo(message, accept, wholeDomain),
+                   onErrorLine(QStringLiteral("Could not save the decision: ")));
+}
+
+QCoro::Task<> ScreeningViewModel::decideWithUndo(StoredMessage message, bool accept, bool wholeDomain)
 {
     const std::shared_ptr<MailController> mail = controller();
-    if (!mail)
-        co_return;
-    QPointer<ScreeningViewModel> self(this);
-    SenderRule rule;
-    try {
-        rule = co_await mail->decide(message, accept, wholeDomain);
-    } catch (const std::exception& failure) {
-        if (self)
-            self->reportFailure(QStringLiteral("Could not save the decision: "), failure);
-        co_return;
-    }
-    if (!self || !notices_)
-        co_return;
+    const SenderRule rule = co_await work().guard(mail->decide(message, accept, wholeDomain));
     // The undo outlives this page: it holds the controller, not the page.
-    notices_(noticeText(message, accept, wholeDomain), QStringLiteral("Undo"), [mail, message, rule] {
-        mail->undoDecision(message, rule);
-    });
+    const ScreenWork work = this->work();
+    work.notify({.text = noticeText(message, accept, wholeDomain),
+                 .actionLabel = QStringLiteral("Undo"),
+                 .action = [work, mail, message, rule] { work.run("screening undo", mail->undoDecision(message, rule)); },
+                 .shownFor = noticeTime});
 }
 
 }  // namespace fenro

@@ -7,13 +7,10 @@
 #include <QCoro/QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
+#include <chrono>
 #include <optional>
 
 namespace fenro {
-
-// Shows a floating notice with at most one action, replacing any notice on screen.
-using NoticeSink = std::function<void(QString text, QString actionLabel, std::function<void()> action)>;
 
 // The Screening page: one card per message whose sender waits for a decision,
 // and the accept, block and block-the-domain decisions with their undo. Blocking
@@ -28,11 +25,9 @@ class ScreeningViewModel : public MailViewModel {
     Q_PROPERTY(QString confirmationText READ confirmationText NOTIFY confirmationChanged)
 
 public:
-    static constexpr int noticeSeconds = 5;
+    static constexpr std::chrono::seconds noticeTime{5};
 
     explicit ScreeningViewModel(QObject* parent = nullptr);
-
-    void setNotices(NoticeSink notices) { notices_ = std::move(notices); }
 
     ScreeningCardModel* cards() { return &cards_; }
     // "" while cards are shown.
@@ -54,15 +49,13 @@ signals:
 
 protected:
     void mailStateChanged(const MailState& state) override;
-    // Binds the mail controller and the application's notices.
-    void bindScope(AppScope& scope) override;
 
 private:
-    QCoro::Task<> decide(StoredMessage message, bool accept, bool wholeDomain);
+    void decide(const StoredMessage& message, bool accept, bool wholeDomain);
+    QCoro::Task<> decideWithUndo(StoredMessage message, bool accept, bool wholeDomain);
 
     ScreeningCardModel cards_;
     QString emptyText_;
-    NoticeSink notices_;
     std::optional<StoredMessage> awaitingConfirmation_;
 };
 

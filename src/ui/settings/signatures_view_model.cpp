@@ -7,10 +7,29 @@
 #include "mime/html_sanitizer.h"
 #include "ui/app/screen_services.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 namespace fenro {
+namespace {
+
+QCoro::Task<QHash<QString, std::optional<QString>>> signaturesOf(SignaturesViewModel::StoreAccess storeAccess,
+                                                                 std::vector<QString> accounts)
+{
+    auto accountStore = co_await storeAccess();
+    QHash<QString, std::optional<QString>> loaded;
+    for (const QString& account : accounts)
+        loaded.insert(account, co_await accountStore->signatureOf(account));
+    co_return loaded;
+}
+
+QCoro::Task<> saveSignature(SignaturesViewModel::StoreAccess storeAccess, QString account,
+                            std::optional<QString> signature)
+{
+    auto accountStore = co_await storeAccess();
+    co_await accountStore->setSignature(account, signature);
+}
+
+}  // namespace
 
 SignaturesViewModel::SignaturesViewModel(QObject* parent) : MailViewModel(parent) {}
 
@@ -20,7 +39,7 @@ void SignaturesViewModel::setServices(std::shared_ptr<MailController> controller
     store_ = std::move(store);
     sanitiser_ = std::move(sanitiser);
     setController(std::move(controller));
-    restoreAndReload();
+    work().run("signature load", restoreAndReload(), onErrorLine(QStringLiteral("Could not load the signatures: ")));
 }
 
 void SignaturesViewModel::bindScope(AppScope& scope)
@@ -84,54 +103,32 @@ void SignaturesViewModel::mailStateChanged(const MailState& state)
 QCoro::Task<> SignaturesViewModel::restoreAndReload()
 {
     const std::shared_ptr<MailController> mail = controller();
-    QPointer<SignaturesViewModel> self(this);
-    try {
-        co_await mail->ensureRestored();
-    } catch (const std::exception& failure) {
-        if (self)
-            self->reportFailure(QStringLiteral("Could not load the signatures: "), failure);
-        co_return;
-    }
-    if (self)
-        co_await self->reload();
+    co_await work().guard(mail->ensureRestored());
+    co_await reload();
+}
+
+void SignaturesViewModel::loadSignatures()
+{
+    work().run("signature load", reload(), onErrorLine(QStringLiteral("Could not load the signatures: ")));
 }
 
 QCoro::Task<> SignaturesViewModel::reload()
 {
-    QPointer<SignaturesViewModel> self(this);
-    const StoreAccess storeAccess = store_;
-    const std::vector<QString> accounts = accounts_;
-    QHash<QString, std::optional<QString>> loaded;
-    try {
-        auto accountStore = co_await storeAccess();
-        for (const QString& account : accounts)
-            loaded.insert(account, co_await accountStore->signatureOf(account));
-    } catch (const std::exception& failure) {
-        if (self)
-            self->reportFailure(QStringLiteral("Could not load the signatures: "), failure);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    signatures_ = std::move(loaded);
+    signatures_ = co_await work().guard(signaturesOf(store_, accounts_));
     setError({});
     emit rowsChanged();
 }
 
-QCoro::Task<> SignaturesViewModel::store(QString account, std::optional<QString> signature)
+void SignaturesViewModel::store(QString account, std::optional<QString> signature)
 {
-    QPointer<SignaturesViewModel> self(this);
-    const StoreAccess storeAccess = store_;
-    try {
-        auto accountStore = co_await storeAccess();
-        co_await accountStore->setSignature(account, signature);
-    } catch (const std::exception& failure) {
-        if (self)
-            self->reportFailure(QStringLiteral("Could not save the signature: "), failure);
-        co_return;
-    }
-    if (self)
-        co_await self->reload();
+    work().run("signature save", storeThenReload(std::move(account), std::move(signature)),
+               onErrorLine(QStringLiteral("Could not save the signature: ")));
+}
+
+QCoro::Task<> SignaturesViewModel::storeThenReload(QString account, std::optional<QString> signature)
+{
+    co_await work().guard(saveSignature(store_, std::move(account), std::move(signature)));
+    loadSignatures();
 }
 
 }  // namespace fenro

@@ -58,8 +58,10 @@ protected:
 
 private:
     QCoro::Task<> restoreAndReload();
+    void loadSignatures();
     QCoro::Task<> reload();
-    QCoro::Task<> store(QString account, std::optional<QString> signature);
+    void store(QString account, std::optional<QString> signature);
+    QCoro::Task<> storeThenReload(QString account, std::optional<QString> signature);
 
     StoreAccess store_;
     Sanitiser sanitiser_;

@@ -34,7 +34,8 @@ TEST_F(NoticeCenterTest, ClosesItselfAfterItsDisplayTime)
 TEST_F(NoticeCenterTest, ANewNoticeReplacesTheOldOneAndItsTimer)
 {
     int undone = 0;
-    const int first = notices.show(QStringLiteral("Archived."), QStringLiteral("Undo"), [&] { ++undone; }, 5000);
+    const int first = notices.show(
+        {.text = QStringLiteral("Archived."), .actionLabel = QStringLiteral("Undo"), .action = [&] { ++undone; }, .shownFor = 5s});
     clock->advance(4000ms);
     const int second = notices.show(QStringLiteral("Sending in 10 seconds…"), QStringLiteral("Undo"), 5000);
     EXPECT_NE(first, second);
@@ -53,12 +54,12 @@ TEST_F(NoticeCenterTest, ANewNoticeReplacesTheOldOneAndItsTimer)
 TEST_F(NoticeCenterTest, RunsTheActionOnceAndNotAfterDismissal)
 {
     int undone = 0;
-    notices.show(QStringLiteral("Archived."), QStringLiteral("Undo"), [&] { ++undone; });
+    notices.show({.text = QStringLiteral("Archived."), .actionLabel = QStringLiteral("Undo"), .action = [&] { ++undone; }});
     notices.triggerAction();
     notices.triggerAction();
     EXPECT_EQ(undone, 1);
 
-    notices.show(QStringLiteral("Archived."), QStringLiteral("Undo"), [&] { ++undone; });
+    notices.show({.text = QStringLiteral("Archived."), .actionLabel = QStringLiteral("Undo"), .action = [&] { ++undone; }});
     notices.dismiss();
     notices.triggerAction();
     EXPECT_EQ(undone, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/recording_notices.h"
 #include "core/native/url_launcher.h"
 #include "ui/inbox/inbox_services.h"
 #include "ui/inbox/selected_message.h"
@@ -28,16 +29,11 @@ public:
 // The inbox services over the mail controller fixture, recording the notices
 // shown and the composers opened.
 struct InboxFixture : MailControllerFixture {
-    struct Notice {
-        QString text;
-        QString action;
-        std::function<void()> onAction;
-    };
-
     std::shared_ptr<SelectedMessage> selection = std::make_shared<SelectedMessage>();
     std::shared_ptr<SearchQuery> query = std::make_shared<SearchQuery>();
     std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
-    std::vector<Notice> notices;
+    std::shared_ptr<RecordingNotices> recordedNotices = std::make_shared<RecordingNotices>();
+    std::vector<Notice>& notices = recordedNotices->shown;
     std::vector<ReplySeed> composed;
 
     InboxServices services()
@@ -47,20 +43,13 @@ struct InboxFixture : MailControllerFixture {
             .clock = clock,
             .selection = selection,
             .searchQuery = query,
-            .notify = [this](QString text, QString action,
-                             std::function<void()> onAction) { notices.push_back({text, action, onAction}); },
+            .notices = recordedNotices,
             .openComposer = [this](ReplySeed seed) { composed.push_back(seed); },
             .urlLauncher = launcher,
         };
     }
 
-    QStringList noticeTexts() const
-    {
-        QStringList texts;
-        for (const Notice& notice : notices)
-            texts << notice.text;
-        return texts;
-    }
+    QStringList noticeTexts() const { return recordedNotices->texts(); }
 };
 
 }  // namespace fenro::test

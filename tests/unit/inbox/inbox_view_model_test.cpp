@@ -100,9 +100,9 @@ TEST_F(InboxViewModelTest, ArchiveKeyClearsTheSelectionFirstAndUndoBringsTheMess
     EXPECT_EQ(listedIds(), std::vector<QString>{"2"});
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].text, "Archived.");
-    EXPECT_EQ(notices[0].action, "Undo");
+    EXPECT_EQ(notices[0].actionLabel, "Undo");
 
-    notices[0].onAction();
+    notices[0].action();
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::inbox);
     EXPECT_EQ(listedIds(), std::vector<QString>({"2", "1"}));
@@ -167,8 +167,8 @@ TEST_F(InboxViewModelTest, MenuActionsReachTheControllerAndLeaveTheSelection)
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::archive);
     EXPECT_FALSE(inbox.hasSelection());
     ASSERT_FALSE(notices.empty());
-    EXPECT_EQ(notices.back().action, "Undo");
-    notices.back().onAction();
+    EXPECT_EQ(notices.back().actionLabel, "Undo");
+    notices.back().action();
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::inbox);
     // A row that left the list is no longer acted on.

@@ -1,4 +1,5 @@
 #include "ui/screening/screening_view_model.h"
+#include "fakes/recording_notices.h"
 #include "unit/mail/mail_controller_fixture.h"
 
 #include <QSignalSpy>
@@ -10,19 +11,11 @@ namespace {
 using test::drainEvents;
 using test::runTask;
 
-struct ShownNotice {
-    QString text;
-    QString action;
-    std::function<void()> onAction;
-};
-
 class ScreeningViewModelTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        screening.setNotices([this](QString text, QString action, std::function<void()> onAction) {
-            notices.push_back({text, action, std::move(onAction)});
-        });
+        screening.setNotices(recordedNotices);
     }
 
     StoredMessage waiting(const QString& remoteId, const QString& from, std::optional<QString> display = {})
@@ -56,7 +49,8 @@ protected:
 
     test::MailControllerFixture mail;
     ScreeningViewModel screening;
-    std::vector<ShownNotice> notices;
+    std::shared_ptr<test::RecordingNotices> recordedNotices = std::make_shared<test::RecordingNotices>();
+    std::vector<Notice>& notices = recordedNotices->shown;
 };
 
 TEST_F(ScreeningViewModelTest, EmptyTextDependsOnWhetherAnAccountIsConnected)
@@ -112,13 +106,13 @@ TEST_F(ScreeningViewModelTest, AcceptLeavesOtherCardsOfTheSenderAndUndoBringsThe
     EXPECT_EQ(cardIds(), std::vector<QString>{"w2"});
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].text, "Accepted new@acme.test");
-    EXPECT_EQ(notices[0].action, "Undo");
+    EXPECT_EQ(notices[0].actionLabel, "Undo");
     const auto rules = runTask(mail.store->senderRules(mail.me));
     ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0].type, RuleType::address);
     EXPECT_EQ(rules[0].action, SenderAction::accept);
 
-    notices[0].onAction();
+    notices[0].action();
     drainEvents();
     EXPECT_EQ(cardIds().size(), 2u);
     EXPECT_TRUE(runTask(mail.store->senderRules(mail.me)).empty());
