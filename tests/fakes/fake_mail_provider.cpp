@@ -1,5 +1,6 @@
 #include "fakes/fake_mail_provider.h"
 
+#include "mail/provider/mail_protocol_exception.h"
 #include "mail/provider/provider_errors.h"
 
 #include <QCoro/QCoroSignal>
@@ -89,6 +90,8 @@ QCoro::Task<> FakeMailProvider::send(DraftMessage draft)
 {
     const QString call = describe("send", {draft.subject.value_or(QString())});
     co_await enter(call);
+    if (sendReplyCode != 0)
+        throw SmtpReplyException(sendReplyCode, QStringLiteral("SMTP RCPT TO failed: %1 the server refused it").arg(sendReplyCode));
     if (draft.rfcMessageId)
         sentMailbox.insert(*draft.rfcMessageId);
     sent.push_back(std::move(draft));
@@ -96,6 +99,14 @@ QCoro::Task<> FakeMailProvider::send(DraftMessage draft)
         onSent(sent.back());
     if (sendAnswerLost)
         throw std::runtime_error(failureText);
+}
+
+QCoro::Task<> FakeMailProvider::submit(DraftMessage draft, SendAccepted accepted)
+{
+    co_await send(std::move(draft));
+    co_await accepted();
+    if (filesSentCopy)
+        co_await enter(QStringLiteral("fileSentCopy"));
 }
 
 QCoro::Task<bool> FakeMailProvider::hasSentMessage(QString rfcMessageId)

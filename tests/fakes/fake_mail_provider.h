@@ -23,6 +23,7 @@ public:
     QCoro::Task<SyncResult> synchronize(SyncCursorData cursor) override;
     QCoro::Task<MailMessage> fetchMessage(QString remoteId) override;
     QCoro::Task<> send(DraftMessage draft) override;
+    QCoro::Task<> submit(DraftMessage draft, SendAccepted accepted) override;
     QCoro::Task<bool> hasSentMessage(QString rfcMessageId) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
     QCoro::Task<> setStarred(QString remoteId, bool starred) override;
@@ -59,6 +60,12 @@ public:
     // message is sent and the call fails, as a connection dropped after
     // the server accepted it.
     bool sendAnswerLost = false;
+    // While not zero, the server answers a send with this SMTP reply code
+    // (4xx: try later, 5xx: refused for good) and the message does not go.
+    int sendReplyCode = 0;
+    // While set, `submit` files the sent copy as a step of its own after the
+    // server took the message ("fileSentCopy"), as an IMAP account does.
+    bool filesSentCopy = false;
     // The Message-IDs the account's sent mail holds; every send adds its own.
     QSet<QString> sentMailbox;
     // Called once the server holds a sent message.

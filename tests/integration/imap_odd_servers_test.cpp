@@ -1,5 +1,5 @@
 #include "mail/imap/imap_smtp_provider.h"
-#include "mail/imap/mail_protocol_exception.h"
+#include "mail/provider/mail_protocol_exception.h"
 #include "support/run_task.h"
 #include "support/scripted_imap_server.h"
 

@@ -1,5 +1,5 @@
 #include "mail/imap/imap_smtp_provider.h"
-#include "mail/imap/mail_protocol_exception.h"
+#include "mail/provider/mail_protocol_exception.h"
 #include "mime/mime_message_parser.h"
 #include "mail/sync/in_memory_message_store.h"
 #include "mail/provider/provider_errors.h"

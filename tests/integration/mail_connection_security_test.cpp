@@ -1,6 +1,6 @@
 #include "mail/imap/imap_connection.h"
 #include "mail/imap/login_refusal.h"
-#include "mail/imap/mail_protocol_exception.h"
+#include "mail/provider/mail_protocol_exception.h"
 #include "mail/imap/smtp_submission.h"
 #include "support/local_http_server.h"
 #include "support/mail_peers.h"

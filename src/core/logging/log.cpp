@@ -34,4 +34,13 @@ QString currentFailureKind()
     return QString::fromUtf8(status == 0 && name ? name.get() : type->name());
 }
 
+QString failureKindOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (...) {
+        return currentFailureKind();
+    }
+}
+
 }  // namespace fenro

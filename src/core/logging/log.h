@@ -22,10 +22,14 @@ Q_DECLARE_LOGGING_CATEGORY(logVault)     // fenro.vault
 
 #include <QString>
 
+#include <exception>
+
 namespace fenro {
 
 // The type of the exception being handled, for a log line: it names no data
 // the exception carries. Call it only inside a catch block.
 QString currentFailureKind();
+// The same for a failure held for later.
+QString failureKindOf(std::exception_ptr failure);
 
 }  // namespace fenro

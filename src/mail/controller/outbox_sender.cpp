@@ -3,6 +3,7 @@
 #include "core/logging/log.h"
 #include "mail/composing/draft_composer.h"
 #include "mail/provider/mail_provider.h"
+#include "mail/provider/send_failure.h"
 #include "mail/texts/message_preview.h"
 #include "store/contracts/message_store.h"
 #include "mail/composing/outgoing_message_id.h"
@@ -52,6 +53,36 @@ StoredMessage sentCopyOf(const LocalDraft& draft, const QDateTime& sentAt)
     };
 }
 
+// The pause before the next try of an entry whose sends failed `failures`
+// times in a row: none after the first (the next flush tries again), then a
+// minute, doubling up to an hour.
+std::chrono::seconds retryPause(int failures)
+{
+    constexpr std::chrono::seconds first{60};
+    constexpr std::chrono::seconds longest{3600};
+    if (failures <= 1)
+        return std::chrono::seconds{0};
+    return std::min(first * (1 << std::min(failures - 2, 6)), longest);
+}
+
+// The draft as it enters the outbox: nothing of an earlier failed send
+// stays with it.
+LocalDraft enteringOutbox(const LocalDraft& draft, const QDateTime& now, const std::optional<QDateTime>& sendAfter)
+{
+    LocalDraft entry = draft.copyWith(vocabulary::draftStatus::outbox, now, sendAfter);
+    entry.sendFailure.reset();
+    entry.failedSends = 0;
+    entry.retryAt.reset();
+    return entry;
+}
+
+QCoro::Task<std::optional<LocalDraft>> outboxEntry(std::shared_ptr<MessageStore> store, QString accountId, QString id)
+{
+    const auto outbox = co_await store->draftsFor(accountId, vocabulary::draftStatus::outbox);
+    const auto found = std::find_if(outbox.begin(), outbox.end(), [&](const LocalDraft& d) { return d.id == id; });
+    co_return found == outbox.end() ? std::nullopt : std::optional<LocalDraft>(*found);
+}
+
 }  // namespace
 
 OutboxSender::OutboxSender(StoreSource<MessageStore> store, ProviderSource providers, std::shared_ptr<Clock> clock)
@@ -98,12 +129,57 @@ QCoro::Task<> OutboxSender::markSending(std::shared_ptr<MessageStore> store, Loc
     co_await store->saveDraft(entry);
 }
 
-QCoro::Task<> OutboxSender::send(std::shared_ptr<MessageStore> store, std::shared_ptr<MailProvider> provider,
-                                 LocalDraft entry)
+QCoro::Task<OutboxSender::SendAttempt> OutboxSender::send(std::shared_ptr<MessageStore> store,
+                                                   std::shared_ptr<MailProvider> provider, LocalDraft entry)
 {
-    DraftMessage message = co_await compose(store, provider, entry);
-    message.rfcMessageId = entry.sendingMessageId;
-    co_await provider->send(std::move(message));
+    bool accepted = false;
+    std::exception_ptr failure;
+    try {
+        DraftMessage message = co_await compose(store, provider, entry);
+        message.rfcMessageId = entry.sendingMessageId;
+        SendAccepted onAccepted = [this, store, entry, &accepted] {
+            accepted = true;
+            return finishSent(store, entry);
+        };
+        co_await provider->submit(std::move(message), std::move(onAccepted));
+    } catch (...) {
+        // Once the server took the message, a failure is raised as it is:
+        // answering it with another try would send the message twice.
+        if (accepted)
+            throw;
+        failure = std::current_exception();
+    }
+    co_return SendAttempt{failure};
+}
+
+QCoro::Task<> OutboxSender::recordFailure(std::shared_ptr<MessageStore> store, QString accountId, QString id,
+                                          std::exception_ptr failure)
+{
+    const std::optional<LocalDraft> current = co_await outboxEntry(store, accountId, id);
+    if (!current)
+        co_return;  // sent or taken back meanwhile
+    const QDateTime now = clock_->now();
+    const QString reason = sendFailureReason(failure);
+    if (sendFailureKind(failure) == SendFailureKind::Permanent) {
+        // Refused for good: every later try would fail alike, so the message
+        // goes back to the drafts, saying why, for the person to correct.
+        LocalDraft refused = current->copyWith(vocabulary::draftStatus::draft, now, std::nullopt);
+        refused.sendingMessageId.reset();
+        refused.failedSends = 0;
+        refused.retryAt.reset();
+        refused.sendFailure = reason;
+        qCWarning(logOutbox) << "outbox entry" << id << "refused for good, back in the drafts";
+        co_await store->saveDraft(refused);
+        co_return;
+    }
+    LocalDraft waiting = *current;
+    waiting.failedSends = current->failedSends + 1;
+    const std::chrono::seconds pause = retryPause(waiting.failedSends);
+    waiting.retryAt = pause.count() > 0 ? std::optional<QDateTime>(now.addSecs(pause.count())) : std::nullopt;
+    waiting.sendFailure = reason;
+    qCWarning(logOutbox) << "outbox entry" << id << "failed" << waiting.failedSends << "times, next try in"
+                         << pause.count() << "s";
+    co_await store->saveDraft(waiting);
 }
 
 QCoro::Task<> OutboxSender::finishSent(std::shared_ptr<MessageStore> store, LocalDraft entry)
@@ -125,43 +201,52 @@ QCoro::Task<> OutboxSender::recordSent(std::shared_ptr<MessageStore> store, Loca
 QCoro::Task<bool> OutboxSender::sendNow(LocalDraft draft)
 {
     auto store = co_await store_();
-    LocalDraft entry = draft.copyWith(vocabulary::draftStatus::outbox, clock_->now());
+    LocalDraft entry = enteringOutbox(draft, clock_->now(), draft.sendAfter);
     co_await markSending(store, entry);
     inFlight_.insert(entry.id);
-    bool sent = false;
+    std::exception_ptr failure;
     try {
-        auto provider = co_await providers_(entry.accountId);
-        co_await send(store, provider, entry);
-        sent = true;
+        failure = (co_await sendWithProvider(store, entry)).failure;
     } catch (...) {
-        // The entry stays in the outbox; the next flush tries again.
-        qCWarning(logOutbox) << "draft" << entry.id << "not sent, kept in the outbox:" << currentFailureKind();
+        // The message is out and a store failure followed: raised, never
+        // answered by a second send.
+        inFlight_.remove(entry.id);
+        throw;
     }
     inFlight_.remove(entry.id);
-    if (!sent)
-        co_return false;
-    // The message is out: from here on a store failure is raised, never
-    // answered by a second send.
-    co_await finishSent(store, entry);
-    co_return true;
+    if (!failure)
+        co_return true;
+    qCWarning(logOutbox) << "draft" << entry.id << "not sent:" << failureKindOf(failure);
+    co_await recordFailure(store, entry.accountId, entry.id, failure);
+    co_return false;
+}
+
+QCoro::Task<OutboxSender::SendAttempt> OutboxSender::sendWithProvider(std::shared_ptr<MessageStore> store, LocalDraft entry)
+{
+    std::shared_ptr<MailProvider> provider;
+    try {
+        provider = co_await providers_(entry.accountId);
+    } catch (...) {
+        co_return SendAttempt{std::current_exception()};
+    }
+    co_return co_await send(store, provider, entry);
 }
 
 QCoro::Task<> OutboxSender::queueWithUndo(LocalDraft draft)
 {
     auto store = co_await store_();
     const QDateTime now = clock_->now();
-    co_await store->saveDraft(draft.copyWith(vocabulary::draftStatus::outbox, now, now.addSecs(undoWindow.count())));
+    co_await store->saveDraft(enteringOutbox(draft, now, now.addSecs(undoWindow.count())));
 }
 
 QCoro::Task<bool> OutboxSender::cancel(QString accountId, QString draftId)
 {
     auto store = co_await store_();
-    const auto outbox = co_await store->draftsFor(accountId, vocabulary::draftStatus::outbox);
-    const auto entry = std::find_if(outbox.begin(), outbox.end(), [&](const LocalDraft& d) { return d.id == draftId; });
+    const std::optional<LocalDraft> entry = co_await outboxEntry(store, accountId, draftId);
     // Checked after the read and before the write with nothing awaited in
     // between: a flush that starts later reads the entry after this write,
     // since the store answers in order, and leaves it alone.
-    if (entry == outbox.end() || inFlight_.contains(draftId) || entry->sendingMessageId)
+    if (!entry || inFlight_.contains(draftId) || entry->sendingMessageId)
         co_return false;
     co_await store->saveDraft(entry->copyWith(vocabulary::draftStatus::draft, clock_->now(), std::nullopt));
     co_return true;
@@ -169,7 +254,8 @@ QCoro::Task<bool> OutboxSender::cancel(QString accountId, QString draftId)
 
 bool OutboxSender::isDue(const LocalDraft& entry) const
 {
-    return !entry.sendAfter || clock_->now() >= *entry.sendAfter;
+    const QDateTime now = clock_->now();
+    return (!entry.sendAfter || now >= *entry.sendAfter) && (!entry.retryAt || now >= *entry.retryAt);
 }
 
 QCoro::Task<> OutboxSender::flush(std::vector<QString> accountIds)
@@ -181,25 +267,38 @@ QCoro::Task<> OutboxSender::flush(std::vector<QString> accountIds)
             if (!isDue(entry) || inFlight_.contains(entry.id))
                 continue;
             inFlight_.insert(entry.id);
+            std::exception_ptr failure;
             try {
-                co_await flushEntry(store, entry);
+                failure = (co_await flushEntry(store, entry)).failure;
             } catch (...) {
-                // The entry stays in the outbox for the next flush.
-                qCWarning(logOutbox) << "outbox entry" << entry.id << "not sent:" << currentFailureKind();
+                failure = std::current_exception();
             }
             inFlight_.remove(entry.id);
+            if (failure)
+                co_await noteFlushFailure(store, entry, failure);
         }
     }
 }
 
-QCoro::Task<> OutboxSender::flushEntry(std::shared_ptr<MessageStore> store, LocalDraft entry)
+QCoro::Task<> OutboxSender::noteFlushFailure(std::shared_ptr<MessageStore> store, LocalDraft entry,
+                                             std::exception_ptr failure)
+{
+    qCWarning(logOutbox) << "outbox entry" << entry.id << "not sent:" << failureKindOf(failure);
+    try {
+        co_await recordFailure(store, entry.accountId, entry.id, failure);
+    } catch (...) {
+        // It stays in the outbox as it was, for the next flush.
+        qCWarning(logOutbox) << "outbox entry" << entry.id << "failure not recorded:" << currentFailureKind();
+    }
+}
+
+QCoro::Task<OutboxSender::SendAttempt> OutboxSender::flushEntry(std::shared_ptr<MessageStore> store, LocalDraft entry)
 {
     // The list this flush read may be stale: an overlapping flush can have
     // sent the entry, or the user can have taken it back, since then.
-    const auto outbox = co_await store->draftsFor(entry.accountId, vocabulary::draftStatus::outbox);
-    const auto current = std::find_if(outbox.begin(), outbox.end(), [&](const LocalDraft& d) { return d.id == entry.id; });
-    if (current == outbox.end() || !isDue(*current))
-        co_return;
+    const std::optional<LocalDraft> current = co_await outboxEntry(store, entry.accountId, entry.id);
+    if (!current || !isDue(*current))
+        co_return SendAttempt{};
     LocalDraft draft = *current;
     auto provider = co_await providers_(draft.accountId);
     // A send of this entry began before and did not finish: the server may
@@ -208,12 +307,11 @@ QCoro::Task<> OutboxSender::flushEntry(std::shared_ptr<MessageStore> store, Loca
         const bool alreadySent = co_await provider->hasSentMessage(*draft.sendingMessageId);
         if (alreadySent) {
             co_await finishSent(store, draft);
-            co_return;
+            co_return SendAttempt{};
         }
     }
     co_await markSending(store, draft);
-    co_await send(store, provider, draft);
-    co_await finishSent(store, draft);
+    co_return co_await send(store, provider, draft);
 }
 
 }  // namespace fenro

@@ -1,7 +1,7 @@
 #include "mail/imap/imap_connection.h"
 
 #include "mail/imap/login_refusal.h"
-#include "mail/imap/mail_protocol_exception.h"
+#include "mail/provider/mail_protocol_exception.h"
 #include "mail/imap/tls_peer_verification.h"
 
 #include <libetpan/libetpan.h>

@@ -2,7 +2,7 @@
 
 #include "mail/imap/imap_capability.h"
 #include "mail/imap/imap_connection.h"
-#include "mail/imap/mail_protocol_exception.h"
+#include "mail/provider/mail_protocol_exception.h"
 
 #include <libetpan/libetpan.h>
 

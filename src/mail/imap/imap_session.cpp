@@ -8,7 +8,7 @@
 #include "mail/imap/imap_sent_mailbox.h"
 #include "mail/imap/imap_special_use.h"
 #include "mail/imap/imap_uid_set.h"
-#include "mail/imap/mail_protocol_exception.h"
+#include "mail/provider/mail_protocol_exception.h"
 #include "mail/imap/smtp_submission.h"
 #include "mail/composing/mime_message_builder.h"
 #include "mail/conversations/header_thread_id.h"
@@ -307,19 +307,22 @@ QByteArray ImapSession::downloadAttachment(const ImapMessageRef& message, const 
     return std::move(*content);
 }
 
-void ImapSession::sendMessage(const DraftMessage& draft, const QString& from)
+OutgoingMessage ImapSession::submit(const DraftMessage& draft, const QString& from)
 {
     DraftMessage identified = draft;
     if (!identified.rfcMessageId)
         identified.rfcMessageId = newOutgoingMessageId(from);
-    const QByteArray message = buildOutgoingMessage(identified, from);
-    submitMessage(config_, from, allRecipients(identified), message);
-    // The message is out: failing to file its copy must not make it look
-    // unsent, or it would be sent again.
+    OutgoingMessage message{.bytes = buildOutgoingMessage(identified, from), .rfcMessageId = *identified.rfcMessageId};
+    submitMessage(config_, from, allRecipients(identified), message.bytes);
+    return message;
+}
+
+void ImapSession::fileSentCopy(const OutgoingMessage& message)
+{
     try {
         const ImapConnection& connection = client();
         selected_.reset();
-        keepSentCopy(connection, message, *identified.rfcMessageId);
+        keepSentCopy(connection, message.bytes, message.rfcMessageId);
     } catch (const std::exception&) {
         qCWarning(logImap) << "the sent message could not be filed into the sent mailbox";
         close();

@@ -23,6 +23,12 @@ namespace fenro {
 
 class ImapConnection;
 
+// A message as it was submitted: its bytes and its Message-ID.
+struct OutgoingMessage {
+    QByteArray bytes{};
+    QString rfcMessageId{};
+};
+
 // One account's settings plus, once used, one logged-in IMAP connection, kept
 // for later calls and replaced when it went stale; it also submits mail over
 // SMTP. Every call blocks: use a session on one worker thread at a time.
@@ -87,9 +93,13 @@ public:
     // or the trash (from anything else).
     void restoreToInbox(const ImapMessageRef& message, const QString& from, const QString& rfcMessageId);
     QByteArray downloadAttachment(const ImapMessageRef& message, const QString& partId);
-    // Submits over SMTP, then files a read copy into the sent mailbox; a
-    // draft without a Message-ID gets a new one.
-    void sendMessage(const DraftMessage& draft, const QString& from);
+    // Submits over SMTP and answers the message as it went out; a draft
+    // without a Message-ID gets a new one.
+    OutgoingMessage submit(const DraftMessage& draft, const QString& from);
+    // Files a read copy of a submitted message into the sent mailbox. The
+    // message is out: a failure here is logged, never raised, so that it
+    // cannot make the message look unsent.
+    void fileSentCopy(const OutgoingMessage& message);
     bool hasSentMessage(const QString& rfcMessageId);
     // Selects INBOX and waits there in IDLE (see waitInIdle); answers
     // `changed` at once when INBOX is not as the previous wait left it, and

@@ -126,8 +126,17 @@ QCoro::Task<std::vector<MailMessage>> ImapSmtpProvider::fetchMessages(std::vecto
 
 QCoro::Task<> ImapSmtpProvider::send(DraftMessage draft)
 {
-    auto work = [draft, from = accountId_](ImapSession& session) { session.sendMessage(draft, from); };
-    co_await withSession(std::move(work));
+    SendAccepted nothingMore = []() -> QCoro::Task<> { co_return; };
+    co_await submit(std::move(draft), std::move(nothingMore));
+}
+
+QCoro::Task<> ImapSmtpProvider::submit(DraftMessage draft, SendAccepted accepted)
+{
+    auto submitting = [draft, from = accountId_](ImapSession& session) { return session.submit(draft, from); };
+    const OutgoingMessage message = co_await withSession(std::move(submitting));
+    co_await accepted();
+    auto filing = [message](ImapSession& session) { session.fileSentCopy(message); };
+    co_await withSession(std::move(filing));
 }
 
 QCoro::Task<bool> ImapSmtpProvider::hasSentMessage(QString rfcMessageId)

@@ -48,6 +48,8 @@ public:
     // All of them over one connection with one UID FETCH.
     QCoro::Task<std::vector<MailMessage>> fetchMessages(std::vector<QString> remoteIds) override;
     QCoro::Task<> send(DraftMessage draft) override;
+    // Submits over SMTP, awaits `accepted`, then files the sent copy.
+    QCoro::Task<> submit(DraftMessage draft, SendAccepted accepted) override;
     QCoro::Task<bool> hasSentMessage(QString rfcMessageId) override;
     QCoro::Task<> markRead(QString remoteId, bool read) override;
     QCoro::Task<> setStarred(QString remoteId, bool starred) override;

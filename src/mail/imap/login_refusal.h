@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/imap/mail_protocol_exception.h"
+#include "mail/provider/mail_protocol_exception.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "mail/imap/imap_connection.h"
 #include "mail/imap/login_refusal.h"
-#include "mail/imap/mail_protocol_exception.h"
+#include "mail/provider/mail_protocol_exception.h"
 #include "mail/imap/tls_peer_verification.h"
 
 #include <libetpan/libetpan.h>
@@ -54,7 +54,11 @@ public:
             return;
         const QString answer = session_->response == nullptr ? QString::fromUtf8(mailsmtp_strerror(code))
                                                              : QString::fromUtf8(session_->response);
-        throw MailProtocolException(QStringLiteral("SMTP %1 failed: %2").arg(name, answer));
+        const QString text = QStringLiteral("SMTP %1 failed: %2").arg(name, answer);
+        // A reply the server gave carries its code; a lost connection has none.
+        if (code != MAILSMTP_ERROR_STREAM && session_->response != nullptr && session_->response_code >= 400)
+            throw SmtpReplyException(session_->response_code, text);
+        throw MailProtocolException(text);
     }
 
     mailsmtp* session() const { return session_; }
@@ -100,9 +104,13 @@ private:
     QByteArrayList exchange(const QByteArray& line, int expectedCode, const QString& name)
     {
         const QByteArrayList reply = exchangeAny(line, name);
-        if (reply.last().left(3).toInt() != expectedCode)
-            throw MailProtocolException(QStringLiteral("SMTP %1 failed: %2").arg(name, QString::fromUtf8(reply.last())));
-        return reply;
+        const int code = reply.last().left(3).toInt();
+        if (code == expectedCode)
+            return reply;
+        const QString text = QStringLiteral("SMTP %1 failed: %2").arg(name, QString::fromUtf8(reply.last()));
+        if (code >= 400)
+            throw SmtpReplyException(code, text);
+        throw MailProtocolException(text);
     }
 
     // Sends one command line and returns every line of its reply.
@@ -143,13 +151,16 @@ QByteArray plainCredentials(const ImapConfig& config)
     return credentials.toBase64();
 }
 
-// An address for MAIL FROM / RCPT TO: no line breaks and no angle brackets.
+// An address for MAIL FROM / RCPT TO: no line breaks, no NUL and no angle
+// brackets.
 QByteArray envelopeAddress(const QString& address)
 {
-    const QByteArray bytes = commandArgument(address.trimmed(), QStringLiteral("The address \"%1\"").arg(address.simplified()));
-    if (bytes.contains('<') || bytes.contains('>') || bytes.isEmpty())
-        throw MailProtocolException(QStringLiteral("The address \"%1\" is not valid.").arg(address.simplified()));
-    return bytes;
+    const QString trimmed = address.trimmed();
+    const bool writable = !trimmed.isEmpty() && !trimmed.contains(QLatin1Char('\r')) && !trimmed.contains(QLatin1Char('\n'))
+        && !trimmed.contains(QChar(0)) && !trimmed.contains(QLatin1Char('<')) && !trimmed.contains(QLatin1Char('>'));
+    if (!writable)
+        throw UnsendableMessageException(QStringLiteral("The address \"%1\" is not valid.").arg(address.simplified()));
+    return trimmed.toUtf8();
 }
 
 }  // namespace
@@ -158,7 +169,7 @@ void submitMessage(const ImapConfig& config, const QString& from, const std::vec
                    const QByteArray& message)
 {
     if (recipients.empty())
-        throw MailProtocolException(QStringLiteral("SMTP refused the message: it has no recipient."));
+        throw UnsendableMessageException(QStringLiteral("The message has no recipient."));
     const QByteArray sender = envelopeAddress(from);
     std::vector<QByteArray> targets;
     for (const QString& recipient : recipients)

@@ -1,6 +1,6 @@
 #include "mail/imap/tls_peer_verification.h"
 
-#include "mail/imap/mail_protocol_exception.h"
+#include "mail/provider/mail_protocol_exception.h"
 
 #include <libetpan/libetpan.h>
 #include <openssl/evp.h>

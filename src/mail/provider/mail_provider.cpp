@@ -6,6 +6,12 @@
 
 namespace fenro {
 
+QCoro::Task<> MailProvider::submit(DraftMessage draft, SendAccepted accepted)
+{
+    co_await send(std::move(draft));
+    co_await accepted();
+}
+
 QCoro::Task<InboxWait> MailProvider::waitForInboxChange()
 {
     co_return InboxWait::unsupported;

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,9 @@ enum class InboxWait {
 // GraphApiException, GoogleAuthException, or the unchanged error of the
 // transport underneath. A failure changes nothing locally; retrying is the
 // caller's business.
+// Called by a provider's `submit` once the server took the message.
+using SendAccepted = std::function<QCoro::Task<>()>;
+
 class MailProvider {
 public:
     static constexpr std::size_t concurrentFetches = 6;
@@ -57,6 +61,14 @@ public:
     // Sends from the account's own address, with the draft's Message-ID
     // when it has one; the sent copy is kept where `hasSentMessage` looks.
     virtual QCoro::Task<> send(DraftMessage draft) = 0;
+    // Sends as `send` does, and awaits `accepted` the moment the server took
+    // the message, before anything that follows it (filing the sent copy):
+    // the caller marks the message as sent there, durably, so that a stop
+    // after that moment never sends it twice. A failure raised after
+    // `accepted` leaves the message sent all the same. This default awaits
+    // `accepted` once `send` returns, for servers that file the copy
+    // themselves as they accept it.
+    virtual QCoro::Task<> submit(DraftMessage draft, SendAccepted accepted);
     // Whether the account's sent mail holds a message with this Message-ID
     // (angle brackets included). Fails, rather than answering false, when
     // the server cannot be asked.

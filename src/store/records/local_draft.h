@@ -53,6 +53,14 @@ struct LocalDraft {
     // Message-ID it goes out with. An entry found with it after a restart may
     // already have gone out, and is checked against the sent mail first.
     std::optional<QString> sendingMessageId{};
+    // Why the last send failed, as the person is shown it: on an outbox
+    // entry that waits to be tried again, or on a draft the server refused
+    // for good.
+    std::optional<QString> sendFailure{};
+    // How many sends of the outbox entry failed in a row, and when it is
+    // tried next (none: at the next flush).
+    int failedSends = 0;
+    std::optional<QDateTime> retryAt{};
 
     // New status and change time; the send time stays as it was.
     LocalDraft copyWith(const QString& newStatus, const QDateTime& newUpdatedAt) const

@@ -30,6 +30,13 @@ std::optional<QString> optionalText(const Json& object, const char* key)
     return QString::fromStdString(found->get<std::string>());
 }
 
+std::optional<QDateTime> optionalTime(const Json& object, const char* key)
+{
+    const auto text = optionalText(object, key);
+    const QDateTime parsed = text ? QDateTime::fromString(*text, Qt::ISODateWithMs) : QDateTime();
+    return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
+}
+
 std::vector<QString> texts(const Json& object, const char* key)
 {
     std::vector<QString> list;
@@ -63,6 +70,12 @@ QString encodeExtras(const LocalDraft& draft)
     object["forwardOf"] = textOrNull(draft.forwardOf);
     if (draft.sendingMessageId)
         object["sendingMessageId"] = draft.sendingMessageId->toStdString();
+    if (draft.sendFailure)
+        object["sendFailure"] = draft.sendFailure->toStdString();
+    if (draft.failedSends > 0)
+        object["failedSends"] = draft.failedSends;
+    if (draft.retryAt)
+        object["retryAt"] = draft.retryAt->toString(Qt::ISODateWithMs).toStdString();
     return QString::fromStdString(object.dump());
 }
 
@@ -74,9 +87,7 @@ void decodeExtras(const QString& json, LocalDraft& draft)
     draft.to = texts(object, "to");
     draft.cc = texts(object, "cc");
     draft.bcc = texts(object, "bcc");
-    const auto sendAfter = optionalText(object, "sendAfter");
-    const QDateTime parsed = sendAfter ? QDateTime::fromString(*sendAfter, Qt::ISODateWithMs) : QDateTime();
-    draft.sendAfter = parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
+    draft.sendAfter = optionalTime(object, "sendAfter");
     draft.status = optionalText(object, "status").value_or(vocabulary::draftStatus::draft);
     draft.kind = enumFromName(draftKindNames, optionalText(object, "kind").value_or(QString())).value_or(DraftKind::fresh);
     draft.threadRemoteId = optionalText(object, "threadRemoteId");
@@ -88,6 +99,10 @@ void decodeExtras(const QString& json, LocalDraft& draft)
     draft.attachmentPaths = texts(object, "attachmentPaths");
     draft.forwardOf = optionalText(object, "forwardOf");
     draft.sendingMessageId = optionalText(object, "sendingMessageId");
+    draft.sendFailure = optionalText(object, "sendFailure");
+    const auto failedSends = object.find("failedSends");
+    draft.failedSends = failedSends != object.end() && failedSends->is_number_integer() ? failedSends->get<int>() : 0;
+    draft.retryAt = optionalTime(object, "retryAt");
 }
 
 }  // namespace fenro::draftRecordCodec

@@ -254,6 +254,114 @@ TEST(MailOutbox, AnEntryWhoseSendFailedIsSentAgainOnlyWhenTheSentMailLacksIt)
     }
 }
 
+// A refusal for good (an SMTP 5xx reply) takes the entry out of the outbox
+// after that one try and turns it back into a draft that says why; a
+// temporary one (4xx, a dropped connection) keeps it in the outbox.
+TEST(MailOutbox, ARefusalForGoodReturnsTheEntryToTheDraftsWithTheReason)
+{
+    struct Case {
+        const char* name;
+        int replyCode;
+        bool lostConnection;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"a refused recipient", 550, false, "draft"},
+        {"a message too large", 552, false, "draft"},
+        {"a busy server", 451, false, "outbox"},
+        {"a dropped connection", 0, true, "outbox"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        fixture.restoreWith({Fixture::me});
+        fixture.provider()->sendReplyCode = c.replyCode;
+        if (c.lostConnection)
+            fixture.provider()->failing.insert("send");
+
+        EXPECT_FALSE(runTask(fixture.controller->sendEditor(draft("d1"))));
+        runTask(fixture.controller->flushOutbox());
+
+        const auto kept = storedDraft(fixture, "d1");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->status, c.status);
+        ASSERT_TRUE(kept->sendFailure);
+        if (c.replyCode != 0) {
+            EXPECT_TRUE(kept->sendFailure->contains(QString::number(c.replyCode))) << kept->sendFailure->toStdString();
+        }
+        const bool refused = QString(c.status) == "draft";
+        EXPECT_EQ(fixture.provider()->callsOf("send").size(), refused ? 1 : 2);
+        EXPECT_EQ(kept->sendingMessageId.has_value(), !refused);
+        EXPECT_TRUE(fixture.provider()->sent.empty());
+        EXPECT_FALSE(fixture.locate("sent-d1"));
+    }
+}
+
+// Sending the corrected draft again starts afresh: the old reason goes.
+TEST(MailOutbox, ARefusedDraftSentAgainGoesWithoutItsOldReason)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->sendReplyCode = 550;
+    EXPECT_FALSE(runTask(fixture.controller->sendEditor(draft("d1"))));
+    fixture.provider()->sendReplyCode = 0;
+
+    EXPECT_TRUE(runTask(fixture.controller->sendEditor(*storedDraft(fixture, "d1"))));
+
+    EXPECT_EQ(fixture.provider()->sent.size(), 1u);
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+}
+
+// After the first failure the next flush tries again; then the pause before
+// each try doubles from a minute.
+TEST(MailOutbox, TemporaryFailuresAreTriedAgainAfterGrowingPauses)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->sendReplyCode = 421;
+    EXPECT_FALSE(runTask(fixture.controller->sendEditor(draft("d1"))));
+    runTask(fixture.controller->flushOutbox());
+    ASSERT_EQ(fixture.provider()->callsOf("send").size(), 2);
+
+    for (const int pauseSeconds : {60, 120, 240}) {
+        SCOPED_TRACE(pauseSeconds);
+        const qsizetype before = fixture.provider()->callsOf("send").size();
+        fixture.clock->advance(std::chrono::seconds(pauseSeconds - 1));
+        runTask(fixture.controller->flushOutbox());
+        EXPECT_EQ(fixture.provider()->callsOf("send").size(), before);
+        fixture.clock->advance(1s);
+        runTask(fixture.controller->flushOutbox());
+        EXPECT_EQ(fixture.provider()->callsOf("send").size(), before + 1);
+    }
+    EXPECT_EQ(storedDraft(fixture, "d1")->failedSends, 5);
+
+    fixture.provider()->sendReplyCode = 0;
+    fixture.clock->advance(480s);
+    runTask(fixture.controller->flushOutbox());
+    EXPECT_EQ(fixture.provider()->sent.size(), 1u);
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+}
+
+// The entry leaves the outbox and the sent copy is recorded the moment the
+// server took the message, while the provider still files its own copy: a
+// stop from then on never sends it again.
+TEST(MailOutbox, TheEntryIsMarkedSentBeforeTheProviderFilesTheCopy)
+{
+    Fixture fixture;
+    fixture.restoreWith({Fixture::me});
+    fixture.provider()->filesSentCopy = true;
+    fixture.provider()->holdNext("fileSentCopy");
+
+    auto sending = fixture.controller->sendEditor(draft("d1"));
+    test::drainEvents();
+    ASSERT_EQ(fixture.provider()->waitingCalls(), 1);
+
+    EXPECT_FALSE(storedDraft(fixture, "d1"));
+    EXPECT_TRUE(fixture.locate("sent-d1"));
+    fixture.provider()->releaseHeld();
+    EXPECT_TRUE(runTask(std::move(sending)));
+}
+
 TEST(MailOutbox, AttachmentsComeFromExistingFilesAndTheForwardedMessage)
 {
     Fixture fixture;

@@ -387,7 +387,11 @@ TEST_P(MessageStoreContract, DraftsRoundTripNewestChangeFirstAndFilterByStatus)
                            .attachmentPaths = {"/tmp/a.pdf"},
                            .forwardOf = QStringLiteral("41"),
                            .sendAfter = day.addSecs(10),
-                           .updatedAt = day};
+                           .updatedAt = day,
+                           .sendingMessageId = QStringLiteral("<out@x.org>"),
+                           .sendFailure = QStringLiteral("SMTP DATA failed: 451 try later"),
+                           .failedSends = 2,
+                           .retryAt = day.addSecs(70)};
     const LocalDraft fresh{.id = "d2", .accountId = me, .updatedAt = day.addSecs(60)};
     const LocalDraft otherAccount{.id = "d3", .accountId = other, .updatedAt = day};
     for (const auto& draft : {reply, fresh, otherAccount})

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace fenro {
 
 // An IMAP or SMTP exchange failed: the connection, TLS, the login, or a
@@ -25,6 +27,25 @@ public:
 // STARTTLS, or it sent data out of turn around the switch. Nothing (not even
 // the user name) was sent to it.
 class StartTlsException : public MailProtocolException {
+public:
+    using MailProtocolException::MailProtocolException;
+};
+
+// The SMTP server answered a command with a failure reply. `replyCode` is its
+// three-digit code: 4xx asks to try again later, 5xx refuses for good.
+class SmtpReplyException : public MailProtocolException {
+public:
+    SmtpReplyException(int replyCode, QString text) : MailProtocolException(std::move(text)), replyCode_(replyCode) {}
+
+    int replyCode() const noexcept { return replyCode_; }
+
+private:
+    int replyCode_;
+};
+
+// The message cannot be sent as it is written (no recipient, an address that
+// cannot be put in the envelope); no server was asked.
+class UnsendableMessageException : public MailProtocolException {
 public:
     using MailProtocolException::MailProtocolException;
 };
