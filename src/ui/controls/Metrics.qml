@@ -32,6 +32,8 @@ QtObject {
     readonly property int spaceL: 16
     readonly property int spaceXl: 20
     readonly property int spaceXxl: 24
+    // Between groups of navigation items.
+    readonly property int spaceGroup: 6
 
     // Corner radii; a pill or a dot takes half its height instead.
     readonly property int radiusS: 6
@@ -55,6 +57,7 @@ QtObject {
     readonly property int indicator: 20       // a busy indicator, a tiny icon button
     readonly property int chipButton: 22      // a button on a chip or a section's header
     readonly property int chipHeight: 28      // a chip, a pill, a small icon button
+    readonly property int navPillWidth: 56    // the pill behind a bottom bar destination's icon
     readonly property int tile: 30            // an icon tile, a day separator, a snooze choice
     readonly property int noticeAction: 32    // the action of a floating notice
     readonly property int quietButton: 34     // a round tool button

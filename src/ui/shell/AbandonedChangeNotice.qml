@@ -8,8 +8,8 @@ Rectangle {
 
     objectName: "abandonedChangeNotice"
     visible: changes.visible
-    implicitWidth: Math.min(560, row.implicitWidth + 32)
-    implicitHeight: 52
+    implicitWidth: Math.min(Metrics.noticeMaxWidth, row.implicitWidth + 2 * Metrics.spaceL)
+    implicitHeight: Metrics.barHeight
     radius: Metrics.radiusM
     color: Theme.surface
     border.color: Theme.outline
@@ -29,7 +29,7 @@ Rectangle {
         Text {
             objectName: "abandonedChangeText"
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 560 - 64 - retryButton.width - discardButton.width)
+            width: Math.min(implicitWidth, Metrics.noticeMaxWidth - 4 * Metrics.spaceL - retryButton.width - discardButton.width)
             text: changes.text
             elide: Text.ElideRight
             color: Theme.onSurface

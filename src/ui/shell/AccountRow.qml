@@ -8,13 +8,13 @@ Item {
 
     required property AdaptiveShellViewModel model
 
-    implicitHeight: 40
+    implicitHeight: Metrics.accountRow
 
     GradientAvatar {
         id: avatar
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        diameter: 34
+        diameter: Metrics.avatar
         seed: row.model.accountAddress
         initials: row.model.accountInitials
     }
@@ -56,11 +56,11 @@ Item {
         objectName: "accountMenuButton"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: 28
-        height: 28
+        width: Metrics.chipHeight
+        height: Metrics.chipHeight
         ToolTip.visible: hovered
         ToolTip.text: qsTr("Account menu")
-        contentItem: Icon { name: "more_horiz"; size: 18; color: Theme.secondary }
+        contentItem: Icon { name: "more_horiz"; size: Metrics.icon; color: Theme.secondary }
         onClicked: {
             const corner = mapToItem(null, 0, height)
             accountMenu.openAt(corner.x, corner.y, [

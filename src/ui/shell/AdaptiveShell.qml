@@ -17,7 +17,7 @@ FenroBackground {
         id: sidebar
         objectName: "sidebar"
         visible: shellModel.desktop
-        width: 236
+        width: Metrics.sidebarWidth
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left

@@ -8,7 +8,7 @@ FenroBackground {
 
     required property AdaptiveShellViewModel model
 
-    implicitHeight: 64
+    implicitHeight: Metrics.compactBar
 
     Rectangle {
         anchors.top: parent.top
@@ -48,28 +48,28 @@ FenroBackground {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: parent.top
                     anchors.topMargin: Metrics.spaceS
-                    width: 56
-                    height: 28
+                    width: Metrics.navPillWidth
+                    height: Metrics.chipHeight
                     radius: height / 2
                     color: destination.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
                                                 : "transparent"
-                    border.width: destination.activeFocus ? 2 : 0
+                    border.width: destination.activeFocus ? Metrics.focusBorder : 0
                     border.color: Theme.primary
 
                     Icon {
                         anchors.centerIn: parent
                         name: destination.modelData.icon
-                        size: 20
+                        size: Metrics.iconBar
                         color: destination.selected ? Theme.primary : Theme.secondary
                     }
 
                     Rectangle {
                         objectName: "badge"
                         visible: destination.badge !== ""
-                        x: parent.width / 2 + 4
-                        y: -2
-                        height: 16
-                        width: Math.max(16, badgeText.implicitWidth + 8)
+                        x: parent.width / 2 + Metrics.spaceXs
+                        y: -Metrics.spaceXxs
+                        height: Metrics.badge
+                        width: Math.max(Metrics.badge, badgeText.implicitWidth + Metrics.spaceS)
                         radius: Metrics.radiusM
                         color: Theme.primary
 

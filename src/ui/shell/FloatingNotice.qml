@@ -9,8 +9,8 @@ Rectangle {
     objectName: "floatingNotice"
     visible: opacity > 0
     opacity: Notices.visible ? 1 : 0
-    implicitWidth: Math.min(560, content.implicitWidth + 32)
-    implicitHeight: 44
+    implicitWidth: Math.min(Metrics.noticeMaxWidth, content.implicitWidth + 2 * Metrics.spaceL)
+    implicitHeight: Metrics.noticeHeight
     radius: Metrics.radiusM
     color: Theme.onSurface
 
@@ -27,7 +27,7 @@ Rectangle {
             textFormat: Text.PlainText
             objectName: "noticeText"
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 560 - 48 - action.width)
+            width: Math.min(implicitWidth, Metrics.noticeMaxWidth - 2 * Metrics.spaceXxl - action.width)
             text: Notices.text
             elide: Text.ElideRight
             color: Theme.background
@@ -40,8 +40,8 @@ Rectangle {
             objectName: "noticeAction"
             anchors.verticalCenter: parent.verticalCenter
             visible: Notices.actionLabel !== ""
-            implicitWidth: actionText.implicitWidth + 8
-            implicitHeight: 32
+            implicitWidth: actionText.implicitWidth + Metrics.spaceS
+            implicitHeight: Metrics.noticeAction
             onClicked: Notices.triggerAction()
             contentItem: Text {
                 id: actionText

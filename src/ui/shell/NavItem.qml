@@ -13,11 +13,11 @@ Rectangle {
 
     readonly property color tint: selected ? Theme.primary : Theme.secondary
 
-    implicitHeight: 38
+    implicitHeight: Metrics.navHeight
     radius: Metrics.radiusM
     // Reached with Tab, chosen with Enter or Space, and named for screen readers.
     activeFocusOnTab: true
-    border.width: activeFocus ? 2 : 0
+    border.width: activeFocus ? Metrics.focusBorder : 0
     border.color: Theme.primary
     Keys.onReturnPressed: activated()
     Keys.onEnterPressed: activated()
@@ -38,7 +38,7 @@ Rectangle {
         anchors.leftMargin: Metrics.spaceM
         anchors.verticalCenter: parent.verticalCenter
         name: item.icon
-        size: 17
+        size: Metrics.iconControl
         color: item.tint
     }
 

@@ -24,10 +24,10 @@ Item {
             spacing: Metrics.spaceM
 
             Image {
-                Layout.preferredWidth: 30
-                Layout.preferredHeight: 30
+                Layout.preferredWidth: Metrics.tile
+                Layout.preferredHeight: Metrics.tile
                 source: "qrc:/assets/branding/fenro-mark.png"
-                sourceSize: Qt.size(60, 60)
+                sourceSize: Qt.size(2 * Metrics.tile, 2 * Metrics.tile)
                 smooth: true
                 mipmap: true
             }
@@ -38,20 +38,20 @@ Item {
                 font.family: Theme.fontFamily
                 font.pointSize: Metrics.display
                 font.weight: Font.Normal
-                font.letterSpacing: 0.4
+                font.letterSpacing: Metrics.trackingWide
             }
 
             Item { Layout.fillWidth: true }
 
             AbstractButton {
                 objectName: "composeButton"
-                Layout.preferredWidth: 34
-                Layout.preferredHeight: 34
+                Layout.preferredWidth: Metrics.quietButton
+                Layout.preferredHeight: Metrics.quietButton
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Compose")
                 Accessible.name: ToolTip.text
                 background: Rectangle { radius: Metrics.radiusL; color: Theme.primary }
-                contentItem: Icon { name: "edit"; size: 18; color: Theme.onPrimary }
+                contentItem: Icon { name: "edit"; size: Metrics.icon; color: Theme.onPrimary }
                 // The composer registers itself as the `Composer` singleton.
                 onClicked: Composer.openNew()
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -64,7 +64,7 @@ Item {
                 required property var modelData
                 objectName: "nav:" + modelData.path
                 Layout.fillWidth: true
-                Layout.topMargin: modelData.gapBefore ? 6 : 0
+                Layout.topMargin: modelData.gapBefore ? Metrics.spaceGroup : 0
                 label: modelData.label
                 selected: sidebar.model.selectedSidebarPath === modelData.path
                 icon: selected ? modelData.selectedIcon : modelData.icon
@@ -87,8 +87,8 @@ Item {
                 delegate: AbstractButton {
                     required property var modelData
                     objectName: "theme:" + modelData.mode
-                    width: 30
-                    height: 30
+                    width: Metrics.tile
+                    height: Metrics.tile
                     ToolTip.visible: hovered
                     ToolTip.text: modelData.tip
                     Accessible.name: modelData.tip
@@ -99,7 +99,7 @@ Item {
                     }
                     contentItem: Icon {
                         name: modelData.icon
-                        size: 17
+                        size: Metrics.iconControl
                         color: Theme.mode === modelData.mode ? Theme.primary : Theme.secondary
                     }
                     onClicked: sidebar.model.chooseTheme(modelData.mode)
