@@ -61,6 +61,7 @@ QtObject {
     readonly property int tile: 30            // an icon tile, a day separator, a snooze choice
     readonly property int noticeAction: 32    // the action of a floating notice
     readonly property int quietButton: 34     // a round tool button
+    readonly property int thinBar: 34         // a one-line notice across a screen
     readonly property int controlHeight: 36   // a button or a text field
     readonly property int navHeight: 38       // a navigation item, the search field
     readonly property int accountRow: 40      // the account row of the sidebar
@@ -69,7 +70,8 @@ QtObject {
     readonly property int barHeight: 52       // a notice bar, a prompt, an attachment chip
     readonly property int rowHeight: 56       // a message row
     readonly property int topBar: 58          // the top bar of the desktop inbox
-    readonly property int compactBar: 64      // the compact bottom bar, the next page's row
+    readonly property int compactBar: 64      // the compact bottom bar
+    readonly property int nextPageRow: 64     // the row that loads the next page
     readonly property int tallField: 72       // a field for a few lines
 
     // Avatars and dots.
@@ -82,6 +84,7 @@ QtObject {
 
     // Widths of buttons, fields, panels, dialogs and the window.
     readonly property int buttonMinWidth: 88
+    readonly property int ruleWidth: 40       // a short rule between parts of an empty state
     readonly property int greetingTile: 90
     readonly property int fieldMinWidth: 200
     readonly property int greetingWidth: 220

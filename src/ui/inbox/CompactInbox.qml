@@ -24,7 +24,7 @@ Item {
             RowLayout {
                 id: appBar
                 width: parent.width
-                height: 56
+                height: Metrics.rowHeight
                 spacing: Metrics.spaceXs
                 Text {
                     textFormat: Text.PlainText

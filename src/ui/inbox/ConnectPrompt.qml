@@ -12,12 +12,12 @@ Item {
     Rectangle {
         id: appBar
         width: parent.width
-        height: 52
+        height: Metrics.barHeight
         color: "transparent"
         Text {
             objectName: "pageTitle"
             anchors.verticalCenter: parent.verticalCenter
-            x: 20
+            x: Metrics.spaceXl
             text: qsTr("Inbox")
             color: Theme.onSurface
             font.family: Theme.fontFamily
@@ -28,10 +28,10 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(380, parent.width - 40)
+        width: Math.min(Metrics.promptWidth, parent.width - 2 * Metrics.spaceXl)
         spacing: Metrics.spaceM
 
-        Icon { name: "mail"; size: 48; color: Theme.secondary; Layout.alignment: Qt.AlignHCenter }
+        Icon { name: "mail"; size: Metrics.iconHero; color: Theme.secondary; Layout.alignment: Qt.AlignHCenter }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("No mail yet")

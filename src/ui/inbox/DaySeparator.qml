@@ -5,11 +5,11 @@ import Fenro
 Item {
     property alias text: label.text
 
-    implicitHeight: 30
+    implicitHeight: Metrics.tile
 
     Text {
         id: label
-        x: 22
+        x: Metrics.daySeparatorInset
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Metrics.spaceS
         color: Theme.secondary
@@ -17,6 +17,6 @@ Item {
         font.family: Theme.fontFamily
         font.pointSize: Metrics.tiny
         font.weight: Font.DemiBold
-        font.letterSpacing: 0.8
+        font.letterSpacing: Metrics.trackingWider
     }
 }

@@ -35,14 +35,14 @@ FocusScope {
         // The top bar.
         RowLayout {
             Layout.fillWidth: true
-            Layout.preferredHeight: 58
+            Layout.preferredHeight: Metrics.topBar
             Layout.leftMargin: Metrics.spaceL
             Layout.rightMargin: Metrics.spaceL
             spacing: Metrics.spaceS
 
             Rectangle {
-                Layout.preferredWidth: 336
-                Layout.preferredHeight: 38
+                Layout.preferredWidth: Metrics.searchFieldWidth
+                Layout.preferredHeight: Metrics.navHeight
                 radius: Metrics.radiusL
                 color: Qt.alpha(Theme.onSurface, 0.028)
                 border.width: 1
@@ -52,7 +52,7 @@ FocusScope {
                     anchors.leftMargin: Metrics.spaceM
                     anchors.rightMargin: Metrics.spaceS
                     spacing: Metrics.spaceS
-                    Icon { name: "search"; size: 17; color: Theme.secondary }
+                    Icon { name: "search"; size: Metrics.iconControl; color: Theme.secondary }
                     TextField {
                         id: search
                         objectName: "searchField"
@@ -107,7 +107,7 @@ FocusScope {
                 objectName: "profileChip"
                 seed: desktop.inbox.profileSeed
                 initials: Theme.initialsFor(desktop.inbox.profileName, desktop.inbox.profileSeed)
-                diameter: 30
+                diameter: Metrics.avatarSmall
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: App.router.go("/settings") }
             }
@@ -121,8 +121,8 @@ FocusScope {
             spacing: 0
 
             ColumnLayout {
-                Layout.preferredWidth: 384
-                Layout.maximumWidth: 384
+                Layout.preferredWidth: Metrics.listPanelWidth
+                Layout.maximumWidth: Metrics.listPanelWidth
                 Layout.fillWidth: false
                 Layout.fillHeight: true
                 spacing: 0
@@ -130,7 +130,7 @@ FocusScope {
                 // The list panel header.
                 RowLayout {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 48
+                    Layout.preferredHeight: Metrics.panelHeader
                     Layout.leftMargin: Metrics.spaceXl
                     Layout.rightMargin: Metrics.spaceM
                     spacing: Metrics.spaceS
@@ -141,7 +141,7 @@ FocusScope {
                         font.family: Theme.fontFamily
                         font.pointSize: Metrics.title
                         font.bold: true
-                        font.letterSpacing: -0.2
+                        font.letterSpacing: Metrics.trackingTight
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -157,7 +157,7 @@ FocusScope {
                         enabled: desktop.inbox.unreadCount > 0
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("Mark all read")
-                        contentItem: Icon { name: "done_all"; size: 18; color: Theme.secondary }
+                        contentItem: Icon { name: "done_all"; size: Metrics.icon; color: Theme.secondary }
                         onClicked: desktop.inbox.markAllRead()
                     }
                 }

@@ -17,7 +17,7 @@ Item {
         Image {
             objectName: "greetingPicture"
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(220, greeting.width - 48)
+            Layout.preferredWidth: Math.min(Metrics.greetingWidth, greeting.width - 2 * Metrics.spaceXxl)
             Layout.preferredHeight: Layout.preferredWidth * (sourceSize.height / Math.max(1, sourceSize.width))
             source: "qrc:/assets/branding/inbox-zero.png"
             fillMode: Image.PreserveAspectFit
@@ -36,7 +36,7 @@ Item {
             font.family: Theme.fontFamily
             font.pointSize: Metrics.hero
             font.weight: Font.DemiBold
-            font.letterSpacing: -0.5
+            font.letterSpacing: Metrics.trackingTighter
         }
         Text {
             textFormat: Text.PlainText
@@ -57,13 +57,13 @@ Item {
                 ]
                 delegate: FenroPanel {
                     required property var modelData
-                    width: 90
+                    width: Metrics.greetingTile
                     padding: Metrics.spaceM
                     Column {
                         spacing: Metrics.spaceXs
                         Row {
                             spacing: Metrics.spaceXs
-                            Icon { name: modelData.icon; size: 13; color: Theme.secondary }
+                            Icon { name: modelData.icon; size: Metrics.iconTiny; color: Theme.secondary }
                             Text {
                                 textFormat: Text.PlainText
                                 text: modelData.caption
@@ -85,7 +85,7 @@ Item {
                 }
             }
         }
-        Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 1; color: Theme.outline }
+        Rectangle { Layout.alignment: Qt.AlignHCenter; width: Metrics.ruleWidth; height: 1; color: Theme.outline }
         Row {
             Layout.alignment: Qt.AlignHCenter
             spacing: Metrics.spaceS

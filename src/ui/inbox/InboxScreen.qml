@@ -24,7 +24,7 @@ Item {
         width: parent.width
         Rectangle {
             width: parent.width
-            height: visible ? 34 : 0
+            height: visible ? Metrics.thinBar : 0
             color: Qt.alpha(Theme.error, 0.12)
             Text {
                 anchors.centerIn: parent

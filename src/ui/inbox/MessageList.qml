@@ -66,8 +66,8 @@ Item {
                     // Search results are set apart by dividers indented past the marker.
                     Rectangle {
                         visible: list.inbox.searchQuery.trim() !== ""
-                        x: 66
-                        width: parent.width - 76
+                        x: Metrics.separatorInset
+                        width: parent.width - Metrics.separatorInset - Metrics.rowCardInset
                         height: 1
                         anchors.bottom: parent.bottom
                         color: Theme.outline
@@ -83,7 +83,7 @@ Item {
             height: visible ? implicitHeight : 0
             Item {
                 width: parent.width
-                height: list.inbox.hasMore ? 64 : 0
+                height: list.inbox.hasMore ? Metrics.nextPageRow : 0
                 visible: height > 0
                 FenroButton {
                     objectName: "loadMore"
@@ -95,7 +95,7 @@ Item {
             Text {
                 objectName: "olderMailProgress"
                 width: parent.width
-                height: text === "" ? 0 : implicitHeight + 16
+                height: text === "" ? 0 : implicitHeight + Metrics.spaceL
                 visible: text !== ""
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -117,7 +117,7 @@ Item {
         textFormat: Text.PlainText
         objectName: "emptyListText"
         anchors.centerIn: parent
-        width: parent.width - 48
+        width: parent.width - 2 * Metrics.spaceXxl
         visible: list.inbox.listMode === "empty"
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap

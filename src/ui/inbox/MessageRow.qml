@@ -25,7 +25,7 @@ Item {
     signal openPage(string key)
 
     objectName: "row:" + key
-    implicitHeight: card.height + 4
+    implicitHeight: card.height + 2 * Metrics.spaceXxs
 
     // A Tab stop: Enter or Space opens the conversation and the menu key shows
     // its menu; the inbox's letter keys keep acting on the selection.
@@ -58,29 +58,29 @@ Item {
         anchors.fill: card
         anchors.margins: 0
         radius: Metrics.radiusL
-        visible: card.x !== 10
-        color: card.x > 10 ? Qt.alpha(Theme.primary, 0.15) : Qt.alpha(Theme.error, 0.15)
+        visible: card.x !== Metrics.rowCardInset
+        color: card.x > Metrics.rowCardInset ? Qt.alpha(Theme.primary, 0.15) : Qt.alpha(Theme.error, 0.15)
         Icon {
             anchors.verticalCenter: parent.verticalCenter
-            x: card.x > 10 ? 16 : parent.width - width - 16
-            name: card.x > 10 ? "archive" : "delete"
-            color: card.x > 10 ? Theme.primary : Theme.error
+            x: card.x > Metrics.rowCardInset ? Metrics.spaceL : parent.width - width - Metrics.spaceL
+            name: card.x > Metrics.rowCardInset ? "archive" : "delete"
+            color: card.x > Metrics.rowCardInset ? Theme.primary : Theme.error
         }
     }
 
     Rectangle {
         id: card
         objectName: "rowCard"
-        x: 10
-        y: 2
-        width: row.width - 20
-        height: content.implicitHeight + 24
+        x: Metrics.rowCardInset
+        y: Metrics.spaceXxs
+        width: row.width - 2 * Metrics.rowCardInset
+        height: content.implicitHeight + Metrics.spaceXxl
         radius: Metrics.radiusL
         color: row.desktop && row.selected ? Qt.alpha(Theme.primary, 0.10)
              : row.unread ? Qt.alpha(Theme.primary, 0.045)
              : row.hovered ? Qt.alpha(Theme.onSurface, 0.035) : "transparent"
         // The keyboard focus ring, else the unread outline.
-        border.width: row.activeFocus ? 2 : row.unread ? 1 : 0
+        border.width: row.activeFocus ? Metrics.focusBorder : row.unread ? 1 : 0
         border.color: row.activeFocus ? Theme.primary : Qt.alpha(Theme.primary, 0.20)
 
         Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
@@ -88,9 +88,9 @@ Item {
 
         Rectangle {
             visible: row.desktop && row.selected
-            width: 2.5
+            width: Metrics.accentBar
             radius: width / 2
-            height: parent.height - 16
+            height: parent.height - Metrics.spaceL
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.primary
         }
@@ -104,11 +104,11 @@ Item {
             Rectangle {
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: Metrics.spaceXs
-                width: 9
-                height: 9
+                width: Metrics.dot
+                height: Metrics.dot
                 radius: width / 2
                 color: row.unread ? Theme.primary : "transparent"
-                border.width: row.unread ? 0 : 1.4
+                border.width: row.unread ? 0 : Metrics.ringWidth
                 border.color: Theme.outline
             }
 
@@ -127,12 +127,12 @@ Item {
                         font.family: Theme.fontFamily
                         font.pointSize: Metrics.field
                         font.weight: row.unread ? Font.Bold : Font.DemiBold
-                        font.letterSpacing: -0.1
+                        font.letterSpacing: Metrics.trackingSnug
                     }
                     Rectangle {
                         visible: row.count > 1
-                        implicitWidth: pill.implicitWidth + 12
-                        implicitHeight: pill.implicitHeight + 2
+                        implicitWidth: pill.implicitWidth + Metrics.spaceM
+                        implicitHeight: pill.implicitHeight + Metrics.spaceXxs
                         radius: Metrics.radiusM
                         color: Qt.alpha(Theme.primary, 0.12)
                         Text {
@@ -168,7 +168,7 @@ Item {
                         font.pointSize: Metrics.body
                         font.weight: row.unread ? Font.DemiBold : Font.Medium
                     }
-                    Icon { visible: row.starred; name: "star"; size: 14; color: Theme.primary }
+                    Icon { visible: row.starred; name: "star"; size: Metrics.iconSmall; color: Theme.primary }
                 }
                 Text {
                     textFormat: Text.PlainText
@@ -215,11 +215,11 @@ Item {
             onActiveChanged: {
                 if (active)
                     return
-                if (card.x - 10 > row.swipeThreshold)
+                if (card.x - Metrics.rowCardInset > row.swipeThreshold)
                     row.inbox.swipe(row.key, "archive")
-                else if (10 - card.x > row.swipeThreshold)
+                else if (Metrics.rowCardInset - card.x > row.swipeThreshold)
                     row.inbox.swipe(row.key, "delete")
-                card.x = 10
+                card.x = Metrics.rowCardInset
             }
         }
     }

@@ -12,8 +12,8 @@ AbstractButton {
     property bool busy: false
     property int badge: 0
 
-    implicitWidth: 34
-    implicitHeight: 34
+    implicitWidth: Metrics.quietButton
+    implicitHeight: Metrics.quietButton
     padding: 0
     enabled: !busy
     ToolTip.visible: hovered && tip !== ""
@@ -24,7 +24,7 @@ AbstractButton {
     background: Rectangle {
         radius: Metrics.radiusM
         color: button.hovered ? Qt.alpha(Theme.onSurface, 0.04) : "transparent"
-        border.width: button.visualFocus ? 2 : 1
+        border.width: button.visualFocus ? Metrics.focusBorder : 1
         border.color: button.visualFocus ? Theme.primary : Theme.outline
     }
     contentItem: Item {
@@ -32,13 +32,13 @@ AbstractButton {
             anchors.centerIn: parent
             visible: !button.busy
             name: button.iconName
-            size: 17
+            size: Metrics.iconControl
             color: Theme.secondary
         }
         BusyIndicator {
             anchors.centerIn: parent
-            width: 14
-            height: 14
+            width: Metrics.badgeSmall
+            height: Metrics.badgeSmall
             padding: 0
             running: button.busy
             visible: running
@@ -47,9 +47,9 @@ AbstractButton {
             visible: button.badge > 0
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.margins: -4
-            width: Math.max(16, count.implicitWidth + 8)
-            height: 16
+            anchors.margins: -Metrics.spaceXs
+            width: Math.max(Metrics.badge, count.implicitWidth + Metrics.spaceS)
+            height: Metrics.badge
             radius: Metrics.radiusM
             color: Theme.primary
             Text {

@@ -22,7 +22,7 @@ Dialog {
     title: qsTr("Snooze until")
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: 300
+    width: Metrics.pickerWidth
     modal: true
 
     ColumnLayout {
@@ -109,7 +109,7 @@ Dialog {
                     objectName: "snoozeDay:" + model.year + "-" + (model.month + 1) + "-" + model.day
                     enabled: offered
                     focusPolicy: Qt.StrongFocus
-                    implicitHeight: 30
+                    implicitHeight: Metrics.tile
                     Accessible.name: picker.inbox.snoozeMonthTitle(model.year, model.month + 1) + " " + model.day
                     contentItem: Label {
                         text: parent.model.day
