@@ -1,15 +1,18 @@
 #include "mail/attachments/attachment_file_name.h"
 
+#include "parsers/display_text.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 
 namespace fenro {
 namespace {
 
-bool isInvisibleOrControl(QChar::Category category)
+bool isInvisibleOrControl(char32_t character)
 {
-    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line
-           || category == QChar::Separator_Paragraph || category == QChar::Other_Surrogate;
+    const QChar::Category category = QChar::category(character);
+    return isHiddenFormatCharacter(character) || category == QChar::Other_Control
+           || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
 }
 
 // Where the extension starts (at its dot), or the end when there is none. An
@@ -59,7 +62,7 @@ QString readableAttachmentName(const QString& filename)
     readable.reserve(filename.size());
     const QList<uint> characters = filename.toUcs4();
     for (const uint character : characters) {
-        if (!isInvisibleOrControl(QChar::category(character)))
+        if (!isInvisibleOrControl(character))
             readable += QString::fromUcs4(reinterpret_cast<const char32_t*>(&character), 1);
     }
     return readable.trimmed();

@@ -1,5 +1,7 @@
 #include "mail/composing/reply_builder.h"
 
+#include "parsers/display_text.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -28,7 +30,7 @@ const QRegularExpression& forwardPrefix()
 
 QString prefixed(const QString& prefix, const QRegularExpression& chain, const std::optional<QString>& subject)
 {
-    QString bare = subject.value_or(QString());
+    QString bare = displayText(subject.value_or(QString()));
     const QRegularExpressionMatch match = chain.match(bare);
     if (match.hasMatch())
         bare.remove(match.capturedStart(), match.capturedLength());
@@ -38,9 +40,10 @@ QString prefixed(const QString& prefix, const QRegularExpression& chain, const s
 // "Name <address>", or the bare address without a name.
 QString who(const std::optional<QString>& displayName, const QString& address)
 {
-    if (displayName && !displayName->isEmpty())
-        return *displayName + QStringLiteral(" <") + address + QLatin1Char('>');
-    return address;
+    const QString name = displayText(displayName.value_or(QString()));
+    if (!name.isEmpty())
+        return name + QStringLiteral(" <") + displayText(address) + QLatin1Char('>');
+    return displayText(address);
 }
 
 // "2024-03-05 at 9:07" in local time.
@@ -58,7 +61,7 @@ QString baseText(const std::optional<MailMessage>& full, const StoredMessage& en
 {
     if (full && full->plainText && !full->plainText->trimmed().isEmpty())
         return *full->plainText;
-    return entry.preview.value_or(QString());
+    return displayText(entry.preview.value_or(QString()));
 }
 
 // `addresses` lower-cased, without the own address and the sender.
@@ -151,7 +154,7 @@ QString forwardBlockPlain(const QString& address, const std::optional<QString>& 
         QStringLiteral("Date: ") + when(date),
     };
     if (subject)
-        lines << QStringLiteral("Subject: ") + *subject;
+        lines << QStringLiteral("Subject: ") + displayText(*subject);
     lines << QString() << body;
     return lines.join(QLatin1Char('\n'));
 }

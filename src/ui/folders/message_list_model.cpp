@@ -1,5 +1,6 @@
 #include "ui/folders/message_list_model.h"
 
+#include "mail/texts/shown_message_text.h"
 #include "ui/lists/list_splice.h"
 #include "ui/inbox/short_date.h"
 
@@ -30,7 +31,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
     case AddressRole:
         return message.fromAddress;
     case PreviewRole:
-        return message.preview.value_or(QString());
+        return shownPreview(message);
     case SubtitleRole:
         return subtitleText(message);
     case DateRole:
@@ -117,20 +118,21 @@ std::optional<StoredMessage> MessageListModel::find(const QString& key) const
 
 QString MessageListModel::subjectText(const StoredMessage& message)
 {
-    return message.subject.value_or(QStringLiteral("(no subject)"));
+    return shownSubject(message);
 }
 
 QString MessageListModel::senderText(const StoredMessage& message)
 {
-    return message.fromDisplay.value_or(message.fromAddress);
+    return shownSender(message);
 }
 
 QString MessageListModel::subtitleText(const StoredMessage& message)
 {
     const QString sender = senderText(message);
-    if (!message.preview || message.preview->isEmpty())
+    const QString preview = shownPreview(message);
+    if (preview.isEmpty())
         return sender;
-    return sender + QStringLiteral(" · ") + *message.preview;
+    return sender + QStringLiteral(" · ") + preview;
 }
 
 }  // namespace fenro

@@ -1,5 +1,6 @@
 #include "ui/inbox/inbox_list_model.h"
 
+#include "mail/texts/shown_message_text.h"
 #include "ui/inbox/short_date.h"
 #include "mail/texts/day_label.h"
 
@@ -68,11 +69,11 @@ QVariant InboxListModel::data(const QModelIndex& index, int role) const
     case KeyRole:
         return message.key();
     case SenderRole:
-        return message.fromDisplay.value_or(message.fromAddress);
+        return shownSender(message);
     case SubjectRole:
-        return message.subject.value_or(QStringLiteral("(no subject)"));
+        return shownSubject(message);
     case PreviewRole:
-        return message.preview.value_or(QString());
+        return shownPreview(message);
     case DateRole:
         return shortDate(message.sentAt, now_);
     case CountRole:

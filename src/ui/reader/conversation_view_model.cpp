@@ -1,5 +1,6 @@
 #include "ui/reader/conversation_view_model.h"
 
+#include "mail/texts/shown_message_text.h"
 #include "core/logging/log.h"
 #include "core/async/blocking.h"
 #include "core/async/clock.h"
@@ -105,7 +106,7 @@ QString ConversationViewModel::heading() const
     if (sections_.rowCount() == 0)
         return {};
     const StoredMessage& newest = sections_.at(sections_.rowCount() - 1).message;
-    return newest.subject.value_or(QStringLiteral("(no subject)"));
+    return shownSubject(newest);
 }
 
 QString ConversationViewModel::countText() const

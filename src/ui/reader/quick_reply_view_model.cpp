@@ -1,5 +1,6 @@
 #include "ui/reader/quick_reply_view_model.h"
 
+#include "mail/texts/shown_message_text.h"
 #include "core/async/clock.h"
 #include "mail/composing/reply_builder.h"
 #include "mail/controller/mail_controller.h"
@@ -35,7 +36,7 @@ void QuickReplyViewModel::setText(const QString& text)
 
 QString QuickReplyViewModel::hint() const
 {
-    const QString name = message_ ? message_->fromDisplay.value_or(message_->fromAddress) : QString();
+    const QString name = message_ ? shownSender(*message_) : QString();
     return QStringLiteral("Reply to ") + name + QStringLiteral("…");
 }
 

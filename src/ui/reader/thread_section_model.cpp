@@ -1,5 +1,6 @@
 #include "ui/reader/thread_section_model.h"
 
+#include "mail/texts/shown_message_text.h"
 #include "ui/inbox/short_date.h"
 #include "mail/attachments/attachment_file_name.h"
 #include "ui/reader/attachment_size.h"
@@ -49,11 +50,11 @@ QVariant ThreadSectionModel::data(const QModelIndex& index, int role) const
     case KeyRole:
         return message.key();
     case SenderRole:
-        return message.fromDisplay.value_or(message.fromAddress);
+        return shownSender(message);
     case AddressRole:
         return message.fromAddress;
     case PreviewRole:
-        return message.preview.value_or(QString());
+        return shownPreview(message);
     case DateRole:
         return shortDate(message.sentAt, now_);
     case ExpandedRole:

@@ -1,5 +1,6 @@
 #include "ui/search/search_results_model.h"
 
+#include "mail/texts/shown_message_text.h"
 #include "store/records/mail_vocabulary.h"
 #include "mail/texts/search_highlight.h"
 
@@ -20,7 +21,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
     case SubjectMarkupRole:
         return highlightedText(subjectText(message), matched_);
     case PreviewMarkupRole:
-        return highlightedText(message.preview.value_or(QString()), matched_);
+        return highlightedText(shownPreview(message), matched_);
     default:
         return MessageListModel::data(index, role);
     }
