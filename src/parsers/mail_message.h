@@ -40,6 +40,10 @@ struct MailMessage {
     std::optional<QString> plainText{};
     std::optional<QString> html{};
     std::optional<QDateTime> date{};
+    // When the server took the message in, where that differs from `date`
+    // (IMAP's INTERNALDATE beside the Date header); none where the provider
+    // already dates messages by their arrival.
+    std::optional<QDateTime> receivedAt{};
     std::vector<QString> to{};
     std::vector<QString> cc{};
     // The Message-ID header value, trimmed, angle brackets kept.

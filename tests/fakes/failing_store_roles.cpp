@@ -28,6 +28,18 @@ QCoro::Task<std::optional<QString>> FailingAccountStore::providerTypeOf(QString 
     co_return co_await accounts_->providerTypeOf(std::move(accountId));
 }
 
+QCoro::Task<> FailingAccountStore::markConnected(QString accountId, QDateTime at)
+{
+    failIfAsked("markConnected");
+    co_await accounts_->markConnected(std::move(accountId), std::move(at));
+}
+
+QCoro::Task<std::optional<QDateTime>> FailingAccountStore::connectedAt(QString accountId)
+{
+    failIfAsked("connectedAt");
+    co_return co_await accounts_->connectedAt(std::move(accountId));
+}
+
 QCoro::Task<> FailingAccountStore::clearAccount(QString accountId)
 {
     failIfAsked("clearAccount");

@@ -36,6 +36,8 @@ public:
     QCoro::Task<> registerAccount(QString accountId, QString providerType) override;
     QCoro::Task<std::vector<QString>> accountIds() override;
     QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) override;
+    QCoro::Task<> markConnected(QString accountId, QDateTime at) override;
+    QCoro::Task<std::optional<QDateTime>> connectedAt(QString accountId) override;
     QCoro::Task<> clearAccount(QString accountId) override;
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) override;

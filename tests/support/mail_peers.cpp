@@ -63,6 +63,16 @@ bool MailboxProbe::append(const QByteArray& raw, const QByteArray& mailbox) cons
         == MAILIMAP_NO_ERROR;
 }
 
+bool MailboxProbe::appendAll(const std::vector<QByteArray>& raws, const QByteArray& mailbox) const
+{
+    const ImapConnection connection(config_);
+    return std::all_of(raws.begin(), raws.end(), [&](const QByteArray& raw) {
+        return mailimap_append_simple(connection.client(), mailbox.constData(), raw.constData(),
+                                      static_cast<size_t>(raw.size()))
+            == MAILIMAP_NO_ERROR;
+    });
+}
+
 std::vector<qint64> MailboxProbe::find(const QByteArray& mailbox, const QString& messageId) const
 {
     const ImapConnection connection(config_);

@@ -49,6 +49,9 @@ public:
 
     // Appends a raw message to `mailbox`; false when the server refused it.
     bool append(const QByteArray& raw, const QByteArray& mailbox = "INBOX") const;
+    // Appends each raw message in turn over one connection; false as soon as
+    // the server refused one.
+    bool appendAll(const std::vector<QByteArray>& raws, const QByteArray& mailbox = "INBOX") const;
     // The UIDs of `mailbox` whose Message-ID is `messageId`.
     std::vector<qint64> find(const QByteArray& mailbox, const QString& messageId) const;
     // The flags of one INBOX message ("\\Flagged", "\\Seen"), sorted.

@@ -78,7 +78,8 @@ QByteArray rawMessage(const QString& from, const QString& subject, const QString
 // server discovery asking the test DNS server (autoconfig at `autoconfigPath_`
 // of the test HTTPS server, none when empty). The
 // known sender's domain is accepted by a domain rule of the account, so
-// its mail reaches the inbox; anybody else waits in Screening.
+// its mail reaches the inbox; anybody else whose mail arrives after the
+// account was connected waits in Screening.
 class ImapConnectUiTest : public testing::Test {
 protected:
     void SetUp() override
@@ -224,8 +225,8 @@ TEST_F(ImapConnectUiTest, ConnectsThroughTheDialogSynchronisesAndOpensAConversat
                                   QStringLiteral("Shall we write one?"), 30));
     appendToTheMailbox(rawMessage(QStringLiteral("Grace Hopper <grace@navy.test>"), QStringLiteral("Re: Compilers"),
                                   QStringLiteral("The first one runs."), 10));
-    appendToTheMailbox(rawMessage(QStringLiteral("Stranger <someone@elsewhere.test>"), QStringLiteral("Hello"),
-                                  QStringLiteral("Do you know me?"), 5));
+    appendToTheMailbox(rawMessage(QStringLiteral("Old Friend <friend@elsewhere.test>"), QStringLiteral("Hello"),
+                                  QStringLiteral("Long time no see."), 5));
 
     // No account yet: the inbox offers to connect one.
     ASSERT_TRUE(waitFor([&] { return item("connectImap") && item("connectImap")->isVisible(); }));
@@ -251,9 +252,18 @@ TEST_F(ImapConnectUiTest, ConnectsThroughTheDialogSynchronisesAndOpensAConversat
     EXPECT_EQ(item(rowName(2))->property("subject").toString(), "Re: Compilers");
     ASSERT_NE(item(rowName(1)), nullptr);
     EXPECT_EQ(item(rowName(1))->property("subject").toString(), "Compilers");
-    EXPECT_EQ(item(rowName(3)), nullptr) << "an unknown sender waits in Screening";
+    ASSERT_NE(item(rowName(3)), nullptr) << "mail the mailbox held when it was connected is not screened";
     EXPECT_TRUE(item("desktopInbox")->isVisible());
     screenshot(QStringLiteral("imap-connected-inbox"));
+
+    // A stranger's mail arriving after the account was connected waits in Screening.
+    const auto mail = application_.container().mailController();
+    ASSERT_EQ(mail->state().screeningCount(), 0);
+    appendToTheMailbox(rawMessage(QStringLiteral("Stranger <someone@elsewhere.test>"), QStringLiteral("Hello"),
+                                  QStringLiteral("Do you know me?"), 0));
+    runTask(mail->sync(), std::chrono::minutes(1));
+    EXPECT_EQ(mail->state().screeningCount(), 1);
+    EXPECT_EQ(item(rowName(4)), nullptr) << "an unknown sender waits in Screening";
 
     // Select the newest conversation: the reader shows the synchronised body.
     click(rowName(2));

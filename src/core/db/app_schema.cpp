@@ -23,7 +23,8 @@ CREATE TABLE accounts (
   display_name TEXT,
   provider_type TEXT NOT NULL,
   settings_json TEXT NOT NULL DEFAULT '{}',
-  created_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))
+  created_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)),
+  connected_at INTEGER
 );
 CREATE TABLE mailboxes (
   id TEXT NOT NULL PRIMARY KEY,
@@ -292,6 +293,12 @@ void migrate(SqliteConnection& connection)
     if (version >= 1 && version < 4) {
         connection.execute("ALTER TABLE messages ADD COLUMN to_addresses TEXT");
         connection.execute("ALTER TABLE messages ADD COLUMN cc_addresses TEXT");
+    }
+    if (version >= 1 && version < 7) {
+        // An account connected before its moment was kept counts as connected
+        // when it was registered.
+        connection.execute("ALTER TABLE accounts ADD COLUMN connected_at INTEGER");
+        connection.execute("UPDATE accounts SET connected_at = created_at");
     }
     connection.execute(queryIndexes);
     if (!hasCurrentSearchIndex(connection)) {

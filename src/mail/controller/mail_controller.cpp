@@ -372,6 +372,7 @@ QCoro::Task<> MailController::registerConnected(ConnectedAccount connected)
 {
     auto store = co_await this->store();
     co_await store->registerAccount(connected.accountId, connected.providerType);
+    co_await store->markConnected(connected.accountId, services_.clock->now());
     // An account connected again may have new settings or another provider type.
     providers_->forget(connected.accountId);
     const auto& accounts = state_.accounts;

@@ -63,6 +63,7 @@ MailMessage parsedFrom(const ImapRawMessage& fetched)
     MailMessage message = parseMimeMessage(fetched.raw);
     if (!message.date)
         message.date = fetched.receivedAt;
+    message.receivedAt = fetched.receivedAt;
     message.threadId = threadIdFromHeaders(message.rfcReferences, inReplyToOf(fetched.raw), message.rfcMessageId);
     message.serverState.isRead = fetched.flags.seen;
     message.serverState.isStarred = fetched.flags.flagged;

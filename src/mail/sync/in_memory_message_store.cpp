@@ -27,6 +27,19 @@ QCoro::Task<std::optional<QString>> InMemoryMessageStore::providerTypeOf(QString
     co_return type ? std::optional<QString>(*type) : std::nullopt;
 }
 
+QCoro::Task<> InMemoryMessageStore::markConnected(QString accountId, QDateTime at)
+{
+    if (providerTypes_.find(accountId) && !connectedAt_.contains(accountId))
+        connectedAt_.insert(accountId, at);
+    co_return;
+}
+
+QCoro::Task<std::optional<QDateTime>> InMemoryMessageStore::connectedAt(QString accountId)
+{
+    const auto found = connectedAt_.constFind(accountId);
+    co_return found == connectedAt_.cend() ? std::nullopt : std::optional<QDateTime>(*found);
+}
+
 QCoro::Task<> InMemoryMessageStore::clearAccount(QString accountId)
 {
     messages_.remove(accountId);
@@ -327,10 +340,19 @@ QCoro::Task<> InMemoryMessageStore::deleteSenderRule(QString accountId, SenderRu
     co_return;
 }
 
-QCoro::Task<QSet<QString>> InMemoryMessageStore::knownCorrespondents(QString)
+QCoro::Task<QSet<QString>> InMemoryMessageStore::knownCorrespondents(QString accountId)
 {
-    // Nothing in memory records correspondents; only the database store learns them.
-    co_return QSet<QString>{};
+    QSet<QString> known;
+    const auto sent = messagesWhere(accountId, [&](const StoredMessage& message) {
+        return folderOf(accountId, message.remoteId) == vocabulary::folder::sent;
+    });
+    for (const StoredMessage& message : sent) {
+        for (const auto* recipients : {&message.to, &message.cc}) {
+            for (const QString& address : *recipients)
+                known.insert(address.trimmed().toLower());
+        }
+    }
+    co_return known;
 }
 
 QCoro::Task<std::optional<QString>> InMemoryMessageStore::signatureOf(QString accountId)

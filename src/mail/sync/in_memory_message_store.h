@@ -14,6 +14,8 @@ public:
     QCoro::Task<> registerAccount(QString accountId, QString providerType) override;
     QCoro::Task<std::vector<QString>> accountIds() override;
     QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) override;
+    QCoro::Task<> markConnected(QString accountId, QDateTime at) override;
+    QCoro::Task<std::optional<QDateTime>> connectedAt(QString accountId) override;
     QCoro::Task<> clearAccount(QString accountId) override;
 
     QCoro::Task<> upsertMessage(StoredMessage message) override;
@@ -94,6 +96,7 @@ private:
     QHash<QString, std::vector<SenderRule>> senderRules_;
     QHash<QString, QString> signatures_;
     QSet<QString> signInNeeded_;
+    QHash<QString, QDateTime> connectedAt_;
     QHash<QString, std::vector<MailAttachment>> attachments_;
     InsertionOrderedMap<QString, LocalDraft> drafts_;
     QHash<QString, StoredBody> bodies_;

@@ -27,10 +27,26 @@ QString screeningStateFor(SenderDecision decision)
     return vocabulary::screening::pending;
 }
 
-QString screeningStateFor(const MailMessage& message, SenderDecision decision)
+// Whether the message was in the mailbox before `connectedAt`: dated by when
+// the server took it in, so that a sender cannot slip past screening by an
+// old Date header. Servers date arrivals to the second, so mail of the very
+// second of connecting counts as new, and so does an undated message.
+bool wasThereAtConnect(const MailMessage& message, const std::optional<QDateTime>& connectedAt)
 {
-    // The user's own sent mail is never screened.
+    const std::optional<QDateTime> arrived = message.receivedAt ? message.receivedAt : message.date;
+    return connectedAt && arrived && arrived->isValid()
+        && arrived->toSecsSinceEpoch() < connectedAt->toSecsSinceEpoch();
+}
+
+QString screeningStateFor(const MailMessage& message, SenderDecision decision,
+                          const std::optional<QDateTime>& connectedAt)
+{
+    // The user's own sent mail is never screened, and neither is the mail
+    // the mailbox held when it was connected: the user has lived with it.
+    // A rule the user made still decides either.
     if (message.serverState.folder == vocabulary::folder::sent)
+        return vocabulary::screening::accepted;
+    if (decision == SenderDecision::screen && wasThereAtConnect(message, connectedAt))
         return vocabulary::screening::accepted;
     return screeningStateFor(decision);
 }
@@ -96,6 +112,7 @@ QCoro::Task<SyncPassOutcome> SyncService::syncAccount(QString accountId)
 
     const auto rules = co_await stores_.senderRules->senderRules(accountId);
     const auto knownCorrespondents = co_await stores_.senderRules->knownCorrespondents(accountId);
+    const std::optional<QDateTime> connectedAt = co_await stores_.accounts->connectedAt(accountId);
     // Each chunk is fetched while the one before it is stored: the server
     // and the store work at the same time.
     const std::vector<std::vector<QString>> chunks = chunked(result.changedIds, fetchChunkSize);
@@ -113,7 +130,7 @@ QCoro::Task<SyncPassOutcome> SyncService::syncAccount(QString accountId)
         chunk.reserve(fetched.size());
         for (const MailMessage& message : fetched) {
             const SenderDecision decision = engine_.decide(message.fromAddress, knownCorrespondents, rules);
-            chunk.push_back(syncedFrom(accountId, message, screeningStateFor(message, decision)));
+            chunk.push_back(syncedFrom(accountId, message, screeningStateFor(message, decision, connectedAt)));
         }
         if (!chunk.empty())
             co_await stores_.mailbox->storeSyncedMessages(std::move(chunk));

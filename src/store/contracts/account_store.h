@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,12 @@ public:
     // Registered accounts, in registration order.
     virtual QCoro::Task<std::vector<QString>> accountIds() = 0;
     virtual QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) = 0;
+    // Notes when the account was connected on this device; an account keeps
+    // the first moment noted. Mail that was in the mailbox by then is not
+    // screened as new.
+    virtual QCoro::Task<> markConnected(QString accountId, QDateTime at) = 0;
+    // None for an account never noted as connected.
+    virtual QCoro::Task<std::optional<QDateTime>> connectedAt(QString accountId) = 0;
     // Drops every message of the account.
     virtual QCoro::Task<> clearAccount(QString accountId) = 0;
 

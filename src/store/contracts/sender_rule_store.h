@@ -19,6 +19,8 @@ public:
     virtual QCoro::Task<std::vector<SenderRule>> senderRules(QString accountId) = 0;
     virtual QCoro::Task<> saveSenderRule(QString accountId, SenderRule rule) = 0;
     virtual QCoro::Task<> deleteSenderRule(QString accountId, SenderRule rule) = 0;
+    // Everyone the account has sent mail to (the To and Cc addresses of its
+    // "SENT" folder), normalized, and the addresses otherwise known.
     virtual QCoro::Task<QSet<QString>> knownCorrespondents(QString accountId) = 0;
 };
 

@@ -249,6 +249,27 @@ QCoro::Task<std::optional<QString>> SqlMessageStore::providerTypeOf(QString acco
     });
 }
 
+QCoro::Task<> SqlMessageStore::markConnected(QString accountId, QDateTime at)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        connection.prepare("UPDATE accounts SET connected_at = ? WHERE id = ? AND connected_at IS NULL")
+            .bind(1, messageRow::toSeconds(at))
+            .bind(2, accountId)
+            .run();
+    });
+}
+
+QCoro::Task<std::optional<QDateTime>> SqlMessageStore::connectedAt(QString accountId)
+{
+    return database_->run([=](SqliteConnection& connection) -> std::optional<QDateTime> {
+        auto statement = connection.prepare("SELECT connected_at FROM accounts WHERE id = ? AND connected_at IS NOT NULL");
+        statement.bind(1, accountId);
+        if (!statement.step())
+            return std::nullopt;
+        return messageRow::fromSeconds(statement.integer(0));
+    });
+}
+
 QCoro::Task<> SqlMessageStore::clearAccount(QString accountId)
 {
     noteSearchedWrite();
@@ -607,13 +628,22 @@ QCoro::Task<> SqlMessageStore::deleteSenderRule(QString accountId, SenderRule ru
     });
 }
 
-QCoro::Task<QSet<QString>> SqlMessageStore::knownCorrespondents(QString)
+QCoro::Task<QSet<QString>> SqlMessageStore::knownCorrespondents(QString accountId)
 {
-    return database_->run([](SqliteConnection& connection) {
-        auto statement = connection.prepare("SELECT address FROM contacts_cache WHERE is_known_correspondent = 1");
+    return database_->run([=](SqliteConnection& connection) {
         QSet<QString> addresses;
-        while (statement.step())
-            addresses.insert(statement.text(0));
+        auto cached = connection.prepare("SELECT address FROM contacts_cache WHERE is_known_correspondent = 1");
+        while (cached.step())
+            addresses.insert(cached.text(0));
+        auto sent = connection.prepare(
+            "SELECT to_addresses, cc_addresses FROM messages WHERE account_id = ? AND mailbox_id = ?");
+        sent.bind(1, accountId).bind(2, vocabulary::folder::sent);
+        while (sent.step()) {
+            for (int column : {0, 1}) {
+                for (const QString& address : messageRow::addressesOf(sent.optionalText(column)))
+                    addresses.insert(address.trimmed().toLower());
+            }
+        }
         return addresses;
     });
 }

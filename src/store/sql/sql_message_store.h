@@ -26,6 +26,8 @@ public:
     QCoro::Task<> registerAccount(QString accountId, QString providerType) override;
     QCoro::Task<std::vector<QString>> accountIds() override;
     QCoro::Task<std::optional<QString>> providerTypeOf(QString accountId) override;
+    QCoro::Task<> markConnected(QString accountId, QDateTime at) override;
+    QCoro::Task<std::optional<QDateTime>> connectedAt(QString accountId) override;
     QCoro::Task<> clearAccount(QString accountId) override;
 
     QCoro::Task<> upsertMessage(StoredMessage message) override;

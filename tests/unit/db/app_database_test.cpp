@@ -120,7 +120,8 @@ TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
             " DROP INDEX messages_by_folder; DROP INDEX messages_by_screening; DROP INDEX messages_by_thread;"
             " DROP INDEX messages_starred; DROP INDEX messages_by_message_id;"
             " ALTER TABLE messages DROP COLUMN rfc_message_id; ALTER TABLE messages DROP COLUMN to_addresses;"
-            " ALTER TABLE messages DROP COLUMN cc_addresses; DROP TABLE snoozes; PRAGMA user_version = 1;");
+            " ALTER TABLE messages DROP COLUMN cc_addresses; DROP TABLE snoozes;"
+            " ALTER TABLE accounts DROP COLUMN connected_at; PRAGMA user_version = 1;");
     store.reset();
     fixture.reopen();
     store = fixture.store();
@@ -158,11 +159,32 @@ TEST(AppDatabase, SearchIndexWithPositionsIsRebuilt)
               std::vector<StoredMessage>{old});
 }
 
+// An account of a file written before connect moments were kept counts as
+// connected when it was registered, so that its older mail, still to come,
+// is not screened as new.
+TEST(AppDatabase, VersionSixAccountsCountAsConnectedWhenRegistered)
+{
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
+    execute(*fixture.database,
+            "ALTER TABLE accounts DROP COLUMN connected_at; UPDATE accounts SET created_at = 1700000000;"
+            " PRAGMA user_version = 6;");
+    store.reset();
+    fixture.reopen();
+    store = fixture.store();
+
+    EXPECT_EQ(runTask(store->connectedAt(me)), QDateTime::fromSecsSinceEpoch(1700000000));
+    runTask(store->markConnected(me, QDateTime::fromSecsSinceEpoch(1800000000)));
+    EXPECT_EQ(runTask(store->connectedAt(me)), QDateTime::fromSecsSinceEpoch(1700000000));
+}
+
 // Turns a current file into what version 3 wrote: no recipients, and an
 // index without columns for them.
 constexpr const char* toVersionThree =
     "DROP TRIGGER message_search_on_update; DROP TABLE message_search;"
     " ALTER TABLE messages DROP COLUMN to_addresses; ALTER TABLE messages DROP COLUMN cc_addresses;"
+    " ALTER TABLE accounts DROP COLUMN connected_at;"
     " CREATE VIRTUAL TABLE message_search USING fts5 (from_address, from_display, subject, preview,"
     " plain_text, tokenize = 'trigram case_sensitive 1', content = '', contentless_delete = 1,"
     " detail = 'none');"

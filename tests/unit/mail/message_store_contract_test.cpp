@@ -99,6 +99,37 @@ TEST_P(MessageStoreContract, CountsTallyEveryStoredMessageNotOnlyAPage)
     EXPECT_EQ(counts.folder(QStringLiteral("TRASH")), (FolderCount{.folder = "TRASH"}));
 }
 
+TEST_P(MessageStoreContract, KnownCorrespondentsAreTheRecipientsOfTheAccountsSentMail)
+{
+    StoredMessage written = message(me, "written", day);
+    written.to = {QStringLiteral(" Ana@Example.org"), QStringLiteral("bo@example.org")};
+    written.cc = {QStringLiteral("cy@example.org")};
+    StoredMessage received = message(me, "received", day);
+    received.to = {QStringLiteral("stranger@example.org")};
+    StoredMessage elsewhere = message(other, "elsewhere", day);
+    elsewhere.to = {QStringLiteral("other-friend@example.org")};
+    put(written);
+    put(received);
+    put(elsewhere);
+    runTask(store->setFolder(me, "written", QStringLiteral("SENT")));
+    runTask(store->setFolder(other, "elsewhere", QStringLiteral("SENT")));
+
+    EXPECT_EQ(runTask(store->knownCorrespondents(me)),
+              (QSet<QString>{"ana@example.org", "bo@example.org", "cy@example.org"}));
+}
+
+TEST_P(MessageStoreContract, AnAccountKeepsTheFirstMomentItWasConnected)
+{
+    const QDateTime first = day.addDays(-1);
+    EXPECT_EQ(runTask(store->connectedAt(me)), std::nullopt);
+    runTask(store->markConnected(me, first));
+    runTask(store->markConnected(me, day));
+    runTask(store->markConnected(QStringLiteral("nobody@example.com"), day));
+    EXPECT_EQ(runTask(store->connectedAt(me)), first);
+    EXPECT_EQ(runTask(store->connectedAt(other)), std::nullopt);
+    EXPECT_EQ(runTask(store->connectedAt(QStringLiteral("nobody@example.com"))), std::nullopt);
+}
+
 TEST_P(MessageStoreContract, ListedMessagesKeepEveryField)
 {
     const StoredMessage full{.accountId = me,

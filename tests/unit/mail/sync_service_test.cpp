@@ -106,5 +106,83 @@ TEST(SyncService, StoresThreadsServerStateAndShortPreviewsAndAppliesReportedChan
     EXPECT_EQ(runTask(store->messagesIn(me, vocabulary::folder::archive)).size(), 1u);
 }
 
+// Mail the mailbox held when it was connected is accepted, unless a rule
+// says otherwise; mail that arrived later from a stranger waits in Screening.
+// Arrival is the server's time, not the Date header; whoever the user has
+// written to (the recipients of the account's sent mail) is known.
+TEST(SyncService, ScreeningAppliesFromTheMomentOfConnecting)
+{
+    const QDateTime connected(QDate(2026, 3, 1), QTime(12, 0));
+    const QDateTime before = connected.addDays(-30);
+    const QDateTime after = connected.addSecs(60);
+    struct Case {
+        const char* id;
+        const char* from;
+        std::optional<QDateTime> date;
+        std::optional<QDateTime> receivedAt;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"old", "stranger@z.test", before, std::nullopt, vocabulary::screening::accepted},
+        {"old-by-arrival", "stranger@z.test", after, before, vocabulary::screening::accepted},
+        {"a-second-before", "stranger@z.test", connected.addSecs(-1), std::nullopt, vocabulary::screening::accepted},
+        {"in-the-second-of-connecting", "stranger@z.test", connected.addMSecs(900), std::nullopt,
+         vocabulary::screening::pending},
+        {"new", "stranger@z.test", after, std::nullopt, vocabulary::screening::pending},
+        {"backdated", "stranger@z.test", before, after, vocabulary::screening::pending},
+        {"undated", "stranger@z.test", std::nullopt, std::nullopt, vocabulary::screening::pending},
+        {"old-but-blocked", "spam@blocked.test", before, std::nullopt, vocabulary::screening::blocked},
+        {"new-from-someone-written-to", "Colleague@Work.test", after, std::nullopt, vocabulary::screening::accepted},
+    };
+    auto store = std::make_shared<InMemoryMessageStore>();
+    auto provider = std::make_shared<test::FakeMailProvider>();
+    runTask(store->registerAccount(me, vocabulary::providerType::imapSmtp));
+    runTask(store->markConnected(me, connected));
+    runTask(store->markConnected(me, after));
+    runTask(store->saveSenderRule(me, SenderRule{.type = RuleType::domain,
+                                                 .normalizedValue = "blocked.test",
+                                                 .action = SenderAction::block}));
+    provider->messages.insert("written", MailMessage{.remoteId = "written",
+                                                     .fromAddress = me,
+                                                     .date = before,
+                                                     .to = {"colleague@work.test"},
+                                                     .serverState = {.folder = vocabulary::folder::sent}});
+    std::vector<QString> arriving;
+    for (const Case& each : cases) {
+        provider->messages.insert(each.id, MailMessage{.remoteId = each.id,
+                                                       .fromAddress = each.from,
+                                                       .date = each.date,
+                                                       .receivedAt = each.receivedAt});
+        arriving.push_back(each.id);
+    }
+    // The sent mail comes in a pass of its own, as another folder's would.
+    provider->syncResults = {SyncResult{.cursor = cursorAt(1), .changedIds = {"written"}},
+                             SyncResult{.cursor = cursorAt(2), .changedIds = arriving}};
+    SyncService service(store, provider, ScreeningEngine{});
+    runTask(service.syncAccount(me));
+    runTask(service.syncAccount(me));
+
+    EXPECT_EQ(runTask(store->connectedAt(me)), connected);
+    for (const Case& each : cases) {
+        const auto stored = runTask(store->findMessage(me, each.id));
+        ASSERT_TRUE(stored) << each.id;
+        EXPECT_EQ(stored->screeningState, each.expected) << each.id;
+    }
+}
+
+// An account never noted as connected screens all of its mail.
+TEST(SyncService, AnAccountWithoutAConnectMomentScreensEveryStranger)
+{
+    auto store = std::make_shared<InMemoryMessageStore>();
+    auto provider = std::make_shared<test::FakeMailProvider>();
+    runTask(store->registerAccount(me, vocabulary::providerType::imapSmtp));
+    provider->messages.insert("1", MailMessage{.remoteId = "1",
+                                               .fromAddress = "stranger@z.test",
+                                               .date = QDateTime(QDate(2001, 1, 1), QTime(0, 0))});
+    provider->syncResults = {SyncResult{.cursor = cursorAt(1), .changedIds = {"1"}}};
+    runTask(SyncService(store, provider, ScreeningEngine{}).syncAccount(me));
+    EXPECT_EQ(runTask(store->findMessage(me, "1"))->screeningState, vocabulary::screening::pending);
+}
+
 }  // namespace
 }  // namespace fenro
