@@ -73,6 +73,8 @@ QtObject {
     readonly property int compactBar: 64      // the compact bottom bar
     readonly property int nextPageRow: 64     // the row that loads the next page
     readonly property int tallField: 72       // a field for a few lines
+    readonly property int replyLine: 20       // one line of the quick reply field
+    readonly property int longTextPage: 600   // what a long text shows before it scrolls itself
 
     // Avatars and dots.
     readonly property int avatarSmall: 30

@@ -13,5 +13,5 @@ ToolButton {
     ToolTip.visible: hovered
     ToolTip.text: tip
     Accessible.name: tip
-    contentItem: Icon { name: button.iconName; size: 19; color: Theme.secondary }
+    contentItem: Icon { name: button.iconName; size: Metrics.iconAction; color: Theme.secondary }
 }

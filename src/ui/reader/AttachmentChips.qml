@@ -20,17 +20,17 @@ Flow {
             id: chip
             required property var modelData
             objectName: "attachment:" + modelData.name
-            width: 224
-            height: 52
+            width: Metrics.attachmentChip
+            height: Metrics.barHeight
             padding: Metrics.spaceS
             RowLayout {
-                width: 224 - 16
+                width: Metrics.attachmentChip - 2 * Metrics.spaceS
                 spacing: Metrics.spaceS
                 Item {
-                    width: 30
-                    height: 30
+                    width: Metrics.tile
+                    height: Metrics.tile
                     Rectangle { anchors.fill: parent; radius: Metrics.radiusS; color: Qt.alpha(Theme.primary, 0.1) }
-                    Icon { anchors.centerIn: parent; visible: !chip.modelData.opening; name: "description"; size: 16; color: Theme.primary }
+                    Icon { anchors.centerIn: parent; visible: !chip.modelData.opening; name: "description"; size: Metrics.iconMenu; color: Theme.primary }
                     BusyIndicator { anchors.fill: parent; padding: Metrics.spaceXs; running: chip.modelData.opening; visible: running }
                 }
                 ColumnLayout {
@@ -55,7 +55,7 @@ Flow {
                         font.pointSize: Metrics.caption
                     }
                 }
-                Icon { name: "open_in_new"; size: 15; color: Theme.secondary }
+                Icon { name: "open_in_new"; size: Metrics.iconCompact; color: Theme.secondary }
             }
             TapHandler {
                 enabled: !chip.modelData.opening

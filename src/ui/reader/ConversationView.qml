@@ -61,7 +61,7 @@ Item {
                     iconName: "forward"
                     onClicked: conversation.answer("forward")
                 }
-                Item { width: 16; height: 1 }
+                Item { width: Metrics.spaceL; height: 1 }
                 ActionButton {
                     objectName: "archiveShown"
                     tip: conversation.single ? qsTr("Archive") : qsTr("Archive latest")

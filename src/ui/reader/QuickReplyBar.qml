@@ -10,7 +10,7 @@ Rectangle {
     property alias message: reply.message
 
     objectName: "quickReplyBar"
-    implicitHeight: row.implicitHeight + 16
+    implicitHeight: row.implicitHeight + 2 * Metrics.spaceS
     radius: Metrics.radiusXl
     color: Theme.surface
     border.width: 1
@@ -26,10 +26,10 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: Metrics.spaceS
         spacing: Metrics.spaceS
-        Icon { name: "reply"; size: 18; color: Theme.secondary; Layout.alignment: Qt.AlignTop; Layout.topMargin: Metrics.spaceS }
+        Icon { name: "reply"; size: Metrics.icon; color: Theme.secondary; Layout.alignment: Qt.AlignTop; Layout.topMargin: Metrics.spaceS }
         ScrollView {
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, 36), 4 * 20 + 16)
+            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, Metrics.controlHeight), 4 * Metrics.replyLine + Metrics.spaceL)
             TextArea {
                 id: field
                 objectName: "quickReplyField"
@@ -60,9 +60,9 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Send reply")
             contentItem: Item {
-                implicitWidth: 20
-                implicitHeight: 20
-                Icon { anchors.centerIn: parent; visible: !reply.sending; name: "send"; size: 18; color: Theme.primary }
+                implicitWidth: Metrics.indicator
+                implicitHeight: Metrics.indicator
+                Icon { anchors.centerIn: parent; visible: !reply.sending; name: "send"; size: Metrics.icon; color: Theme.primary }
                 BusyIndicator { anchors.fill: parent; padding: 0; running: reply.sending; visible: running }
             }
             onClicked: reply.send()

@@ -23,7 +23,7 @@ Item {
     required property var attachments
     property bool single: false
     // The height the whole of a long text may take before it scrolls itself.
-    property real pageHeight: 600
+    property real pageHeight: Metrics.longTextPage
 
     signal toggled()
     signal openAttachment(string id)
@@ -50,7 +50,7 @@ Item {
                 GradientAvatar {
                     seed: section.address
                     initials: Theme.initialsFor(section.sender, section.address)
-                    diameter: section.single ? 38 : 30
+                    diameter: section.single ? Metrics.avatarLarge : Metrics.avatarSmall
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -100,7 +100,7 @@ Item {
 
         AttachmentChips {
             Layout.fillWidth: true
-            Layout.leftMargin: section.single ? 0 : 40
+            Layout.leftMargin: section.single ? 0 : Metrics.threadIndent
             visible: section.expanded && !section.single && section.attachments.length > 0
             attachments: section.attachments
             onOpen: id => section.openAttachment(id)
@@ -108,15 +108,15 @@ Item {
 
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 22
-            Layout.preferredHeight: 22
+            Layout.preferredWidth: Metrics.chipButton
+            Layout.preferredHeight: Metrics.chipButton
             visible: section.expanded && section.bodyLoading
             running: visible
         }
 
         // A long text shows its beginning; the whole is a click away.
         Row {
-            Layout.leftMargin: section.single ? 0 : 40
+            Layout.leftMargin: section.single ? 0 : Metrics.threadIndent
             visible: section.expanded && section.bodyShortened
             spacing: Metrics.spaceS
             FenroButton {
@@ -135,8 +135,8 @@ Item {
         MessageBody {
             objectName: "sectionBody"
             Layout.fillWidth: true
-            Layout.maximumWidth: section.single ? -1 : 660
-            Layout.leftMargin: section.single ? 0 : 40
+            Layout.maximumWidth: section.single ? -1 : Metrics.readingMaxWidth
+            Layout.leftMargin: section.single ? 0 : Metrics.threadIndent
             visible: section.expanded && !section.bodyLoading && section.bodyPieces.length === 0
             rich: section.bodyRich
             bodyText: section.bodyText
@@ -147,8 +147,8 @@ Item {
         ListView {
             objectName: "wholeText"
             Layout.fillWidth: true
-            Layout.maximumWidth: section.single ? -1 : 660
-            Layout.leftMargin: section.single ? 0 : 40
+            Layout.maximumWidth: section.single ? -1 : Metrics.readingMaxWidth
+            Layout.leftMargin: section.single ? 0 : Metrics.threadIndent
             Layout.preferredHeight: Math.min(contentHeight, section.pageHeight)
             visible: section.expanded && section.bodyPieces.length > 0
             clip: true
