@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,10 +29,13 @@ inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds
     return true;
 }
 
-// A left click in the middle of `item`, as the user would give it.
+// A left click in the middle of `item`, as the user would give it: where the
+// item is drawn, so a layout that changed is placed anew first.
 inline void clickItem(QQuickWindow* window, QQuickItem* item)
 {
     ASSERT_NE(item, nullptr);
+    // A layout still pending after the wait is clicked as it stands.
+    QQuickTest::qWaitForPolish(window);
     const QPointF centre(item->width() / 2, item->height() / 2);
     QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(centre).toPoint());
 }
