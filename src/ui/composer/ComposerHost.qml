@@ -16,10 +16,10 @@ Popup {
     dim: true
     focus: true
     padding: 0
-    width: Math.min(720, parent ? parent.width - 32 : 720)
-    height: Math.min(sheetLoader.implicitHeight, parent ? parent.height - 32 : 600)
+    width: Math.min(Metrics.composerMaxWidth, parent ? parent.width - 2 * Metrics.spaceL : Metrics.composerMaxWidth)
+    height: Math.min(sheetLoader.implicitHeight, parent ? parent.height - 2 * Metrics.spaceL : Metrics.composerFallbackHeight)
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - 16 : 0
+    y: parent ? parent.height - height - Metrics.spaceL : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     enter: Transition {

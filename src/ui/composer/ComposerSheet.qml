@@ -12,8 +12,8 @@ Item {
     readonly property WritingAssistant assistant: sheet.assistant
 
     objectName: "composerSheet"
-    implicitHeight: column.implicitHeight + 40
-    implicitWidth: 680
+    implicitHeight: column.implicitHeight + 2 * Metrics.spaceXl
+    implicitWidth: Metrics.composerWidth
 
     ColumnLayout {
         id: column
@@ -63,7 +63,7 @@ Item {
             inputMethodHints: Qt.ImhEmailCharactersOnly
             text: root.sheet.to
             onTextEdited: root.sheet.to = text
-            rightPadding: ccBccButtons.width + 8
+            rightPadding: ccBccButtons.width + Metrics.spaceS
 
             Row {
                 id: ccBccButtons
@@ -114,8 +114,10 @@ Item {
         }
 
         ScrollView {
+            readonly property int fewestLines: 6
+            readonly property int mostLines: 12
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.max(6, Math.min(12, body.lineCount)) * body.font.pixelSize * 1.5 + 16
+            Layout.preferredHeight: Math.max(fewestLines, Math.min(mostLines, body.lineCount)) * body.font.pixelSize * 1.5 + Metrics.spaceL
             TextArea {
                 id: body
                 objectName: "composerBody"
@@ -148,8 +150,8 @@ Item {
             BusyIndicator {
                 visible: root.assistant.busy
                 running: visible
-                Layout.preferredWidth: 20
-                Layout.preferredHeight: 20
+                Layout.preferredWidth: Metrics.indicator
+                Layout.preferredHeight: Metrics.indicator
             }
             ToolButton {
                 id: actionsButton
@@ -181,8 +183,8 @@ Item {
             BusyIndicator {
                 visible: root.sheet.sending
                 running: visible
-                Layout.preferredWidth: 20
-                Layout.preferredHeight: 20
+                Layout.preferredWidth: Metrics.indicator
+                Layout.preferredHeight: Metrics.indicator
             }
             Button {
                 objectName: "composerSend"
@@ -205,20 +207,20 @@ Item {
                     required property int index
                     objectName: "attachmentChip:" + index
                     radius: height / 2
-                    height: 28
-                    width: chipRow.implicitWidth + 16
+                    height: Metrics.chipHeight
+                    width: chipRow.implicitWidth + Metrics.spaceL
                     color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
                     Row {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: Metrics.spaceXs
-                        Icon { name: "attach_file"; size: 16; color: Theme.secondary }
+                        Icon { name: "attach_file"; size: Metrics.iconMenu; color: Theme.secondary }
                         Label { text: modelData; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
                         ToolButton {
                             objectName: "removeAttachment:" + index
-                            width: 22
-                            height: 22
-                            contentItem: Icon { name: "close"; size: 14; color: Theme.secondary }
+                            width: Metrics.chipButton
+                            height: Metrics.chipButton
+                            contentItem: Icon { name: "close"; size: Metrics.iconSmall; color: Theme.secondary }
                             onClicked: root.sheet.removeAttachment(index)
                         }
                     }

@@ -38,7 +38,7 @@ Item {
     Label {
         objectName: "draftsEmpty"
         anchors.centerIn: parent
-        width: Math.min(420, parent.width - 48)
+        width: Math.min(Metrics.emptyStateWidth, parent.width - 2 * Metrics.spaceXxl)
         visible: !drafts.loading && drafts.count === 0
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -63,7 +63,7 @@ Item {
             required property string section
             readonly property bool outbox: section !== "Drafts"
             width: ListView.view.width
-            height: label.implicitHeight + (outbox || drafts.count === 0 ? 12 : 28)
+            height: label.implicitHeight + (outbox || drafts.count === 0 ? Metrics.spaceM : Metrics.spaceM + Metrics.spaceL)
             Label {
                 id: label
                 textFormat: Text.PlainText
@@ -74,7 +74,7 @@ Item {
                 text: parent.section.toUpperCase()
                 font.pointSize: Metrics.caption
                 font.weight: Font.DemiBold
-                font.letterSpacing: 1.1
+                font.letterSpacing: Metrics.trackingLabel
                 color: parent.outbox ? Theme.primary : Theme.secondary
             }
         }
@@ -86,7 +86,7 @@ Item {
             required property bool outbox
             objectName: "draftRow:" + index
             width: ListView.view.width
-            height: 56
+            height: Metrics.rowHeight
             onClicked: drafts.openDraft(index)
             contentItem: RowLayout {
                 spacing: Metrics.spaceM

@@ -14,7 +14,7 @@ Dialog {
     objectName: "newActionDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: 420
+    width: Metrics.dialogWidth
     modal: true
     title: qsTr("New writing action")
     visible: assistant.dialogOpen
@@ -42,8 +42,10 @@ Dialog {
         TextArea {
             id: instructionField
             objectName: "newActionInstruction"
+            readonly property int fewestLines: 2
+            readonly property int mostLines: 4
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.max(2, Math.min(4, lineCount)) * font.pixelSize * 1.5 + 16
+            Layout.preferredHeight: Math.max(fewestLines, Math.min(mostLines, lineCount)) * font.pixelSize * 1.5 + Metrics.spaceL
             placeholderText: qsTr("What should it do to your draft? e.g. Turn this into a short bulleted list.")
             wrapMode: TextEdit.Wrap
             onTextChanged: if (length > dialog.instructionLimit) remove(dialog.instructionLimit, length)

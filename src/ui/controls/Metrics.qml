@@ -74,6 +74,7 @@ QtObject {
     readonly property int nextPageRow: 64     // the row that loads the next page
     readonly property int tallField: 72       // a field for a few lines
     readonly property int replyLine: 20       // one line of the quick reply field
+    readonly property int codeLine: 18        // one line of the monospace signature field
     readonly property int longTextPage: 600   // what a long text shows before it scrolls itself
 
     // Avatars and dots.
@@ -95,12 +96,15 @@ QtObject {
     readonly property int pickerWidth: 300
     readonly property int searchFieldWidth: 336
     readonly property int promptWidth: 380
+    readonly property int dialogNarrowWidth: 380
     readonly property int listPanelWidth: 384
     readonly property int dialogWidth: 420
+    readonly property int emptyStateWidth: 420
     readonly property int cardWidth: 440
     readonly property int dialogWideWidth: 460
     readonly property int dialogWidestWidth: 520
     readonly property int noticeMaxWidth: 560
+    readonly property int paletteWidth: 560
     readonly property int readingMaxWidth: 660
     readonly property int composerWidth: 680
     readonly property int composerMaxWidth: 720
