@@ -21,8 +21,8 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         visible: card.session.loading
         running: visible
-        implicitWidth: 28
-        implicitHeight: 28
+        implicitWidth: Metrics.chipHeight
+        implicitHeight: Metrics.chipHeight
     }
 
     SettingsRow {
@@ -85,7 +85,7 @@ ColumnLayout {
     FenroDialog {
         id: signIn
         objectName: "signInDialog"
-        width: 380
+        width: Metrics.dialogNarrowWidth
         title: qsTr("Sign in")
         onAboutToShow: {
             email.text = ""

@@ -92,7 +92,7 @@ ColumnLayout {
     FenroDialog {
         id: keyDialog
         objectName: "aiKeyDialog"
-        width: 460
+        width: Metrics.dialogWideWidth
         title: qsTr("Connect my own AI")
         onAboutToShow: {
             keyField.text = ""
@@ -143,7 +143,7 @@ ColumnLayout {
         id: endpointDialog
         property string testMessage
         objectName: "aiEndpointDialog"
-        width: 460
+        width: Metrics.dialogWideWidth
         title: qsTr("Local model")
         onAboutToShow: {
             testMessage = ""

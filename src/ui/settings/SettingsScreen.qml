@@ -14,15 +14,15 @@ Item {
         objectName: "settingsScroll"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight + 48
+        contentHeight: column.implicitHeight + 3 * Metrics.spaceL
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
-            x: 16
-            y: 16
-            width: Math.min(flick.width - 32, 760)
+            x: Metrics.spaceL
+            y: Metrics.spaceL
+            width: Math.min(flick.width - 2 * Metrics.spaceL, Metrics.settingsMaxWidth)
             spacing: Metrics.spaceXl
 
             Label {
@@ -50,15 +50,15 @@ Item {
                         textFormat: Text.PlainText
                         text: modelData.label.toUpperCase()
                         font.pointSize: Metrics.caption
-                        font.letterSpacing: 1.2
+                        font.letterSpacing: Metrics.trackingCaps
                         color: Theme.secondary
                     }
                     FenroPanel {
                         Layout.fillWidth: true
-                        implicitHeight: loader.implicitHeight + 8
+                        implicitHeight: loader.implicitHeight + 2 * Metrics.spaceXs
                         Loader {
                             id: loader
-                            y: 4
+                            y: Metrics.spaceXs
                             width: parent.width
                             sourceComponent: modelData.card
                         }

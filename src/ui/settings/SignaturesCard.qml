@@ -37,7 +37,7 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 // The Material Icons font has no "signature" ligature; "draw" is its pen.
-                Icon { Layout.leftMargin: 12; name: "draw"; color: Theme.secondary }
+                Icon { Layout.leftMargin: Metrics.spaceM; name: "draw"; color: Theme.secondary }
                 SettingsRow {
                     Layout.fillWidth: true
                     objectName: "signature:" + modelData.account
@@ -58,8 +58,8 @@ ColumnLayout {
         id: editor
         property string account
         objectName: "signatureEditor"
-        width: 520
-        height: Math.min(implicitHeight, parent.height - 48)
+        width: Metrics.dialogWidestWidth
+        height: Math.min(implicitHeight, parent.height - 2 * Metrics.spaceXxl)
         title: qsTr("Signature for ") + account
 
         function edit(forAccount) {
@@ -77,8 +77,10 @@ ColumnLayout {
                 FramedTextArea {
                     id: field
                     objectName: "signatureField"
+                    readonly property int fewestLines: 4
+                    readonly property int mostLines: 8
                     Layout.fillWidth: true
-                    Layout.preferredHeight: Math.max(4, Math.min(8, lineCount)) * 18 + 16
+                    Layout.preferredHeight: Math.max(fewestLines, Math.min(mostLines, lineCount)) * Metrics.codeLine + Metrics.spaceL
                     font.family: "monospace"
                     font.pointSize: Metrics.body
                     wrapMode: TextEdit.Wrap
@@ -87,12 +89,12 @@ ColumnLayout {
                 Label {
                     text: qsTr("PREVIEW")
                     font.pointSize: Metrics.caption
-                    font.letterSpacing: 1.2
+                    font.letterSpacing: Metrics.trackingCaps
                     color: Theme.secondary
                 }
                 Rectangle {
                     Layout.fillWidth: true
-                    implicitHeight: preview.implicitHeight + 20
+                    implicitHeight: preview.implicitHeight + Metrics.spaceXl
                     radius: Metrics.radiusM
                     color: "transparent"
                     border.color: Theme.outline

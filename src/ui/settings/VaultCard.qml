@@ -87,7 +87,7 @@ ColumnLayout {
         id: phraseDialog
         property string phrase
         objectName: "phraseDialog"
-        width: 460
+        width: Metrics.dialogWideWidth
         // Only its button closes it: the phrase must not slip away by a stray click.
         closePolicy: Popup.NoAutoClose
         title: qsTr("Your recovery phrase")
@@ -103,7 +103,7 @@ ColumnLayout {
             }
             Rectangle {
                 Layout.fillWidth: true
-                implicitHeight: phraseText.implicitHeight + 20
+                implicitHeight: phraseText.implicitHeight + Metrics.spaceXl
                 radius: Metrics.radiusM
                 color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.06)
                 TextEdit {
@@ -132,7 +132,7 @@ ColumnLayout {
     FenroDialog {
         id: restoreDialog
         objectName: "restoreDialog"
-        width: 460
+        width: Metrics.dialogWideWidth
         title: qsTr("Restore from recovery phrase")
         onAboutToShow: phraseField.text = ""
         onOpened: phraseField.forceActiveFocus()
@@ -149,7 +149,7 @@ ColumnLayout {
                 id: phraseField
                 objectName: "restorePhrase"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 72
+                Layout.preferredHeight: Metrics.tallField
                 placeholderText: qsTr("apple river candle …")
                 wrapMode: TextEdit.Wrap
             }
@@ -171,7 +171,7 @@ ColumnLayout {
     FenroDialog {
         id: lossDialog
         objectName: "lossDialog"
-        width: 460
+        width: Metrics.dialogWideWidth
         title: qsTr("What if I lose my phrase?")
 
         Label {
