@@ -15,7 +15,7 @@ Dialog {
     parent: Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round(parent.height * 0.3) : 0
-    width: Math.min(420, parent ? parent.width - 40 : 420)
+    width: Math.min(Metrics.dialogWidth, parent ? parent.width - 2 * Metrics.spaceXl : Metrics.dialogWidth)
     modal: true
     focus: true
     padding: Metrics.spaceXl
@@ -128,8 +128,8 @@ Dialog {
                 objectName: "imapBusy"
                 visible: setup.stage === "lookingUp" || setup.stage === "connecting"
                 running: visible
-                Layout.preferredWidth: 20
-                Layout.preferredHeight: 20
+                Layout.preferredWidth: Metrics.indicator
+                Layout.preferredHeight: Metrics.indicator
             }
             // Plain text: the status may quote what the server said.
             Text {

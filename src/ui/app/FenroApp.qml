@@ -8,10 +8,10 @@ ApplicationWindow {
     id: root
 
     title: qsTr("Fenro")
-    width: 1200
-    height: 780
-    minimumWidth: 420
-    minimumHeight: 520
+    width: Metrics.windowWidth
+    height: Metrics.windowHeight
+    minimumWidth: Metrics.windowMinWidth
+    minimumHeight: Metrics.windowMinHeight
     visible: true
     color: Theme.surface
     font.family: Theme.fontFamily

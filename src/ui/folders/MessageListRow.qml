@@ -33,7 +33,7 @@ ItemDelegate {
     }
 
     objectName: "row:" + key
-    implicitHeight: 56
+    implicitHeight: Metrics.rowHeight
     hoverEnabled: true
     Accessible.name: (row.read ? "" : qsTr("Unread. ")) + row.subject + ", " + row.subtitle
     onClicked: row.list ? row.list.open(row.key) : Reader.openMessage(row.accountId, row.remoteId)
@@ -55,11 +55,11 @@ ItemDelegate {
         Rectangle {
             objectName: "unreadMarker"
             Layout.alignment: Qt.AlignVCenter
-            width: 9
-            height: 9
+            width: Metrics.dot
+            height: Metrics.dot
             radius: width / 2
             color: row.read ? "transparent" : Theme.primary
-            border.width: row.read ? 1.4 : 0
+            border.width: row.read ? Metrics.ringWidth : 0
             border.color: Theme.outline
         }
         ColumnLayout {

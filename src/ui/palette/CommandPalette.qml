@@ -14,9 +14,9 @@ Popup {
     parent: Overlay.overlay
     modal: true
     focus: true
-    x: Math.max(16, (parent.width - width) / 2)
-    y: 110
-    width: Math.min(560, parent.width - 32)
+    x: Math.max(Metrics.spaceL, (parent.width - width) / 2)
+    y: Metrics.paletteTop
+    width: Math.min(Metrics.paletteWidth, parent.width - 2 * Metrics.spaceL)
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 

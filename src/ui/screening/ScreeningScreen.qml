@@ -77,7 +77,7 @@ Item {
     FenroDialog {
         id: confirmation
         objectName: "publicDomainDialog"
-        width: Math.min(parent.width - 32, 440)
+        width: Math.min(parent.width - 2 * Metrics.spaceL, Metrics.cardWidth)
         title: screening.confirmationTitle
         // Any way of closing it other than the confirm button counts as no.
         onClosed: screening.cancel()

@@ -49,7 +49,7 @@ FenroPanel {
             objectName: "caution"
             Layout.fillWidth: true
             visible: card.caution !== ""
-            implicitHeight: cautionText.implicitHeight + 12
+            implicitHeight: cautionText.implicitHeight + Metrics.spaceM
             radius: Metrics.radiusS
             color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.08)
             Label {

@@ -31,7 +31,7 @@ FocusScope {
         }
         TextField {
             objectName: "searchField"
-            width: bar.width - 56
+            width: bar.width - Metrics.rowHeight
             placeholderText: qsTr("Search mail")
             Accessible.name: placeholderText
             background: null
@@ -112,7 +112,7 @@ FocusScope {
             required property bool read
             objectName: "row:" + key
             width: ListView.view.width
-            implicitHeight: 56
+            implicitHeight: Metrics.rowHeight
             onClicked: search.open(row.index)
             // A Tab stop that a screen reader reads as one item: the labels
             // inside carry the matched terms' markup, not words to read out.
