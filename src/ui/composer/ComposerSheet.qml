@@ -15,6 +15,20 @@ Item {
     implicitHeight: column.implicitHeight + 2 * Metrics.spaceXl
     implicitWidth: Metrics.composerWidth
 
+    // Files dropped anywhere on the composer are attached. Above the fields,
+    // so that the body never takes a dropped file as text; it lets every
+    // click through.
+    DropArea {
+        objectName: "composerDropArea"
+        anchors.fill: parent
+        z: 1
+        onEntered: drag => drag.accepted = drag.hasUrls
+        onDropped: drop => {
+            root.sheet.attachDropped(drop.urls);
+            drop.accept(Qt.CopyAction);
+        }
+    }
+
     ColumnLayout {
         id: column
         anchors.fill: parent
@@ -215,7 +229,20 @@ Item {
                         anchors.centerIn: parent
                         spacing: Metrics.spaceXs
                         Icon { name: "attach_file"; size: Metrics.iconMenu; color: Theme.secondary }
-                        Label { text: modelData; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+                        Label {
+                            objectName: "attachmentChipName:" + index
+                            textFormat: Text.PlainText
+                            text: modelData
+                            color: Theme.onSurface
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Label {
+                            objectName: "attachmentChipSize:" + index
+                            textFormat: Text.PlainText
+                            text: root.sheet.attachmentSizes[index] ?? ""
+                            color: Theme.secondary
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
                         ToolButton {
                             objectName: "removeAttachment:" + index
                             width: Metrics.chipButton

@@ -8,6 +8,8 @@
 #include "mail/controller/mail_controller.h"
 #include "store/contracts/account_store.h"
 
+#include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 
 namespace fenro {
@@ -171,6 +173,14 @@ QStringList ComposerSheetViewModel::attachmentNames() const
     for (const QString& path : attachmentPaths_)
         names.append(attachmentChipName(path));
     return names;
+}
+
+QStringList ComposerSheetViewModel::attachmentSizes() const
+{
+    QStringList sizes;
+    for (const QString& path : attachmentPaths_)
+        sizes.append(QLocale().formattedDataSize(QFileInfo(path).size(), 0, QLocale::DataSizeTraditionalFormat));
+    return sizes;
 }
 
 QString ComposerSheetViewModel::creditsText() const
@@ -400,6 +410,23 @@ void ComposerSheetViewModel::chooseAccount(const QString& accountId)
 void ComposerSheetViewModel::attach()
 {
     attachFiles();
+}
+
+void ComposerSheetViewModel::attachDropped(const QList<QUrl>& urls)
+{
+    if (sending_)
+        return;
+    qsizetype added = 0;
+    for (const QUrl& url : urls) {
+        const QFileInfo file(url.toLocalFile());
+        if (!url.isLocalFile() || !file.isFile())
+            continue;
+        attachmentPaths_.push_back(file.absoluteFilePath());
+        ++added;
+    }
+    qCInfo(logUi) << "dropped" << urls.size() << "items onto the composer," << added << "attached";
+    if (added > 0)
+        emit attachmentsChanged();
 }
 
 void ComposerSheetViewModel::removeAttachment(int index)

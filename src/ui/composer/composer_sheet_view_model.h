@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -61,6 +62,8 @@ class ComposerSheetViewModel : public QObject {
     Q_PROPERTY(QString signatureLine READ signatureLine NOTIFY accountChanged)
     Q_PROPERTY(bool includeSignature READ includeSignature WRITE setIncludeSignature NOTIFY fieldsChanged)
     Q_PROPERTY(QStringList attachmentNames READ attachmentNames NOTIFY attachmentsChanged)
+    // Each attachment's size as the chip shows it ("12 KB"), in the same order.
+    Q_PROPERTY(QStringList attachmentSizes READ attachmentSizes NOTIFY attachmentsChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY sendingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
@@ -96,6 +99,7 @@ public:
     void setIncludeSignature(bool include);
     const std::vector<QString>& attachmentPaths() const { return attachmentPaths_; }
     QStringList attachmentNames() const;
+    QStringList attachmentSizes() const;
     bool sending() const { return sending_; }
     bool canSend() const { return fromAccount_.has_value() && !sending_; }
     QString errorText() const { return errorText_.value_or(QString()); }
@@ -126,6 +130,9 @@ public:
     Q_INVOKABLE void chooseAccount(const QString& accountId);
     Q_INVOKABLE void attach();
     Q_INVOKABLE void removeAttachment(int index);
+    // Attaches the local files dropped onto the composer; anything else
+    // dropped (a web address, a folder) is left out.
+    Q_INVOKABLE void attachDropped(const QList<QUrl>& urls);
     Q_INVOKABLE void send();
     Q_INVOKABLE void close();
     // "Use this version": the suggestion replaces the whole body.
