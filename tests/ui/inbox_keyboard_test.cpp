@@ -9,6 +9,7 @@
 #include "support/run_task.h"
 
 #include <QQuickItem>
+#include <algorithm>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +94,42 @@ protected:
 
     QPointF centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
 
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(window, Qt::Key(key), modifiers); }
+    // Every row has a menu of its own: whether any popup of that name is open.
+    static bool anyOpened(QQuickItem* holder, const QString& name)
+    {
+        for (QObject* child : holder->children()) {
+            if (!child->isQuickItemType() && child->objectName() == name && child->property("opened").toBool())
+                return true;
+        }
+        const auto children = holder->childItems();
+        return std::ranges::any_of(children, [&](QQuickItem* child) { return anyOpened(child, name); });
+    }
+
+    bool menuOpened() { return anyOpened(window->contentItem(), QStringLiteral("messageMenu")); }
+
+    // Types `keys` one by one, as characters.
+    void type(const char* keys)
+    {
+        for (const char* key = keys; *key != '\0'; ++key)
+            QTest::keyClick(window, *key);
+    }
+
+    bool rowHasFocus(const QString& remoteId)
+    {
+        QQuickItem* row = shownItem(rowName(remoteId));
+        return row && row->hasActiveFocus();
+    }
+
+    // Whether the row is shown whole inside the list's viewport.
+    bool rowInView(const QString& remoteId)
+    {
+        QQuickItem* list = findItem(window, "messageList");
+        QQuickItem* row = shownItem(rowName(remoteId));
+        if (!row)
+            return false;
+        const QRectF box = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        return box.top() >= -1 && box.bottom() <= list->height() + 1;
+    }
 
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
     std::shared_ptr<test::FakeMailAccounts> accounts = std::make_shared<test::FakeMailAccounts>();
@@ -113,7 +149,7 @@ TEST_F(InboxKeyboardTest, AClickOnAMenuEntryLeavesTheRowBeneathItAlone)
     QQuickItem* first = shownItem(rowName("0"));
     const QPoint pointer = first->mapToScene(QPointF(80, first->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::RightButton, {}, pointer);
-    ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, "messageMenu"); }));
+    ASSERT_TRUE(waitFor([&] { return menuOpened(); }));
 
     // The menu opens at the pointer.
     QObject* menu = test::popup(window, "messageMenu");
@@ -131,6 +167,71 @@ TEST_F(InboxKeyboardTest, AClickOnAMenuEntryLeavesTheRowBeneathItAlone)
     QTest::qWait(300);
     EXPECT_FALSE(stored(beneath)->isRead);
     EXPECT_FALSE(application.container().selectedMessage()->message().has_value());
+}
+
+TEST_F(InboxKeyboardTest, KeysMoveTheCurrentRowAndKeepWorkingAfterTheMenuAndTheSnoozeDialog)
+{
+    test::clickItem(window, shownItem(rowName("0")));
+    ASSERT_TRUE(waitFor([&] { return rowHasFocus("0"); }));
+
+    // j ten times: the list scrolls along and the row under the keyboard holds the focus.
+    type("jjjjjjjjjj");
+    ASSERT_TRUE(waitFor([&] { return rowHasFocus("10"); }));
+    EXPECT_EQ(currentKey(), me + "/10");
+    EXPECT_TRUE(waitFor([&] { return rowInView("10"); }));
+    type("k");
+    ASSERT_TRUE(waitFor([&] { return rowHasFocus("9"); }));
+
+    // Shift+F10 opens the menu on the current row; Escape gives the focus back.
+    QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(waitFor([&] { return menuOpened(); }));
+    EXPECT_TRUE(findShownItem(window, "menuEntry:open")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !menuOpened(); }));
+    EXPECT_TRUE(rowHasFocus("9"));
+
+    // The Menu key, End, Up and Enter choose "Snooze"; Escape leaves the dialog.
+    QTest::keyClick(window, Qt::Key_Menu);
+    ASSERT_TRUE(waitFor([&] { return menuOpened(); }));
+    QTest::keyClick(window, Qt::Key_End);
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_TRUE(findShownItem(window, "menuEntry:snooze")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, "snoozePicker"); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !test::popupVisible(window, "snoozePicker"); }));
+    EXPECT_TRUE(waitFor([&] { return rowHasFocus("9"); }));
+
+    // e archives the current conversation and the next one becomes current.
+    type("e");
+    ASSERT_TRUE(waitFor([&] { return !inInbox("9"); }));
+    ASSERT_TRUE(waitFor([&] { return currentKey() == me + "/10"; }));
+    EXPECT_TRUE(waitFor([&] { return rowHasFocus("10"); }));
+
+    // ? shows every key; closing the sheet leaves the keys working.
+    type("?");
+    ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, "shortcutSheet"); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !test::popupVisible(window, "shortcutSheet"); }));
+    type("k");
+    EXPECT_TRUE(waitFor([&] { return currentKey() == me + "/8"; }));
+}
+
+TEST_F(InboxKeyboardTest, ShiftClickAndShiftJCheckRowsForOneBulkArchive)
+{
+    test::clickItem(window, shownItem(rowName("1")));
+    QQuickItem* fourth = shownItem(rowName("3"));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::ShiftModifier, centreOf(fourth).toPoint());
+    ASSERT_TRUE(waitFor([&] { return currentKey() == me + "/3"; }));
+    type("J");
+    const QStringList checked = findItem(window, "messageList")->property("checkedKeys").toStringList();
+    EXPECT_EQ(checked, QStringList({me + "/1", me + "/2", me + "/3", me + "/4"}));
+
+    type("e");
+    ASSERT_TRUE(waitFor([&] { return !inInbox("1") && !inInbox("2") && !inInbox("3") && !inInbox("4"); }));
+    EXPECT_TRUE(inInbox("0"));
+    EXPECT_TRUE(inInbox("5"));
+    ASSERT_TRUE(waitFor([&] { return findItem(window, "noticeText")->property("text") == "4 conversations archived."; }));
 }
 
 }  // namespace

@@ -142,14 +142,14 @@ TEST_F(SharedPiecesTest, MenuIsDrivenByKeysAndGivesFocusBack)
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(window->property("chosenValue").toString(), "read");
     EXPECT_FALSE(menu->property("visible").toBool());
-    EXPECT_TRUE(opener->hasActiveFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opener->hasActiveFocus(); }, 1000));
 
     // Escape dismisses it, and focus goes back again.
     openMenu(100, 100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 1000));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("wasDismissed").toBool(); }, 1000));
-    EXPECT_TRUE(opener->hasActiveFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opener->hasActiveFocus(); }, 1000));
 }
 
 TEST_F(SharedPiecesTest, AppTellsWhenMailLivesOnlyInMemory)

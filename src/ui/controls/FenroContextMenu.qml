@@ -20,7 +20,6 @@ Popup {
     signal dismissed()
 
     function openAt(globalX, globalY, menuEntries) {
-        focusReturn.remember()
         entries = menuEntries
         answered = false
         const overlay = Overlay.overlay
@@ -111,10 +110,9 @@ Popup {
 
     onClosed: {
         currentIndex = -1
-        focusReturn.restore()
         if (!answered)
             dismissed()
     }
 
-    FocusReturn { id: focusReturn; popup: menu }
+    readonly property FocusReturn focusReturn: FocusReturn { popup: menu }
 }

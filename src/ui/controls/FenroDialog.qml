@@ -14,6 +14,8 @@ Dialog {
     padding: Metrics.spaceXl
     topPadding: Metrics.spaceM
 
+    readonly property FocusReturn focusReturn: FocusReturn { popup: dialog }
+
     palette.window: Theme.surface
     palette.windowText: Theme.onSurface
     palette.base: Theme.surface

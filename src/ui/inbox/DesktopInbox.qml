@@ -22,10 +22,11 @@ FocusScope {
     Connections {
         target: desktop.inbox
         function onReaderRequested() { desktop.inbox.takeReaderRequest() }
+        function onSearchRequested() { search.forceActiveFocus() }
     }
 
     Keys.onPressed: event => {
-        event.accepted = desktop.inbox.handleKey(event.key, event.modifiers, search.activeFocus)
+        event.accepted = desktop.inbox.handleKey(event.key, event.modifiers, event.text, search.activeFocus)
     }
 
     ColumnLayout {
@@ -167,6 +168,7 @@ FocusScope {
                     Layout.fillHeight: true
                     inbox: desktop.inbox
                     desktop: true
+                    keyScope: desktop
                 }
             }
 

@@ -55,11 +55,18 @@ Item {
         id: palette
     }
 
+    ShortcutSheet {
+        id: shortcutSheet
+        inbox: viewModel
+    }
+
     Connections {
         target: viewModel
         function onSnoozeRequested(key) { snoozePicker.openFor(key) }
         function onPaletteRequested() { palette.open() }
         function onComposeRequested() { Composer.openNew() }
+        function onShortcutsRequested() { shortcutSheet.open() }
+        function onPageRequested(location) { App.router.go(location) }
     }
 
     Component {

@@ -8,17 +8,57 @@ Item {
 
     required property InboxViewModel inbox
     property bool desktop: false
+    // The item whose keys drive the list; the current row takes the focus
+    // from it when the keyboard moves, so that a screen reader follows.
+    property Item keyScope: null
+    property string revealedKey: ""
 
     signal openPage(string key)
+
+    // Scrolls to the current row when it changed, and focuses it when the
+    // keyboard is on the list.
+    function reveal() {
+        const key = list.inbox.currentKey
+        if (key === revealedKey || view.currentIndex < 0)
+            return
+        revealedKey = key
+        view.positionViewAtIndex(view.currentIndex, ListView.Contain)
+        const focused = list.Window.activeFocusItem
+        const onList = focused !== null && (focused === list.keyScope || view.activeFocus)
+        const loader = view.itemAtIndex(view.currentIndex)
+        if (onList && loader && loader.item)
+            loader.item.forceActiveFocus()
+    }
+
+    function currentRowItem() {
+        const loader = view.itemAtIndex(list.inbox.currentRow)
+        return loader ? loader.item : null
+    }
+
+    Connections {
+        target: list.inbox
+        function onCurrentChanged() { Qt.callLater(list.reveal) }
+        function onMenuRequested(key) {
+            view.positionViewAtIndex(list.inbox.currentRow, ListView.Contain)
+            const row = list.currentRowItem()
+            if (row && row.key === key)
+                row.showMenu(row.width / 2, row.height / 2)
+        }
+    }
 
     ListView {
         id: view
         objectName: "messageList"
+        readonly property string currentKey: list.inbox.currentKey
+        readonly property var checkedKeys: list.inbox.checkedKeys
         anchors.fill: parent
         visible: list.inbox.listMode === "list"
         clip: true
         model: list.inbox.model
         reuseItems: true
+        currentIndex: list.inbox.currentRow
+        keyNavigationEnabled: false
+        highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
@@ -42,7 +82,11 @@ Item {
             // A delegate put aside for reuse keeps the row it last showed
             // until it shows another: hidden meanwhile, it is neither a Tab
             // stop nor in the accessible tree.
-            ListView.onPooled: visible = false
+            ListView.onPooled: {
+                if (item && item.activeFocus && list.keyScope)
+                    list.keyScope.forceActiveFocus()
+                visible = false
+            }
             ListView.onReused: visible = true
 
             Component {
@@ -52,6 +96,8 @@ Item {
             Component {
                 id: rowComponent
                 MessageRow {
+                    // The view focuses its current delegate; the row inside takes it.
+                    focus: true
                     inbox: list.inbox
                     desktop: list.desktop
                     key: rowLoader.key
@@ -63,6 +109,8 @@ Item {
                     unread: rowLoader.unread
                     starred: rowLoader.starred
                     selected: rowLoader.selected
+                    current: list.inbox.currentKey === rowLoader.key
+                    checked: list.inbox.checkedKeys.indexOf(rowLoader.key) >= 0
                     // Search results are set apart by dividers indented past the marker.
                     Rectangle {
                         visible: list.inbox.searchQuery.trim() !== ""

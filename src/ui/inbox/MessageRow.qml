@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Fenro
 
-// One conversation in a list: click opens, right-click or long press shows
-// the menu, a swipe right archives and a swipe left deletes.
+// One conversation in a list: click opens, Shift+click checks every row from
+// the current one to this, right-click or long press shows the menu, a swipe
+// right archives and a swipe left deletes.
 Item {
     id: row
 
@@ -19,6 +20,8 @@ Item {
     property bool unread: false
     property bool starred: false
     property bool selected: false
+    property bool current: false
+    property bool checked: false
     readonly property bool hovered: hover.hovered
     readonly property real swipeThreshold: width * 0.35
 
@@ -39,13 +42,19 @@ Item {
     Accessible.description: preview
     Accessible.focusable: true
     Accessible.selected: selected
+    Accessible.checkable: desktop
+    Accessible.checked: checked
     Accessible.onPressAction: open()
 
+    onActiveFocusChanged: if (activeFocus && desktop) inbox.setCurrent(key)
+
     function open() {
-        if (desktop)
+        if (desktop) {
+            forceActiveFocus()
             inbox.select(key)
-        else
+        } else {
             openPage(key)
+        }
     }
 
     function showMenu(localX, localY) {
@@ -76,12 +85,14 @@ Item {
         width: row.width - 2 * Metrics.rowCardInset
         height: content.implicitHeight + Metrics.spaceXxl
         radius: Metrics.radiusL
-        color: row.desktop && row.selected ? Qt.alpha(Theme.primary, 0.10)
+        color: row.checked ? Qt.alpha(Theme.primary, 0.16)
+             : row.desktop && row.selected ? Qt.alpha(Theme.primary, 0.10)
              : row.unread ? Qt.alpha(Theme.primary, 0.045)
              : row.hovered ? Qt.alpha(Theme.onSurface, 0.035) : "transparent"
-        // The keyboard focus ring, else the unread outline.
-        border.width: row.activeFocus ? Metrics.focusBorder : row.unread ? 1 : 0
-        border.color: row.activeFocus ? Theme.primary : Qt.alpha(Theme.primary, 0.20)
+        // The keyboard's ring on the current row, else the unread outline.
+        readonly property bool ringed: row.activeFocus || (row.desktop && row.current)
+        border.width: ringed ? Metrics.focusBorder : row.unread ? 1 : 0
+        border.color: ringed ? Theme.primary : Qt.alpha(Theme.primary, 0.20)
 
         Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
         Behavior on x { enabled: !drag.active; NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
@@ -102,6 +113,7 @@ Item {
             spacing: Metrics.spaceM
 
             Rectangle {
+                visible: !row.checked
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: Metrics.spaceXs
                 width: Metrics.dot
@@ -110,6 +122,13 @@ Item {
                 color: row.unread ? Theme.primary : "transparent"
                 border.width: row.unread ? 0 : Metrics.ringWidth
                 border.color: Theme.outline
+            }
+            Icon {
+                visible: row.checked
+                Layout.alignment: Qt.AlignTop
+                name: "check_circle"
+                size: Metrics.iconSmall
+                color: Theme.primary
             }
 
             ColumnLayout {
@@ -200,8 +219,18 @@ Item {
 
         TapHandler {
             acceptedButtons: Qt.LeftButton
+            acceptedModifiers: Qt.NoModifier
             onTapped: row.open()
             onLongPressed: row.showMenu(row.width / 2, row.height / 2)
+        }
+        TapHandler {
+            enabled: row.desktop
+            acceptedButtons: Qt.LeftButton
+            acceptedModifiers: Qt.ShiftModifier
+            onTapped: {
+                row.inbox.checkThrough(row.key)
+                row.forceActiveFocus()
+            }
         }
         TapHandler {
             acceptedButtons: Qt.RightButton

@@ -18,6 +18,8 @@ Dialog {
         open()
     }
 
+    readonly property FocusReturn focusReturn: FocusReturn { popup: picker }
+
     objectName: "snoozePicker"
     title: qsTr("Snooze until")
     parent: Overlay.overlay
@@ -33,8 +35,10 @@ Dialog {
             model: picker.options.fixed
             delegate: ItemDelegate {
                 required property var modelData
+                required property int index
                 objectName: "snooze:" + modelData.label
                 Layout.fillWidth: true
+                focus: index === 0
                 text: modelData.label
                 onClicked: {
                     picker.inbox.snoozeUntil(picker.key, modelData.wakeAt)

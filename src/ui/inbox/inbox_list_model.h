@@ -57,6 +57,8 @@ public:
     std::optional<StoredMessage> messageWithKey(const QString& key) const;
     // The key of the conversation row at `row` ("" for a separator).
     QString keyAt(int row) const;
+    // The row of the conversation with `key`, or -1.
+    int rowOfKey(const QString& key) const;
 
 signals:
     // A view reached the end and older mail is to be loaded.
@@ -80,7 +82,6 @@ private:
                             bool newDay) const;
     void announceChanges(const std::vector<ThreadSummary>& beforeThreads, const std::vector<Row>& keptRows,
                          const ListSplice& splice, bool newDay);
-    int rowOfKey(const QString& key) const;
 
     std::vector<ThreadSummary> threads_;
     std::vector<Row> rows_;

@@ -6,6 +6,8 @@
 #include "ui/inbox/message_route.h"
 #include "ui/app/screen_services.h"
 
+#include <QPointer>
+
 namespace fenro {
 
 InboxServices inboxServicesOf(AppScope& scope)
@@ -19,6 +21,11 @@ InboxServices inboxServicesOf(AppScope& scope)
         .searchQuery = services.searchQuery(),
         .discovery = services.serverDiscovery(),
         .notices = scope.sharedNotices(),
+        .undoLast =
+            [notices = QPointer<NoticeCenter>(scope.notices())] {
+                if (notices && notices->actionLabel() == QObject::tr("Undo"))
+                    notices->triggerAction();
+            },
         .openComposer =
             [](ReplySeed seed) {
                 if (ComposerLauncher* composer = ComposerLauncher::installed())

@@ -30,6 +30,8 @@ struct InboxServices {
     std::shared_ptr<ServerDiscovery> discovery{};
     // Where the floating notices go.
     std::shared_ptr<Notices> notices{};
+    // Takes the Undo of the notice on screen, when it offers one.
+    std::function<void()> undoLast{};
     // Opens the composer with an answer's seed.
     std::function<void(ReplySeed seed)> openComposer{};
     // Opens a stored message in the reader by its key, wherever it is kept.

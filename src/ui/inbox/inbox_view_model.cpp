@@ -72,6 +72,7 @@ void InboxViewModel::showList()
         searchPending_ = false;
         model_.showThreads(groupIntoThreads(state_.messages.all(), MailState::isInInbox), now());
         model_.setMoreAvailable(state_.hasMore);
+        followList();
     } else {
         model_.setMoreAvailable(false);
         searchPending_ = true;
@@ -100,6 +101,7 @@ QCoro::Task<> InboxViewModel::runSearch(QString query)
         co_return;
     searchPending_ = false;
     model_.showSearchResults(results, now());
+    followList();
     emit changed();
 }
 
@@ -228,8 +230,51 @@ QVariant InboxViewModel::messageFor(const QString& key) const
 
 void InboxViewModel::select(const QString& key)
 {
-    if (const auto message = listed(key))
+    if (const auto message = listed(key)) {
+        setCurrent(key);
         services_.selection->select(*message);
+    }
+}
+
+void InboxViewModel::setCurrent(const QString& key)
+{
+    if (key == cursor_.current())
+        return;
+    cursor_.setCurrent(key);
+    emit currentChanged();
+}
+
+void InboxViewModel::checkThrough(const QString& key)
+{
+    cursor_.checkThrough(key);
+    emit currentChanged();
+}
+
+int InboxViewModel::currentRow() const
+{
+    return model_.rowOfKey(cursor_.current());
+}
+
+void InboxViewModel::followList()
+{
+    QStringList keys;
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        if (QString key = model_.keyAt(row); !key.isEmpty())
+            keys.append(std::move(key));
+    }
+    cursor_.follow(keys);
+    emit currentChanged();
+}
+
+QVariantList InboxViewModel::shortcutSheet() const
+{
+    QVariantList lines;
+    for (const ShortcutLine& line : inboxShortcutSheet()) {
+        lines.append(QVariantMap{{QStringLiteral("section"), line.section},
+                                 {QStringLiteral("keys"), line.keys.split(QLatin1Char('+'))},
+                                 {QStringLiteral("description"), line.description}});
+    }
+    return lines;
 }
 
 QString InboxViewModel::takeReaderRequest()
@@ -242,10 +287,21 @@ void InboxViewModel::clearSelection()
     services_.selection->clear();
 }
 
-bool InboxViewModel::handleKey(int key, int modifiers, bool typingInSearch)
+bool InboxViewModel::handleKey(int key, int modifiers, const QString& text, bool typingInSearch)
 {
-    const auto selected = services_.selection->message();
-    switch (inboxShortcut(key, Qt::KeyboardModifiers(modifiers), selected.has_value(), typingInSearch)) {
+    const InboxAction action = inboxShortcut({.key = key, .modifiers = Qt::KeyboardModifiers(modifiers), .text = text},
+                                             {.typingInSearch = typingInSearch, .afterGo = afterGo_});
+    // A lone modifier press leaves a pending "g" waiting for its letter.
+    const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                              key == Qt::Key_Meta;
+    if (!modifierOnly)
+        afterGo_ = action == InboxAction::goPrefix;
+    return act(action);
+}
+
+bool InboxViewModel::act(InboxAction action)
+{
+    switch (action) {
     case InboxAction::none:
         return false;
     case InboxAction::openPalette:
@@ -254,18 +310,126 @@ bool InboxViewModel::handleKey(int key, int modifiers, bool typingInSearch)
     case InboxAction::composeNew:
         emit composeRequested();
         return true;
+    case InboxAction::next:
+        return moveCurrent(1, false);
+    case InboxAction::previous:
+        return moveCurrent(-1, false);
+    case InboxAction::extendNext:
+        return moveCurrent(1, true);
+    case InboxAction::extendPrevious:
+        return moveCurrent(-1, true);
+    case InboxAction::open:
+        if (cursor_.current().isEmpty())
+            return false;
+        select(cursor_.current());
+        return true;
+    case InboxAction::backToList:
+        clearSelection();
+        return true;
     case InboxAction::reply:
-        return perform(*selected, MessageAction::reply);
+        return performOnTargets(MessageAction::reply);
     case InboxAction::replyAll:
-        return perform(*selected, MessageAction::replyAll);
+        return performOnTargets(MessageAction::replyAll);
     case InboxAction::forward:
-        return perform(*selected, MessageAction::forward);
+        return performOnTargets(MessageAction::forward);
     case InboxAction::archive:
-        return perform(*selected, MessageAction::archive);
+        return performOnTargets(MessageAction::archive);
     case InboxAction::trash:
-        return perform(*selected, MessageAction::trash);
+        return performOnTargets(MessageAction::trash);
+    case InboxAction::toggleStar:
+        return performOnTargets(MessageAction::toggleStar);
+    case InboxAction::reportSpam:
+        return performOnTargets(MessageAction::reportSpam);
+    case InboxAction::snooze:
+        return performOnTargets(MessageAction::snooze);
+    case InboxAction::markRead:
+        return setReadOnTargets(true);
+    case InboxAction::markUnread:
+        return setReadOnTargets(false);
+    case InboxAction::toggleChecked:
+        cursor_.toggleChecked();
+        emit currentChanged();
+        return true;
+    case InboxAction::undo:
+        if (services_.undoLast)
+            services_.undoLast();
+        return true;
+    case InboxAction::search:
+        emit searchRequested();
+        return true;
+    case InboxAction::showShortcuts:
+        emit shortcutsRequested();
+        return true;
+    case InboxAction::openMenu:
+        if (cursor_.current().isEmpty())
+            return false;
+        emit menuRequested(cursor_.current());
+        return true;
+    case InboxAction::goPrefix:
+        return true;
+    case InboxAction::goInbox:
+        emit pageRequested(QStringLiteral("/inbox"));
+        return true;
+    case InboxAction::goStarred:
+        emit pageRequested(QStringLiteral("/starred"));
+        return true;
+    case InboxAction::goSent:
+        emit pageRequested(QStringLiteral("/sent"));
+        return true;
+    case InboxAction::goDrafts:
+        emit pageRequested(QStringLiteral("/drafts"));
+        return true;
+    case InboxAction::goArchive:
+        emit pageRequested(QStringLiteral("/archive"));
+        return true;
     }
     return false;
+}
+
+bool InboxViewModel::moveCurrent(int by, bool extend)
+{
+    if (extend)
+        cursor_.extend(by);
+    else
+        cursor_.move(by);
+    emit currentChanged();
+    return true;
+}
+
+std::vector<StoredMessage> InboxViewModel::targetMessages() const
+{
+    std::vector<StoredMessage> messages;
+    for (const QString& key : cursor_.targets()) {
+        if (auto message = listed(key))
+            messages.push_back(std::move(*message));
+    }
+    if (messages.empty() && hasSelection())
+        messages.push_back(*services_.selection->message());
+    return messages;
+}
+
+bool InboxViewModel::performOnTargets(MessageAction action)
+{
+    const std::vector<StoredMessage> messages = targetMessages();
+    if (messages.empty())
+        return false;
+    if (action == MessageAction::snooze)
+        emit snoozeRequested(messages.front().key());
+    else
+        performOnMessages(work(), services_, messages, action);
+    cursor_.clearChecked();
+    emit currentChanged();
+    return true;
+}
+
+bool InboxViewModel::setReadOnTargets(bool read)
+{
+    const std::vector<StoredMessage> messages = targetMessages();
+    for (const StoredMessage& message : messages)
+        work().run(read ? "mark read" : "mark unread", services_.mail->setRead(message, read));
+    cursor_.clearChecked();
+    emit currentChanged();
+    return !messages.empty();
 }
 
 bool InboxViewModel::perform(const StoredMessage& message, MessageAction action)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/inbox/inbox_cursor.h"
+#include "ui/inbox/inbox_shortcuts.h"
 #include "ui/inbox/message_action.h"
 #include "ui/inbox/snooze_choices.h"
 #include "ui/inbox/inbox_list_model.h"
@@ -44,6 +46,13 @@ class InboxViewModel : public InboxScopedViewModel {
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY selectionChanged)
     Q_PROPERTY(QVariant selectedMessage READ selectedMessage NOTIFY selectionChanged)
+    // The conversation the keyboard is on, and its row in the model (-1 for none).
+    Q_PROPERTY(QString currentKey READ currentKey NOTIFY currentChanged)
+    Q_PROPERTY(int currentRow READ currentRow NOTIFY currentChanged)
+    // The conversations checked for a bulk action, in list order.
+    Q_PROPERTY(QStringList checkedKeys READ checkedKeys NOTIFY currentChanged)
+    // Every shortcut as [{section, keys, description}], for the shortcut sheet.
+    Q_PROPERTY(QVariantList shortcutSheet READ shortcutSheet CONSTANT)
     Q_PROPERTY(bool gmailAvailable READ gmailAvailable NOTIFY changed)
     Q_PROPERTY(bool microsoftAvailable READ microsoftAvailable NOTIFY changed)
     // The profile chip: the signed-in platform user, else the first mailbox.
@@ -76,6 +85,10 @@ public:
     bool hasSelection() const;
     QString selectedKey() const;
     QVariant selectedMessage() const;
+    QString currentKey() const { return cursor_.current(); }
+    int currentRow() const;
+    QStringList checkedKeys() const { return cursor_.checked(); }
+    QVariantList shortcutSheet() const;
     bool gmailAvailable() const { return services_.gmailAvailable; }
     bool microsoftAvailable() const { return services_.microsoftAvailable; }
     QString profileSeed() const;
@@ -86,12 +99,17 @@ public:
     Q_INVOKABLE QString layoutFor(double width, bool connected) const;
     // The listed message with `key`, for the reader (empty when not listed).
     Q_INVOKABLE QVariant messageFor(const QString& key) const;
+    // Opens the message in the reader and makes its row current.
     Q_INVOKABLE void select(const QString& key);
+    // A click or Tab put the keyboard on this row.
+    Q_INVOKABLE void setCurrent(const QString& key);
+    // A Shift+click: checks every row from the current one to this one.
+    Q_INVOKABLE void checkThrough(const QString& key);
     // The key of the message whose reader was asked for since the last call, or "".
     Q_INVOKABLE QString takeReaderRequest();
     Q_INVOKABLE void clearSelection();
-    // A key press in the desktop inbox; answers whether it was used.
-    Q_INVOKABLE bool handleKey(int key, int modifiers, bool typingInSearch);
+    // A key press in the desktop inbox (`text` is what it types); answers whether it was used.
+    Q_INVOKABLE bool handleKey(int key, int modifiers, const QString& text, bool typingInSearch);
     Q_INVOKABLE QVariantList menuEntries(const QString& key) const;
     Q_INVOKABLE void chooseMenuEntry(const QString& key, const QString& value);
     // A finished swipe: "archive" (rightwards) or "delete" (leftwards).
@@ -128,6 +146,12 @@ signals:
     // A message was opened from elsewhere; takeReaderRequest names it.
     void readerRequested();
     void snoozeRequested(const QString& key);
+    void currentChanged();
+    // The keys asked for the menu of the row `key`, the search field, the shortcut sheet, or a page.
+    void menuRequested(const QString& key);
+    void searchRequested();
+    void shortcutsRequested();
+    void pageRequested(const QString& location);
 
 protected:
     // Connects the view-model and restores the mail state when needed.
@@ -141,6 +165,15 @@ private:
     // Every message action of the page's rows, keys, swipes and reader goes
     // through here; answers true.
     bool perform(const StoredMessage& message, MessageAction action);
+    bool act(InboxAction action);
+    // Does `action` to the checked conversations, else the current one, else
+    // the one in the reader; answers whether there was one.
+    bool performOnTargets(MessageAction action);
+    bool setReadOnTargets(bool read);
+    std::vector<StoredMessage> targetMessages() const;
+    bool moveCurrent(int by, bool extend);
+    // Lets the cursor follow the rows the list shows now.
+    void followList();
     // The listed or selected message with `key`.
     std::optional<StoredMessage> listed(const QString& key) const;
     QDateTime now() const;
@@ -150,6 +183,8 @@ private:
     MailState state_;
     InboxListModel model_;
     SnoozeChoices snoozeChoices_;
+    InboxCursor cursor_;
+    bool afterGo_ = false;  // "g" was the last key
     int draftCount_ = 0;
     bool searchPending_ = false;
     QString searchError_;  // why the shown query could not be read, if it could not

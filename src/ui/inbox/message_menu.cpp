@@ -21,20 +21,21 @@ MenuEntry divider()
 std::vector<MenuEntry> messageMenuEntries(const StoredMessage& message)
 {
     return {
-        entry("open", QStringLiteral("Open"), "open_in_new"),
+        entry("open", QStringLiteral("Open"), "open_in_new", {QStringLiteral("O")}),
         divider(),
         entry("reply", QStringLiteral("Reply"), "reply", {QStringLiteral("R")}),
         entry("replyAll", QStringLiteral("Reply all"), "reply_all", {QStringLiteral("Shift"), QStringLiteral("R")}),
         entry("forward", QStringLiteral("Forward"), "forward", {QStringLiteral("F")}),
         divider(),
         entry("star", message.isStarred ? QStringLiteral("Unstar") : QStringLiteral("Star"),
-              message.isStarred ? "star_border" : "star"),
+              message.isStarred ? "star_border" : "star", {QStringLiteral("S")}),
         entry("read", message.isRead ? QStringLiteral("Mark as unread") : QStringLiteral("Mark as read"),
-              message.isRead ? "markunread" : "drafts"),
+              message.isRead ? "markunread" : "drafts",
+              {QStringLiteral("Shift"), message.isRead ? QStringLiteral("U") : QStringLiteral("I")}),
         entry("archive", QStringLiteral("Archive"), "archive", {QStringLiteral("E")}),
         entry("delete", QStringLiteral("Move to trash"), "delete", {QStringLiteral("Del")}),
-        entry("snooze", QStringLiteral("Snooze"), "snooze"),
-        entry("spam", QStringLiteral("Report spam"), "report"),
+        entry("snooze", QStringLiteral("Snooze"), "snooze", {QStringLiteral("B")}),
+        entry("spam", QStringLiteral("Report spam"), "report", {QStringLiteral("!")}),
     };
 }
 

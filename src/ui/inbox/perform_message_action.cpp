@@ -4,19 +4,45 @@
 #include "ui/inbox/selected_message.h"
 #include "mail/controller/mail_controller.h"
 
+#include <algorithm>
+
 namespace fenro {
 namespace {
 
-void removeWithUndo(const ScreenWork& work, const InboxServices& services, const StoredMessage& message, bool toTrash)
+QString removedText(std::size_t count, bool toTrash)
 {
-    if (services.selection)
-        services.selection->clearIfShowing(message);
+    if (count == 1)
+        return toTrash ? QObject::tr("Moved to trash.") : QObject::tr("Archived.");
+    const auto n = static_cast<int>(count);
+    return toTrash ? QObject::tr("%n conversations moved to trash.", nullptr, n)
+                   : QObject::tr("%n conversations archived.", nullptr, n);
+}
+
+void removeWithUndo(const ScreenWork& work, const InboxServices& services, const std::vector<StoredMessage>& messages,
+                    bool toTrash)
+{
     auto mail = services.mail;
-    work.run(toTrash ? "trash" : "archive", toTrash ? mail->deleteMessage(message) : mail->archive(message));
+    for (const StoredMessage& message : messages) {
+        if (services.selection)
+            services.selection->clearIfShowing(message);
+        work.run(toTrash ? "trash" : "archive", toTrash ? mail->deleteMessage(message) : mail->archive(message));
+    }
     const QString from = toTrash ? vocabulary::folder::trash : vocabulary::folder::archive;
-    work.notify({.text = toTrash ? QObject::tr("Moved to trash.") : QObject::tr("Archived."),
+    work.notify({.text = removedText(messages.size(), toTrash),
                  .actionLabel = QObject::tr("Undo"),
-                 .action = [work, mail, message, from] { work.run("undo", mail->restore(message, from)); }});
+                 .action = [work, mail, messages, from] {
+                     for (const StoredMessage& message : messages)
+                         work.run("undo", mail->restore(message, from));
+                 }});
+}
+
+void starAll(const ScreenWork& work, const InboxServices& services, const std::vector<StoredMessage>& messages)
+{
+    const bool allStarred = std::ranges::all_of(messages, &StoredMessage::isStarred);
+    for (const StoredMessage& message : messages) {
+        if (allStarred || !message.isStarred)
+            work.run("star", services.mail->toggleStar(message));
+    }
 }
 
 void answer(const ScreenWork& work, const InboxServices& services, const StoredMessage& message, DraftKind kind)
@@ -46,13 +72,39 @@ void performMessageAction(const ScreenWork& work, const InboxServices& services,
     case MessageAction::toggleRead:
         return work.run("mark read", mail->setRead(message, !message.isRead));
     case MessageAction::archive:
-        return removeWithUndo(work, services, message, false);
+        return removeWithUndo(work, services, {message}, false);
     case MessageAction::trash:
-        return removeWithUndo(work, services, message, true);
+        return removeWithUndo(work, services, {message}, true);
     case MessageAction::reportSpam:
         return work.run("report spam", mail->reportSpam(message));
     case MessageAction::snooze:
         return;
+    }
+}
+
+void performOnMessages(const ScreenWork& work, const InboxServices& services, const std::vector<StoredMessage>& messages,
+                       MessageAction action)
+{
+    if (messages.empty())
+        return;
+    switch (action) {
+    case MessageAction::archive:
+        return removeWithUndo(work, services, messages, false);
+    case MessageAction::trash:
+        return removeWithUndo(work, services, messages, true);
+    case MessageAction::toggleStar:
+        return starAll(work, services, messages);
+    case MessageAction::toggleRead:
+    case MessageAction::reportSpam:
+        for (const StoredMessage& message : messages)
+            performMessageAction(work, services, message, action);
+        return;
+    case MessageAction::open:
+    case MessageAction::reply:
+    case MessageAction::replyAll:
+    case MessageAction::forward:
+    case MessageAction::snooze:
+        return performMessageAction(work, services, messages.front(), action);
     }
 }
 

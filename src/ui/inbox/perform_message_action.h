@@ -5,6 +5,8 @@
 #include "ui/inbox/inbox_services.h"
 #include "store/records/stored_message.h"
 
+#include <vector>
+
 namespace fenro {
 
 // Does `action` to `message`, the same way wherever it was asked for: opening
@@ -15,5 +17,12 @@ namespace fenro {
 // asking screen's: an answer still being built when it goes is dropped.
 void performMessageAction(const ScreenWork& work, const InboxServices& services, const StoredMessage& message,
                           MessageAction action);
+
+// Does `action` to each of `messages` at once, as for the conversations
+// checked in a list: archiving and trashing offer one Undo for all of them,
+// starring stars them all unless all are starred already (then unstars them),
+// and an answer, opening or snoozing goes to the first one only.
+void performOnMessages(const ScreenWork& work, const InboxServices& services, const std::vector<StoredMessage>& messages,
+                       MessageAction action);
 
 }  // namespace fenro

@@ -22,6 +22,8 @@ Popup {
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.26) }
 
+    readonly property FocusReturn focusReturn: FocusReturn { popup: palette }
+
     CommandPaletteViewModel {
         id: model
         scope: App

@@ -151,35 +151,80 @@ TEST(InboxLayout, SwitchesAtSevenHundredTwenty)
     EXPECT_EQ(inboxLayoutFor(1400, false), InboxLayout::connectPrompt);
 }
 
-TEST(InboxShortcuts, MessageKeysNeedASelectionAndStayQuietWhileTyping)
+TEST(InboxShortcuts, KeysActByTheTextTheyTypeAndStayQuietWhileTyping)
 {
     const auto none = Qt::NoModifier;
+    const auto shift = Qt::ShiftModifier;
+    const InboxKeyContext listening{};
+    const InboxKeyContext typing{.typingInSearch = true};
+    const InboxKeyContext noSingleKeys{.singleKeys = false};
+    const InboxKeyContext afterGo{.afterGo = true};
     const struct {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        bool selected;
-        bool typing;
+        InboxKeyPress press;
+        InboxKeyContext context;
         InboxAction expected;
     } cases[] = {
-        {Qt::Key_K, Qt::ControlModifier, false, true, InboxAction::openPalette},
-        {Qt::Key_K, Qt::MetaModifier, false, false, InboxAction::openPalette},
-        {Qt::Key_N, Qt::ControlModifier, false, true, InboxAction::composeNew},
-        {Qt::Key_R, none, true, false, InboxAction::reply},
-        {Qt::Key_R, Qt::ShiftModifier, true, false, InboxAction::replyAll},
-        {Qt::Key_F, none, true, false, InboxAction::forward},
-        {Qt::Key_E, none, true, false, InboxAction::archive},
-        {Qt::Key_Delete, none, true, false, InboxAction::trash},
-        {Qt::Key_Delete, Qt::KeypadModifier, true, false, InboxAction::trash},
-        {Qt::Key_E, none, false, false, InboxAction::none},
-        {Qt::Key_R, none, false, false, InboxAction::none},
-        {Qt::Key_E, none, true, true, InboxAction::none},
-        {Qt::Key_Delete, none, true, true, InboxAction::none},
-        {Qt::Key_E, Qt::ControlModifier, true, false, InboxAction::none},
-        {Qt::Key_F, Qt::ShiftModifier, true, false, InboxAction::none},
-        {Qt::Key_E, Qt::AltModifier, true, false, InboxAction::none},
+        {{Qt::Key_K, Qt::ControlModifier, "\x0b"}, typing, InboxAction::openPalette},
+        {{Qt::Key_K, Qt::MetaModifier, ""}, listening, InboxAction::openPalette},
+        {{Qt::Key_N, Qt::ControlModifier, ""}, noSingleKeys, InboxAction::composeNew},
+        {{Qt::Key_J, none, "j"}, listening, InboxAction::next},
+        {{Qt::Key_K, none, "k"}, listening, InboxAction::previous},
+        {{Qt::Key_J, shift, "J"}, listening, InboxAction::extendNext},
+        {{Qt::Key_Down, none, ""}, listening, InboxAction::next},
+        {{Qt::Key_Up, shift, ""}, listening, InboxAction::extendPrevious},
+        {{Qt::Key_R, none, "r"}, listening, InboxAction::reply},
+        {{Qt::Key_R, shift, "R"}, listening, InboxAction::replyAll},
+        {{Qt::Key_A, none, "a"}, listening, InboxAction::replyAll},
+        {{Qt::Key_F, none, "f"}, listening, InboxAction::forward},
+        {{Qt::Key_E, none, "e"}, listening, InboxAction::archive},
+        // "#" and "!" are read from the text, whatever the keyboard layout puts them on.
+        {{Qt::Key_NumberSign, shift, "#"}, listening, InboxAction::trash},
+        {{Qt::Key_3, shift, "#"}, listening, InboxAction::trash},
+        {{Qt::Key_Exclam, shift, "!"}, listening, InboxAction::reportSpam},
+        {{Qt::Key_Delete, Qt::KeypadModifier, ""}, listening, InboxAction::trash},
+        {{Qt::Key_I, shift, "I"}, listening, InboxAction::markRead},
+        {{Qt::Key_U, shift, "U"}, listening, InboxAction::markUnread},
+        {{Qt::Key_U, none, "u"}, listening, InboxAction::backToList},
+        {{Qt::Key_Question, shift, "?"}, listening, InboxAction::showShortcuts},
+        {{Qt::Key_G, none, "g"}, listening, InboxAction::goPrefix},
+        {{Qt::Key_S, none, "s"}, listening, InboxAction::toggleStar},
+        {{Qt::Key_S, none, "s"}, afterGo, InboxAction::goStarred},
+        {{Qt::Key_T, none, "t"}, afterGo, InboxAction::goSent},
+        {{Qt::Key_E, none, "e"}, afterGo, InboxAction::none},
+        {{Qt::Key_F10, shift, ""}, listening, InboxAction::openMenu},
+        {{Qt::Key_Menu, none, ""}, listening, InboxAction::openMenu},
+        {{Qt::Key_Return, none, "\r"}, listening, InboxAction::open},
+        // Typing in the search field: only the Ctrl keys act.
+        {{Qt::Key_E, none, "e"}, typing, InboxAction::none},
+        {{Qt::Key_Delete, none, ""}, typing, InboxAction::none},
+        {{Qt::Key_Down, none, ""}, typing, InboxAction::none},
+        // Single keys turned off: the named keys still act.
+        {{Qt::Key_E, none, "e"}, noSingleKeys, InboxAction::none},
+        {{Qt::Key_Down, none, ""}, noSingleKeys, InboxAction::next},
+        {{Qt::Key_Delete, none, ""}, noSingleKeys, InboxAction::trash},
+        // Other modifiers make no single key.
+        {{Qt::Key_E, Qt::ControlModifier, "\x05"}, listening, InboxAction::none},
+        {{Qt::Key_E, Qt::AltModifier, "e"}, listening, InboxAction::none},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(inboxShortcut(c.key, c.modifiers, c.selected, c.typing), c.expected) << c.key;
+    for (const auto& c : cases) {
+        EXPECT_EQ(inboxShortcut(c.press, c.context), c.expected)
+            << c.press.key << " " << c.press.text.toStdString() << " typing " << c.context.typingInSearch;
+    }
+}
+
+TEST(InboxShortcuts, TheSheetListsEveryActionOnceWithItsKeys)
+{
+    const auto sheet = inboxShortcutSheet();
+    QStringList descriptions;
+    for (const ShortcutLine& line : sheet) {
+        EXPECT_FALSE(line.keys.isEmpty()) << line.description.toStdString();
+        descriptions << line.description;
+    }
+    EXPECT_EQ(descriptions.removeDuplicates(), 0);
+    for (const char* expected : {"Next conversation", "Archive", "Move to trash", "Go to Drafts", "Command palette",
+                                 "Show these shortcuts", "Select on to the next", "Menu of the current conversation"})
+        EXPECT_TRUE(descriptions.contains(QString::fromLatin1(expected))) << expected;
+    EXPECT_EQ(shortcutCaps(InboxAction::markRead), QStringList({"Shift", "I"}));
 }
 
 TEST(MessageMenu, EntriesFollowTheMessageFlags)

@@ -92,7 +92,7 @@ TEST_F(InboxViewModelTest, ArchiveKeyClearsTheSelectionFirstAndUndoBringsTheMess
     ASSERT_TRUE(inbox.hasSelection());
     ASSERT_TRUE(inbox.model()->data(inbox.model()->index(2), InboxListModel::SelectedRole).toBool());
 
-    ASSERT_TRUE(inbox.handleKey(Qt::Key_E, Qt::NoModifier, false));
+    ASSERT_TRUE(inbox.handleKey(Qt::Key_E, Qt::NoModifier, "e", false));
     // The reader returns to the greeting before the archive completes.
     EXPECT_FALSE(inbox.hasSelection());
     drainEvents();
@@ -113,15 +113,69 @@ TEST_F(InboxViewModelTest, MessageKeysDoNothingWithoutASelectionOrWhileTyping)
     put(message("1"));
     restoreWith({me});
     attach();
-    EXPECT_FALSE(inbox.handleKey(Qt::Key_E, Qt::NoModifier, false));
+    EXPECT_FALSE(inbox.handleKey(Qt::Key_E, Qt::NoModifier, "e", false));
     inbox.select("me@x.test/1");
-    EXPECT_FALSE(inbox.handleKey(Qt::Key_Delete, Qt::NoModifier, true));
+    EXPECT_FALSE(inbox.handleKey(Qt::Key_Delete, Qt::NoModifier, "", true));
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::inbox);
 
-    ASSERT_TRUE(inbox.handleKey(Qt::Key_Delete, Qt::NoModifier, false));
+    ASSERT_TRUE(inbox.handleKey(Qt::Key_Delete, Qt::NoModifier, "", false));
     drainEvents();
     EXPECT_EQ(locate("1")->folder, vocabulary::folder::trash);
+}
+
+TEST_F(InboxViewModelTest, CheckedConversationsGoTogetherWithOneUndoAndTheNextBecomesCurrent)
+{
+    for (int i = 1; i <= 4; ++i)
+        put(message(QString::number(i), i));
+    restoreWith({me});
+    attach();
+    ASSERT_EQ(listedIds(), std::vector<QString>({"4", "3", "2", "1"}));
+
+    // j to the first, x, J to extend over the second: two checked, the second current.
+    for (const char* text : {"j", "x", "J"})
+        ASSERT_TRUE(inbox.handleKey(0, Qt::NoModifier, QString::fromLatin1(text), false)) << text;
+    EXPECT_EQ(inbox.checkedKeys(), QStringList({"me@x.test/4", "me@x.test/3"}));
+    EXPECT_EQ(inbox.currentKey(), "me@x.test/3");
+
+    ASSERT_TRUE(inbox.handleKey(Qt::Key_E, Qt::NoModifier, "e", false));
+    drainEvents();
+    EXPECT_EQ(listedIds(), std::vector<QString>({"2", "1"}));
+    EXPECT_TRUE(inbox.checkedKeys().isEmpty());
+    EXPECT_EQ(inbox.currentKey(), "me@x.test/2");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, "2 conversations archived.");
+
+    notices[0].action();
+    drainEvents();
+    EXPECT_EQ(listedIds(), std::vector<QString>({"4", "3", "2", "1"}));
+
+    // Shift+I and Shift+U set the read flag, s stars, # trashes the current one.
+    ASSERT_TRUE(inbox.handleKey(Qt::Key_I, Qt::ShiftModifier, "I", false));
+    drainEvents();
+    EXPECT_TRUE(locate("2")->message.isRead);
+    ASSERT_TRUE(inbox.handleKey(Qt::Key_U, Qt::ShiftModifier, "U", false));
+    ASSERT_TRUE(inbox.handleKey(Qt::Key_S, Qt::NoModifier, "s", false));
+    drainEvents();
+    EXPECT_FALSE(locate("2")->message.isRead);
+    EXPECT_TRUE(locate("2")->message.isStarred);
+    ASSERT_TRUE(inbox.handleKey(Qt::Key_NumberSign, Qt::ShiftModifier, "#", false));
+    drainEvents();
+    EXPECT_EQ(locate("2")->folder, vocabulary::folder::trash);
+    EXPECT_EQ(inbox.currentKey(), "me@x.test/1");
+}
+
+TEST_F(InboxViewModelTest, GThenALetterAsksForThatPage)
+{
+    put(message("1"));
+    restoreWith({me});
+    attach();
+    QStringList pages;
+    QObject::connect(&inbox, &InboxViewModel::pageRequested, [&](const QString& page) { pages << page; });
+    for (const char* text : {"g", "d", "g", "x", "s", "g", "a"})
+        inbox.handleKey(0, Qt::NoModifier, QString::fromLatin1(text), false);
+    // "g x" is nothing, so the "s" after it stars rather than going to Starred.
+    EXPECT_EQ(pages, QStringList({"/drafts", "/archive"}));
 }
 
 TEST_F(InboxViewModelTest, SwipingTheSelectedMessageAwayClearsTheReaderAndOthersKeepIt)
