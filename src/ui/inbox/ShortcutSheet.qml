@@ -11,8 +11,8 @@ FenroDialog {
 
     objectName: "shortcutSheet"
     title: qsTr("Keyboard shortcuts")
-    width: Math.min(720, parent.width - 48)
-    height: Math.min(implicitHeight, parent.height - 48)
+    width: Math.min(Metrics.composerMaxWidth, parent.width - 2 * Metrics.spaceXxl)
+    height: Math.min(implicitHeight, parent.height - 2 * Metrics.spaceXxl)
     standardButtons: Dialog.Close
 
     ListView {
@@ -39,7 +39,7 @@ FenroDialog {
         delegate: RowLayout {
             required property var modelData
             width: ListView.view.width
-            height: 28
+            height: Metrics.tile
             Accessible.role: Accessible.ListItem
             Accessible.name: modelData.description + ": " + modelData.keys.join(" ")
             Label {
