@@ -28,6 +28,12 @@ struct GFreeDeleter {
 // A string GMime handed over to the caller.
 using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
+struct GDateTimeDeleter {
+    void operator()(GDateTime* date) const { g_date_time_unref(date); }
+};
+// A date GMime handed over to the caller.
+using GDateTimePtr = std::unique_ptr<GDateTime, GDateTimeDeleter>;
+
 // The content of a leaf part with its transfer encoding (base64,
 // quoted-printable) undone.
 QByteArray decodedContent(GMimeObject* part);

@@ -1,6 +1,7 @@
 #include "mime/mime_message_parser.h"
 
 #include "mime/gmime_support.h"
+#include "mime/header_blocks.h"
 #include "mime/mime_part_walk.h"
 #include "mime/text_charset.h"
 
@@ -10,37 +11,10 @@ namespace fenro {
 
 namespace {
 
-bool isHeaderLine(const QByteArray& line)
-{
-    static const QRegularExpression header(QStringLiteral(R"(^[!-9;-~]+[ \t]*:)"));
-    return line.startsWith(' ') || line.startsWith('\t') || header.match(QString::fromLatin1(line)).hasMatch();
-}
-
-// The message with its header block ended by an empty line where a writer
-// left it out: the first line that is no header starts the body, as readers
-// of such mail expect, instead of being swallowed as a broken header.
-QByteArray withHeaderBlockEnded(const QByteArray& raw)
-{
-    qsizetype start = 0;
-    while (start < raw.size()) {
-        qsizetype end = raw.indexOf('\n', start);
-        if (end < 0)
-            end = raw.size();
-        const QByteArray line = raw.mid(start, end - start).chopped(raw.mid(start, end - start).endsWith('\r') ? 1 : 0);
-        if (line.isEmpty())
-            return raw;
-        const bool mboxSeparator = start == 0 && line.startsWith("From ");
-        if (!mboxSeparator && !isHeaderLine(line))
-            return start == 0 ? raw : raw.left(start) + "\r\n" + raw.mid(start);
-        start = end + 1;
-    }
-    return raw;
-}
-
 GObjectPtr<GMimeMessage> parsedMessage(const QByteArray& original)
 {
     ensureGMime();
-    const QByteArray raw = withHeaderBlockEnded(original);
+    const QByteArray raw = withHeaderBlocksEnded(original);
     GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size())));
     GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     return GObjectPtr<GMimeMessage>(g_mime_parser_construct_message(parser.get(), nullptr));
@@ -103,12 +77,23 @@ void readSender(GMimeMessage* message, MailMessage& into)
     into.fromName = presentText(internet_address_get_name(INTERNET_ADDRESS(senders.front())));
 }
 
+// The Date header with a zone glued to the time ("00:01+0000") parted from
+// it: the date parser reads the glued form as a time without its minutes.
+QByteArray dateWithZoneApart(const char* header)
+{
+    static const QRegularExpression gluedZone(QStringLiteral(R"((\d:\d\d(?::\d\d)?)([+-]\d{4}))"));
+    return QString::fromLatin1(header).replace(gluedZone, QStringLiteral("\\1 \\2")).toLatin1();
+}
+
 std::optional<QDateTime> dateOf(GMimeMessage* message)
 {
-    GDateTime* date = g_mime_message_get_date(message);
-    if (date == nullptr)
+    const char* header = g_mime_object_get_header(GMIME_OBJECT(message), "Date");
+    if (header == nullptr)
         return std::nullopt;
-    const QDateTime moment = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date));
+    GDateTimePtr date(g_mime_utils_header_decode_date(dateWithZoneApart(header).constData()));
+    if (!date)
+        return std::nullopt;
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date.get()));
     if (!moment.isValid())
         return std::nullopt;
     return moment.toLocalTime();
@@ -123,14 +108,21 @@ std::vector<QString> referencesOf(GMimeMessage* message)
     return references;
 }
 
-// A part the sender offered as a file: marked as an attachment, or named.
-// A named text part is a file too, not a body.
-bool isAttachment(GMimeObject* part)
+bool isMarkedAsAttachment(GMimeObject* part)
 {
     GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(part);
-    if (disposition != nullptr && g_mime_content_disposition_is_attachment(disposition))
-        return true;
+    return disposition != nullptr && g_mime_content_disposition_is_attachment(disposition);
+}
+
+bool isNamed(GMimeObject* part)
+{
     return GMIME_IS_PART(part) && !headerText(g_mime_part_get_filename(GMIME_PART(part))).trimmed().isEmpty();
+}
+
+// A part the sender offered as a file: marked as an attachment, or named.
+bool isAttachment(GMimeObject* part)
+{
+    return isMarkedAsAttachment(part) || isNamed(part);
 }
 
 // The part's media type in lower case; a missing or invalid one (no
@@ -156,11 +148,14 @@ MailAttachment attachmentOf(GMimeObject* part, const QString& partId)
     const QString name = headerText(fileName).trimmed();
     GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(part);
     const char* size = disposition == nullptr ? nullptr : g_mime_content_disposition_get_parameter(disposition, "size");
+    bool sizeGiven = false;
+    const qint64 givenSize = size == nullptr ? 0 : QByteArray(size).trimmed().toLongLong(&sizeGiven);
     return MailAttachment{
         .id = partId,
         .filename = name.isEmpty() ? QStringLiteral("attachment") : name,
         .mimeType = mediaTypeOf(part),
-        .size = size == nullptr ? 0 : qMax<qint64>(0, QByteArray(size).trimmed().toLongLong()),
+        // Most writers give no size; the decoded content tells it.
+        .size = sizeGiven && givenSize >= 0 ? givenSize : decodedContent(part).size(),
     };
 }
 
@@ -245,11 +240,15 @@ void readPart(GMimeObject* part, const QString& partId, MailMessage& into, int f
         readEmbeddedMessage(GMIME_MESSAGE_PART(part), partId, into, forwardDepth);
         return;
     }
+    const QString type = mediaTypeOf(part);
     if (isAttachment(part)) {
         into.attachments.push_back(attachmentOf(part, partId));
+        // A named text part shown inline is read where it stands, as mail
+        // readers show it, and stays a file to save.
+        if (type == QLatin1String("text/plain") && !isMarkedAsAttachment(part))
+            appendBlock(into, bodyText(part));
         return;
     }
-    const QString type = mediaTypeOf(part);
     if (type == QLatin1String("text/plain") && !into.plainText)
         into.plainText = bodyText(part);
     else if (type == QLatin1String("text/html") && !into.html)

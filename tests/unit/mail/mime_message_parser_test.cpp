@@ -29,7 +29,8 @@ TEST(MimeMessageParser, ReadsEncodedHeadersCharsetsNestedBodiesAndAttachments)
     EXPECT_EQ(message.html, QString::fromUtf8("<p>Schöne Grüße</p>"));
     const std::vector<MailAttachment> expected{
         {.id = "2", .filename = QString::fromUtf8("Prüfbericht März.pdf"), .mimeType = "application/octet-stream", .size = 11},
-        {.id = "3", .filename = "notes.txt", .mimeType = "text/plain", .size = 0},
+        // No size parameter: the size of the decoded content.
+        {.id = "3", .filename = "notes.txt", .mimeType = "text/plain", .size = 11},
     };
     EXPECT_EQ(message.attachments, expected);
     EXPECT_EQ(mimePartContent(fixture(QStringLiteral("mail/rich.eml")), QStringLiteral("2")), "hello world");
@@ -127,13 +128,30 @@ TEST(MimeMessageParser, RealWorldMailShowsWhatItCarries)
          }},
         {"real-world/text-parts-with-file-names.eml",
          [](const MailMessage& m) {
-             EXPECT_EQ(m.plainText, "Here are my notes.");
+             // The named inline text is read in place and can still be saved.
+             EXPECT_EQ(m.plainText, "Here are my notes.\n\nBuy milk.");
              EXPECT_FALSE(m.html);
              ASSERT_EQ(m.attachments.size(), 2u);
              EXPECT_EQ(m.attachments[0].filename, "notes.txt");
              EXPECT_EQ(m.attachments[0].id, "2");
+             EXPECT_EQ(m.attachments[0].size, 9);
              EXPECT_EQ(m.attachments[1].filename, "page.html");
              EXPECT_EQ(m.attachments[1].mimeType, "text/html");
+         }},
+        {"real-world/inline-text-parts-only.eml",
+         [](const MailMessage& m) {
+             EXPECT_EQ(m.plainText, "The first run failed at step 3.\n\nThe second run passed.");
+             ASSERT_EQ(m.attachments.size(), 3u);
+             EXPECT_EQ(m.attachments[0].filename, "first.log");
+             EXPECT_EQ(m.attachments[0].size, 31);
+             EXPECT_EQ(m.attachments[1].filename, "second.log");
+             EXPECT_EQ(m.attachments[1].size, 22);
+             EXPECT_EQ(m.attachments[2].filename, "kept.txt");
+         }},
+        {"real-world/part-header-without-blank-line.eml",
+         [](const MailMessage& m) {
+             EXPECT_EQ(m.plainText, "The plain text starts right after its header.\r\nSecond line.");
+             EXPECT_TRUE(!m.html || m.html->isEmpty());
          }},
     };
     for (const FallbackCase& c : cases) {
@@ -162,6 +180,9 @@ TEST(MimeMessageParser, ReadsObsoleteDateForms)
         {"Tue, 1 Jul 03 10:52:37 GMT", "2003-07-01T10:52:37Z"},
         {"Thu, 1 Jul 99 10:52 PDT", "1999-07-01T17:52:00Z"},
         {"Tue, 1 Jul 2003 10:52:37 +0200 (CEST)", "2003-07-01T08:52:37Z"},
+        {"01 Jan 2001 00:01+0000", "2001-01-01T00:01:00Z"},
+        {"Mon, 01 Jan 2001 13:45:10-0500", "2001-01-01T18:45:10Z"},
+        {"1 Jan 2001 9:05 GMT", "2001-01-01T09:05:00Z"},
     };
     for (const auto& c : cases) {
         const QByteArray raw = QByteArray("From: a@example.org\r\nSubject: dated\r\nDate: ") + c.header +
