@@ -1,14 +1,12 @@
 #include "main/composer_wiring.h"
 
-#include "ui/app/notice_center.h"
+#include "ui/app/notices.h"
 #include "core/native/file_picker.h"
 #include "services/ai/intelligence_api.h"
 #include "ui/composer/composer_launcher.h"
 #include "ui/composer/session_writing_assistance.h"
 #include "store/contracts/message_store.h"
 #include "main/app_container.h"
-
-#include <QPointer>
 
 namespace fenro {
 
@@ -22,11 +20,10 @@ std::shared_ptr<IntelligenceApi> intelligenceApiFor(const AppContainer& containe
 
 }  // namespace
 
-std::unique_ptr<ComposerLauncher> makeComposerLauncher(AppContainer& container, NoticeCenter& notices)
+std::unique_ptr<ComposerLauncher> makeComposerLauncher(AppContainer& container, std::shared_ptr<Notices> notices)
 {
     // Built on first use and shared by every sheet.
     auto assistance = std::make_shared<std::shared_ptr<WritingAssistanceServices>>();
-    QPointer<NoticeCenter> noticeCenter(&notices);
     return std::make_unique<ComposerLauncher>(ComposerLauncher::Services{
         .mail = [&container] { return container.mailController(); },
         .accountStore = [&container] { return storeRole<AccountStore>(container.messageStore()); },
@@ -36,14 +33,7 @@ std::unique_ptr<ComposerLauncher> makeComposerLauncher(AppContainer& container, 
             const QStringList paths = co_await picker->pickFiles(QStringLiteral("Attach a file"));
             co_return std::vector<QString>(paths.begin(), paths.end());
         },
-        .showNotice =
-            [noticeCenter](QString text, int seconds, QString actionLabel, std::function<void()> action) {
-                if (noticeCenter)
-                    noticeCenter->show({.text = text,
-                                        .actionLabel = actionLabel,
-                                        .action = std::move(action),
-                                        .shownFor = std::chrono::seconds(seconds)});
-            },
+        .notices = std::move(notices),
         .assistance =
             [&container, assistance] {
                 if (!*assistance)

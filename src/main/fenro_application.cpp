@@ -44,7 +44,7 @@ FenroApplication::FenroApplication(AppContainer::Builders builders, NativeServic
       scope_(container_, router_)
 {
     AppScope::install(&scope_);
-    composer_ = makeComposerLauncher(container_, *scope_.notices());
+    composer_ = makeComposerLauncher(container_, scope_.sharedNotices());
     ComposerLauncher::install(composer_.get());
     reader_ = std::make_unique<MessageRoute>(container_, router_, scope_.sharedNotices());
     MessageRoute::install(reader_.get());

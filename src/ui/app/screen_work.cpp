@@ -85,6 +85,11 @@ QCoro::Task<> ScreenWork::guard(QCoro::Task<> task) const
     return guardedVoid(state_, std::move(task));
 }
 
+void ScreenWork::endIfGone() const
+{
+    detail::endIfGone(*state_);
+}
+
 namespace detail {
 
 void endIfGone(const ScreenWork::State& state)

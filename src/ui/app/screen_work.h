@@ -54,6 +54,10 @@ public:
     QCoro::Task<> guard(QCoro::Task<> task) const;
     template <typename T>
     QCoro::Task<T> guard(QCoro::Task<T> task) const;
+    // The same for a step no task wraps (the next event of a stream): ends
+    // the work here when the screen has gone. Call it on a copy of the
+    // screen's runner, which outlives the screen.
+    void endIfGone() const;
 
     // `callback` as a function that does nothing once the screen has gone,
     // for the listeners a screen hands to longer-lived services.

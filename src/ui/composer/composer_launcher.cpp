@@ -20,6 +20,7 @@ QPointer<ComposerLauncher> installedLauncher;
 ComposerLauncher::ComposerLauncher(Services services, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
+    , work_(this, logUi)
 {
 }
 
@@ -52,7 +53,7 @@ ComposerSheetViewModel* ComposerLauncher::open(std::optional<ReplySeed> seed, st
             .mail = services_.mail(),
             .accountStore = services_.accountStore,
             .pickFiles = services_.pickFiles,
-            .showNotice = services_.showNotice,
+            .notices = services_.notices,
             .assistance = services_.assistance ? services_.assistance() : nullptr,
             .clock = services_.clock,
         },
@@ -103,17 +104,15 @@ void ComposerLauncher::openMailtoLink(const MailtoLink& link)
 
 QCoro::Task<> ComposerLauncher::openAnswer(StoredMessage message, DraftKind kind)
 {
-    QPointer<ComposerLauncher> self(this);
     auto mail = services_.mail();
     std::optional<MailMessage> full;
     try {
-        full = co_await mail->fetchOriginal(message);
-    } catch (...) {
+        full = co_await work_.guard(mail->fetchOriginal(message));
+    } catch (const std::exception&) {
         qCInfo(logUi) << "original of" << message.key() << "not fetched:" << currentFailureKind();
         full.reset();  // the answer then quotes the list entry's preview
     }
-    if (self)
-        open(buildReplySeed(full, kind, message, message.accountId), std::nullopt);
+    open(buildReplySeed(full, kind, message, message.accountId), std::nullopt);
 }
 
 void ComposerLauncher::answer(const QString& accountId, const QString& remoteId, const QString& kind)
@@ -126,7 +125,7 @@ void ComposerLauncher::answer(const QString& accountId, const QString& remoteId,
         return candidate.accountId == accountId && candidate.remoteId == remoteId;
     });
     if (message != listed.end())
-        openAnswer(*message, *parsedKind);
+        work_.run("answer", openAnswer(*message, *parsedKind));
 }
 
 }  // namespace fenro

@@ -33,7 +33,7 @@ public:
         std::function<std::shared_ptr<MailController>()> mail{};
         std::function<QCoro::Task<std::shared_ptr<AccountStore>>()> accountStore{};
         std::function<QCoro::Task<std::vector<QString>>()> pickFiles{};
-        std::function<void(QString text, int seconds, QString actionLabel, std::function<void()> action)> showNotice{};
+        std::shared_ptr<Notices> notices{};
         std::function<std::shared_ptr<WritingAssistanceServices>()> assistance{};
         std::shared_ptr<Clock> clock{};
     };
@@ -71,6 +71,7 @@ private:
 
     Services services_;
     QPointer<ComposerSheetViewModel> sheet_;
+    ScreenWork work_;
 };
 
 }  // namespace fenro

@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QPointer>
 
 namespace fenro {
 
@@ -19,12 +18,12 @@ namespace {
 const QString noRecipientText = QStringLiteral("Add at least one recipient.");
 const QString sendingNoticeText = QStringLiteral("Sending in 10 seconds…");
 const QString alreadySentText = QStringLiteral("Already sent");
-constexpr int sendingNoticeSeconds = 10;
-constexpr int failureNoticeSeconds = 5;
+constexpr std::chrono::seconds sendingNoticeTime{10};
+constexpr std::chrono::seconds failureNoticeTime{5};
 
-// Takes the queued send back; when that is too late, says so instead.
-QCoro::Task<> undoSend(std::shared_ptr<MailController> mail, ComposerSheetServices::NoticeShower showNotice,
-                       QString accountId, QString draftId)
+// Takes the queued send back; when that is too late, says so instead. The
+// sheet has gone by then: only its notices are used.
+QCoro::Task<> undoSend(ScreenWork work, std::shared_ptr<MailController> mail, QString accountId, QString draftId)
 {
     bool stopped = false;
     try {
@@ -33,7 +32,7 @@ QCoro::Task<> undoSend(std::shared_ptr<MailController> mail, ComposerSheetServic
         qCWarning(logOutbox) << "undo of a send failed:" << currentFailureKind();
     }
     if (!stopped)
-        showNotice(alreadySentText, failureNoticeSeconds, {}, {});
+        work.notify({.text = alreadySentText, .shownFor = failureNoticeTime});
 }
 
 QString joined(const std::vector<QString>& addresses)
@@ -72,7 +71,9 @@ ComposerSheetViewModel::ComposerSheetViewModel(ComposerSheetServices services, s
     , services_(std::move(services))
     , seed_(std::move(seed))
     , draft_(seed_ ? std::nullopt : std::move(draft))
+    , work_(this, logUi)
 {
+    work_.setNotices(services_.notices);
     draftId_ = draft_ ? draft_->id : newDraftId(*services_.clock);
     if (draft_) {
         to_ = joined(draft_->to);
@@ -94,10 +95,7 @@ ComposerSheetViewModel::ComposerSheetViewModel(ComposerSheetServices services, s
                                       WritingAssistant::Sheet{
                                           .body = [this] { return body_; },
                                           .setError = [this](std::optional<QString> text) { setError(std::move(text)); },
-                                          .showNotice = [this](QString text, int seconds) {
-                                              if (services_.showNotice)
-                                                  services_.showNotice(std::move(text), seconds, {}, {});
-                                          },
+                                          .notices = services_.notices,
                                       },
                                       this);
     if (services_.assistance)
@@ -217,7 +215,7 @@ LocalDraft ComposerSheetViewModel::editorState(const QString& status) const
 
 void ComposerSheetViewModel::start()
 {
-    selectInitialAccount();
+    work_.run("sender choice", selectInitialAccount());
     assistant_->loadCustomActions();
 }
 
@@ -234,17 +232,14 @@ QCoro::Task<> ComposerSheetViewModel::selectInitialAccount()
 
 QCoro::Task<> ComposerSheetViewModel::selectAccount(QString accountId)
 {
-    QPointer<ComposerSheetViewModel> self(this);
     std::optional<QString> signature;
     try {
-        auto accounts = co_await services_.accountStore();
-        signature = co_await accounts->signatureOf(accountId);
-    } catch (...) {
+        auto accounts = co_await work_.guard(services_.accountStore());
+        signature = co_await work_.guard(accounts->signatureOf(accountId));
+    } catch (const std::exception&) {
         qCWarning(logUi) << "signature of account" << accountId << "not read:" << currentFailureKind();
         co_return;  // the sender stays as it was
     }
-    if (!self)
-        co_return;
     fromAccount_ = accountId;
     signature_ = signature;
     emit accountChanged();
@@ -255,9 +250,8 @@ QCoro::Task<> ComposerSheetViewModel::attachFiles()
 {
     if (!services_.pickFiles || sending_)
         co_return;
-    QPointer<ComposerSheetViewModel> self(this);
-    const auto picked = co_await services_.pickFiles();
-    if (!self || picked.empty())
+    const auto picked = co_await work_.guard(services_.pickFiles());
+    if (picked.empty())
         co_return;
     setError(std::nullopt);
     for (const QString& path : picked) {
@@ -278,16 +272,14 @@ QCoro::Task<> ComposerSheetViewModel::sendMessage()
     setSending(true);
     setError(std::nullopt);
     const LocalDraft snapshot = editorState(vocabulary::draftStatus::draft);
-    QPointer<ComposerSheetViewModel> self(this);
     auto mail = services_.mail;
     std::optional<QString> failure;
     try {
-        co_await mail->sendLater(snapshot);
+        co_await work_.guard(mail->sendLater(snapshot));
     } catch (const std::exception& refused) {
+        qCWarning(logOutbox) << "send of draft" << snapshot.id << "not queued:" << currentFailureKind();
         failure = fenro::errorText(refused);
     }
-    if (!self)
-        co_return;
     if (failure) {
         setSending(false);
         if (open_) {
@@ -295,9 +287,8 @@ QCoro::Task<> ComposerSheetViewModel::sendMessage()
             co_return;
         }
         // Dismissed while the send was under way: keep the text as a draft.
-        co_await settleDismissedDraft();
-        if (self)
-            emit finished();
+        co_await work_.guard(settleDismissedDraft());
+        emit finished();
         co_return;
     }
     sent_ = true;
@@ -310,11 +301,11 @@ QCoro::Task<> ComposerSheetViewModel::sendMessage()
 
 void ComposerSheetViewModel::offerUndo(const LocalDraft& queued)
 {
-    if (!services_.showNotice)
-        return;
-    services_.showNotice(sendingNoticeText, sendingNoticeSeconds, QStringLiteral("Undo"),
-                         [mail = services_.mail, showNotice = services_.showNotice, accountId = queued.accountId,
-                          draftId = queued.id] { undoSend(mail, showNotice, accountId, draftId); });
+    work_.notify({.text = sendingNoticeText,
+                  .actionLabel = QStringLiteral("Undo"),
+                  .action = [work = work_, mail = services_.mail, accountId = queued.accountId,
+                             draftId = queued.id] { undoSend(work, mail, accountId, draftId); },
+                  .shownFor = sendingNoticeTime});
 }
 
 bool ComposerSheetViewModel::editorEmpty() const
@@ -343,16 +334,15 @@ QCoro::Task<> ComposerSheetViewModel::dismiss()
     // A send under way settles the draft itself.
     if (sent_ || sending_)
         co_return;
-    QPointer<ComposerSheetViewModel> self(this);
-    co_await settleDismissedDraft();
-    if (self)
-        emit finished();
+    co_await work_.guard(settleDismissedDraft());
+    emit finished();
 }
 
 QCoro::Task<> ComposerSheetViewModel::settleDismissedDraft()
 {
     auto mail = services_.mail;
-    auto showNotice = services_.showNotice;
+    const ScreenWork work = work_;
+    const QString draftId = draftId_;
     const auto opened = draft_;
     std::optional<QString> failure;
     try {
@@ -369,10 +359,11 @@ QCoro::Task<> ComposerSheetViewModel::settleDismissedDraft()
             editorState(wasOutbox ? vocabulary::draftStatus::outbox : vocabulary::draftStatus::draft);
         co_await mail->saveEditorDraft(snapshot);
     } catch (const std::exception& refused) {
+        qCWarning(logUi) << "draft" << draftId << "not settled:" << currentFailureKind();
         failure = fenro::errorText(refused);
     }
-    if (failure && showNotice)
-        showNotice(QStringLiteral("Could not save the draft: ") + *failure, failureNoticeSeconds, {}, {});
+    if (failure)
+        work.notify({.text = QStringLiteral("Could not save the draft: ") + *failure, .shownFor = failureNoticeTime});
 }
 
 void ComposerSheetViewModel::setError(std::optional<QString> text)
@@ -404,12 +395,12 @@ void ComposerSheetViewModel::showBcc()
 void ComposerSheetViewModel::chooseAccount(const QString& accountId)
 {
     if (accounts_.contains(accountId))
-        selectAccount(accountId);
+        work_.run("sender choice", selectAccount(accountId));
 }
 
 void ComposerSheetViewModel::attach()
 {
-    attachFiles();
+    work_.run("file pick", attachFiles());
 }
 
 void ComposerSheetViewModel::attachDropped(const QList<QUrl>& urls)
@@ -439,12 +430,12 @@ void ComposerSheetViewModel::removeAttachment(int index)
 
 void ComposerSheetViewModel::send()
 {
-    sendMessage();
+    work_.run("send", sendMessage());
 }
 
 void ComposerSheetViewModel::close()
 {
-    dismiss();
+    work_.run("dismissal", dismiss());
 }
 
 void ComposerSheetViewModel::useSuggestion()

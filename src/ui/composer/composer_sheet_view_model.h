@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "ui/app/screen_work.h"
 #include "mail/composing/reply_seed.h"
 #include "ui/composer/writing_assistant.h"
 #include "store/records/local_draft.h"
@@ -28,10 +29,8 @@ struct ComposerSheetServices {
     std::function<QCoro::Task<std::shared_ptr<AccountStore>>()> accountStore{};
     // The file picker: any number of local paths, none when the user gave up.
     std::function<QCoro::Task<std::vector<QString>>()> pickFiles{};
-    // Shows a floating notice for `seconds`, with at most one action.
-    using NoticeShower =
-        std::function<void(QString text, int seconds, QString actionLabel, std::function<void()> action)>;
-    NoticeShower showNotice{};
+    // Where the sheet's notices go.
+    std::shared_ptr<Notices> notices{};
     // Empty when writing assistance is not available.
     std::shared_ptr<WritingAssistanceServices> assistance{};
     std::shared_ptr<Clock> clock{};
@@ -176,6 +175,7 @@ private:
     bool sent_ = false;
     bool open_ = true;
     std::optional<QString> errorText_;
+    ScreenWork work_;
     WritingAssistant* assistant_ = nullptr;
 };
 

@@ -5,8 +5,6 @@
 #include "core/logging/log.h"
 #include "mail/controller/mail_controller.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <utility>
 #include <stdexcept>
@@ -43,13 +41,14 @@ QString draftRowSubtitle(const LocalDraft& draft)
 }
 
 DraftsViewModel::DraftsViewModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : DraftsViewModel(Services{}, parent)
 {
 }
 
 DraftsViewModel::DraftsViewModel(Services services, QObject* parent)
     : QAbstractListModel(parent)
     , services_(std::move(services))
+    , work_(this, logUi)
 {
 }
 
@@ -111,7 +110,6 @@ QHash<int, QByteArray> DraftsViewModel::roleNames() const
 
 QCoro::Task<> DraftsViewModel::load()
 {
-    QPointer<DraftsViewModel> self(this);
     loading_ = true;
     emit loadingChanged();
     std::vector<LocalDraft> loaded;
@@ -119,14 +117,12 @@ QCoro::Task<> DraftsViewModel::load()
         if (!services_.mail)
             throw std::logic_error("no mail controller");
         auto mail = services_.mail();
-        co_await mail->ensureRestored();
-        loaded = co_await mail->allDrafts();
-    } catch (...) {
+        co_await work_.guard(mail->ensureRestored());
+        loaded = co_await work_.guard(mail->allDrafts());
+    } catch (const std::exception&) {
         qCWarning(logUi) << "drafts not loaded:" << currentFailureKind();
         loaded.clear();  // a failed load shows the empty page
     }
-    if (!self)
-        co_return;
     std::stable_partition(loaded.begin(), loaded.end(), isOutbox);
     show(std::move(loaded));
     loading_ = false;
@@ -172,21 +168,19 @@ QCoro::Task<> DraftsViewModel::deleteDraft(int row)
     const LocalDraft* draft = at(row);
     if (!draft || !services_.mail)
         co_return;
-    QPointer<DraftsViewModel> self(this);
     const LocalDraft doomed = *draft;
     try {
-        co_await services_.mail()->deleteEditorDraft(doomed.accountId, doomed.id);
-    } catch (...) {
+        co_await work_.guard(services_.mail()->deleteEditorDraft(doomed.accountId, doomed.id));
+    } catch (const std::exception&) {
         qCWarning(logUi) << "draft" << doomed.id << "not deleted:" << currentFailureKind();
         co_return;  // the list stays as it was
     }
-    if (self)
-        co_await load();
+    co_await load();
 }
 
 void DraftsViewModel::reload()
 {
-    load();
+    work_.run("drafts load", load());
 }
 
 void DraftsViewModel::openDraft(int row)
@@ -194,15 +188,12 @@ void DraftsViewModel::openDraft(int row)
     const LocalDraft* draft = at(row);
     if (!draft || !services_.openDraft)
         return;
-    services_.openDraft(*draft, [self = QPointer<DraftsViewModel>(this)] {
-        if (self)
-            self->reload();
-    });
+    services_.openDraft(*draft, work_.whileOpen([this] { reload(); }));
 }
 
 void DraftsViewModel::remove(int row)
 {
-    deleteDraft(row);
+    work_.run("draft deletion", deleteDraft(row));
 }
 
 }  // namespace fenro

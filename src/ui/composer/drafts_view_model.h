@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/app/screen_work.h"
 #include "ui/composer/composer_launcher.h"
 #include "store/records/local_draft.h"
 
@@ -79,6 +80,7 @@ private:
 
     Services services_;
     QPointer<ComposerLauncher> composer_;
+    ScreenWork work_;
     bool loading_ = false;
     std::vector<LocalDraft> drafts_;
 };

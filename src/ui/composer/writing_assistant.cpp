@@ -4,7 +4,6 @@
 #include "net/network_exception.h"
 #include "services/platform/api_exception.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 namespace fenro {
@@ -18,7 +17,7 @@ const QString localUnreachableText = QStringLiteral("The local model is unreacha
 const QString tooManyActionsText = QStringLiteral("You can save up to 10 custom actions.");
 const QString actionNotSavedText = QStringLiteral("Could not save the action. Are you online?");
 const QString actionSavedText = QStringLiteral("Action saved to your account.");
-constexpr int actionSavedSeconds = 4;
+constexpr std::chrono::seconds actionSavedTime{4};
 constexpr int localTokenCap = 1024;
 
 const QString builtInPrefix = QStringLiteral("builtin:");
@@ -53,7 +52,9 @@ WritingAssistant::WritingAssistant(std::shared_ptr<WritingAssistanceServices> se
     : QObject(parent)
     , services_(std::move(services))
     , sheet_(std::move(sheet))
+    , work_(this, logAi)
 {
+    work_.setNotices(sheet_.notices);
 }
 
 WritingAssistant::~WritingAssistant()
@@ -96,17 +97,16 @@ QCoro::Task<> WritingAssistant::loadCustomActions()
 {
     if (!signedIn())
         co_return;
-    QPointer<WritingAssistant> self(this);
     auto services = services_;
     std::vector<ComposeActionSpec> loaded;
     try {
-        for (const auto& json : co_await services->composeActions())
+        for (const auto& json : co_await work_.guard(services->composeActions()))
             loaded.push_back(ComposeActionSpec::fromJson(json));
-    } catch (...) {
+    } catch (const std::exception&) {
         qCWarning(logAi) << "compose actions not loaded:" << currentFailureKind();
         co_return;  // the menu then offers the built-in actions only
     }
-    if (!self || !open_)
+    if (!open_)
         co_return;
     customActions_ = std::move(loaded);
     emit changed();
@@ -188,18 +188,20 @@ QCoro::AsyncGenerator<SseEvent> WritingAssistant::remoteStream(const Run& run, Q
 
 QCoro::Task<> WritingAssistant::runRemotely(Run run, QString content)
 {
-    QPointer<WritingAssistant> self(this);
+    // The stream's steps are no tasks: each is checked against this copy of the runner.
+    const ScreenWork work = work_;
     auto services = services_;
     const int number = beginRun(run.name);
     cancelToken_ = CancelToken();
     try {
-        QString token = co_await services->intelligenceAccessToken();
-        auto provider = co_await services->personalProviderForRequest();
-        if (!self || !current(number))
+        QString token = co_await work.guard(services->intelligenceAccessToken());
+        auto provider = co_await work.guard(services->personalProviderForRequest());
+        if (!current(number))
             co_return;
         auto events = remoteStream(run, std::move(token), std::move(provider), content);
         for (auto event = co_await events.begin(); event != events.end(); co_await ++event) {
-            if (!self || !current(number))
+            work.endIfGone();
+            if (!current(number))
                 co_return;
             if (const auto* delta = std::get_if<SseDelta>(&*event))
                 appendSuggestion(delta->text);
@@ -208,22 +210,27 @@ QCoro::Task<> WritingAssistant::runRemotely(Run run, QString content)
             else if (const auto* failure = std::get_if<SseError>(&*event))
                 sheet_.setError(failure->message);
         }
-        if (!self || !current(number))
+        work.endIfGone();
+        if (!current(number))
             co_return;
-        co_await services->refreshAccount();
+        co_await work.guard(services->refreshAccount());
     } catch (const ApiException& failure) {
-        if (self && current(number))
+        work.endIfGone();
+        qCWarning(logAi) << "assistance refused:" << failure.httpStatus();
+        if (current(number))
             sheet_.setError(failure.message());
     } catch (const NetworkException& failure) {
-        if (self && current(number) && !failure.isCancellation())
+        work.endIfGone();
+        qCWarning(logAi) << "assistance unreachable:" << currentFailureKind();
+        if (current(number) && !failure.isCancellation())
             sheet_.setError(serviceUnreachableText);
+    } catch (const ScreenGone&) {
+        throw;
     } catch (...) {
-        if (self)
-            finishRun(number);
+        finishRun(number);
         throw;
     }
-    if (self)
-        finishRun(number);
+    finishRun(number);
 }
 
 QCoro::Task<> WritingAssistant::runLocally(Run run, QString content, AiSettings settings)
@@ -232,7 +239,7 @@ QCoro::Task<> WritingAssistant::runLocally(Run run, QString content, AiSettings 
         sheet_.setError(noLocalModelText);
         co_return;
     }
-    QPointer<WritingAssistant> self(this);
+    const ScreenWork work = work_;
     auto services = services_;
     const int number = beginRun(run.name);
     const LocalPrompt prompt = run.localPrompt(content);
@@ -244,24 +251,33 @@ QCoro::Task<> WritingAssistant::runLocally(Run run, QString content, AiSettings 
                                                                        .numPredict = localTokenCap,
                                                                    });
         for (auto event = co_await events.begin(); event != events.end(); co_await ++event) {
-            if (!self || !current(number))
+            work.endIfGone();
+            if (!current(number))
                 co_return;
             if (const auto* delta = std::get_if<LocalDelta>(&*event))
                 appendSuggestion(delta->response);
             else if (const auto* failure = std::get_if<LocalFailed>(&*event))
                 sheet_.setError(failure->message);
         }
+    } catch (const ScreenGone&) {
+        throw;
     } catch (...) {
-        if (self && current(number))
+        work.endIfGone();
+        qCWarning(logAi) << "local model unreachable:" << currentFailureKind();
+        if (current(number))
             sheet_.setError(localUnreachableText);
     }
-    if (self)
-        finishRun(number);
+    finishRun(number);
 }
 
 void WritingAssistant::improve()
 {
-    improveWriting();
+    work_.run("improve writing", improveWriting(), showOnErrorLine());
+}
+
+ScreenWork::FailureShower WritingAssistant::showOnErrorLine()
+{
+    return [this](const QString& reason) { sheet_.setError(reason); };
 }
 
 void WritingAssistant::choose(const QString& value)
@@ -274,7 +290,7 @@ void WritingAssistant::choose(const QString& value)
     if (!action)
         action = actionAt(customActions_, value, customPrefix);
     if (action)
-        runAction(*action);
+        work_.run("compose action", runAction(*action), showOnErrorLine());
 }
 
 void WritingAssistant::cancel()
@@ -334,7 +350,7 @@ void WritingAssistant::setDialogError(const QString& text)
 
 void WritingAssistant::saveNewAction(const QString& name, const QString& instruction)
 {
-    saveAction(name, instruction);
+    work_.run("compose action save", saveAction(name, instruction), showOnErrorLine());
 }
 
 QCoro::Task<> WritingAssistant::saveAction(QString name, QString instruction)
@@ -350,21 +366,21 @@ QCoro::Task<> WritingAssistant::saveAction(QString name, QString instruction)
         setDialogError(actionNotSavedText);
         co_return;
     }
-    QPointer<WritingAssistant> self(this);
     auto services = services_;
     savingAction_ = true;
     emit dialogChanged();
     std::optional<QString> failure;
     std::optional<ComposeActionSpec> saved;
     try {
-        saved = ComposeActionSpec::fromJson(co_await services->createComposeAction(instruction.trimmed(), name.trimmed()));
+        saved = ComposeActionSpec::fromJson(
+            co_await work_.guard(services->createComposeAction(instruction.trimmed(), name.trimmed())));
     } catch (const ApiException& refused) {
+        qCWarning(logAi) << "compose action refused:" << refused.httpStatus();
         failure = refused.message();
-    } catch (...) {
+    } catch (const std::exception&) {
+        qCWarning(logAi) << "compose action not saved:" << currentFailureKind();
         failure = actionNotSavedText;
     }
-    if (!self)
-        co_return;
     savingAction_ = false;
     if (failure) {
         setDialogError(*failure);
@@ -373,7 +389,7 @@ QCoro::Task<> WritingAssistant::saveAction(QString name, QString instruction)
     customActions_.push_back(*saved);
     closeNewActionDialog();
     emit changed();
-    sheet_.showNotice(actionSavedText, actionSavedSeconds);
+    work_.notify({.text = actionSavedText, .shownFor = actionSavedTime});
 }
 
 void WritingAssistant::sheetClosed()

@@ -3,6 +3,7 @@
 #include "net/cancel_token.h"
 #include "services/ai/local_prompts.h"
 #include "mail/composing/compose_action_spec.h"
+#include "ui/app/screen_work.h"
 #include "ui/composer/writing_assistance_services.h"
 
 #include <QCoro/QCoroTask>
@@ -39,8 +40,8 @@ public:
     struct Sheet {
         std::function<QString()> body{};
         std::function<void(std::optional<QString>)> setError{};
-        // Shows a floating notice for the given number of seconds.
-        std::function<void(QString text, int seconds)> showNotice{};
+        // Where the assistant's notices go.
+        std::shared_ptr<Notices> notices{};
     };
 
     // `services` may be empty: the assistance then behaves as signed out.
@@ -108,8 +109,12 @@ private:
     void setDialogError(const QString& text);
     bool signedIn() const;
 
+    // Shows a failure of the assistant's work on the sheet's error line.
+    ScreenWork::FailureShower showOnErrorLine();
+
     std::shared_ptr<WritingAssistanceServices> services_;
     Sheet sheet_;
+    ScreenWork work_;
     bool open_ = true;
     bool busy_ = false;
     QString runningName_ = QStringLiteral("Improving");

@@ -4,13 +4,11 @@
 #include "ui/app/app_scope.h"
 #include "ui/app/screen_services.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace fenro {
 
-CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : ScopedViewModel(parent) {}
+CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : ScopedViewModel(parent, logSearch) {}
 
 void CommandPaletteViewModel::bindScope(AppScope& scope)
 {
@@ -38,23 +36,16 @@ void CommandPaletteViewModel::setText(const QString& text)
         return;
     }
     if (search_)
-        run(text, parsed.query);
+        // A failed search leaves the rows of the last one; the palette has no
+        // room for an error and the next keystroke asks again.
+        work().runQuietly("palette search", run(text, parsed.query));
 }
 
 QCoro::Task<> CommandPaletteViewModel::run(QString text, MessageQuery query)
 {
-    QPointer<CommandPaletteViewModel> self(this);
     const SearchFunction search = search_;
-    std::vector<FoundMessage> found;
-    try {
-        found = co_await search(query, maxResults);
-    } catch (const std::exception&) {
-        // A failed search leaves the rows of the last one; the palette has no
-        // room for an error and the next keystroke asks again.
-        qCWarning(logSearch) << "palette search failed:" << currentFailureKind();
-        co_return;
-    }
-    if (!self || !isOpen_ || lastText_ != text)
+    std::vector<FoundMessage> found = co_await work().guard(search(query, maxResults));
+    if (!isOpen_ || lastText_ != text)
         co_return;
     if (found.size() > static_cast<std::size_t>(maxResults))
         found.resize(maxResults);

@@ -1,11 +1,7 @@
 #include "ui/search/search_view_model.h"
 
-#include "core/logging/error_text.h"
-
 #include "ui/app/app_scope.h"
 #include "ui/app/screen_services.h"
-
-#include <QPointer>
 
 namespace fenro {
 
@@ -43,7 +39,7 @@ void SearchViewModel::setText(const QString& text)
     query_ = parsed.query;
     limit_ = searchPageSize;
     setStatus(QStringLiteral("searching"));
-    run(query_, limit_, asked);
+    runSearch(asked);
 }
 
 QString SearchViewModel::countText() const
@@ -65,7 +61,7 @@ void SearchViewModel::loadMore()
     if (!canLoadMore())
         return;
     limit_ += searchPageSize;
-    run(query_, limit_, ++generation_);
+    runSearch(++generation_);
 }
 
 void SearchViewModel::open(int row)
@@ -75,24 +71,26 @@ void SearchViewModel::open(int row)
     open_(results_.messages()[static_cast<std::size_t>(row)], results_.matched());
 }
 
+void SearchViewModel::runSearch(quint64 asked)
+{
+    work().run("search", run(query_, limit_, asked), [this, asked](const QString& reason) {
+        if (asked != generation_)
+            return;
+        results_.setResults({}, {});
+        error_ = QStringLiteral("Could not search: ") + reason;
+        setStatus(QStringLiteral("empty"));
+    });
+}
+
 QCoro::Task<> SearchViewModel::run(MessageQuery query, int limit, quint64 asked)
 {
-    QPointer<SearchViewModel> self(this);
     const SearchFunction search = search_;
-    try {
-        auto found = co_await search(query, limit);
-        if (!self || asked != generation_)
-            co_return;
-        const bool none = found.empty();
-        results_.setResults(std::move(found), matchedTexts(query));
-        setStatus(none ? QStringLiteral("empty") : QStringLiteral("results"));
-    } catch (const std::exception& failure) {
-        if (!self || asked != generation_)
-            co_return;
-        results_.setResults({}, {});
-        error_ = QStringLiteral("Could not search: ") + errorText(failure);
-        setStatus(QStringLiteral("empty"));
-    }
+    auto found = co_await work().guard(search(query, limit));
+    if (asked != generation_)
+        co_return;
+    const bool none = found.empty();
+    results_.setResults(std::move(found), matchedTexts(query));
+    setStatus(none ? QStringLiteral("empty") : QStringLiteral("results"));
 }
 
 void SearchViewModel::setStatus(const QString& status)

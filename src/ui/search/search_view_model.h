@@ -56,6 +56,8 @@ signals:
     void statusChanged();
 
 private:
+    // Starts a search; an answer for an older `asked` than the latest is dropped.
+    void runSearch(quint64 asked);
     QCoro::Task<> run(MessageQuery query, int limit, quint64 asked);
     void setStatus(const QString& status);
 

@@ -1,17 +1,17 @@
 #include "ui/shell/abandoned_changes_view_model.h"
 
-#include "ui/app/notice_center.h"
 #include "ui/app/screen_services.h"
-#include "core/logging/error_text.h"
+#include "core/logging/log.h"
 #include "mail/controller/mail_controller.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <optional>
 
 namespace fenro {
 namespace {
+
+const QString changeFailurePrefix = QStringLiteral("Could not change the message: ");
 
 // The action, as the sentence "Could not … on the server" names it.
 QString actionText(const QString& operation)
@@ -29,22 +29,9 @@ QString actionText(const QString& operation)
     return texts.value(operation, QStringLiteral("change a message"));
 }
 
-// Runs a retry or a discard; a failure is shown as a notice.
-QCoro::Task<> settle(QCoro::Task<> task, QPointer<AppScope> scope)
-{
-    std::optional<QString> failure;
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
-    if (failure && scope)
-        scope->notices()->show(QStringLiteral("Could not change the message: ") + *failure);
-}
-
 }  // namespace
 
-AbandonedChangesViewModel::AbandonedChangesViewModel(QObject* parent) : QObject(parent) {}
+AbandonedChangesViewModel::AbandonedChangesViewModel(QObject* parent) : QObject(parent), work_(this, logUi) {}
 
 void AbandonedChangesViewModel::setScope(AppScope* scope)
 {
@@ -53,6 +40,7 @@ void AbandonedChangesViewModel::setScope(AppScope* scope)
     if (scope_)
         scope_->disconnect(this);
     scope_ = scope;
+    work_.setNotices(scope_ ? scope_->sharedNotices() : nullptr);
     if (scope_) {
         watchMail();
         connect(scope_, &AppScope::mailControllerReplaced, this, &AbandonedChangesViewModel::watchMail);
@@ -105,7 +93,8 @@ void AbandonedChangesViewModel::retry()
         return;
     const AbandonedChange change = takeFirst();
     const auto controller = scope_->services().mailController();
-    settle(controller->retryOperation(change.accountId, change.operationId), scope_);
+    work_.run("abandoned change retry", controller->retryOperation(change.accountId, change.operationId),
+              changeFailurePrefix);
 }
 
 void AbandonedChangesViewModel::discard()
@@ -114,7 +103,8 @@ void AbandonedChangesViewModel::discard()
         return;
     const AbandonedChange change = takeFirst();
     const auto controller = scope_->services().mailController();
-    settle(controller->discardOperation(change.accountId, change.operationId), scope_);
+    work_.run("abandoned change discard", controller->discardOperation(change.accountId, change.operationId),
+              changeFailurePrefix);
 }
 
 }  // namespace fenro

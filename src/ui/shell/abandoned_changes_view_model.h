@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/app/app_scope.h"
+#include "ui/app/screen_work.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -50,6 +51,7 @@ private:
     AbandonedChange takeFirst();
 
     QPointer<AppScope> scope_;
+    ScreenWork work_;
     std::vector<AbandonedChange> changes_;
 };
 

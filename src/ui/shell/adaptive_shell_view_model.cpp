@@ -196,7 +196,7 @@ void AdaptiveShellViewModel::openHelp()
     const QString address = QString::fromUtf8(build_config::supportEmail);
     const auto launcher = scope_->services().urlLauncher();
     if (!launcher || !launcher->open(QUrl(QStringLiteral("mailto:") + address)))
-        scope_->notices()->show(helpUnavailableText.arg(address));
+        scope_->notices()->show(Notice{.text = helpUnavailableText.arg(address)});
 }
 
 }  // namespace fenro

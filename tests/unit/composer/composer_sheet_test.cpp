@@ -1,5 +1,6 @@
 #include "fakes/failing_store_roles.h"
 #include "fakes/fake_writing_assistance.h"
+#include "fakes/recording_notices.h"
 #include "mail/composing/attachment_chip_name.h"
 #include "ui/composer/composer_sheet_view_model.h"
 #include "support/qt_printers.h"
@@ -17,12 +18,6 @@ namespace {
 using test::runTask;
 using namespace std::chrono_literals;
 
-struct Notice {
-    QString text;
-    int seconds = 0;
-    QString actionLabel;
-    std::function<void()> action;
-};
 
 class ComposerSheetTest : public testing::Test {
 protected:
@@ -31,7 +26,8 @@ protected:
     std::shared_ptr<test::FailingAccountStore> accountStore = std::make_shared<test::FailingAccountStore>(mail.store);
     std::shared_ptr<test::FakeWritingAssistance> assistance = std::make_shared<test::FakeWritingAssistance>();
     std::vector<QString> picked;
-    std::vector<Notice> notices;
+    std::shared_ptr<test::RecordingNotices> recordedNotices = std::make_shared<test::RecordingNotices>();
+    std::vector<Notice>& notices = recordedNotices->shown;
 
     std::unique_ptr<ComposerSheetViewModel> open(std::optional<ReplySeed> seed = {},
                                                  std::optional<LocalDraft> draft = {})
@@ -43,10 +39,7 @@ protected:
                     co_return std::shared_ptr<AccountStore>(accountStore);
                 },
                 .pickFiles = [this]() -> QCoro::Task<std::vector<QString>> { co_return std::vector<QString>(picked); },
-                .showNotice =
-                    [this](QString text, int seconds, QString label, std::function<void()> action) {
-                        notices.push_back({text, seconds, label, std::move(action)});
-                    },
+                .notices = recordedNotices,
                 .assistance = assistance,
                 .clock = mail.clock,
             },
@@ -323,7 +316,7 @@ TEST_F(ComposerSheetTest, SendingQueuesTheMessageAndUndoBringsItBackIntact)
     EXPECT_EQ(outbox[0].bcc, std::vector<QString>{QStringLiteral("boss@z.test")});
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].text, QStringLiteral("Sending in 10 seconds…"));
-    EXPECT_EQ(notices[0].seconds, 10);
+    EXPECT_EQ(notices[0].shownFor, 10s);
     EXPECT_EQ(notices[0].actionLabel, QStringLiteral("Undo"));
 
     // Dismissing after the send saves nothing over the outbox entry.

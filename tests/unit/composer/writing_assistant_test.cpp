@@ -1,5 +1,6 @@
 #include "net/network_exception.h"
 #include "fakes/fake_writing_assistance.h"
+#include "fakes/recording_notices.h"
 #include "services/platform/api_exception.h"
 #include "services/ai/local_prompts.h"
 #include "ui/composer/writing_assistant.h"
@@ -26,12 +27,12 @@ protected:
     std::shared_ptr<FakeWritingAssistance> services = std::make_shared<FakeWritingAssistance>();
     QString body = QStringLiteral("  Hi Ann,\nsee you at noon.  \n");
     std::optional<QString> error;
-    std::vector<std::pair<QString, int>> notices;
+    std::shared_ptr<test::RecordingNotices> recordedNotices = std::make_shared<test::RecordingNotices>();
+    std::vector<Notice>& notices = recordedNotices->shown;
     WritingAssistant assistant{services, WritingAssistant::Sheet{
                                              .body = [this] { return body; },
                                              .setError = [this](std::optional<QString> text) { error = text; },
-                                             .showNotice = [this](QString text,
-                                                                  int seconds) { notices.emplace_back(text, seconds); },
+                                             .notices = recordedNotices,
                                          }};
 
     void streamDeltas(std::initializer_list<const char*> pieces)
@@ -86,7 +87,7 @@ TEST_F(WritingAssistantTest, WithoutAnyServicesTheAssistanceActsSignedOut)
     WritingAssistant unwired{nullptr, WritingAssistant::Sheet{
                                           .body = [] { return QStringLiteral("Text"); },
                                           .setError = [this](std::optional<QString> text) { error = text; },
-                                          .showNotice = {},
+                                          .notices = {},
                                       }};
     runTask(unwired.improveWriting());
     EXPECT_EQ(error, notSignedIn);
@@ -384,7 +385,9 @@ TEST_F(WritingAssistantTest, SavingAnActionTrimsItAddsItToTheMenuAndSaysSo)
     EXPECT_FALSE(assistant.dialogOpen());
     ASSERT_EQ(assistant.customActions().size(), 1u);
     EXPECT_EQ(assistant.customActions()[0].id, QStringLiteral("a9"));
-    EXPECT_EQ(notices, (std::vector<std::pair<QString, int>>{{QStringLiteral("Action saved to your account."), 4}}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, QStringLiteral("Action saved to your account."));
+    EXPECT_EQ(notices[0].shownFor, std::chrono::seconds(4));
 }
 
 TEST_F(WritingAssistantTest, AFailedSaveKeepsTheDialogOpenWithTheReason)
