@@ -27,6 +27,8 @@ const std::map<QString, std::set<QString>>& commandOptions()
         {QStringLiteral("accept"), {"domain"}},
         {QStringLiteral("block"), {"domain"}},
         {QStringLiteral("send"), {"account", "to", "cc", "subject"}},
+        {QStringLiteral("unsubscribe"), {}},
+        {QStringLiteral("reply-invite"), {"comment"}},
     };
     return options;
 }
@@ -53,6 +55,7 @@ void declareOptions(QCommandLineParser& parser)
         {"to", "Recipients, separated by commas.", "ADDRESSES"},
         {"cc", "Copy recipients, separated by commas.", "ADDRESSES"},
         {"subject", "Subject line.", "TEXT"},
+        {"comment", "A note sent with the answer.", "TEXT"},
         {"domain", "Decide for the sender's whole domain."},
     });
 }
@@ -127,7 +130,14 @@ void checkWords(const CommandLine& line)
             throw UsageError(QStringLiteral("discover needs one ADDRESS."));
         return;
     }
-    const bool wantsOneWord = line.command == "show" || line.command == "accept" || line.command == "block";
+    if (line.command == "reply-invite") {
+        static const QStringList answers{QStringLiteral("accept"), QStringLiteral("tentative"), QStringLiteral("decline")};
+        if (line.words.size() != 2 || !line.words.first().contains('/') || !answers.contains(line.words.last()))
+            throw UsageError(QStringLiteral("reply-invite needs ACCOUNT/REMOTE_ID and accept, tentative or decline."));
+        return;
+    }
+    const bool wantsOneWord = line.command == "show" || line.command == "accept" || line.command == "block"
+        || line.command == "unsubscribe";
     const bool wantsWords = line.command == "search" || wantsOneWord;
     if (!wantsWords && !line.words.isEmpty())
         throw UsageError(QStringLiteral("%1 takes no arguments, not \"%2\".").arg(line.command, line.words.join(' ')));
@@ -166,6 +176,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     line.to = parser.value("to");
     line.cc = parser.value("cc");
     line.subject = parser.value("subject");
+    line.comment = parser.value("comment");
     line.wholeDomain = parser.isSet("domain");
     if (line.command == "send" && line.to.trimmed().isEmpty())
         throw UsageError(QStringLiteral("send needs --to."));
@@ -230,6 +241,12 @@ QString usageText()
         "  accept ACCOUNT/REMOTE_ID [--domain]\n"
         "  block ACCOUNT/REMOTE_ID [--domain]\n"
         "      Decides a screened message's sender (or its whole domain) for later mail.\n"
+        "  unsubscribe ACCOUNT/REMOTE_ID Leaves the mailing list the message came through: by\n"
+        "                                the list's one-click request or its unsubscribe\n"
+        "                                address; a list that offers only a web page has\n"
+        "                                it printed, to open yourself.\n"
+        "  reply-invite ACCOUNT/REMOTE_ID accept|tentative|decline [--comment TEXT]\n"
+        "      Answers the meeting invitation the message carries, to its organiser.\n"
         "  send --to ADDRESSES [--cc ADDRESSES] [--subject TEXT] [--account ADDRESS]\n"
         "      Sends standard input as the body; a message that cannot be sent stays in\n"
         "      the outbox and goes with the next sync.\n"

@@ -39,7 +39,8 @@ struct CommandLine {
     bool help = false;
     QString command{};
     // The words after the command: the query of `search`, the message of
-    // `show`, `accept` and `block`.
+    // `show`, `accept`, `block` and `unsubscribe`, the message and the answer
+    // of `reply-invite`.
     QStringList words{};
     bool json = false;
     // Another profile's data folder; empty for the application's own.
@@ -51,6 +52,8 @@ struct CommandLine {
     QString to{};
     QString cc{};
     QString subject{};
+    // The note `reply-invite` sends with its answer.
+    QString comment{};
     // `accept` and `block` decide for the sender's whole domain.
     bool wholeDomain = false;
     // The settings of `connect-imap`; the password is never taken from here.

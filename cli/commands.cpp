@@ -315,6 +315,23 @@ QCoro::Task<> decideSender(CommandLine line, ServiceContainer& container, QTextS
         out << (accept ? "Accepted " : "Blocked ") << terminalText(rule.normalizedValue) << ".\n";
 }
 
+QCoro::Task<> leaveMailingList(CommandLine line, ServiceContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    const StoredMessage message = co_await storedMessage(container, line.words.first());
+    const UnsubscribeResult result = co_await controller->unsubscribe(message);
+    const QString way = result.way == UnsubscribeResult::Way::oneClick ? QStringLiteral("one-click")
+        : result.way == UnsubscribeResult::Way::mail                  ? QStringLiteral("mail")
+                                                                       : QStringLiteral("web-page");
+    const QString page = result.webPage ? result.webPage->toString(QUrl::FullyEncoded) : QString();
+    if (line.json)
+        printJson(out, {{"left", !result.webPage}, {"way", json::text(way)}, {"page", json::text(page)}});
+    else if (result.webPage)
+        out << "The list offers only a web page to leave it: " << terminalText(page) << "\n";
+    else
+        out << "Left the list (" << way << ").\n";
+}
+
 QString sendingAccount(const CommandLine& line, const std::vector<QString>& accounts)
 {
     if (accounts.empty())
@@ -372,7 +389,7 @@ QCoro::Task<> runCommand(CommandLine line, ServiceContainer& container, QTextStr
         {QStringLiteral("show"), showMessage},
         {QStringLiteral("send"), sendMessage},         {QStringLiteral("accept"), decideSender},
         {QStringLiteral("block"), decideSender},       {QStringLiteral("discover"), discoverServers},
-        {QStringLiteral("watch"), watchInboxes},
+        {QStringLiteral("watch"), watchInboxes},       {QStringLiteral("unsubscribe"), leaveMailingList},
     };
     const Command command = commands.at(line.command);
     co_await command(std::move(line), container, out);

@@ -182,6 +182,19 @@ void appendBlock(MailMessage& into, const QString& plain, const std::optional<QS
     }
 }
 
+std::optional<MailingListHeaders> mailingListOf(GMimeMessage* message)
+{
+    const auto header = [&](const char* name) {
+        return headerText(g_mime_object_get_header(GMIME_OBJECT(message), name)).simplified();
+    };
+    MailingListHeaders headers{.listId = header("List-Id"),
+                               .unsubscribe = header("List-Unsubscribe"),
+                               .unsubscribePost = header("List-Unsubscribe-Post")};
+    if (headers.unsubscribe.isEmpty())
+        return std::nullopt;
+    return headers;
+}
+
 void readMessage(GMimeMessage* message, MailMessage& into, int forwardDepth);
 
 // Forwarded messages shown inside each other; deeper ones are still offered
@@ -266,6 +279,8 @@ void readMessage(GMimeMessage* message, MailMessage& into, int forwardDepth)
     into.cc = addressesOf(g_mime_message_get_addresses(message, GMIME_ADDRESS_TYPE_CC));
     into.rfcMessageId = presentText(g_mime_object_get_header(GMIME_OBJECT(message), "Message-ID"));
     into.rfcReferences = referencesOf(message);
+    if (forwardDepth == 0)
+        into.mailingList = mailingListOf(message);
     forEachLeafPart(message,
                     [&](GMimeObject* part, const QString& partId) { readPart(part, partId, into, forwardDepth); });
 }

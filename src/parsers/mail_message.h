@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parsers/mailing_list.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -55,6 +57,8 @@ struct MailMessage {
     // threadId, Graph's conversationId, or one derived from the headers).
     std::optional<QString> threadId{};
     ServerMessageState serverState{};
+    // Present when the message says how to leave the list it came through.
+    std::optional<MailingListHeaders> mailingList{};
 
     bool operator==(const MailMessage&) const = default;
 };

@@ -18,12 +18,13 @@ class FailingMessageStore final : public MessageStore,
                                   public FailingSnoozeStore,
                                   public FailingDraftStore,
                                   public FailingSenderRuleStore,
-                                  public FailingOperationQueueStore {
+                                  public FailingOperationQueueStore,
+                                  public FailingMailingListStore {
 public:
     explicit FailingMessageStore(const std::shared_ptr<MessageStore>& inner)
         : FailingAccountStore(inner), FailingMailboxStore(inner), FailingSyncCursorStore(inner),
           FailingSnoozeStore(inner), FailingDraftStore(inner), FailingSenderRuleStore(inner),
-          FailingOperationQueueStore(inner)
+          FailingOperationQueueStore(inner), FailingMailingListStore(inner)
     {
     }
 };

@@ -187,6 +187,25 @@ QCoro::Task<> FailingSyncCursorStore::saveCursor(QString accountId, QString mail
     co_await cursors_->saveCursor(std::move(accountId), std::move(mailbox), std::move(cursor));
 }
 
+QCoro::Task<std::optional<MailingListHeaders>> FailingMailingListStore::mailingListOf(QString accountId,
+                                                                                     QString remoteId)
+{
+    failIfAsked("mailingListOf");
+    co_return co_await lists_->mailingListOf(std::move(accountId), std::move(remoteId));
+}
+
+QCoro::Task<> FailingMailingListStore::noteListLeft(QString accountId, QString listKey, QDateTime at)
+{
+    failIfAsked("noteListLeft");
+    co_await lists_->noteListLeft(std::move(accountId), std::move(listKey), std::move(at));
+}
+
+QCoro::Task<std::optional<QDateTime>> FailingMailingListStore::listLeftAt(QString accountId, QString listKey)
+{
+    failIfAsked("listLeftAt");
+    co_return co_await lists_->listLeftAt(std::move(accountId), std::move(listKey));
+}
+
 QCoro::Task<> FailingSnoozeStore::setSnooze(QString accountId, QString remoteId, QDateTime until)
 {
     failIfAsked("setSnooze");

@@ -3,6 +3,7 @@
 #include "store/contracts/account_store.h"
 #include "store/contracts/draft_store.h"
 #include "store/contracts/mailbox_store.h"
+#include "store/contracts/mailing_list_store.h"
 #include "store/contracts/operation_queue_store.h"
 #include "store/contracts/sender_rule_store.h"
 #include "store/contracts/snooze_store.h"
@@ -97,6 +98,18 @@ public:
 
 private:
     std::shared_ptr<SnoozeStore> snoozes_;
+};
+
+class FailingMailingListStore : public virtual MailingListStore, public virtual FailureSwitch {
+public:
+    explicit FailingMailingListStore(std::shared_ptr<MailingListStore> inner) : lists_(std::move(inner)) {}
+
+    QCoro::Task<std::optional<MailingListHeaders>> mailingListOf(QString accountId, QString remoteId) override;
+    QCoro::Task<> noteListLeft(QString accountId, QString listKey, QDateTime at) override;
+    QCoro::Task<std::optional<QDateTime>> listLeftAt(QString accountId, QString listKey) override;
+
+private:
+    std::shared_ptr<MailingListStore> lists_;
 };
 
 class FailingDraftStore : public virtual DraftStore, public virtual FailureSwitch {

@@ -141,6 +141,23 @@ CREATE TABLE snoozes (
 );
 )sql";
 
+// The list each message came through, as its headers name it, and the lists
+// the user has left, by the key the list is known by in that account.
+constexpr const char* mailingListTables = R"sql(
+CREATE TABLE mailing_lists (
+  message_id TEXT NOT NULL PRIMARY KEY REFERENCES messages (id) ON DELETE CASCADE,
+  list_id TEXT NOT NULL,
+  unsubscribe TEXT NOT NULL,
+  unsubscribe_post TEXT NOT NULL
+);
+CREATE TABLE left_mailing_lists (
+  account_id TEXT NOT NULL,
+  list_key TEXT NOT NULL,
+  left_at_ms INTEGER NOT NULL,
+  PRIMARY KEY (account_id, list_key)
+);
+)sql";
+
 // Indexes for the store's queries. Listings walk newest first and stop at
 // their limit; the searched columns sort by date with the row id as the tie.
 constexpr const char* queryIndexes = R"sql(
@@ -300,6 +317,8 @@ void migrate(SqliteConnection& connection)
         connection.execute("ALTER TABLE accounts ADD COLUMN connected_at INTEGER");
         connection.execute("UPDATE accounts SET connected_at = created_at");
     }
+    if (version < 8)
+        connection.execute(mailingListTables);
     connection.execute(queryIndexes);
     if (!hasCurrentSearchIndex(connection)) {
         connection.execute("DROP TABLE IF EXISTS message_search");

@@ -7,7 +7,7 @@ class SqliteConnection;
 namespace appSchema {
 
 // The version this build writes, kept in SQLite's user_version.
-inline constexpr int schemaVersion = 7;
+inline constexpr int schemaVersion = 8;
 
 // Brings the file to the current version, in one transaction: a new file gets
 // every table, a version 1 file gains messages.rfc_message_id, and a file

@@ -77,6 +77,8 @@ MailController::MailController(Services services)
     drafts_ = std::make_unique<EditorDrafts>(drafts);
     outbox_ = std::make_unique<OutboxSender>(store, providers, services_.clock);
     snoozes_ = std::make_unique<Snoozes>(store, services_.clock, listUpdates());
+    const StoreSource<MailingListStore> lists = [this] { return storeRole<MailingListStore>(this->store()); };
+    lists_ = std::make_unique<MailingLists>(lists, providers, services_.clock);
 }
 
 MailController::~MailController()
@@ -555,6 +557,23 @@ QCoro::Task<> MailController::unsnooze(StoredMessage message)
 QCoro::Task<> MailController::wakeDueSnoozes()
 {
     return snoozes_->wakeDue(state_.accounts);
+}
+
+// Mailing lists
+
+QCoro::Task<std::optional<ListMembership>> MailController::mailingListFor(StoredMessage message)
+{
+    return lists_->membershipOf(std::move(message));
+}
+
+QCoro::Task<UnsubscribeResult> MailController::unsubscribe(StoredMessage message)
+{
+    return lists_->unsubscribe(std::move(message));
+}
+
+QCoro::Task<> MailController::noteListLeftByPage(StoredMessage message)
+{
+    return lists_->noteLeftByPage(std::move(message));
 }
 
 }  // namespace fenro

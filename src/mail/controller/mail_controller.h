@@ -9,6 +9,7 @@
 #include "store/contracts/message_store.h"
 #include "store/records/sender_rule.h"
 #include "mail/sync/sync_service.h"
+#include "mail/controller/mailing_lists.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -26,6 +27,7 @@ class EditorDrafts;
 class InboxPush;
 class MailProvider;
 class MailQueries;
+class MailingLists;
 class MessageActions;
 class MessageContent;
 class OperationReplay;
@@ -156,6 +158,11 @@ public:
     QCoro::Task<> unsnooze(StoredMessage message);
     QCoro::Task<> wakeDueSnoozes();
 
+    // Mailing lists
+    QCoro::Task<std::optional<ListMembership>> mailingListFor(StoredMessage message);
+    QCoro::Task<UnsubscribeResult> unsubscribe(StoredMessage message);
+    QCoro::Task<> noteListLeftByPage(StoredMessage message);
+
 signals:
     void stateChanged(const fenro::MailState& state);
     // A server change of one message was given up after repeated failures,
@@ -221,6 +228,7 @@ private:
     std::unique_ptr<EditorDrafts> drafts_;
     std::unique_ptr<OutboxSender> outbox_;
     std::unique_ptr<Snoozes> snoozes_;
+    std::unique_ptr<MailingLists> lists_;
 };
 
 }  // namespace fenro

@@ -187,6 +187,18 @@ GmailThreading GmailCodec::parseThreading(const Json& message)
     };
 }
 
+std::optional<MailingListHeaders> GmailCodec::parseMailingList(const Json& message)
+{
+    const auto headers = headerMap(message);
+    const auto header = [&](const char* name) { return headerValue(headers, name).value_or(QString()).simplified(); };
+    MailingListHeaders list{.listId = header("list-id"),
+                            .unsubscribe = header("list-unsubscribe"),
+                            .unsubscribePost = header("list-unsubscribe-post")};
+    if (list.unsubscribe.isEmpty())
+        return std::nullopt;
+    return list;
+}
+
 std::vector<MailAttachment> GmailCodec::parseAttachments(const Json& message)
 {
     std::vector<MailAttachment> attachments;

@@ -53,6 +53,7 @@ public:
     static GmailBody parseBody(const Json& message);
     static GmailThreading parseThreading(const Json& message);
     static std::vector<MailAttachment> parseAttachments(const Json& message);
+    static std::optional<MailingListHeaders> parseMailingList(const Json& message);
     // The local state a message's "labelIds" stand for: TRASH, else INBOX,
     // else SENT, else ARCHIVE; read unless UNREAD; starred with STARRED.
     // Drafts and Spam have no local place: none for them.

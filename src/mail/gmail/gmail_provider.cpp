@@ -167,6 +167,7 @@ MailMessage messageOf(const Json& message)
         .attachments = GmailCodec::parseAttachments(message),
         .threadId = json::optionalText(message, "threadId"),
         .serverState = GmailCodec::stateOfLabels(message).value_or(ServerMessageState{}),
+        .mailingList = GmailCodec::parseMailingList(message),
     };
 }
 

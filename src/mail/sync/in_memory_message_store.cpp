@@ -43,6 +43,7 @@ QCoro::Task<std::optional<QDateTime>> InMemoryMessageStore::connectedAt(QString 
 QCoro::Task<> InMemoryMessageStore::clearAccount(QString accountId)
 {
     messages_.remove(accountId);
+    leftLists_.remove(accountId);
     co_return;
 }
 
@@ -59,6 +60,10 @@ QCoro::Task<> InMemoryMessageStore::storeSyncedMessages(std::vector<SyncedMessag
         const QString key = header.key();
         bodies_.insert(key, std::move(synced.body));
         attachments_.insert(key, std::move(synced.attachments));
+        if (synced.mailingList)
+            mailingLists_.insert(key, *synced.mailingList);
+        else
+            mailingLists_.remove(key);
         MessagesById& accountMessages = messages_[header.accountId];
         if (header.rfcMessageId && !vocabulary::isLocalOnly(header.remoteId))
             dropLocalCopyOf(accountMessages, *header.rfcMessageId);
@@ -285,6 +290,29 @@ QCoro::Task<std::vector<QString>> InMemoryMessageStore::dueSnoozes(QString accou
             due.push_back(remoteId);
     }
     co_return due;
+}
+
+QCoro::Task<std::optional<MailingListHeaders>> InMemoryMessageStore::mailingListOf(QString accountId,
+                                                                                  QString remoteId)
+{
+    const auto found = mailingLists_.constFind(vocabulary::messageKey(accountId, remoteId));
+    if (found == mailingLists_.constEnd() || !co_await findMessage(accountId, remoteId))
+        co_return std::nullopt;
+    co_return *found;
+}
+
+QCoro::Task<> InMemoryMessageStore::noteListLeft(QString accountId, QString listKey, QDateTime at)
+{
+    leftLists_[accountId].insert(listKey, at);
+    co_return;
+}
+
+QCoro::Task<std::optional<QDateTime>> InMemoryMessageStore::listLeftAt(QString accountId, QString listKey)
+{
+    const QHash<QString, QDateTime> left = leftLists_.value(accountId);
+    if (!left.contains(listKey))
+        co_return std::nullopt;
+    co_return left.value(listKey);
 }
 
 QCoro::Task<> InMemoryMessageStore::clearSnooze(QString accountId, QString remoteId)

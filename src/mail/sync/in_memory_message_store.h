@@ -46,6 +46,10 @@ public:
     QCoro::Task<std::vector<QString>> dueSnoozes(QString accountId, QDateTime now) override;
     QCoro::Task<> clearSnooze(QString accountId, QString remoteId) override;
 
+    QCoro::Task<std::optional<MailingListHeaders>> mailingListOf(QString accountId, QString remoteId) override;
+    QCoro::Task<> noteListLeft(QString accountId, QString listKey, QDateTime at) override;
+    QCoro::Task<std::optional<QDateTime>> listLeftAt(QString accountId, QString listKey) override;
+
     QCoro::Task<std::vector<LocalDraft>> draftsFor(QString accountId,
                                                    std::optional<QString> status = std::nullopt) override;
     QCoro::Task<> saveDraft(LocalDraft draft) override;
@@ -90,6 +94,9 @@ private:
 
     InsertionOrderedMap<QString, QString> providerTypes_;
     QHash<QString, InsertionOrderedMap<QString, QDateTime>> snoozes_;
+    // By message key, and by account id then list key.
+    QHash<QString, MailingListHeaders> mailingLists_;
+    QHash<QString, QHash<QString, QDateTime>> leftLists_;
     QHash<QString, MessagesById> messages_;
     QHash<QString, QHash<QString, QString>> folders_;
     QHash<QString, SyncCursorData> cursors_;

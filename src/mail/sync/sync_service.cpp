@@ -72,7 +72,8 @@ SyncedMessage syncedFrom(const QString& accountId, const MailMessage& message, Q
     return SyncedMessage{.message = std::move(stored),
                          .serverState = message.serverState,
                          .body = StoredBody{.plainText = message.plainText, .html = message.html},
-                         .attachments = message.attachments};
+                         .attachments = message.attachments,
+                         .mailingList = message.mailingList};
 }
 
 std::vector<std::vector<QString>> chunked(const std::vector<QString>& ids, std::size_t size)

@@ -3,6 +3,7 @@
 #include "store/contracts/account_store.h"
 #include "store/contracts/draft_store.h"
 #include "store/contracts/mailbox_store.h"
+#include "store/contracts/mailing_list_store.h"
 #include "store/contracts/operation_queue_store.h"
 #include "store/contracts/sender_rule_store.h"
 #include "store/contracts/snooze_store.h"
@@ -16,7 +17,8 @@ namespace fenro {
 
 // Everything the mail core keeps locally: accounts, message headers, folders,
 // flags, bodies, attachment metadata, sync cursors, snoozes, drafts, sender
-// rules, known correspondents, signatures and the queue of server changes. A
+// rules, known correspondents, signatures, the queue of server changes and
+// the mailing lists messages came through. A
 // message is addressed by (account id, remote id). Failures are raised to the
 // caller.
 //
@@ -29,7 +31,8 @@ class MessageStore : public virtual AccountStore,
                      public virtual SnoozeStore,
                      public virtual DraftStore,
                      public virtual SenderRuleStore,
-                     public virtual OperationQueueStore {
+                     public virtual OperationQueueStore,
+                     public virtual MailingListStore {
 public:
     ~MessageStore() override = default;
 };

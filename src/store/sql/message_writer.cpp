@@ -191,4 +191,21 @@ void MessageWriter::replaceAttachments(const QString& messageKey, const std::vec
     }
 }
 
+void MessageWriter::writeMailingList(const QString& messageKey, const std::optional<MailingListHeaders>& list)
+{
+    if (!list) {
+        statement(clearMailingList_, "DELETE FROM mailing_lists WHERE message_id = ?").bind(1, messageKey).run();
+        return;
+    }
+    statement(mailingList_,
+              "INSERT INTO mailing_lists (message_id, list_id, unsubscribe, unsubscribe_post) VALUES (?1, ?2, ?3, ?4)"
+              " ON CONFLICT (message_id) DO UPDATE SET list_id = excluded.list_id,"
+              " unsubscribe = excluded.unsubscribe, unsubscribe_post = excluded.unsubscribe_post")
+        .bind(1, messageKey)
+        .bind(2, list->listId)
+        .bind(3, list->unsubscribe)
+        .bind(4, list->unsubscribePost)
+        .run();
+}
+
 }  // namespace fenro

@@ -36,6 +36,8 @@ public:
     void writeBody(const QString& messageKey, const std::optional<QString>& plainText,
                    const std::optional<QString>& html);
     void replaceAttachments(const QString& messageKey, const std::vector<MailAttachment>& attachments);
+    // Notes the list the message came through, or that it came through none.
+    void writeMailingList(const QString& messageKey, const std::optional<MailingListHeaders>& list);
 
 private:
     SqliteStatement& statement(std::optional<SqliteStatement>& slot, const char* sql);
@@ -54,6 +56,8 @@ private:
     std::optional<SqliteStatement> localCopyExists_;
     std::optional<SqliteStatement> body_;
     std::optional<SqliteStatement> clearAttachments_;
+    std::optional<SqliteStatement> mailingList_;
+    std::optional<SqliteStatement> clearMailingList_;
     std::optional<SqliteStatement> attachment_;
     // The account each parent row was last written with, by row id: writing
     // the same again would change nothing.

@@ -274,7 +274,10 @@ QCoro::Task<> SqlMessageStore::clearAccount(QString accountId)
 {
     noteSearchedWrite();
     return database_->run(
-        [=](SqliteConnection& connection) { deleteMessagesWhere(connection, "account_id = ?1", accountId); });
+        [=](SqliteConnection& connection) {
+            deleteMessagesWhere(connection, "account_id = ?1", accountId);
+            connection.prepare("DELETE FROM left_mailing_lists WHERE account_id = ?").bind(1, accountId).run();
+        });
 }
 
 QCoro::Task<> SqlMessageStore::upsertMessage(StoredMessage message)
@@ -301,6 +304,7 @@ QCoro::Task<> SqlMessageStore::storeSyncedMessages(std::vector<SyncedMessage> me
             writer.applyServerState(header.accountId, header.remoteId, synced.serverState);
             writer.writeBody(header.key(), synced.body.plainText, synced.body.html);
             writer.replaceAttachments(header.key(), synced.attachments);
+            writer.writeMailingList(header.key(), synced.mailingList);
         }
         transaction.commit();
     });

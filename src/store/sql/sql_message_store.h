@@ -58,6 +58,11 @@ public:
     QCoro::Task<std::vector<QString>> dueSnoozes(QString accountId, QDateTime now) override;
     QCoro::Task<> clearSnooze(QString accountId, QString remoteId) override;
 
+    // Kept in sql_mailing_lists.cpp.
+    QCoro::Task<std::optional<MailingListHeaders>> mailingListOf(QString accountId, QString remoteId) override;
+    QCoro::Task<> noteListLeft(QString accountId, QString listKey, QDateTime at) override;
+    QCoro::Task<std::optional<QDateTime>> listLeftAt(QString accountId, QString listKey) override;
+
     QCoro::Task<std::vector<LocalDraft>> draftsFor(QString accountId,
                                                    std::optional<QString> status = std::nullopt) override;
     QCoro::Task<> saveDraft(LocalDraft draft) override;
