@@ -332,6 +332,22 @@ QCoro::Task<> leaveMailingList(CommandLine line, ServiceContainer& container, QT
         out << "Left the list (" << way << ").\n";
 }
 
+QCoro::Task<> answerInvitation(CommandLine line, ServiceContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    const StoredMessage message = co_await storedMessage(container, line.words.first());
+    const QString word = line.words.last();
+    const Participation answer = word == "accept" ? Participation::accepted
+        : word == "tentative"                     ? Participation::tentative
+                                                  : Participation::declined;
+    const std::optional<QString> comment = line.comment.isEmpty() ? std::nullopt : std::optional(line.comment);
+    co_await controller->answerInvitation(message, answer, comment);
+    if (line.json)
+        printJson(out, {{"answered", json::text(participationName(answer))}});
+    else
+        out << "Answered the invitation (" << participationName(answer) << ").\n";
+}
+
 QString sendingAccount(const CommandLine& line, const std::vector<QString>& accounts)
 {
     if (accounts.empty())
@@ -390,6 +406,7 @@ QCoro::Task<> runCommand(CommandLine line, ServiceContainer& container, QTextStr
         {QStringLiteral("send"), sendMessage},         {QStringLiteral("accept"), decideSender},
         {QStringLiteral("block"), decideSender},       {QStringLiteral("discover"), discoverServers},
         {QStringLiteral("watch"), watchInboxes},       {QStringLiteral("unsubscribe"), leaveMailingList},
+        {QStringLiteral("reply-invite"), answerInvitation},
     };
     const Command command = commands.at(line.command);
     co_await command(std::move(line), container, out);

@@ -159,6 +159,15 @@ MailAttachment attachmentOf(GMimeObject* part, const QString& partId)
     };
 }
 
+// A calendar object sent beside the text (a meeting invitation) is offered as
+// the file the desktop's calendar opens.
+MailAttachment calendarAttachmentOf(GMimeObject* part, const QString& partId)
+{
+    MailAttachment attachment = attachmentOf(part, partId);
+    attachment.filename = QStringLiteral("invite.ics");
+    return attachment;
+}
+
 QString bodyText(GMimeObject* part)
 {
     return textInCharset(decodedContent(part), QByteArray(g_mime_object_get_content_type_parameter(part, "charset")));
@@ -268,6 +277,8 @@ void readPart(GMimeObject* part, const QString& partId, MailMessage& into, int f
         into.html = bodyText(part);
     else if (isReportText(type))
         appendBlock(into, bodyText(part).trimmed());
+    else if (type == QLatin1String("text/calendar"))
+        into.attachments.push_back(calendarAttachmentOf(part, partId));
 }
 
 void readMessage(GMimeMessage* message, MailMessage& into, int forwardDepth)

@@ -10,6 +10,7 @@ Q_DECLARE_LOGGING_CATEGORY(logAi)        // fenro.ai
 Q_DECLARE_LOGGING_CATEGORY(logGmail)     // fenro.gmail
 Q_DECLARE_LOGGING_CATEGORY(logGraph)     // fenro.graph
 Q_DECLARE_LOGGING_CATEGORY(logImap)      // fenro.imap
+Q_DECLARE_LOGGING_CATEGORY(logInvites)   // fenro.invitations
 Q_DECLARE_LOGGING_CATEGORY(logLists)     // fenro.lists
 Q_DECLARE_LOGGING_CATEGORY(logNotify)    // fenro.notify
 Q_DECLARE_LOGGING_CATEGORY(logOutbox)    // fenro.outbox

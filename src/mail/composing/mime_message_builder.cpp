@@ -60,13 +60,29 @@ GObjectPtr<GMimeObject> multipart(const char* subtype, std::vector<GObjectPtr<GM
     return GObjectPtr<GMimeObject>(GMIME_OBJECT(container));
 }
 
+GObjectPtr<GMimeObject> calendarPart(const CalendarPart& calendar)
+{
+    GMimePart* part = g_mime_part_new_with_type("text", "calendar");
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "UTF-8");
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "method", headerBytes(calendar.method).constData());
+    GObjectPtr<GMimeStream> bytes(
+        g_mime_stream_mem_new_with_buffer(calendar.ics.constData(), static_cast<size_t>(calendar.ics.size())));
+    GObjectPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(bytes.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+    return GObjectPtr<GMimeObject>(GMIME_OBJECT(part));
+}
+
 GObjectPtr<GMimeObject> bodyPart(const DraftMessage& draft)
 {
-    if (!draft.html)
+    if (!draft.html && !draft.calendar)
         return textPart("plain", draft.text);
     std::vector<GObjectPtr<GMimeObject>> alternatives;
     alternatives.push_back(textPart("plain", draft.text));
-    alternatives.push_back(textPart("html", *draft.html));
+    if (draft.html)
+        alternatives.push_back(textPart("html", *draft.html));
+    if (draft.calendar)
+        alternatives.push_back(calendarPart(*draft.calendar));
     return multipart("alternative", std::move(alternatives));
 }
 

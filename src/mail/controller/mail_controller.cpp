@@ -79,6 +79,7 @@ MailController::MailController(Services services)
     snoozes_ = std::make_unique<Snoozes>(store, services_.clock, listUpdates());
     const StoreSource<MailingListStore> lists = [this] { return storeRole<MailingListStore>(this->store()); };
     lists_ = std::make_unique<MailingLists>(lists, providers, services_.clock);
+    invitations_ = std::make_unique<Invitations>(mailbox, providers, services_.clock);
 }
 
 MailController::~MailController()
@@ -574,6 +575,19 @@ QCoro::Task<UnsubscribeResult> MailController::unsubscribe(StoredMessage message
 QCoro::Task<> MailController::noteListLeftByPage(StoredMessage message)
 {
     return lists_->noteLeftByPage(std::move(message));
+}
+
+// Meeting invitations
+
+QCoro::Task<std::optional<ReceivedInvitation>> MailController::invitationFor(StoredMessage message)
+{
+    return invitations_->invitationIn(std::move(message));
+}
+
+QCoro::Task<> MailController::answerInvitation(StoredMessage message, Participation answer,
+                                               std::optional<QString> comment)
+{
+    return invitations_->answer(std::move(message), answer, std::move(comment));
 }
 
 }  // namespace fenro

@@ -9,6 +9,7 @@
 #include "store/contracts/message_store.h"
 #include "store/records/sender_rule.h"
 #include "mail/sync/sync_service.h"
+#include "mail/controller/invitations.h"
 #include "mail/controller/mailing_lists.h"
 
 #include <QCoro/QCoroTask>
@@ -27,6 +28,7 @@ class EditorDrafts;
 class InboxPush;
 class MailProvider;
 class MailQueries;
+class Invitations;
 class MailingLists;
 class MessageActions;
 class MessageContent;
@@ -163,6 +165,10 @@ public:
     QCoro::Task<UnsubscribeResult> unsubscribe(StoredMessage message);
     QCoro::Task<> noteListLeftByPage(StoredMessage message);
 
+    // Meeting invitations
+    QCoro::Task<std::optional<ReceivedInvitation>> invitationFor(StoredMessage message);
+    QCoro::Task<> answerInvitation(StoredMessage message, Participation answer, std::optional<QString> comment);
+
 signals:
     void stateChanged(const fenro::MailState& state);
     // A server change of one message was given up after repeated failures,
@@ -229,6 +235,7 @@ private:
     std::unique_ptr<OutboxSender> outbox_;
     std::unique_ptr<Snoozes> snoozes_;
     std::unique_ptr<MailingLists> lists_;
+    std::unique_ptr<Invitations> invitations_;
 };
 
 }  // namespace fenro

@@ -9,6 +9,16 @@
 
 namespace fenro {
 
+// A calendar object sent as a scheduling message (RFC 6047): an iTIP answer
+// beside the text, as text/calendar with its method.
+struct CalendarPart {
+    // "REPLY", "REQUEST", …
+    QString method{};
+    QByteArray ics{};
+
+    bool operator==(const CalendarPart&) const = default;
+};
+
 // One message ready to send, as handed to a mail provider. Built by
 // composeDraft.
 struct DraftMessage {
@@ -34,6 +44,8 @@ struct DraftMessage {
     // The Message-ID header, angle brackets included; the provider makes one
     // up when absent.
     std::optional<QString> rfcMessageId{};
+    // Sent as a third alternative of the body.
+    std::optional<CalendarPart> calendar{};
 
     bool operator==(const DraftMessage&) const = default;
 };
