@@ -1,5 +1,8 @@
 #include "support/fixtures.h"
+#include "mime/calendar_invitation.h"
+#include "mime/mime_message_parser.h"
 #include "support/mail_peers.h"
+#include "support/smtp_sink.h"
 #include "support/smtp_sink.h"
 #include "support/qt_printers.h"
 
@@ -233,6 +236,70 @@ TEST_F(FenroCliTest, WatchPrintsEachArrivingMessageAsOneJsonLine)
     EXPECT_EQ(message["from"], "pushed@example.com");
     EXPECT_TRUE(QString::fromStdString(message["subject"].get<std::string>()).startsWith("pushed "));
     EXPECT_EQ(message["account"], ("watch-" + email_).toStdString());
+}
+
+QString keyWithSubject(const Json& listed, const QString& subject)
+{
+    for (const Json& message : listed) {
+        if (message["subject"] == subject.toStdString())
+            return QString::fromStdString(message["key"].get<std::string>());
+    }
+    return {};
+}
+
+// The list's unsubscribe address and the invitation's organiser get their
+// messages from the account that received the mail, through the SMTP peer;
+// the answer's calendar object, read back from the delivered bytes, answers
+// the invitation it was asked for.
+TEST_F(FenroCliTest, LeavesAListByMailAndAnswersAnInvitationFromTheReceivingAccount)
+{
+    const QString run = QString::number(QCoreApplication::applicationPid());
+    const QString user = QStringLiteral("%1@answers-%2.test").arg(peers_->smtpUser, run);
+    QStringList arguments = connectArguments();
+    arguments[arguments.indexOf("--email") + 1] = "answers-" + email_;
+    arguments[arguments.indexOf("--username") + 1] = user;
+    ASSERT_EQ(cli(arguments, {}, peers_->password).exitCode, 0);
+    const QString account = "answers-" + email_;
+    const QString leaveAddress = "leave-" + run + "@lists.fenro.test";
+    const QString organiser = "organiser-" + run + "@calendar.fenro.test";
+    QByteArray ics = test::fixture(QStringLiteral("calendar/google_request.ics"));
+    ics.replace("ada@fenro.test", account.toUtf8()).replace("grace@calendar.example", organiser.toUtf8());
+
+    const test::MailboxProbe probe(test::mailboxConfig(*peers_, user));
+    ASSERT_TRUE(probe.append(("From: news@lists.fenro.test\r\nSubject: weekly news\r\nList-Id: <weekly.lists.fenro.test>\r\n"
+                              "List-Unsubscribe: <mailto:" + leaveAddress + "?subject=unsubscribe%20weekly>\r\n\r\nNews.\r\n")
+                                 .toUtf8()));
+    ASSERT_TRUE(probe.append("From: Grace <" + organiser.toUtf8() + ">\r\nSubject: Invitation: Planning\r\nMIME-Version: 1.0\r\n"
+                             "Content-Type: multipart/alternative; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+                             "You are invited.\r\n--b\r\nContent-Type: text/calendar; charset=UTF-8; method=REQUEST\r\n\r\n"
+                             + ics + "\r\n--b--\r\n"));
+    ASSERT_EQ(cli({"sync"}).exitCode, 0);
+    const Json listed = cli({"list", "--json"}).json();
+
+    const CliRun left = cli({"unsubscribe", keyWithSubject(listed, "weekly news")});
+    ASSERT_EQ(left.exitCode, 0) << left.err.toStdString();
+    EXPECT_EQ(left.out, "Left the list (mail).\n");
+    const auto leaving = test::sinkMessagesTo(*peers_, leaveAddress);
+    ASSERT_EQ(leaving.size(), 1u);
+    EXPECT_EQ(leaving[0].from, account);
+    EXPECT_EQ(parseMimeMessage(leaving[0].raw).subject, "unsubscribe weekly");
+
+    const CliRun answered =
+        cli({"reply-invite", keyWithSubject(listed, "Invitation: Planning"), "accept", "--comment", "Glad to"});
+    ASSERT_EQ(answered.exitCode, 0) << answered.err.toStdString();
+    const auto answers = test::sinkMessagesTo(*peers_, organiser);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].from, account);
+    const MailMessage answer = parseMimeMessage(answers[0].raw);
+    EXPECT_EQ(answer.subject, "Accepted: Planning");
+    ASSERT_EQ(answer.attachments.size(), 1u);
+    const auto reply = parseCalendarInvitation(mimePartContent(answers[0].raw, answer.attachments[0].id).value_or(""));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->method, "REPLY");
+    EXPECT_EQ(reply->uid, "4k3j2h1g0f@google.com");
+    ASSERT_EQ(reply->attendees.size(), 1u);
+    EXPECT_EQ(reply->attendees[0].address, account);
+    EXPECT_EQ(reply->attendees[0].participation, Participation::accepted);
 }
 
 }  // namespace

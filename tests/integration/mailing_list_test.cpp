@@ -21,6 +21,12 @@ using test::runTask;
 
 const QString account = QStringLiteral("ada@fenro.test");
 
+template <typename T>
+QCoro::Task<std::shared_ptr<T>> ready(std::shared_ptr<T> value)
+{
+    co_return value;
+}
+
 // Leaving a list and answering an invitation as the mail core does them: the
 // list's one-click request reaches an HTTPS server on 127.0.0.1 that trusts
 // nothing but the test peers' authority, the other answers go to the
@@ -49,9 +55,8 @@ protected:
 
     MailingLists lists()
     {
-        return MailingLists([this]() -> QCoro::Task<std::shared_ptr<MailingListStore>> { co_return store_; },
-                            [this](QString) -> QCoro::Task<std::shared_ptr<MailProvider>> { co_return provider_; },
-                            clock_);
+        return MailingLists([this] { return ready<MailingListStore>(store_); },
+                            [this](QString) { return ready<MailProvider>(provider_); }, clock_);
     }
 
     std::optional<test::MailPeers> peers_;
@@ -139,9 +144,8 @@ TEST_F(MailingListTest, AnInvitationIsAnsweredToTheOrganiserFromTheInvitedAddres
     const MailAttachment part{.id = "2", .filename = "invite.ics", .mimeType = "text/calendar"};
     const StoredMessage message = storeMessage(QStringLiteral("9"), std::nullopt, {part});
     provider_->attachments.insert(QStringLiteral("9/2"), test::fixture(QStringLiteral("calendar/google_request.ics")));
-    Invitations invitations([this]() -> QCoro::Task<std::shared_ptr<MailboxStore>> { co_return store_; },
-                            [this](QString) -> QCoro::Task<std::shared_ptr<MailProvider>> { co_return provider_; },
-                            clock_);
+    Invitations invitations([this] { return ready<MailboxStore>(store_); },
+                            [this](QString) { return ready<MailProvider>(provider_); }, clock_);
 
     const auto received = runTask(invitations.invitationIn(message));
     ASSERT_TRUE(received);

@@ -40,8 +40,8 @@ QCoro::Task<std::optional<ListMembership>> MailingLists::membershipOf(StoredMess
     const auto methods = headers ? unsubscribeMethods(*headers) : std::nullopt;
     if (!methods)
         co_return std::nullopt;
-    co_return ListMembership{.methods = *methods,
-                             .leftAt = co_await store->listLeftAt(message.accountId, methods->listKey)};
+    const std::optional<QDateTime> leftAt = co_await store->listLeftAt(message.accountId, methods->listKey);
+    co_return ListMembership{.methods = *methods, .leftAt = leftAt};
 }
 
 QCoro::Task<UnsubscribeMethods> MailingLists::methodsOf(const StoredMessage& message)
@@ -67,14 +67,16 @@ QCoro::Task<UnsubscribeResult> MailingLists::unsubscribe(StoredMessage message)
     }
     qCInfo(logLists) << "left a mailing list by"
                      << (result.way == UnsubscribeResult::Way::oneClick ? "one click" : "mail");
-    co_await (co_await store_())->noteListLeft(message.accountId, methods.listKey, clock_->now());
+    auto store = co_await store_();
+    co_await store->noteListLeft(message.accountId, methods.listKey, clock_->now());
     co_return result;
 }
 
 QCoro::Task<> MailingLists::noteLeftByPage(StoredMessage message)
 {
     const UnsubscribeMethods methods = co_await methodsOf(message);
-    co_await (co_await store_())->noteListLeft(message.accountId, methods.listKey, clock_->now());
+    auto store = co_await store_();
+    co_await store->noteListLeft(message.accountId, methods.listKey, clock_->now());
 }
 
 QCoro::Task<> MailingLists::sendUnsubscribeMail(const StoredMessage& message, const QUrl& mailto)

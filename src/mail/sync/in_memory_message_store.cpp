@@ -295,10 +295,11 @@ QCoro::Task<std::vector<QString>> InMemoryMessageStore::dueSnoozes(QString accou
 QCoro::Task<std::optional<MailingListHeaders>> InMemoryMessageStore::mailingListOf(QString accountId,
                                                                                   QString remoteId)
 {
-    const auto found = mailingLists_.constFind(vocabulary::messageKey(accountId, remoteId));
-    if (found == mailingLists_.constEnd() || !co_await findMessage(accountId, remoteId))
+    const QString key = vocabulary::messageKey(accountId, remoteId);
+    const std::optional<StoredMessage> stored = co_await findMessage(accountId, remoteId);
+    if (!stored || !mailingLists_.contains(key))
         co_return std::nullopt;
-    co_return *found;
+    co_return mailingLists_.value(key);
 }
 
 QCoro::Task<> InMemoryMessageStore::noteListLeft(QString accountId, QString listKey, QDateTime at)
