@@ -50,14 +50,15 @@ TEST(AppDatabase, CreatingTheObjectTouchesNoFile)
     EXPECT_FALSE(QFile::exists(fixture.path));
 }
 
-TEST(AppDatabase, NewFileHasVersionFourAndAllFourteenTablesAndIsEncrypted)
+TEST(AppDatabase, NewFileHasTheCurrentVersionAndEveryTableAndIsEncrypted)
 {
     test::TemporaryDatabase fixture;
     EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), appSchema::schemaVersion);
     EXPECT_EQ(tableNames(*fixture.database),
               (std::vector<QString>{"accounts", "mailboxes", "threads", "messages", "message_bodies", "attachments",
                                     "drafts", "sync_cursors", "pending_operations", "sender_rules", "ai_results",
-                                    "contacts_cache", "app_settings", "snoozes"}));
+                                    "contacts_cache", "app_settings", "snoozes", "mailing_lists",
+                                    "left_mailing_lists"}));
     EXPECT_EQ(integerOf(*fixture.database, "PRAGMA foreign_keys"), 1);
 
     QFile file(fixture.path);
@@ -121,7 +122,8 @@ TEST(AppDatabase, VersionOneFileGainsTheMessageIdColumnAndKeepsItsData)
             " DROP INDEX messages_starred; DROP INDEX messages_by_message_id;"
             " ALTER TABLE messages DROP COLUMN rfc_message_id; ALTER TABLE messages DROP COLUMN to_addresses;"
             " ALTER TABLE messages DROP COLUMN cc_addresses; DROP TABLE snoozes;"
-            " ALTER TABLE accounts DROP COLUMN connected_at; PRAGMA user_version = 1;");
+            " ALTER TABLE accounts DROP COLUMN connected_at; DROP TABLE mailing_lists;"
+            " DROP TABLE left_mailing_lists; PRAGMA user_version = 1;");
     store.reset();
     fixture.reopen();
     store = fixture.store();
@@ -191,7 +193,7 @@ constexpr const char* toVersionThree =
     " CREATE TRIGGER message_search_on_update AFTER UPDATE OF from_address, from_display, subject, preview"
     " ON messages BEGIN INSERT INTO message_search_backlog (message_rowid) SELECT new.rowid"
     " WHERE NOT EXISTS (SELECT 1 FROM message_search_backlog WHERE message_rowid = new.rowid); END;"
-    " PRAGMA user_version = 3;";
+    " DROP TABLE mailing_lists; DROP TABLE left_mailing_lists; PRAGMA user_version = 3;";
 
 // A file as version 3 wrote it gains indexed recipients, and a later change
 // of recipients reaches the index.
@@ -215,6 +217,24 @@ TEST(AppDatabase, VersionThreeFileGainsIndexedRecipients)
     runTask(store->catchUpSearchIndex());
     EXPECT_EQ(runTask(test::textSearchBy(*store, messageSearch::SearchPath::index, me, QStringLiteral("to:carol"))),
               std::vector<StoredMessage>{old});
+}
+
+// A file as version 7 wrote it, without the mailing-list tables, gains them
+// and keeps its mail.
+TEST(AppDatabase, VersionSevenFileGainsTheMailingListTables)
+{
+    test::TemporaryDatabase fixture;
+    auto store = fixture.store();
+    const StoredMessage old = storeQuarterlyNumbers(*store);
+    execute(*fixture.database, "DROP TABLE mailing_lists; DROP TABLE left_mailing_lists; PRAGMA user_version = 7;");
+    store.reset();
+    fixture.reopen();
+    store = fixture.store();
+
+    EXPECT_EQ(integerOf(*fixture.database, "PRAGMA user_version"), appSchema::schemaVersion);
+    EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{old});
+    runTask(store->noteListLeft(me, QStringLiteral("weekly.lists.example"), day));
+    EXPECT_EQ(runTask(store->listLeftAt(me, QStringLiteral("weekly.lists.example"))), day);
 }
 
 // The test key as SQLCipher's raw key text, which new files are keyed with.

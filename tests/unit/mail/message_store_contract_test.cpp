@@ -479,6 +479,31 @@ TEST_P(MessageStoreContract, BlankSignatureRemovesTheStoredOne)
     EXPECT_EQ(runTask(store->signatureOf(me)), std::nullopt);
 }
 
+// The list a message came through goes with the message; the lists left stay
+// until the account is cleared.
+TEST_P(MessageStoreContract, KeepsTheListAMessageCameThroughAndTheListsLeft)
+{
+    const MailingListHeaders list{.listId = QStringLiteral("<weekly.lists.test>"),
+                                  .unsubscribe = QStringLiteral("<mailto:leave@lists.test>"),
+                                  .unsubscribePost = QString()};
+    const StoredMessage listed = message(me, "listed", day);
+    const StoredMessage plain = message(me, "plain", day);
+    runTask(store->storeSyncedMessages({SyncedMessage{.message = listed, .mailingList = list},
+                                        SyncedMessage{.message = plain}}));
+    EXPECT_EQ(runTask(store->mailingListOf(me, QStringLiteral("listed"))), list);
+    EXPECT_EQ(runTask(store->mailingListOf(me, QStringLiteral("plain"))), std::nullopt);
+    EXPECT_EQ(runTask(store->mailingListOf(other, QStringLiteral("listed"))), std::nullopt);
+
+    runTask(store->noteListLeft(me, QStringLiteral("weekly.lists.test"), day));
+    EXPECT_EQ(runTask(store->listLeftAt(me, QStringLiteral("weekly.lists.test"))), day);
+    EXPECT_EQ(runTask(store->listLeftAt(other, QStringLiteral("weekly.lists.test"))), std::nullopt);
+
+    runTask(store->removeMessage(me, QStringLiteral("listed")));
+    EXPECT_EQ(runTask(store->mailingListOf(me, QStringLiteral("listed"))), std::nullopt);
+    runTask(store->clearAccount(me));
+    EXPECT_EQ(runTask(store->listLeftAt(me, QStringLiteral("weekly.lists.test"))), std::nullopt);
+}
+
 TEST_P(MessageStoreContract, SearchFindsAcceptedMailBySenderSubjectPreviewOrBody)
 {
     StoredMessage bySender = message(me, "sender", day);
