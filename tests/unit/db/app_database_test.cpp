@@ -171,7 +171,7 @@ TEST(AppDatabase, VersionSixAccountsCountAsConnectedWhenRegistered)
     runTask(store->registerAccount(me, QStringLiteral("imap_smtp")));
     execute(*fixture.database,
             "ALTER TABLE accounts DROP COLUMN connected_at; UPDATE accounts SET created_at = 1700000000;"
-            " PRAGMA user_version = 6;");
+            " DROP TABLE mailing_lists; DROP TABLE left_mailing_lists; PRAGMA user_version = 6;");
     store.reset();
     fixture.reopen();
     store = fixture.store();
