@@ -3,7 +3,9 @@
 else; AUTH PLAIN/LOGIN against one user (the login name, or an address with
 it as the local part, as a client that found its settings logs in), and every
 accepted message written to a folder as <n>.eml (the message as received)
-plus <n>.json (the envelope sender and recipients)."""
+plus <n>.json (the envelope sender and recipients). Recipients at the domain
+refused.example are refused for good (550), as a server refuses a mailbox
+it does not know."""
 import argparse
 import asyncio
 import json
@@ -19,6 +21,12 @@ class FolderHandler:
     def __init__(self, folder):
         self.folder = pathlib.Path(folder)
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower().endswith("@refused.example"):
+            return "550 5.1.1 Mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1

@@ -1,4 +1,6 @@
 #include "mail/imap/imap_smtp_provider.h"
+#include "mail/composing/draft_composer.h"
+#include "mail/controller/outbox_sender.h"
 #include "mail/provider/mail_protocol_exception.h"
 #include "mime/mime_message_parser.h"
 #include "mail/sync/in_memory_message_store.h"
@@ -649,6 +651,63 @@ TEST_F(ImapSmtpProviderTest, SendsThroughSmtpWithHeadersAndAttachments)
     EXPECT_EQ(received.attachments[1].filename, QString::fromUtf8("Übersicht.PDF"));
     EXPECT_EQ(received.attachments[1].mimeType, "application/pdf");
     EXPECT_EQ(mimePartContent(raw, received.attachments[0].id), QByteArray("\x00\x01\x02", 3));
+}
+
+// Recipients written with names go out with the bare address in the
+// envelope (an international domain in its ASCII form) and the name in the
+// header.
+TEST_F(ImapSmtpProviderTest, SendsToNamedRecipientsWithBareAddressesInTheEnvelope)
+{
+    const ImapConfig settings = sendingConfig();
+    ImapSmtpProvider provider(settings.email, factoryFor(settings));
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString bob = QStringLiteral("bob-%1@elsewhere.example").arg(pid);
+    const QString jane = QStringLiteral("jane-%1@x.example").arg(pid);
+    const DraftMessage draft{
+        .to = parseAddresses(QStringLiteral("Bob <%1>, \"Doe, Jane\" <%2>").arg(bob, jane)),
+        .cc = parseAddresses(QString::fromUtf8("Jörg <joerg-%1@münchen.example>").arg(pid)),
+        .subject = QStringLiteral("Named ") + pid,
+        .text = QStringLiteral("body"),
+    };
+    test::runTask(provider.send(draft));
+
+    const std::vector<test::SinkMessage> sent = test::sinkMessagesTo(*peers_, bob);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].to, (std::vector<QString>{bob, jane, QStringLiteral("joerg-%1@xn--mnchen-3ya.example").arg(pid)}));
+    const QByteArray unfolded = QByteArray(sent[0].raw).replace("\r\n ", " ");
+    EXPECT_TRUE(unfolded.contains("Bob <" + bob.toUtf8() + ">")) << unfolded.constData();
+    EXPECT_TRUE(unfolded.contains("\"Doe, Jane\" <" + jane.toUtf8() + ">")) << unfolded.constData();
+    const MailMessage received = parseMimeMessage(sent[0].raw);
+    EXPECT_EQ(received.to, (std::vector<QString>{bob, jane}));
+}
+
+// The server refuses a recipient for good: the outbox tries once, and the
+// message comes back as a draft that says what the server answered.
+TEST_F(ImapSmtpProviderTest, ARecipientTheServerRefusesSendsTheEntryBackToTheDrafts)
+{
+    const ImapConfig settings = sendingConfig();
+    auto provider = std::make_shared<ImapSmtpProvider>(settings.email, factoryFor(settings));
+    auto store = std::make_shared<InMemoryMessageStore>();
+    test::runTask(store->registerAccount(settings.email, vocabulary::providerType::imapSmtp));
+    OutboxSender outbox([store]() -> QCoro::Task<std::shared_ptr<MessageStore>> { co_return store; },
+                        [provider](QString) -> QCoro::Task<std::shared_ptr<MailProvider>> { co_return provider; },
+                        std::make_shared<SystemClock>());
+    const LocalDraft draft{.id = QStringLiteral("refused"),
+                           .accountId = settings.email,
+                           .to = parseAddresses(QStringLiteral("Nobody <nobody@refused.example>")),
+                           .subject = QStringLiteral("Refused"),
+                           .body = QStringLiteral("body"),
+                           .includeSignature = false};
+
+    EXPECT_FALSE(test::runTask(outbox.sendNow(draft)));
+    test::runTask(outbox.flush({settings.email}));
+
+    const std::vector<LocalDraft> drafts = test::runTask(store->draftsFor(settings.email));
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].status, vocabulary::draftStatus::draft);
+    ASSERT_TRUE(drafts[0].sendFailure);
+    EXPECT_TRUE(drafts[0].sendFailure->contains(QStringLiteral("550"))) << drafts[0].sendFailure->toStdString();
+    EXPECT_TRUE(test::sinkMessagesTo(*peers_, QStringLiteral("nobody@refused.example")).empty());
 }
 
 // A sent message is filed, read, into the sent mailbox (created when there is

@@ -1,5 +1,7 @@
 #include "mail/composing/draft_composer.h"
 
+#include "parsers/mail_address.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -53,14 +55,19 @@ QString bodyAsHtml(const QString& body)
 
 std::vector<QString> parseAddresses(const QString& field)
 {
-    static const QRegularExpression separators(QStringLiteral("[,;]"));
     std::vector<QString> addresses;
-    for (const QString& piece : field.split(separators)) {
-        const QString address = piece.trimmed();
-        if (!address.isEmpty())
-            addresses.push_back(address);
-    }
+    for (const AddressEntry& entry : parseAddressList(field))
+        addresses.push_back(entry.mailbox ? headerEntry(*entry.mailbox) : entry.written);
     return addresses;
+}
+
+std::optional<QString> addressProblem(const QString& field)
+{
+    for (const AddressEntry& entry : parseAddressList(field)) {
+        if (!entry.mailbox)
+            return entryProblemText(entry);
+    }
+    return std::nullopt;
 }
 
 QString stripHtml(const QString& html)

@@ -29,10 +29,15 @@ struct DraftInput {
     std::vector<DraftAttachmentData> attachments{};
 };
 
-// The pieces of a recipient field split at "," and ";", trimmed, empty pieces
-// dropped. Nothing else is checked: duplicates, letter case and display-name
-// forms stay as typed.
+// The entries of a recipient field as the message format reads them (see
+// parseAddressList): each address as one header entry (`Name <address>`,
+// the name quoted where needed), an entry that is no address as written,
+// blank entries dropped. Duplicates and letter case stay as typed.
 std::vector<QString> parseAddresses(const QString& field);
+
+// Why the field's first entry that is no address is none, naming the entry;
+// none when every entry is an address.
+std::optional<QString> addressProblem(const QString& field);
 
 // Readable plain text of an HTML fragment: line breaks for <br> and for the
 // ends of paragraphs, divisions, list items, table rows and headings; other

@@ -17,6 +17,7 @@
 #include "mail/provider/provider_errors.h"
 #include "mime/in_reply_to.h"
 #include "mime/mime_message_parser.h"
+#include "parsers/mail_address.h"
 
 #include <algorithm>
 
@@ -41,11 +42,20 @@ ImapNewestListing newestBetween(const ImapConnection& connection, qint64 first, 
 
 const QByteArray archiveName = QByteArrayLiteral("Archive");
 
+// The bare addresses of every recipient, for the envelope. An entry that is
+// no address cannot be sent to, however often it is tried.
 std::vector<QString> allRecipients(const DraftMessage& draft)
 {
-    std::vector<QString> recipients = draft.to;
-    recipients.insert(recipients.end(), draft.cc.begin(), draft.cc.end());
-    recipients.insert(recipients.end(), draft.bcc.begin(), draft.bcc.end());
+    std::vector<QString> recipients;
+    for (const auto* field : {&draft.to, &draft.cc, &draft.bcc}) {
+        for (const QString& written : *field) {
+            for (const AddressEntry& entry : parseAddressList(written)) {
+                if (!entry.mailbox)
+                    throw UnsendableMessageException(entryProblemText(entry));
+                recipients.push_back(envelopeAddress(*entry.mailbox));
+            }
+        }
+    }
     return recipients;
 }
 

@@ -54,11 +54,11 @@ public:
             return;
         const QString answer = session_->response == nullptr ? QString::fromUtf8(mailsmtp_strerror(code))
                                                              : QString::fromUtf8(session_->response);
-        const QString text = QStringLiteral("SMTP %1 failed: %2").arg(name, answer);
         // A reply the server gave carries its code; a lost connection has none.
-        if (code != MAILSMTP_ERROR_STREAM && session_->response != nullptr && session_->response_code >= 400)
-            throw SmtpReplyException(session_->response_code, text);
-        throw MailProtocolException(text);
+        const int replyCode = code != MAILSMTP_ERROR_STREAM && session_->response != nullptr ? session_->response_code : 0;
+        if (replyCode >= 400)
+            throw SmtpReplyException(replyCode, QStringLiteral("SMTP %1 failed: %2 %3").arg(name).arg(replyCode).arg(answer));
+        throw MailProtocolException(QStringLiteral("SMTP %1 failed: %2").arg(name, answer));
     }
 
     mailsmtp* session() const { return session_; }

@@ -84,6 +84,7 @@ Item {
             required property string title
             required property string subtitle
             required property bool outbox
+            required property string failure
             objectName: "draftRow:" + index
             width: ListView.view.width
             height: Metrics.rowHeight
@@ -108,12 +109,14 @@ Item {
                         color: Theme.onSurface
                     }
                     Label {
+                        objectName: "draftSubtitle:" + row.index
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
-                        text: row.subtitle
+                        text: row.failure === "" ? row.subtitle
+                            : (row.outbox ? qsTr("Not sent yet, trying again: ") : qsTr("Not sent: ")) + row.failure
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        color: Theme.secondary
+                        color: row.failure === "" ? Theme.secondary : Theme.error
                     }
                 }
                 ToolButton {

@@ -83,6 +83,9 @@ ComposerSheetViewModel::ComposerSheetViewModel(ComposerSheetServices services, s
         body_ = draft_->body;
         includeSignature_ = draft_->includeSignature;
         attachmentPaths_ = draft_->attachmentPaths;
+        // A draft the server refused says why, until it is sent again.
+        if (draft_->sendFailure)
+            errorText_ = QStringLiteral("Not sent: ") + *draft_->sendFailure;
     } else if (seed_) {
         to_ = joined(seed_->to);
         cc_ = joined(seed_->cc);
@@ -268,6 +271,12 @@ QCoro::Task<> ComposerSheetViewModel::sendMessage()
     if (parseAddresses(to_).empty()) {
         setError(noRecipientText);
         co_return;
+    }
+    for (const QString* field : {&to_, &cc_, &bcc_}) {
+        if (const auto problem = addressProblem(*field)) {
+            setError(*problem);
+            co_return;
+        }
     }
     setSending(true);
     setError(std::nullopt);

@@ -98,6 +98,8 @@ QVariant DraftsViewModel::data(const QModelIndex& index, int role) const
         return isOutbox(*draft);
     case SectionRole:
         return isOutbox(*draft) ? outboxSection : draftsSection;
+    case FailureRole:
+        return draft->sendFailure.value_or(QString());
     default:
         return {};
     }
@@ -105,7 +107,11 @@ QVariant DraftsViewModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> DraftsViewModel::roleNames() const
 {
-    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {OutboxRole, "outbox"}, {SectionRole, "section"}};
+    return {{TitleRole, "title"},
+            {SubtitleRole, "subtitle"},
+            {OutboxRole, "outbox"},
+            {SectionRole, "section"},
+            {FailureRole, "failure"}};
 }
 
 QCoro::Task<> DraftsViewModel::load()
@@ -156,6 +162,8 @@ void DraftsViewModel::show(std::vector<LocalDraft> drafts)
             roles << SubtitleRole;
         if (isOutbox(kept[i]) != isOutbox(now))
             roles << OutboxRole << SectionRole;
+        if (kept[i].sendFailure != now.sendFailure)
+            roles << FailureRole;
         if (!roles.isEmpty())
             emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)), roles);
     }

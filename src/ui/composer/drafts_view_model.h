@@ -36,6 +36,8 @@ public:
         SubtitleRole,
         OutboxRole,
         SectionRole,
+        // Why the last send failed; empty when none did.
+        FailureRole,
     };
 
     static inline const QString outboxSection = QStringLiteral("Outbox, sends automatically");

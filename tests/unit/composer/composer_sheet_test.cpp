@@ -8,6 +8,10 @@
 #include "unit/mail/mail_controller_fixture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QUrl>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -271,6 +275,59 @@ TEST_F(ComposerSheetTest, SendingNeedsARecipient)
     EXPECT_TRUE(sheet->isOpen());
     EXPECT_FALSE(sheet->sending());
     EXPECT_TRUE(runTask(mail.store->draftsFor(mail.me)).empty());
+}
+
+// An entry that is no address is named, with the reason, before anything is
+// sent; the named forms people write go out as entries of their own.
+TEST_F(ComposerSheetTest, AnInvalidAddressIsNamedBeforeSendingAndNamedOnesAreKept)
+{
+    mail.restoreWith({mail.me});
+    auto sheet = open();
+    sheet->setTo(QStringLiteral("\"Doe, Jane\" <jane@x.test>, bob@y.test"));
+    sheet->setCc(QStringLiteral("Carl carl@z.test"));
+    sheet->setBody(QStringLiteral("Hello"));
+    runTask(sheet->sendMessage());
+    EXPECT_EQ(sheet->errorText(), QString::fromUtf8("\u201CCarl carl@z.test\u201D is not an address: Put the address in "
+                                                    "angle brackets after the name: Name <name@example.com>."));
+    EXPECT_TRUE(sheet->isOpen());
+    EXPECT_TRUE(runTask(mail.store->draftsFor(mail.me)).empty());
+
+    sheet->setCc(QStringLiteral("Carl <carl@z.test>"));
+    runTask(sheet->sendMessage());
+    const auto queued = runTask(mail.store->draftsFor(mail.me, QStringLiteral("outbox")));
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].to, (std::vector<QString>{"\"Doe, Jane\" <jane@x.test>", "bob@y.test"}));
+    EXPECT_EQ(queued[0].cc, std::vector<QString>{"Carl <carl@z.test>"});
+}
+
+// A draft the server refused opens saying why.
+TEST_F(ComposerSheetTest, ARefusedDraftOpensWithTheServersReason)
+{
+    mail.restoreWith({mail.me});
+    auto sheet = open({}, LocalDraft{.id = QStringLiteral("d-1"),
+                                     .accountId = mail.me,
+                                     .to = {QStringLiteral("nobody@refused.test")},
+                                     .sendFailure = QStringLiteral("SMTP RCPT TO failed: 550 no such user")});
+    EXPECT_EQ(sheet->errorText(), QStringLiteral("Not sent: SMTP RCPT TO failed: 550 no such user"));
+}
+
+// Dropped local files are attached; a web address or a folder is not.
+TEST_F(ComposerSheetTest, DroppedLocalFilesAreAttached)
+{
+    mail.restoreWith({mail.me});
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+    auto sheet = open();
+
+    sheet->attachDropped({QUrl::fromLocalFile(file.fileName()), QUrl(QStringLiteral("https://example.com/a.png")),
+                          QUrl::fromLocalFile(folder.path())});
+
+    EXPECT_EQ(sheet->attachmentNames(), QStringList{QStringLiteral("notes.txt")});
+    EXPECT_EQ(sheet->attachmentSizes(), QStringList{QLocale().formattedDataSize(5, 0, QLocale::DataSizeTraditionalFormat)});
+    EXPECT_EQ(sheet->attachmentPaths(), std::vector<QString>{file.fileName()});
 }
 
 TEST_F(ComposerSheetTest, UndoWhileTheMessageIsBeingSentSaysItIsAlreadySent)

@@ -16,6 +16,8 @@ TEST(ParseAddresses, Cases)
         {"", {}},
         {"a@x.test, a@x.test", {"a@x.test", "a@x.test"}},
         {"Alice <Alice@X.test>; not-an-address", {"Alice <Alice@X.test>", "not-an-address"}},
+        {R"("Doe, Jane" <jane@x.test>, bob@y.test)", {R"("Doe, Jane" <jane@x.test>)", "bob@y.test"}},
+        {"Team: ann@x.test, Bob  Lee <bob@y.test>;", {"ann@x.test", "Bob Lee <bob@y.test>"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseAddresses(c.field), c.expected) << c.field.toStdString();
