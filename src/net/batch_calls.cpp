@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <numeric>
 
 namespace fenro {
@@ -16,11 +18,32 @@ namespace {
 using Request = BearerJsonClient::Request;
 using Response = BearerJsonClient::Response;
 
-// A call the server could not answer now: turned away, or failed on its side.
-bool worthRetrying(int status)
+// A call the server could not answer now: turned away, or failed on its
+// side. Calls in a batch only read, so a failure on the server's side is
+// safe to try again.
+bool worthRetrying(const Response& response)
 {
-    return status == 429 || (status >= 500 && status <= 599);
+    return isThrottledAnswer(response.status, response.body) || (response.status >= 500 && response.status <= 599);
 }
+
+// The moment before which no batch of one fetch goes out: once the server
+// throttles one batch, the others hold back too instead of running into the
+// same limit.
+struct Pause {
+    std::chrono::steady_clock::time_point until{};
+
+    QCoro::Task<> wait() const
+    {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left > std::chrono::steady_clock::duration::zero())
+            co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(left));
+    }
+
+    void extend(std::chrono::seconds delay)
+    {
+        until = std::max(until, std::chrono::steady_clock::now() + delay);
+    }
+};
 
 std::optional<int> longer(std::optional<int> a, std::optional<int> b)
 {
@@ -29,7 +52,7 @@ std::optional<int> longer(std::optional<int> a, std::optional<int> b)
     return std::max(*a, *b);
 }
 
-QCoro::Task<std::vector<Response>> sendRetrying(std::vector<Request> calls, BatchSend send)
+QCoro::Task<std::vector<Response>> sendRetrying(std::vector<Request> calls, BatchSend send, std::shared_ptr<Pause> pause)
 {
     std::vector<Response> responses(calls.size());
     std::vector<std::size_t> pending(calls.size());
@@ -39,12 +62,13 @@ QCoro::Task<std::vector<Response>> sendRetrying(std::vector<Request> calls, Batc
         std::vector<Request> batch;
         for (const std::size_t call : pending)
             batch.push_back(calls[call]);
+        co_await pause->wait();
         const std::vector<BatchCallAnswer> answers = co_await send(std::move(batch));
         std::vector<std::size_t> again;
         std::optional<int> wait;
         for (std::size_t index = 0; index < pending.size(); ++index) {
             responses[pending[index]] = answers[index].response;
-            if (worthRetrying(answers[index].response.status)) {
+            if (worthRetrying(answers[index].response)) {
                 again.push_back(pending[index]);
                 wait = longer(wait, answers[index].retryAfter);
             }
@@ -52,7 +76,7 @@ QCoro::Task<std::vector<Response>> sendRetrying(std::vector<Request> calls, Batc
         if (again.empty() || attempt == RetryPolicy::maxAttempts)
             co_return responses;
         pending = std::move(again);
-        co_await QCoro::sleepFor(retries.nextDelay(wait));
+        pause->extend(retries.nextDelay(wait));
     }
 }
 
@@ -83,8 +107,9 @@ std::vector<BatchCallAnswer> everyCallAnswered(std::vector<std::optional<BatchCa
 
 QCoro::Task<std::vector<Response>> sendInBatches(std::vector<Request> calls, BatchLimits limits, BatchSend send)
 {
+    auto pause = std::make_shared<Pause>();
     std::function<QCoro::Task<std::vector<Response>>(std::vector<Request>)> sendOne =
-        [send](std::vector<Request> chunk) { return sendRetrying(std::move(chunk), send); };
+        [send, pause](std::vector<Request> chunk) { return sendRetrying(std::move(chunk), send, pause); };
     const auto batches = co_await mapBounded<std::vector<Response>>(chunked(std::move(calls), limits.callsPerBatch),
                                                                     limits.batchesInFlight, std::move(sendOne));
     std::vector<Response> responses;

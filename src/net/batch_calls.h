@@ -32,9 +32,10 @@ std::vector<BatchCallAnswer> everyCallAnswered(std::vector<std::optional<BatchCa
 
 // Answers every call, in the calls' order, sending them in batches of at most
 // `limits.callsPerBatch` with at most `limits.batchesInFlight` batches out at
-// once. A call answered 429 or 5xx goes out again in a later batch after the
-// longest wait its batch's answers asked for, as RetryPolicy says; once its
-// tries are used up, its last answer stands.
+// once. A call throttled (isThrottledAnswer) or answered 5xx goes out again
+// in a later batch after the longest wait its batch's answers asked for, as
+// RetryPolicy says, and no other batch of the same calls goes out before
+// that wait is over; once its tries are used up, its last answer stands.
 QCoro::Task<std::vector<BearerJsonClient::Response>> sendInBatches(std::vector<BearerJsonClient::Request> calls,
                                                                    BatchLimits limits, BatchSend send);
 

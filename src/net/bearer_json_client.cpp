@@ -28,11 +28,6 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 
 constexpr int unauthorised = 401;
 
-bool isThrottled(int status)
-{
-    return status == 429 || status == 503;
-}
-
 }  // namespace
 
 namespace detail {
@@ -121,7 +116,7 @@ QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::exchange(Request re
             refusedToken = answer.token;
             continue;
         }
-        if (!isThrottled(answer.response.status) || attempt >= RetryPolicy::maxAttempts)
+        if (!isThrottledAnswer(answer.response.status, answer.response.body) || attempt >= RetryPolicy::maxAttempts)
             co_return std::move(answer.response);
         co_await QCoro::sleepFor(retries.nextDelay(answer.retryAfter));
     }

@@ -17,8 +17,8 @@ namespace fenro {
 // A JSON client of one REST service that authorises every request with a
 // bearer token fetched from its token source just before the request goes
 // out. Every HTTP status comes back as an ordinary response; judging it is
-// the caller's work, except that a 429 or 503 answer is tried again as
-// RetryPolicy says, and a 401 answer is tried once more with a token the
+// the caller's work, except that a throttled answer (isThrottledAnswer) is
+// tried again as RetryPolicy says, and a 401 answer is tried once more with a token the
 // source had to renew. A failing token source fails the request before
 // anything is sent; transport failures raise NetworkException.
 class BearerJsonClient {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <optional>
@@ -9,12 +10,12 @@ namespace fenro {
 
 // When a request the server turned away is tried again: at most
 // `maxAttempts` tries in all, each after the delay the server's Retry-After
-// asked for, or after a doubling back-off (1, 2, 4 s) when it named none.
+// asked for, however long, or after a doubling back-off (1, 2, 4 … s, at
+// most `maxBackOff`) when it named none.
 class RetryPolicy {
 public:
-    static constexpr int maxAttempts = 4;
-    // The longest wait a Retry-After header can ask for before a new try.
-    static constexpr int maxRetryDelaySeconds = 60;
+    static constexpr int maxAttempts = 8;
+    static constexpr std::chrono::seconds maxBackOff{64};
 
     // The wait before the next try.
     std::chrono::seconds nextDelay(std::optional<int> retryAfterSeconds);
@@ -23,8 +24,15 @@ private:
     std::chrono::seconds backOff_{1};
 };
 
-// The delay of a Retry-After value given in seconds, capped at
-// `RetryPolicy::maxRetryDelaySeconds`; a date or anything else counts as none.
+// The delay of a Retry-After value given in seconds; a date or anything else
+// counts as none.
 std::optional<int> retryAfterSeconds(const QByteArray& value);
+
+// Whether an answer turns the request away for now, unprocessed: 429, 503,
+// and Google's 403 whose reason is a usage limit ("rateLimitExceeded",
+// "userRateLimitExceeded"), which its documentation asks clients to retry
+// with exponential back-off. `body` is the answer's JSON body.
+bool isThrottledAnswer(int status, const QByteArray& body);
+bool isThrottledAnswer(int status, const std::optional<nlohmann::ordered_json>& body);
 
 }  // namespace fenro

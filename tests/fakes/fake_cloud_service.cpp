@@ -40,8 +40,29 @@ void FakeCloudService::answerJson(httplib::Response& response, int status, const
 void FakeCloudService::answerCall(const httplib::Request& call, httplib::Response& response)
 {
     ++calls_;
-    if (!refused(response))
-        handler_(call, response);
+    if (refused(response))
+        return;
+    if (overUsageLimit(call, response)) {
+        countLimitRefusal();
+        return;
+    }
+    handler_(call, response);
+}
+
+bool FakeCloudService::overUsageLimit(const httplib::Request&, httplib::Response&)
+{
+    return false;
+}
+
+int FakeCloudService::concurrencyPlaces(const httplib::Request&)
+{
+    return 0;
+}
+
+void FakeCloudService::refuseConcurrent(httplib::Response& response)
+{
+    response.set_header("Retry-After", "1");
+    answerJson(response, 429, R"({"error":{"code":429,"message":"Too many concurrent requests"}})");
 }
 
 bool FakeCloudService::answerBatch(const httplib::Request&, httplib::Response&)
@@ -66,13 +87,29 @@ void FakeCloudService::serve(Handler handler)
         const int now = ++inFlight_;
         for (int peak = peakInFlight_; now > peak && !peakInFlight_.compare_exchange_weak(peak, now);) {
         }
+        const int places = concurrencyPlaces(request);
+        bool admitted = true;
+        {
+            std::lock_guard lock(mutex_);
+            admitted = placesInUse_ + places <= concurrencyLimit() || places == 0;
+            if (admitted)
+                placesInUse_ += places;
+        }
         std::this_thread::sleep_for(latency_.load());
         const std::string authorization = request.get_header_value("Authorization");
-        if (authorization.rfind("Bearer ", 0) != 0 || authorization.size() == 7)
+        if (!admitted) {
+            countLimitRefusal();
+            refuseConcurrent(response);
+        } else if (authorization.rfind("Bearer ", 0) != 0 || authorization.size() == 7) {
             answerJson(response, 401,
                        R"({"error":{"code":401,"message":"Request had invalid authentication credentials."}})");
-        else if (!answerBatch(request, response))
+        } else if (!answerBatch(request, response)) {
             answerCall(request, response);
+        }
+        if (admitted) {
+            std::lock_guard lock(mutex_);
+            placesInUse_ -= places;
+        }
         --inFlight_;
     };
     server_.routes().Get(".*", checked).Post(".*", checked).Patch(".*", checked).Delete(".*", checked);

@@ -40,6 +40,9 @@ public:
     int batchCount() const { return batches_; }
     int largestBatch() const { return largestBatch_; }
     int peakInFlight() const { return peakInFlight_; }
+    // Requests and calls turned away by a documented limit of the service
+    // (quota, concurrency), as opposed to refusals asked for by a test.
+    int limitRefusals() const { return limitRefusals_; }
 
 protected:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -54,6 +57,17 @@ protected:
     virtual bool answerBatch(const httplib::Request& request, httplib::Response& response);
     // Counts a batch of `calls` calls; none when it was refused whole.
     void countBatch(int calls);
+    // Answers `call` and returns true when it is over the service's usage
+    // limit; called for every call, direct or inside a batch.
+    virtual bool overUsageLimit(const httplib::Request& call, httplib::Response& response);
+    // How many of the mailbox's concurrent places `request` takes while it
+    // runs; 0 when the service sets no concurrency limit.
+    virtual int concurrencyPlaces(const httplib::Request& request);
+    // The places a mailbox has; requests beyond answer 429 with Retry-After
+    // through refuseConcurrent.
+    virtual int concurrencyLimit() const { return 0; }
+    virtual void refuseConcurrent(httplib::Response& response);
+    void countLimitRefusal() { ++limitRefusals_; }
 
     std::mutex mutex_;
 
@@ -69,6 +83,8 @@ private:
     std::atomic<int> largestBatch_ = 0;
     std::atomic<int> inFlight_ = 0;
     std::atomic<int> peakInFlight_ = 0;
+    std::atomic<int> limitRefusals_ = 0;
+    int placesInUse_ = 0;
     int refusalsToSkip_ = 0;
     int refusalsLeft_ = 0;
     int refusalStatus_ = 429;

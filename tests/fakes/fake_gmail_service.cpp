@@ -48,7 +48,60 @@ int pageSize(const httplib::Request& request, int fallback)
     return size >= 1 && size <= 500 ? size : 0;
 }
 
+// Quota units of a call (developers.google.com/gmail/api/reference/quota).
+int quotaCost(const httplib::Request& call)
+{
+    const std::string& path = call.path;
+    auto endsWith = [&path](const std::string& tail) {
+        return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (endsWith("/profile"))
+        return 1;
+    if (endsWith("/history"))
+        return 2;
+    if (endsWith("/messages/send") || endsWith("/drafts/send"))
+        return 100;
+    if (path.find("/upload/") != std::string::npos)
+        return 100;
+    if (endsWith("/drafts") && call.method == "POST")
+        return 10;
+    if (path.find("/drafts/") != std::string::npos && call.method == "DELETE")
+        return 10;
+    if (path.find("/drafts/") != std::string::npos && call.method == "PUT")
+        return 15;
+    return 5;
+}
+
+const std::string userRateLimitExceeded =
+    R"({"error":{"code":403,"message":"User-rate limit exceeded.","errors":[{"message":"User-rate limit exceeded.",)"
+    R"("domain":"usageLimits","reason":"userRateLimitExceeded"}],"status":"PERMISSION_DENIED"}})";
+
 }  // namespace
+
+bool FakeGmailService::overUsageLimit(const httplib::Request& call, httplib::Response& response)
+{
+    std::lock_guard lock(usageMutex_);
+    const auto now = std::chrono::steady_clock::now();
+    while (!spent_.empty() && spent_.front().first <= now - quotaWindow_)
+        spent_.pop_front();
+    int used = 0;
+    for (const auto& [at, units] : spent_)
+        used += units;
+    const int cost = quotaCost(call);
+    if (used + cost > quotaUnits_) {
+        answerJson(response, 403, userRateLimitExceeded);
+        return true;
+    }
+    spent_.emplace_back(now, cost);
+    return false;
+}
+
+void FakeGmailService::setQuota(int units, std::chrono::milliseconds window)
+{
+    std::lock_guard lock(usageMutex_);
+    quotaUnits_ = units;
+    quotaWindow_ = window;
+}
 
 FakeGmailService::FakeGmailService()
 {

@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,7 +25,14 @@ namespace fenro::test {
 //   records a page, the mailbox's current historyId on every page, and 404
 //   once startHistoryId is older than the history kept;
 // - messages.modify changes labels and writes labelAdded/labelRemoved records;
-// - the batch endpoint answers up to 100 calls at once (answerGoogleBatch).
+// - the batch endpoint answers up to 100 calls at once (answerGoogleBatch),
+//   each call counting against the usage limit as the method it calls
+//   (developers.google.com/gmail/api/guides/batch);
+// - every call spends its method's quota units, and once a user has spent
+//   15,000 within the last minute a call answers 403 with the reason
+//   "userRateLimitExceeded" and no Retry-After
+//   (developers.google.com/gmail/api/reference/quota,
+//   developers.google.com/gmail/api/guides/handle-errors).
 // Unknown query parameters and values answer 400.
 class FakeGmailService final : public FakeCloudService {
 public:
@@ -47,12 +57,15 @@ public:
     void autosaveDraft(const std::string& id);
     // Forgets the history so far: older start ids answer 404.
     void expireHistory();
+    // The per-user usage limit: `units` quota units within `window`.
+    void setQuota(int units, std::chrono::milliseconds window);
     std::set<std::string> labelsOf(const std::string& id);
 
 private:
     using Json = nlohmann::ordered_json;
 
     bool answerBatch(const httplib::Request& request, httplib::Response& response) override;
+    bool overUsageLimit(const httplib::Request& call, httplib::Response& response) override;
     struct Record {
         long long id = 0;
         std::string type{};
@@ -75,6 +88,12 @@ private:
     std::vector<Record> history_;
     long long historyId_ = 1000;
     long long oldestHistoryId_ = 1000;
+
+    std::mutex usageMutex_;
+    int quotaUnits_ = 15000;
+    std::chrono::milliseconds quotaWindow_ = std::chrono::minutes(1);
+    // Units spent, with when.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, int>> spent_;
 };
 
 }  // namespace fenro::test

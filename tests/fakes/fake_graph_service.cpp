@@ -266,6 +266,24 @@ std::string FakeGraphService::folderOf(const std::string& id)
 
 namespace fenro::test {
 
+int FakeGraphService::concurrencyPlaces(const httplib::Request& request)
+{
+    if (request.path != graphBatchPath)
+        return 1;
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::size_t calls = body.is_object() && body.contains("requests") && body.at("requests").is_array()
+                                  ? body.at("requests").size()
+                                  : 1;
+    return int(std::clamp<std::size_t>(calls, 1, 4));
+}
+
+void FakeGraphService::refuseConcurrent(httplib::Response& response)
+{
+    response.set_header("Retry-After", "1");
+    answerJson(response, 429,
+               R"({"error":{"code":"ApplicationThrottled","message":"Application is over its MailboxConcurrency limit."}})");
+}
+
 bool FakeGraphService::answerBatch(const httplib::Request& request, httplib::Response& response)
 {
     if (request.path != graphBatchPath)

@@ -22,7 +22,12 @@ namespace fenro::test {
 //   `@removed` for each that left it; an expired delta token answers 410;
 // - messages can be read, updated (isRead, flag), moved and deleted, and
 //   their attachments listed;
-// - JSON batching answers up to 20 calls at once (answerGraphBatch).
+// - JSON batching answers up to 20 calls at once (answerGraphBatch);
+// - a mailbox serves at most four requests at once, and a batch runs up to
+//   four of its calls at the same time: a request beyond answers 429 with
+//   "Retry-After" and "Application is over its MailboxConcurrency limit."
+//   (learn.microsoft.com/graph/throttling-limits#outlook-service-limits,
+//   learn.microsoft.com/graph/json-batching).
 class FakeGraphService final : public FakeCloudService {
 public:
     struct Message {
@@ -55,6 +60,9 @@ private:
     using Json = nlohmann::ordered_json;
 
     bool answerBatch(const httplib::Request& request, httplib::Response& response) override;
+    int concurrencyPlaces(const httplib::Request& request) override;
+    int concurrencyLimit() const override { return 4; }
+    void refuseConcurrent(httplib::Response& response) override;
     struct Stored {
         Message message{};
         int moves = 0;

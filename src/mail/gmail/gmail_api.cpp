@@ -13,7 +13,20 @@ const QString listingPageSize = QStringLiteral("100");
 const QString historyPageSize = QStringLiteral("500");
 const char* const historyTypes[] = {"messageAdded", "messageDeleted", "labelAdded", "labelRemoved"};
 
-constexpr BatchLimits batchLimits{.callsPerBatch = 50, .batchesInFlight = 2};
+constexpr BatchLimits batchLimits{.callsPerBatch = 50, .batchesInFlight = 1};
+
+// Quota units per method (developers.google.com/gmail/api/reference/quota).
+namespace cost {
+constexpr int getProfile = 1;
+constexpr int historyList = 2;
+constexpr int messagesList = 5;
+constexpr int messagesGet = 5;
+constexpr int attachmentsGet = 5;
+constexpr int messagesModify = 5;
+constexpr int messagesTrash = 5;
+constexpr int messagesUntrash = 5;
+constexpr int messagesSend = 100;
+}  // namespace cost
 
 const QString failedRequest = QStringLiteral("Gmail request failed");
 
@@ -43,27 +56,34 @@ nlohmann::ordered_json labelList(const std::vector<QString>& labels)
 
 }  // namespace
 
-GmailApi::GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource)
+GmailApi::GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource, GmailLimits limits)
     : batchUrl_(serviceUrl + QStringLiteral("/batch/gmail/v1"))
     , client_(serviceUrl + QStringLiteral("/gmail/v1/users/me"), std::move(tokenSource))
+    , quota_(limits.quotaUnits, limits.quotaWindow)
 {
 }
 
-QCoro::Task<GmailApi::Json> GmailApi::ensured(BearerJsonClient::Request request)
+QCoro::Task<BearerJsonClient::Response> GmailApi::sendSpending(BearerJsonClient::Request request, int cost)
 {
-    const auto response = co_await client_.send(std::move(request));
+    co_await quota_.spend(cost);
+    co_return co_await client_.send(std::move(request));
+}
+
+QCoro::Task<GmailApi::Json> GmailApi::ensured(BearerJsonClient::Request request, int cost)
+{
+    const auto response = co_await sendSpending(std::move(request), cost);
     co_return successBody<GmailApiException>(response, failedRequest);
 }
 
-QCoro::Task<> GmailApi::post(QString path, std::optional<Json> body)
+QCoro::Task<> GmailApi::post(QString path, std::optional<Json> body, int cost)
 {
     BearerJsonClient::Request request{.method = "POST", .path = std::move(path), .body = std::move(body)};
-    co_await ensured(std::move(request));
+    co_await ensured(std::move(request), cost);
 }
 
 QCoro::Task<GmailApi::Json> GmailApi::getProfile()
 {
-    return ensured({.path = QStringLiteral("/profile")});
+    return ensured({.path = QStringLiteral("/profile")}, cost::getProfile);
 }
 
 QCoro::Task<GmailIdPage> GmailApi::listMessageIds(std::optional<QString> label, std::optional<QString> pageToken)
@@ -75,7 +95,7 @@ QCoro::Task<GmailIdPage> GmailApi::listMessageIds(std::optional<QString> label, 
         request.query.emplace_back(QStringLiteral("includeSpamTrash"), QStringLiteral("true"));
     }
     addPageToken(request.query, pageToken);
-    const Json page = co_await ensured(std::move(request));
+    const Json page = co_await ensured(std::move(request), cost::messagesList);
     GmailIdPage ids{.nextPageToken = json::optionalText(page, "nextPageToken")};
     const auto messages = page.find("messages");
     if (messages != page.end() && messages->is_array()) {
@@ -87,7 +107,7 @@ QCoro::Task<GmailIdPage> GmailApi::listMessageIds(std::optional<QString> label, 
 
 QCoro::Task<GmailApi::Json> GmailApi::getMessageFull(QString id)
 {
-    return ensured(fullMessageRequest(id));
+    return ensured(fullMessageRequest(id), cost::messagesGet);
 }
 
 QCoro::Task<std::vector<std::optional<GmailApi::Json>>> GmailApi::getMessagesFull(std::vector<QString> ids)
@@ -102,6 +122,7 @@ QCoro::Task<std::vector<std::optional<GmailApi::Json>>> GmailApi::getMessagesFul
 
 QCoro::Task<std::vector<BatchCallAnswer>> GmailApi::sendBatch(std::vector<BearerJsonClient::Request> calls)
 {
+    co_await quota_.spend(cost::messagesGet * int(calls.size()));
     BearerJsonClient::Payload payload = gmailBatch::requestOf(client_, calls);
     BearerJsonClient::Request request{.method = "POST", .path = batchUrl_};
     const auto response = co_await client_.sendPayload(std::move(request), std::move(payload));
@@ -113,7 +134,8 @@ QCoro::Task<std::vector<BatchCallAnswer>> GmailApi::sendBatch(std::vector<Bearer
 
 QCoro::Task<GmailApi::Json> GmailApi::getAttachment(QString id, QString attachmentId)
 {
-    return ensured({.path = messagePath(id) + QStringLiteral("/attachments/") + pathSegment(attachmentId)});
+    return ensured({.path = messagePath(id) + QStringLiteral("/attachments/") + pathSegment(attachmentId)},
+                   cost::attachmentsGet);
 }
 
 QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId, std::optional<QString> pageToken)
@@ -124,7 +146,7 @@ QCoro::Task<GmailHistoryPage> GmailApi::listHistory(QString startHistoryId, std:
     for (const char* type : historyTypes)
         request.query.emplace_back(QStringLiteral("historyTypes"), QString::fromLatin1(type));
     addPageToken(request.query, pageToken);
-    const auto response = co_await client_.send(std::move(request));
+    const auto response = co_await sendSpending(std::move(request), cost::historyList);
     if (response.status == historyExpiredStatus)
         throw GmailHistoryExpired();
     const Json page = successBody<GmailApiException>(response, failedRequest);
@@ -143,17 +165,17 @@ QCoro::Task<> GmailApi::modifyLabels(QString id, std::vector<QString> add, std::
         body["addLabelIds"] = labelList(add);
     if (!remove.empty())
         body["removeLabelIds"] = labelList(remove);
-    return post(messagePath(id) + QStringLiteral("/modify"), std::move(body));
+    return post(messagePath(id) + QStringLiteral("/modify"), std::move(body), cost::messagesModify);
 }
 
 QCoro::Task<> GmailApi::trash(QString id)
 {
-    return post(messagePath(id) + QStringLiteral("/trash"), std::nullopt);
+    return post(messagePath(id) + QStringLiteral("/trash"), std::nullopt, cost::messagesTrash);
 }
 
 QCoro::Task<> GmailApi::untrash(QString id)
 {
-    return post(messagePath(id) + QStringLiteral("/untrash"), std::nullopt);
+    return post(messagePath(id) + QStringLiteral("/untrash"), std::nullopt, cost::messagesUntrash);
 }
 
 QCoro::Task<> GmailApi::sendRaw(QString raw, std::optional<QString> threadId)
@@ -161,7 +183,7 @@ QCoro::Task<> GmailApi::sendRaw(QString raw, std::optional<QString> threadId)
     Json body{{"raw", json::text(raw)}};
     if (threadId)
         body["threadId"] = json::text(*threadId);
-    return post(QStringLiteral("/messages/send"), std::move(body));
+    return post(QStringLiteral("/messages/send"), std::move(body), cost::messagesSend);
 }
 
 QCoro::Task<bool> GmailApi::anyMessageMatches(QString query)
@@ -170,7 +192,7 @@ QCoro::Task<bool> GmailApi::anyMessageMatches(QString query)
                                       .query = {{QStringLiteral("q"), query},
                                                 {QStringLiteral("maxResults"), QStringLiteral("1")},
                                                 {QStringLiteral("includeSpamTrash"), QStringLiteral("true")}}};
-    const Json page = co_await ensured(std::move(request));
+    const Json page = co_await ensured(std::move(request), cost::messagesList);
     const auto messages = page.find("messages");
     co_return messages != page.end() && messages->is_array() && !messages->empty();
 }

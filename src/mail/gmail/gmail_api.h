@@ -2,10 +2,12 @@
 
 #include "net/batch_calls.h"
 #include "net/bearer_json_client.h"
+#include "net/usage_window.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -25,17 +27,26 @@ struct GmailIdPage {
     std::optional<QString> nextPageToken{};
 };
 
+// The per-user usage limit: 15,000 quota units per user per minute
+// (developers.google.com/gmail/api/reference/quota).
+struct GmailLimits {
+    int quotaUnits = 15000;
+    std::chrono::milliseconds quotaWindow = std::chrono::minutes(1);
+};
+
 // Client of the Gmail REST API (v1) for one signed-in mailbox, under
 // "<service>/gmail/v1/users/me". Answers outside 200-299 raise
 // GmailApiException; a 404 on the history listing raises GmailHistoryExpired.
 // Many messages are fetched through "<service>/batch/gmail/v1", 50 calls a
-// batch (Google allows 100 and advises no more than 50), two batches at once.
+// batch (Google allows 100 and advises no more than 50), one batch at a time.
+// Every request first waits for its quota units (each call of a batch
+// counting as the method it calls) to fit within the per-user limit.
 class GmailApi {
 public:
     using Json = nlohmann::ordered_json;
 
     // `serviceUrl` is the root of the Gmail service.
-    GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource);
+    GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource, GmailLimits limits = GmailLimits{});
 
     QCoro::Task<Json> getProfile();
     // One page of every message outside Spam and Trash, or of every message
@@ -58,12 +69,15 @@ public:
     QCoro::Task<bool> anyMessageMatches(QString query);
 
 private:
-    QCoro::Task<Json> ensured(BearerJsonClient::Request request);
-    QCoro::Task<> post(QString path, std::optional<Json> body);
+    // Sends after spending `cost` quota units.
+    QCoro::Task<BearerJsonClient::Response> sendSpending(BearerJsonClient::Request request, int cost);
+    QCoro::Task<Json> ensured(BearerJsonClient::Request request, int cost);
+    QCoro::Task<> post(QString path, std::optional<Json> body, int cost);
     QCoro::Task<std::vector<BatchCallAnswer>> sendBatch(std::vector<BearerJsonClient::Request> calls);
 
     QString batchUrl_;
     BearerJsonClient client_;
+    UsageWindow quota_;
 };
 
 }  // namespace fenro

@@ -9,7 +9,7 @@ namespace fenro {
 namespace {
 
 constexpr int deltaExpiredStatus = 410;
-constexpr BatchLimits batchLimits{.callsPerBatch = 20, .batchesInFlight = 2};
+constexpr BatchLimits batchLimits{.callsPerBatch = 20, .batchesInFlight = 1};
 
 const QString failedRequest = QStringLiteral("Graph request failed");
 const QByteArray preferHeader = "Prefer";
@@ -50,9 +50,15 @@ GraphApi::GraphApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource
 {
 }
 
+QCoro::Task<BearerJsonClient::Response> GraphApi::sendGated(BearerJsonClient::Request request, int places)
+{
+    const RequestGate::Pass pass = co_await mailbox_.enter(places);
+    co_return co_await client_.send(std::move(request));
+}
+
 QCoro::Task<GraphApi::Json> GraphApi::ensured(BearerJsonClient::Request request)
 {
-    const auto response = co_await client_.send(std::move(request));
+    const auto response = co_await sendGated(std::move(request));
     co_return successBody<GraphApiException>(response, failedRequest);
 }
 
@@ -87,7 +93,7 @@ QCoro::Task<GraphDeltaPage> GraphApi::deltaPage(BearerJsonClient::Request reques
 {
     request.headers = {{preferHeader, deltaPreferences}};
     const QString link = request.path;
-    const auto response = co_await client_.send(std::move(request));
+    const auto response = co_await sendGated(std::move(request));
     if (response.status == deltaExpiredStatus)
         throw GraphDeltaExpired();
     const Json page = successBody<GraphApiException>(response, failedRequest);
@@ -175,7 +181,7 @@ QCoro::Task<std::vector<BatchCallAnswer>> GraphApi::sendBatch(std::vector<Bearer
         batch.push_back({.method = call.method, .url = url, .headers = std::move(headers)});
     }
     BearerJsonClient::Request request{.method = "POST", .path = QStringLiteral("/$batch"), .body = graphBatch::requestOf(batch)};
-    const auto response = co_await client_.send(std::move(request));
+    const auto response = co_await sendGated(std::move(request), int(calls.size()));
     co_return graphBatch::answersOf(successBody<GraphApiException>(response, failedRequest), calls.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include "net/batch_calls.h"
 #include "net/bearer_json_client.h"
+#include "net/request_gate.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -25,8 +26,12 @@ struct GraphDeltaPage {
 // asks for immutable ids, so that a message keeps its id when it moves.
 // Answers outside 200-299 raise GraphApiException; a 410 of a delta query
 // raises GraphDeltaExpired. Many messages are read through "$batch", 20
-// calls a batch (the documented limit), two batches at once, each call
-// asking for immutable ids itself.
+// calls a batch (the documented limit), one batch at a time, each call
+// asking for immutable ids itself. Outlook serves at most four requests of a
+// mailbox at once and runs up to four calls of a batch at the same time
+// (learn.microsoft.com/graph/throttling-limits#outlook-service-limits): no
+// more than four go out together, a batch taking as many places as calls it
+// can run at once.
 class GraphApi {
 public:
     using Json = nlohmann::ordered_json;
@@ -73,6 +78,8 @@ public:
     QCoro::Task<Json> me();
 
 private:
+    // Sends once `places` of the mailbox's four are free.
+    QCoro::Task<BearerJsonClient::Response> sendGated(BearerJsonClient::Request request, int places = 1);
     QCoro::Task<Json> ensured(BearerJsonClient::Request request);
     QCoro::Task<> perform(const char* method, QString path, std::optional<Json> body);
     QCoro::Task<std::vector<Json>> valueList(BearerJsonClient::Request request);
@@ -84,6 +91,7 @@ private:
     // The path of the version root, which batch calls leave out of their URLs.
     QString versionPath_;
     BearerJsonClient client_;
+    RequestGate mailbox_{4};
 };
 
 }  // namespace fenro

@@ -80,7 +80,7 @@ struct BatchedFetch {
 };
 
 // Fetching many messages of the service's mailbox: all come back in the
-// order asked, in the expected batches, never more than two in flight.
+// order asked, in the expected batches, one batch in flight at a time.
 template <typename Fixture>
 void expectBatchedFetch(const BatchedFetch& expected)
 {
@@ -93,10 +93,11 @@ void expectBatchedFetch(const BatchedFetch& expected)
     EXPECT_EQ(idsOf(messages), newestFirst(expected.messages));
     EXPECT_EQ(fixture.service.batchCount(), expected.batches);
     EXPECT_EQ(fixture.service.largestBatch(), expected.largestBatch);
-    EXPECT_EQ(fixture.service.peakInFlight(), 2);
+    EXPECT_EQ(fixture.service.peakInFlight(), 1);
+    EXPECT_EQ(fixture.service.limitRefusals(), 0);
 }
 
-TEST(GmailBatchFetch, ManyMessagesGoInBatchesOfAtMostFiftyTwoAtATimeInTheOrderAsked)
+TEST(GmailBatchFetch, ManyMessagesGoInBatchesOfAtMostFiftyOneAtATimeInTheOrderAsked)
 {
     expectBatchedFetch<GmailFixture>({.messages = 120, .batches = 3, .largestBatch = 50});
 }
@@ -131,6 +132,37 @@ TEST(GmailBatchFetch, ACallRefusedForGoodFailsTheFetch)
             EXPECT_EQ(error.statusCode(), refusal.status);
         }
     }
+}
+
+// Another client of the same user spends part of the quota: the service
+// answers 403 userRateLimitExceeded, and every refused call is tried again
+// after a back-off until it answers.
+TEST(GmailBatchFetch, CallsOverTheUsersQuotaAreTriedAgainUntilTheyAnswer)
+{
+    GmailFixture fixture;
+    fixture.service.addInboxMessages(120);
+    fixture.service.setQuota(300, 1s);
+
+    const auto messages = runTask(fixture.provider.fetchMessages(newestFirst(120)), 60s);
+
+    EXPECT_EQ(idsOf(messages), newestFirst(120));
+    EXPECT_GT(fixture.service.limitRefusals(), 0);
+}
+
+// A client that knows the quota spends it at the pace it allows and is
+// never turned away.
+TEST(GmailBatchFetch, FetchesAtThePaceOfTheUsersQuota)
+{
+    test::FakeGmailService service;
+    service.addInboxMessages(120);
+    service.setQuota(300, 1s);
+    GmailProvider provider{std::make_unique<GmailApi>(service.url(), staticToken(),
+                                                      GmailLimits{.quotaUnits = 300, .quotaWindow = 1s})};
+
+    const auto messages = runTask(provider.fetchMessages(newestFirst(120)), 60s);
+
+    EXPECT_EQ(idsOf(messages), newestFirst(120));
+    EXPECT_EQ(service.limitRefusals(), 0);
 }
 
 TEST(GmailBatchService, RefusesMoreThanAHundredCallsInOneBatch)
@@ -172,7 +204,7 @@ TEST(GraphBatchFetch, SeveralMessagesComeInBatchesEachCallAskingForImmutableIds)
     EXPECT_EQ(fixture.service.batchCount() - before, 2);
 }
 
-TEST(GraphBatchFetch, ManyMessagesGoInBatchesOfAtMostTwentyTwoAtATimeInTheOrderAsked)
+TEST(GraphBatchFetch, ManyMessagesGoInBatchesOfAtMostTwentyOneAtATimeInTheOrderAsked)
 {
     expectBatchedFetch<GraphFixture>({.messages = 45, .batches = 3, .largestBatch = 20});
 }
@@ -192,6 +224,29 @@ TEST(GraphBatchFetch, CallsRefusedInsideABatchAreSentAgainUntilTheyAnswer)
         EXPECT_EQ(idsOf(messages), newestFirst(3));
         EXPECT_EQ(fixture.service.callCount() - before, 3 + refusal.times);
     }
+}
+
+// Outlook serves four requests of a mailbox at once: many changes made at
+// the same moment and a fetch running beside them stay within that.
+TEST(GraphBatchFetch, NeverMoreThanFourRequestsOfTheMailboxAtOnce)
+{
+    GraphFixture fixture;
+    fixture.service.addInboxMessages(60);
+    fixture.service.setLatency(20ms);
+    runTask(fixture.provider.fetchMessages({}));
+    auto together = [&]() -> QCoro::Task<std::size_t> {
+        std::vector<QCoro::Task<>> changes;
+        for (int index = 1; index <= 10; ++index)
+            changes.push_back(fixture.provider.markRead(QStringLiteral("m%1").arg(index), true));
+        auto fetched = fixture.provider.fetchMessages(newestFirst(60));
+        for (auto& change : changes)
+            co_await std::move(change);
+        co_return (co_await std::move(fetched)).size();
+    };
+
+    EXPECT_EQ(runTask(together(), 60s), 60u);
+    EXPECT_EQ(fixture.service.limitRefusals(), 0);
+    EXPECT_LE(fixture.service.peakInFlight(), 4);
 }
 
 TEST(GraphBatchService, RefusesMoreThanTwentyCallsInOneBatch)
