@@ -8,7 +8,9 @@
 //                              [--messages=5000] [--latency-ms=50]
 //
 // Prints one line: "service=S fetch=F messages=N passes=P requests=R calls=C
-// batches=B peak_in_flight=K seconds=T peak_rss_mib=M". Run every
+// batches=B peak_in_flight=K limit_refusals=L seconds=T peak_rss_mib=M", L
+// counting the calls the service turned away for its documented limits
+// (each was tried again: "messages" counts what was stored). Run every
 // combination with bench/cloud_backfill_bench.sh.
 #include "fakes/fake_gmail_service.h"
 #include "fakes/fake_graph_service.h"
@@ -120,10 +122,10 @@ template <typename Service>
 void report(const QString& name, const QString& fetch, Service& service, const Run& run)
 {
     std::printf(
-        "service=%s fetch=%s messages=%zu passes=%d requests=%d calls=%d batches=%d peak_in_flight=%d seconds=%.2f "
+        "service=%s fetch=%s messages=%zu passes=%d requests=%d calls=%d batches=%d peak_in_flight=%d limit_refusals=%d seconds=%.2f "
         "peak_rss_mib=%.1f\n",
         qPrintable(name), qPrintable(fetch), run.stored, run.passes, service.requestCount(), service.callCount(),
-        service.batchCount(), service.peakInFlight(), run.seconds, peakRssMib());
+        service.batchCount(), service.peakInFlight(), service.limitRefusals(), run.seconds, peakRssMib());
 }
 
 }  // namespace

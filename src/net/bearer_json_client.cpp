@@ -52,15 +52,17 @@ BearerJsonClient::~BearerJsonClient() = default;
 
 QUrl BearerJsonClient::resolve(const QString& path, const Query& query) const
 {
+    QUrl url;
     if (isAbsolute(path)) {
-        QUrl link(path, QUrl::TolerantMode);
-        if (!link.isValid() || !sameOrigin(link, base_))
+        url = QUrl(path, QUrl::TolerantMode);
+        if (!url.isValid() || !sameOrigin(url, base_))
             throw FormatException(QStringLiteral("The server pointed to a link outside its own service."));
-        return link;
+    } else {
+        url = QUrl(basePath_ + path, QUrl::StrictMode);
     }
-    QUrl url(basePath_ + path, QUrl::StrictMode);
     if (!query.empty()) {
-        QUrlQuery pairs;
+        // A link keeps the query it came with; the request's follows it.
+        QUrlQuery pairs(url);
         for (const auto& [key, value] : query)
             // OData's system options keep their "$" as the services document them.
             pairs.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key, "$")),

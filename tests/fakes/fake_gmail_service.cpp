@@ -1,6 +1,7 @@
 #include "fakes/fake_gmail_service.h"
 
 #include "fakes/batch_endpoints.h"
+#include "fakes/gmail_upload.h"
 
 #include <QByteArray>
 
@@ -26,6 +27,73 @@ std::string invalid(const std::string& what)
     return nlohmann::ordered_json{
         {"error", {{"code", 400}, {"message", "Invalid " + what}, {"status", "INVALID_ARGUMENT"}}}}
         .dump();
+}
+
+const std::string uploadRoot = "/upload/gmail/v1/users/me";
+constexpr std::size_t jsonBodyLimit = 5 * 1024 * 1024;
+constexpr std::size_t uploadLimit = 35 * 1024 * 1024;
+
+const std::string tooLarge =
+    R"({"error":{"code":413,"message":"Request Entity Too Large","status":"FAILED_PRECONDITION"}})";
+const std::string backendError = R"({"error":{"code":500,"message":"Backend Error","status":"INTERNAL"}})";
+
+// The header block of an RFC 822 message, lines unfolded, as name/value.
+std::vector<std::pair<std::string, std::string>> headersOf(const std::string& raw)
+{
+    std::vector<std::pair<std::string, std::string>> headers;
+    const auto end = raw.find("\r\n\r\n");
+    std::size_t at = 0;
+    while (at < end && end != std::string::npos) {
+        auto lineEnd = raw.find("\r\n", at);
+        std::string line = raw.substr(at, lineEnd - at);
+        at = lineEnd + 2;
+        if ((line.front() == ' ' || line.front() == '\t') && !headers.empty()) {
+            headers.back().second += line;
+            continue;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        headers.emplace_back(line.substr(0, colon), value);
+    }
+    return headers;
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string headerOf(const std::string& raw, const std::string& name)
+{
+    for (const auto& [key, value] : headersOf(raw)) {
+        if (sameName(key, name))
+            return value;
+    }
+    return {};
+}
+
+// `raw` with its Message-ID replaced by `messageId`.
+std::string withMessageId(const std::string& raw, const std::string& messageId)
+{
+    const auto end = raw.find("\r\n\r\n");
+    std::string head = "Message-ID: " + messageId + "\r\n";
+    bool dropping = false;
+    for (std::size_t at = 0; at < end;) {
+        const auto lineEnd = raw.find("\r\n", at);
+        const std::string line = raw.substr(at, lineEnd - at);
+        at = lineEnd + 2;
+        const bool continued = !line.empty() && (line.front() == ' ' || line.front() == '\t');
+        if (!continued)
+            dropping = sameName(line.substr(0, 11), "message-id:");
+        if (!dropping)
+            head += line + "\r\n";
+    }
+    head.resize(head.size() - 2);
+    return head + raw.substr(end);
 }
 
 const std::string notFound =
@@ -111,6 +179,8 @@ FakeGmailService::FakeGmailService()
 void FakeGmailService::handle(const httplib::Request& request, httplib::Response& response)
 {
     std::lock_guard lock(mutex_);
+    if (request.method == "POST" && request.path == uploadRoot + "/messages/send")
+        return upload(request, response);
     if (request.path.rfind(root, 0) != 0)
         return answerJson(response, 404, notFound);
     const std::string path = request.path.substr(root.size());
@@ -121,6 +191,8 @@ void FakeGmailService::handle(const httplib::Request& request, httplib::Response
         return list(request, response);
     if (request.method == "GET" && path == "/history")
         return history(request, response);
+    if (request.method == "POST" && path == "/messages/send")
+        return send(request, response);
     if (path.rfind(messagePrefix, 0) == 0) {
         const std::string rest = path.substr(messagePrefix.size());
         const auto slash = rest.find('/');
@@ -148,6 +220,7 @@ void FakeGmailService::list(const httplib::Request& request, httplib::Response& 
     if (!onlyParams(request, {"maxResults", "pageToken", "labelIds", "includeSpamTrash", "q"}) || size == 0)
         return answerJson(response, 400, invalid("listing"));
     const bool spamTrash = request.get_param_value("includeSpamTrash") == "true";
+    const std::string query = request.get_param_value("q");
     std::vector<std::string> wanted;
     const auto [first, last] = request.params.equal_range("labelIds");
     for (auto label = first; label != last; ++label)
@@ -157,8 +230,12 @@ void FakeGmailService::list(const httplib::Request& request, httplib::Response& 
         const auto& labels = messages_.at(*id).labels;
         if (!spamTrash && (labels.count("SPAM") || labels.count("TRASH")))
             continue;
-        if (std::all_of(wanted.begin(), wanted.end(),
-                        [&](const std::string& label) { return labels.count(label) > 0; }))
+        bool understood = true;
+        const bool found = matches(messages_.at(*id), query, understood);
+        if (!understood)
+            return answerJson(response, 400, invalid("query"));
+        if (found && std::all_of(wanted.begin(), wanted.end(),
+                                 [&](const std::string& label) { return labels.count(label) > 0; }))
             matching.push_back(*id);
     }
     const std::size_t start = request.has_param("pageToken") ? std::stoul(request.get_param_value("pageToken")) : 0;
@@ -173,12 +250,26 @@ void FakeGmailService::list(const httplib::Request& request, httplib::Response& 
 
 void FakeGmailService::get(const std::string& id, const httplib::Request& request, httplib::Response& response)
 {
-    if (!onlyParams(request, {"format"}) || request.get_param_value("format") != "full")
+    const std::string format = request.get_param_value("format");
+    if (!onlyParams(request, {"format", "metadataHeaders"}) || (format != "full" && format != "metadata"))
         return answerJson(response, 400, invalid("format"));
     const auto found = messages_.find(id);
     if (found == messages_.end())
         return answerJson(response, 404, notFound);
     const Message& message = found->second;
+    if (format == "metadata") {
+        Json headers = Json::array();
+        const auto [first, last] = request.params.equal_range("metadataHeaders");
+        for (const auto& [name, value] : headersOf(message.raw)) {
+            for (auto wanted = first; wanted != last; ++wanted) {
+                if (sameName(wanted->second, name))
+                    headers.push_back({{"name", name}, {"value", value}});
+            }
+        }
+        Json resource = reference(message);
+        resource["payload"] = {{"headers", std::move(headers)}};
+        return answerJson(response, 200, resource.dump());
+    }
     const QByteArray data = QByteArray::fromStdString(message.text).toBase64(QByteArray::Base64UrlEncoding);
     Json resource = reference(message);
     resource["internalDate"] =
@@ -238,6 +329,96 @@ void FakeGmailService::modify(const std::string& id, const httplib::Request& req
         remove = body.at("removeLabelIds").get<std::set<std::string>>();
     changeLabels(found->second, add, remove);
     answerJson(response, 200, reference(found->second).dump());
+}
+
+bool FakeGmailService::matches(const Message& message, const std::string& query, bool& understood) const
+{
+    std::size_t at = 0;
+    bool all = true;
+    while (at < query.size()) {
+        auto end = query.find(' ', at);
+        if (end == std::string::npos)
+            end = query.size();
+        const std::string term = query.substr(at, end - at);
+        at = end + 1;
+        if (term.empty())
+            continue;
+        if (term.rfind("in:", 0) == 0) {
+            std::string label = term.substr(3);
+            std::transform(label.begin(), label.end(), label.begin(), ::toupper);
+            all = all && message.labels.count(label) > 0;
+        } else if (term.rfind("rfc822msgid:", 0) == 0) {
+            all = all && headerOf(message.raw, "Message-ID") == "<" + term.substr(12) + ">";
+        } else if (term.rfind("newer_than:", 0) != 0) {
+            understood = false;
+            return false;
+        }
+    }
+    return all;
+}
+
+void FakeGmailService::send(const httplib::Request& request, httplib::Response& response)
+{
+    if (request.body.size() > jsonBodyLimit)
+        return answerJson(response, 413, tooLarge);
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("raw") || !body.at("raw").is_string())
+        return answerJson(response, 400, invalid("raw"));
+    const QByteArray raw =
+        QByteArray::fromBase64(QByteArray::fromStdString(body.at("raw").get<std::string>()), QByteArray::Base64UrlEncoding);
+    deliver(raw.toStdString(), body.value("threadId", ""), response);
+}
+
+void FakeGmailService::upload(const httplib::Request& request, httplib::Response& response)
+{
+    const std::string type = request.get_param_value("uploadType");
+    if (request.body.size() > uploadLimit)
+        return answerJson(response, 413, tooLarge);
+    if (type == "media" && request.get_header_value("Content-Type").rfind("message/rfc822", 0) == 0)
+        return deliver(request.body, "", response);
+    if (type != "multipart")
+        return answerJson(response, 400, invalid("uploadType"));
+    const auto parts = GmailUpload::parse(request.get_header_value("Content-Type"), request.body);
+    if (!parts)
+        return answerJson(response, 400, invalid("multipart body"));
+    deliver(parts->message.toStdString(), parts->metadata.value("threadId", ""), response);
+}
+
+void FakeGmailService::deliver(std::string raw, const std::string& threadId, httplib::Response& response)
+{
+    const std::string id = "sent" + std::to_string(++sentCount_);
+    Message message{.id = id,
+                    .threadId = threadId.empty() ? id : threadId,
+                    .labels = {"SENT"},
+                    .from = headerOf(raw, "From"),
+                    .subject = headerOf(raw, "Subject"),
+                    .raw = withMessageId(raw, "<api" + std::to_string(sentCount_) + "@mail.gmail.test>")};
+    order_.push_back(id);
+    record("messageAdded", {{"message", reference(message)}});
+    const Json answer = reference(message);
+    messages_[id] = std::move(message);
+    if (loseNextSendAnswer_) {
+        loseNextSendAnswer_ = false;
+        return answerJson(response, 500, backendError);
+    }
+    answerJson(response, 200, answer.dump());
+}
+
+void FakeGmailService::loseNextSendAnswer()
+{
+    std::lock_guard lock(mutex_);
+    loseNextSendAnswer_ = true;
+}
+
+std::vector<FakeGmailService::Message> FakeGmailService::sentMessages()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Message> sent;
+    for (const std::string& id : order_) {
+        if (!messages_.at(id).raw.empty())
+            sent.push_back(messages_.at(id));
+    }
+    return sent;
 }
 
 FakeGmailService::Json FakeGmailService::reference(const Message& message) const

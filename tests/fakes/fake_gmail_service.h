@@ -33,6 +33,18 @@ namespace fenro::test {
 //   "userRateLimitExceeded" and no Retry-After
 //   (developers.google.com/gmail/api/reference/quota,
 //   developers.google.com/gmail/api/guides/handle-errors).
+// - messages.send takes a message as base64url "raw" in a JSON body of at
+//   most 5 MB, or through the upload endpoint (uploadType=media or
+//   multipart) up to 35 MB; larger answer 413
+//   (developers.google.com/gmail/api/reference/rest/v1/users.messages/send,
+//   developers.google.com/gmail/api/guides/uploads). The sent message is
+//   filed under SENT with a Message-ID of the service's own, as other
+//   clients report Gmail does for mail sent through the API; every other
+//   header stays;
+// - messages.list searches with q: "in:<label>", "rfc822msgid:<id>" and
+//   "newer_than:<n>d" (every message here counts as new); any other term
+//   answers 400 (support.google.com/mail/answer/7190);
+// - messages.get answers format=metadata with the metadataHeaders asked for.
 // Unknown query parameters and values answer 400.
 class FakeGmailService final : public FakeCloudService {
 public:
@@ -43,6 +55,8 @@ public:
         std::string from{};
         std::string subject{};
         std::string text{};
+        // The RFC 822 message of one sent through the API.
+        std::string raw{};
     };
 
     FakeGmailService();
@@ -60,6 +74,11 @@ public:
     // The per-user usage limit: `units` quota units within `window`.
     void setQuota(int units, std::chrono::milliseconds window);
     std::set<std::string> labelsOf(const std::string& id);
+    // The next send is carried out but answered 500, as a connection lost
+    // after the service took the message leaves the client without answer.
+    void loseNextSendAnswer();
+    // The messages sent through the API, oldest first.
+    std::vector<Message> sentMessages();
 
 private:
     using Json = nlohmann::ordered_json;
@@ -78,6 +97,12 @@ private:
     void get(const std::string& id, const httplib::Request& request, httplib::Response& response);
     void history(const httplib::Request& request, httplib::Response& response);
     void modify(const std::string& id, const httplib::Request& request, httplib::Response& response);
+    void send(const httplib::Request& request, httplib::Response& response);
+    void upload(const httplib::Request& request, httplib::Response& response);
+    void deliver(std::string raw, const std::string& threadId, httplib::Response& response);
+    // True when `message` answers every term of the search; false with
+    // `understood` cleared for a term this service does not know.
+    bool matches(const Message& message, const std::string& query, bool& understood) const;
     Json reference(const Message& message) const;
     void record(const std::string& type, Json entry);
     void changeLabels(Message& message, const std::set<std::string>& add, const std::set<std::string>& remove);
@@ -88,6 +113,8 @@ private:
     std::vector<Record> history_;
     long long historyId_ = 1000;
     long long oldestHistoryId_ = 1000;
+    int sentCount_ = 0;
+    bool loseNextSendAnswer_ = false;
 
     std::mutex usageMutex_;
     int quotaUnits_ = 15000;

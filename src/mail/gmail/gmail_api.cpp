@@ -1,6 +1,7 @@
 #include "mail/gmail/gmail_api.h"
 
 #include "mail/gmail/gmail_batch.h"
+#include "mail/gmail/gmail_upload.h"
 #include "parsers/json_fields.h"
 #include "mail/provider/provider_errors.h"
 
@@ -58,6 +59,7 @@ nlohmann::ordered_json labelList(const std::vector<QString>& labels)
 
 GmailApi::GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource, GmailLimits limits)
     : batchUrl_(serviceUrl + QStringLiteral("/batch/gmail/v1"))
+    , uploadUrl_(serviceUrl + QStringLiteral("/upload/gmail/v1/users/me"))
     , client_(serviceUrl + QStringLiteral("/gmail/v1/users/me"), std::move(tokenSource))
     , quota_(limits.quotaUnits, limits.quotaWindow)
 {
@@ -178,12 +180,18 @@ QCoro::Task<> GmailApi::untrash(QString id)
     return post(messagePath(id) + QStringLiteral("/untrash"), std::nullopt, cost::messagesUntrash);
 }
 
-QCoro::Task<> GmailApi::sendRaw(QString raw, std::optional<QString> threadId)
+QCoro::Task<> GmailApi::sendMessage(QByteArray message, std::optional<QString> threadId)
 {
-    Json body{{"raw", json::text(raw)}};
+    Json metadata = Json::object();
     if (threadId)
-        body["threadId"] = json::text(*threadId);
-    return post(QStringLiteral("/messages/send"), std::move(body), cost::messagesSend);
+        metadata["threadId"] = json::text(*threadId);
+    BearerJsonClient::Request request{.method = "POST",
+                                      .path = uploadUrl_ + QStringLiteral("/messages/send"),
+                                      .query = {{QStringLiteral("uploadType"), QStringLiteral("multipart")}}};
+    co_await quota_.spend(cost::messagesSend);
+    const auto response =
+        co_await client_.sendPayload(std::move(request), gmailUpload::multipartOf(metadata, message));
+    successBody<GmailApiException>(BearerJsonClient::decoded(response.status, response.body), failedRequest);
 }
 
 QCoro::Task<bool> GmailApi::anyMessageMatches(QString query)
@@ -195,6 +203,39 @@ QCoro::Task<bool> GmailApi::anyMessageMatches(QString query)
     const Json page = co_await ensured(std::move(request), cost::messagesList);
     const auto messages = page.find("messages");
     co_return messages != page.end() && messages->is_array() && !messages->empty();
+}
+
+QCoro::Task<std::vector<QString>> GmailApi::messagesMatching(QString query, int limit)
+{
+    BearerJsonClient::Request request{.path = QStringLiteral("/messages"),
+                                      .query = {{QStringLiteral("q"), query},
+                                                {QStringLiteral("maxResults"), QString::number(limit)},
+                                                {QStringLiteral("includeSpamTrash"), QStringLiteral("true")}}};
+    const Json page = co_await ensured(std::move(request), cost::messagesList);
+    std::vector<QString> ids;
+    const auto messages = page.find("messages");
+    if (messages != page.end() && messages->is_array()) {
+        for (const Json& entry : *messages)
+            ids.push_back(json::requiredText(entry, "id"));
+    }
+    co_return ids;
+}
+
+QCoro::Task<std::vector<QString>> GmailApi::headerValues(QString id, QString name)
+{
+    BearerJsonClient::Request request{.path = messagePath(id),
+                                      .query = {{QStringLiteral("format"), QStringLiteral("metadata")},
+                                                {QStringLiteral("metadataHeaders"), name}}};
+    const Json message = co_await ensured(std::move(request), cost::messagesGet);
+    std::vector<QString> values;
+    const auto payload = message.find("payload");
+    if (payload == message.end() || !payload->is_object() || !payload->contains("headers"))
+        co_return values;
+    for (const Json& header : payload->at("headers")) {
+        if (json::optionalText(header, "name").value_or(QString()).compare(name, Qt::CaseInsensitive) == 0)
+            values.push_back(json::optionalText(header, "value").value_or(QString()));
+    }
+    co_return values;
 }
 
 }  // namespace fenro

@@ -63,10 +63,18 @@ public:
     QCoro::Task<> modifyLabels(QString id, std::vector<QString> add = {}, std::vector<QString> remove = {});
     QCoro::Task<> trash(QString id);
     QCoro::Task<> untrash(QString id);
-    QCoro::Task<> sendRaw(QString raw, std::optional<QString> threadId);
+    // Sends the RFC 822 `message` through the upload endpoint, which takes
+    // messages of up to 35 MB (the JSON "raw" field is meant for small ones),
+    // filed into the conversation `threadId` when given.
+    QCoro::Task<> sendMessage(QByteArray message, std::optional<QString> threadId);
     // Whether any message, Spam and Trash included, matches the search
     // `query` (Gmail's search box syntax).
     QCoro::Task<bool> anyMessageMatches(QString query);
+    // The ids of up to `limit` messages, Spam and Trash included, matching
+    // the search `query`, newest first.
+    QCoro::Task<std::vector<QString>> messagesMatching(QString query, int limit);
+    // The values of the header `name` in the message (format=metadata).
+    QCoro::Task<std::vector<QString>> headerValues(QString id, QString name);
 
 private:
     // Sends after spending `cost` quota units.
@@ -76,6 +84,7 @@ private:
     QCoro::Task<std::vector<BatchCallAnswer>> sendBatch(std::vector<BearerJsonClient::Request> calls);
 
     QString batchUrl_;
+    QString uploadUrl_;
     BearerJsonClient client_;
     UsageWindow quota_;
 };

@@ -1,6 +1,5 @@
 #include "mail/gmail/gmail_codec.h"
 
-#include "mail/composing/mime_message_builder.h"
 #include "parsers/format_exception.h"
 #include "parsers/json_fields.h"
 #include "store/records/mail_vocabulary.h"
@@ -216,12 +215,6 @@ std::vector<MailAttachment> GmailCodec::parseAttachments(const Json& message)
         });
     });
     return attachments;
-}
-
-QString GmailCodec::buildRawMessage(const DraftMessage& draft, const QString& from)
-{
-    const QByteArray message = buildOutgoingMessage(draft, from, BccHeader::written);
-    return QString::fromLatin1(message.toBase64(QByteArray::Base64UrlEncoding));
 }
 
 }  // namespace fenro

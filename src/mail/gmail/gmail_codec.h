@@ -58,8 +58,6 @@ public:
     // else SENT, else ARCHIVE; read unless UNREAD; starred with STARRED.
     // Drafts and Spam have no local place: none for them.
     static std::optional<ServerMessageState> stateOfLabels(const Json& message);
-    // The base64url text (with padding) for the "raw" field of a send.
-    static QString buildRawMessage(const DraftMessage& draft, const QString& from);
 
     // Header name, lower-cased, to value; a later header replaces an earlier one.
     static QHash<QString, QString> headerMap(const Json& message);

@@ -2,6 +2,7 @@
 
 #include "core/logging/log.h"
 #include "parsers/json_fields.h"
+#include "mail/composing/mime_message_builder.h"
 #include "mail/gmail/gmail_codec.h"
 #include "mail/provider/provider_errors.h"
 #include "mail/provider/sync_cursor_keys.h"
@@ -22,6 +23,11 @@ const QString spamLabel = QStringLiteral("SPAM");
 const QString trashLabel = QStringLiteral("TRASH");
 
 using Json = nlohmann::ordered_json;
+
+// The header that carries the outbox's Message-ID of a sent message.
+const QByteArray outboxIdHeader = "X-Outbox-Message-ID";
+// How many of the latest sent messages a send check reads.
+constexpr int recentSentChecked = 25;
 
 // What the history asks of one message, the latest record winning.
 struct HistoryAction {
@@ -273,8 +279,12 @@ QCoro::Task<MailMessage> GmailProvider::fetchMessage(QString remoteId)
 QCoro::Task<> GmailProvider::send(DraftMessage draft)
 {
     const auto profile = co_await api_->getProfile();
-    const QString raw = GmailCodec::buildRawMessage(draft, json::requiredText(profile, "emailAddress"));
-    co_await api_->sendRaw(raw, draft.threadRemoteId);
+    QByteArray message = buildOutgoingMessage(draft, json::requiredText(profile, "emailAddress"), BccHeader::written);
+    // Gmail may give a message sent through its API a Message-ID of its own:
+    // this header keeps the one the outbox knows it by.
+    if (draft.rfcMessageId)
+        message.prepend(outboxIdHeader + ": " + headerSafe(*draft.rfcMessageId).toUtf8() + "\r\n");
+    co_await api_->sendMessage(std::move(message), draft.threadRemoteId);
 }
 
 QCoro::Task<bool> GmailProvider::hasSentMessage(QString rfcMessageId)
@@ -282,7 +292,17 @@ QCoro::Task<bool> GmailProvider::hasSentMessage(QString rfcMessageId)
     // The search operator takes the Message-ID without its angle brackets.
     static const QRegularExpression brackets(QStringLiteral("^\\s*<|>\\s*$"));
     const QString bare = QString(rfcMessageId).remove(brackets);
-    co_return co_await api_->anyMessageMatches(QStringLiteral("in:sent rfc822msgid:") + bare);
+    if (co_await api_->anyMessageMatches(QStringLiteral("in:sent rfc822msgid:") + bare))
+        co_return true;
+    // A message whose Message-ID Gmail replaced is found by the outbox's own
+    // header among the latest sent mail.
+    const auto recent = co_await api_->messagesMatching(QStringLiteral("in:sent newer_than:7d"), recentSentChecked);
+    for (const QString& id : recent) {
+        const auto values = co_await api_->headerValues(id, QString::fromLatin1(outboxIdHeader));
+        if (std::find(values.begin(), values.end(), rfcMessageId.trimmed()) != values.end())
+            co_return true;
+    }
+    co_return false;
 }
 
 QCoro::Task<> GmailProvider::markRead(QString remoteId, bool read)

@@ -1,4 +1,5 @@
 #include "parsers/format_exception.h"
+#include "mail/composing/mime_message_builder.h"
 #include "mail/gmail/gmail_codec.h"
 #include "mime/mime_message_parser.h"
 
@@ -123,11 +124,6 @@ TEST(GmailCodec, RejectsMalformedMessages)
     EXPECT_THROW(GmailCodec::parseMetadata(Json{{"id", "x"}, {"internalDate", "soon"}}), FormatException);
 }
 
-QString decodedRaw(const QString& raw)
-{
-    return QString::fromUtf8(QByteArray::fromBase64(raw.toLatin1(), QByteArray::Base64UrlEncoding));
-}
-
 // The message with its random boundaries written as "MIX" and "ALT".
 QString withNamedBoundaries(QString message)
 {
@@ -139,13 +135,19 @@ QString withNamedBoundaries(QString message)
     return message;
 }
 
+// The message the Gmail provider sends for `draft`.
+QString gmailMessage(const DraftMessage& draft)
+{
+    return QString::fromUtf8(buildOutgoingMessage(draft, "me@gmail.test", BccHeader::written));
+}
+
 QString declaredBoundary(const QString& message, const QString& kind)
 {
     const QRegularExpression declared("multipart/" + kind + "; boundary=\"([^\"]+)\"");
     return declared.match(message).captured(1);
 }
 
-TEST(GmailCodec, BuildsThePlainMessageAsBase64UrlOfTheSharedWriter)
+TEST(GmailCodec, BuildsThePlainMessageThroughTheSharedWriter)
 {
     const DraftMessage draft{.to = {"bob@x.test", "carol@y.test"},
                              .subject = QString("Grüße"),
@@ -153,11 +155,8 @@ TEST(GmailCodec, BuildsThePlainMessageAsBase64UrlOfTheSharedWriter)
                              .rfcInReplyTo = QString("<m1@x>"),
                              .rfcReferences = {"<m0@x>", "<m1@x>"}};
 
-    const QString raw = GmailCodec::buildRawMessage(draft, "me@gmail.test");
-    const QByteArray bytes = QByteArray::fromBase64(raw.toLatin1(), QByteArray::Base64UrlEncoding);
+    const QByteArray bytes = gmailMessage(draft).toUtf8();
 
-    // base64url with padding
-    EXPECT_EQ(raw, QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding)));
     EXPECT_TRUE(bytes.contains("\r\nFrom: me@gmail.test\r\n") || bytes.startsWith("From: me@gmail.test\r\n"));
     EXPECT_TRUE(bytes.contains("\r\nTo: bob@x.test, carol@y.test\r\n"));
     EXPECT_TRUE(bytes.contains("\r\nIn-Reply-To: <m1@x>\r\n"));
@@ -176,7 +175,7 @@ TEST(GmailCodec, NestsTheAlternativeBlockInsideTheMixedBlockAndNamesBcc)
                              .html = QString("<b>rich</b>"),
                              .attachments = {{"a.bin", QByteArray("\x00\x01\xff", 3)}}};
 
-    const QString message = withNamedBoundaries(decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test")));
+    const QString message = withNamedBoundaries(gmailMessage(draft));
 
     EXPECT_TRUE(message.contains("\r\nBcc: bcc@x.test\r\n"));
     EXPECT_TRUE(message.contains("Content-Type: multipart/mixed; boundary=\"MIX\"\r\n"));
@@ -199,7 +198,7 @@ TEST(GmailCodec, KeepsLineBreaksInHeaderValuesFromStartingNewHeaders)
                              .text = "line one\r\nline two",
                              .attachments = {{"a\r\nContent-Type: text/html.txt", QByteArray("x")}}};
 
-    const QString message = decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"));
+    const QString message = gmailMessage(draft);
 
     EXPECT_FALSE(message.contains("\nBcc:"));
     EXPECT_FALSE(message.contains("\nX: y"));
@@ -223,8 +222,8 @@ TEST(GmailCodec, ABodyHoldingABoundaryCanNeitherAddNorEndParts)
                              .html = QString("<pre>") + forwarded + "</pre>",
                              .attachments = {{"a.bin", QByteArray("x")}}};
 
-    const QString first = decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"));
-    const QString second = decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"));
+    const QString first = gmailMessage(draft);
+    const QString second = gmailMessage(draft);
 
     for (const QString& kind : {QString("mixed"), QString("alternative")}) {
         SCOPED_TRACE(kind.toStdString());
@@ -242,7 +241,7 @@ TEST(GmailCodec, EscapesQuotesAndBackslashesInAttachmentNames)
 {
     const DraftMessage draft{.to = {"bob@x.test"}, .text = "x", .attachments = {{"a\"; x=\"y\\z.txt", QByteArray("x")}}};
 
-    const QString message = decodedRaw(GmailCodec::buildRawMessage(draft, "me@gmail.test"));
+    const QString message = gmailMessage(draft);
 
     EXPECT_TRUE(message.contains("; name=\"a\\\"; x=\\\"y\\\\z.txt\"\r\n")) << message.toStdString();
     EXPECT_TRUE(message.contains("; filename=\"a\\\"; x=\\\"y\\\\z.txt\"\r\n"));

@@ -1,3 +1,4 @@
+#include "fakes/gmail_upload.h"
 #include "fakes/scripted_http_service.h"
 #include "mail/gmail/gmail_codec.h"
 #include "mail/gmail/gmail_provider.h"
@@ -325,21 +326,24 @@ TEST(GmailProvider, SendsFromTheProfileAddressIntoTheDraftsThread)
     for (const std::optional<QString>& thread : {std::optional<QString>("t9"), std::optional<QString>()}) {
         GmailFixture fixture;
         fixture.on("GET", "/profile", {200, R"({"emailAddress":"me@gmail.test","historyId":"1"})"});
-        fixture.on("POST", "/messages/send", {200, R"({"id":"s1","threadId":"t9","labelIds":["SENT"]})"});
+        fixture.gmail.on("POST", "/upload" + base + "/messages/send",
+                         {200, R"({"id":"s1","threadId":"t9","labelIds":["SENT"]})"});
         const DraftMessage draft{.to = {"bob@x.test"}, .text = "Hi", .threadRemoteId = thread};
 
         runTask(fixture.provider.send(draft));
 
-        EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /profile", "POST /messages/send"}));
-        const Json body = Json::parse(fixture.gmail.requests()[1].body);
-        const QString raw = QString::fromUtf8(GmailCodec::decodeBase64Url(QString::fromStdString(body.at("raw"))));
+        const auto requests = fixture.gmail.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].path, "/upload" + base + "/messages/send");
+        EXPECT_NE(requests[1].target.find("uploadType=multipart"), std::string::npos) << requests[1].target;
+        const test::GmailUpload upload = test::GmailUpload::of(requests[1]);
+        const QString raw = QString::fromUtf8(upload.message);
         EXPECT_TRUE(raw.contains("\r\nFrom: me@gmail.test\r\nTo: bob@x.test\r\n")) << raw.toStdString();
         EXPECT_TRUE(raw.endsWith("\r\n\r\nHi\r\n"));
-        EXPECT_EQ(body.contains("threadId"), thread.has_value());
+        EXPECT_EQ(upload.metadata.contains("threadId"), thread.has_value());
         if (thread) {
-            EXPECT_EQ(body.at("threadId"), "t9");
+            EXPECT_EQ(upload.metadata.at("threadId"), "t9");
         }
-        EXPECT_EQ(body.begin().key(), "raw");
     }
 }
 

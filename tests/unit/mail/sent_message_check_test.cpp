@@ -1,3 +1,4 @@
+#include "fakes/gmail_upload.h"
 #include "fakes/scripted_http_service.h"
 #include "mail/gmail/gmail_codec.h"
 #include "mail/gmail/gmail_provider.h"
@@ -35,9 +36,13 @@ TEST(SentMessageCheck, GmailSearchesTheSentMailForTheMessageId)
         EXPECT_EQ(runTask(provider.hasSentMessage(messageId)), found);
 
         const auto requests = gmail.requests();
-        ASSERT_EQ(requests.size(), 1u);
+        // Not found by its Message-ID, the latest sent mail is read next.
+        ASSERT_EQ(requests.size(), found ? 1u : 2u);
         EXPECT_EQ(requests[0].param("q"), "in:sent rfc822msgid:a1'b@me.test");
         EXPECT_EQ(requests[0].param("includeSpamTrash"), "true");
+        if (!found) {
+            EXPECT_EQ(requests[1].param("q"), "in:sent newer_than:7d");
+        }
     }
 }
 
@@ -79,10 +84,10 @@ TEST(SentMessageCheck, TheMessageGoesOutWithTheDraftsMessageId)
     test::ScriptedHttpService gmail;
     GmailProvider gmailProvider(std::make_unique<GmailApi>(gmail.url(), token));
     gmail.on("GET", "/gmail/v1/users/me/profile", {200, R"({"emailAddress":"me@gmail.test","historyId":"1"})"});
-    gmail.on("POST", "/gmail/v1/users/me/messages/send", {200, R"({"id":"s1","threadId":"t1","labelIds":["SENT"]})"});
+    gmail.on("POST", "/upload/gmail/v1/users/me/messages/send",
+             {200, R"({"id":"s1","threadId":"t1","labelIds":["SENT"]})"});
     runTask(gmailProvider.send(draft));
-    const Json raw = Json::parse(gmail.requests().back().body).at("raw");
-    const QByteArray message = GmailCodec::decodeBase64Url(QString::fromStdString(raw.get<std::string>()));
+    const QByteArray message = test::GmailUpload::of(gmail.requests().back()).message;
     EXPECT_TRUE(message.contains("\r\nMessage-ID: " + messageId.toUtf8() + "\r\n")) << message.constData();
 
     test::ScriptedHttpService graph;
