@@ -83,11 +83,11 @@ protected:
 
 TEST_F(FenroCliTest, ConnectsSynchronisesListsSearchesShowsAndSends)
 {
-    ASSERT_TRUE(test::MailboxProbe(mailbox_).append(test::fixture(QStringLiteral("mail/rich.eml"))));
-
     const CliRun connected = cli(connectArguments(), {}, peers_->password);
     ASSERT_EQ(connected.exitCode, 0) << connected.err.toStdString();
     EXPECT_EQ(connected.out, "Connected " + email_ + ".\n");
+    // Mail that arrives after the account was connected is screened.
+    ASSERT_TRUE(test::MailboxProbe(mailbox_).append(test::fixture(QStringLiteral("mail/rich.eml"))));
 
     const CliRun accounts = cli({"accounts", "--json"});
     EXPECT_EQ(accounts.json(), Json::parse(R"([{"account":")" + email_.toStdString() + R"(","providerType":"imap_smtp"}])"));
