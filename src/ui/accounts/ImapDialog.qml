@@ -14,7 +14,8 @@ Dialog {
     title: qsTr("Connect an IMAP account")
     parent: Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round(parent.height * 0.3) : 0
+    // Higher only where a short window would cut its bottom off.
+    y: parent ? Math.max(Metrics.spaceXl, Math.min(Math.round(parent.height * 0.3), parent.height - height - Metrics.spaceXl)) : 0
     width: Math.min(Metrics.dialogWidth, parent ? parent.width - 2 * Metrics.spaceXl : Metrics.dialogWidth)
     modal: true
     focus: true
