@@ -25,9 +25,11 @@ Item {
         anchors.fill: parent
         active: pane.inbox.hasSelection
         // Keyed by the message: another selection means another view, which
-        // fades in once the one before has faded out.
+        // fades in once the one before has faded out. The first selection's
+        // view is built once, not built, faded out and built again.
         property string shownKey: pane.inbox.selectedKey
-        onShownKeyChanged: if (active) swap.restart()
+        property string builtKey
+        onShownKeyChanged: if (active && item && builtKey !== shownKey) swap.restart()
         SequentialAnimation {
             id: swap
             NumberAnimation { target: reader; property: "opacity"; to: 0; duration: 120; easing.type: Easing.InCubic }
@@ -47,6 +49,7 @@ Item {
             opacity: 0
             Component.onCompleted: {
                 message = pane.inbox.selectedMessage
+                reader.builtKey = pane.inbox.selectedKey
                 opacity = 1
             }
             Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
