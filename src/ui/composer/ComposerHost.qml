@@ -28,6 +28,7 @@ Popup {
 
     onSheetModelChanged: sheetModel ? open() : close()
     onClosed: if (sheetModel) sheetModel.close()
+    onOpened: if (sheetLoader.item) sheetLoader.item.focusFirstField()
 
     background: FenroPanel { raised: true }
 

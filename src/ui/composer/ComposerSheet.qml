@@ -12,6 +12,21 @@ Item {
     readonly property WritingAssistant assistant: sheet.assistant
 
     objectName: "composerSheet"
+
+    // Where typing starts: the body of an answer, else the To field.
+    function focusFirstField() {
+        if (root.sheet.to !== "")
+            body.forceActiveFocus()
+        else
+            toField.forceActiveFocus()
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: root.sheet.canSend
+        onActivated: root.sheet.send()
+    }
+
     implicitHeight: column.implicitHeight + 2 * Metrics.spaceXl
     implicitWidth: Metrics.composerWidth
 
@@ -205,6 +220,8 @@ Item {
                 highlighted: true
                 enabled: root.sheet.canSend
                 text: root.sheet.sending ? qsTr("Sending…") : qsTr("Send")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Send (Ctrl+Enter)")
                 icon.name: "send"
                 onClicked: root.sheet.send()
             }

@@ -19,13 +19,14 @@ Item {
     // keyboard is on the list.
     function reveal() {
         const key = list.inbox.currentKey
-        if (key === revealedKey || view.currentIndex < 0)
+        const row = list.inbox.currentRow
+        if (key === revealedKey || row < 0)
             return
         revealedKey = key
-        view.positionViewAtIndex(view.currentIndex, ListView.Contain)
+        view.positionViewAtIndex(row, ListView.Contain)
         const focused = list.Window.activeFocusItem
         const onList = focused !== null && (focused === list.keyScope || view.activeFocus)
-        const loader = view.itemAtIndex(view.currentIndex)
+        const loader = view.itemAtIndex(row)
         if (onList && loader && loader.item)
             loader.item.forceActiveFocus()
     }
@@ -56,9 +57,9 @@ Item {
         clip: true
         model: list.inbox.model
         reuseItems: true
-        currentIndex: list.inbox.currentRow
+        // The current row is the view-model's: the view keeps no current
+        // item of its own, which would take the focus as rows come and go.
         keyNavigationEnabled: false
-        highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
@@ -96,8 +97,6 @@ Item {
             Component {
                 id: rowComponent
                 MessageRow {
-                    // The view focuses its current delegate; the row inside takes it.
-                    focus: true
                     inbox: list.inbox
                     desktop: list.desktop
                     key: rowLoader.key

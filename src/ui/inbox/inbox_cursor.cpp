@@ -1,27 +1,33 @@
 #include "ui/inbox/inbox_cursor.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace fenro {
 
 void InboxCursor::follow(const QStringList& keys)
 {
-    keys_ = keys;
+    const QStringList before = std::exchange(keys_, keys);
     checked_.removeIf([this](const QString& key) { return !keys_.contains(key); });
-    if (current_.isEmpty())
+    if (current_.isEmpty() || keys_.contains(current_))
         return;
-    const auto index = static_cast<int>(keys_.indexOf(current_));
-    if (index >= 0) {
-        currentIndex_ = index;
-        return;
+    current_ = successor(before);
+}
+
+QString InboxCursor::successor(const QStringList& before) const
+{
+    // The first row below the current one that is still listed, else the
+    // nearest one above it: two changes read at once still land right.
+    const auto at = static_cast<int>(before.indexOf(current_));
+    for (int i = at + 1; i < before.size(); ++i) {
+        if (keys_.contains(before[i]))
+            return before[i];
     }
-    if (keys_.isEmpty()) {
-        current_.clear();
-        currentIndex_ = -1;
-        return;
+    for (int i = at - 1; i >= 0; --i) {
+        if (keys_.contains(before[i]))
+            return before[i];
     }
-    currentIndex_ = std::clamp(currentIndex_, 0, static_cast<int>(keys_.size()) - 1);
-    current_ = keys_[currentIndex_];
+    return keys_.isEmpty() ? QString() : keys_.front();
 }
 
 QStringList InboxCursor::checked() const
@@ -43,11 +49,8 @@ QStringList InboxCursor::targets() const
 
 void InboxCursor::setCurrent(const QString& key)
 {
-    const auto index = static_cast<int>(keys_.indexOf(key));
-    if (index < 0)
-        return;
-    current_ = key;
-    currentIndex_ = index;
+    if (keys_.contains(key))
+        current_ = key;
 }
 
 void InboxCursor::move(int by)

@@ -7,8 +7,8 @@ namespace fenro {
 
 // The keyboard's place in a list of conversations: the current one, which
 // keys and clicks move, and the ones checked for a bulk action. It follows
-// the list as it changes: when the current conversation leaves, the one that
-// took its place becomes current.
+// the list as it changes: when the current conversation leaves, the next one
+// still listed becomes current (the one above, at the end of the list).
 class InboxCursor {
 public:
     // The list now shows `keys`, in order.
@@ -33,9 +33,11 @@ public:
     void clearChecked();
 
 private:
+    // Who takes the place of the current key, gone from the list that was `before`.
+    QString successor(const QStringList& before) const;
+
     QStringList keys_;
     QString current_;
-    int currentIndex_ = -1;
     QStringList checked_;
 };
 

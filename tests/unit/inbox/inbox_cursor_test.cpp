@@ -37,6 +37,8 @@ TEST(InboxCursor, TheRowThatTakesTheCurrentOnesPlaceBecomesCurrent)
         {"archived in the middle: the next one", "c", {"a", "b", "d", "e"}, "d"},
         {"archived at the end: the one above", "e", {"a", "b", "c", "d"}, "d"},
         {"new mail above: it stays", "c", {"new", "a", "b", "c", "d", "e"}, "c"},
+        {"new mail above as it leaves: still the next", "c", {"new", "a", "b", "d", "e"}, "d"},
+        {"it and the next leave together: the one after", "c", {"a", "b", "e"}, "e"},
         {"list emptied: none", "c", {}, ""},
     };
     for (const auto& c : cases) {
