@@ -102,6 +102,17 @@ Item {
 
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outline; visible: !conversation.single }
 
+        UnsubscribeBar {
+            Layout.fillWidth: true
+            message: view.message
+        }
+
+        EventCard {
+            Layout.fillWidth: true
+            Layout.maximumWidth: Metrics.readingMaxWidth
+            message: view.message
+        }
+
         ListView {
             id: sections
             objectName: "threadSections"

@@ -82,6 +82,10 @@ FenroPanel {
             wrapMode: Text.Wrap
             elide: Text.ElideRight
         }
+        UnsubscribeBar {
+            Layout.fillWidth: true
+            messageKey: card.key
+        }
         RowLayout {
             spacing: Metrics.spaceS
             FenroButton {
