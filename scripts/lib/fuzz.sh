@@ -17,6 +17,7 @@ fuzz_seeds() {
   case "$(basename "$1")" in
     fenro_fuzz_mime_message) echo tests/fixtures/mail/*.eml tests/fixtures/hostile/*.eml ;;
     fenro_fuzz_html_sanitizer | fenro_fuzz_html_layout) echo fuzz/seeds/html/* ;;
+    fenro_fuzz_calendar_invitation) echo tests/fixtures/calendar/*.ics ;;
   esac
 }
 
