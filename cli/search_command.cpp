@@ -3,7 +3,7 @@
 #include "cli/command_run.h"
 #include "cli/message_output.h"
 #include "core/logging/log.h"
-#include "core/native/keychain_secure_storage.h"
+#include "core/native/profile_secure_storage.h"
 #include "core/profile/profile_lock.h"
 #include "core/storage/secure_store.h"
 #include "store/queries/mail_queries.h"
@@ -20,9 +20,10 @@ namespace {
 // The profile's store. Without its key there is nothing to search.
 QCoro::Task<std::shared_ptr<MessageStore>> profileStore(QString dataDir)
 {
-    SecureStore secureStore(std::make_shared<KeychainSecureStorage>());
+    const QString folder = profileFolder(dataDir);
+    SecureStore secureStore(ProfileSecureStorage::forFolder(folder));
     try {
-        co_return co_await openProfileMessageStore(secureStore, profileFolder(dataDir));
+        co_return co_await openProfileMessageStore(secureStore, folder);
     } catch (...) {
         qCCritical(logStore) << "database key unavailable:" << currentFailureKind();
     }

@@ -156,7 +156,7 @@ int main(int argc, char* argv[])
 
     fenro::AppContainer::Builders builders = fenro::AppContainer::productionBuilders(profile);
     builders.pushNewMail = true;
-    fenro::FenroApplication application(std::move(builders), fenro::registerNativeServices());
+    fenro::FenroApplication application(std::move(builders), fenro::registerNativeServices(profile));
     LinkOpener links(application);
     QObject::connect(&instance, &fenro::SingleInstance::activated, &app, [&application, &links](const QString& link) {
         bringToFront(application.window());

@@ -31,6 +31,8 @@ public:
     {
         ServiceContainer::whenMessageStoreChosen(std::move(listener));
     }
+    bool databaseKeyMissing() const override { return ServiceContainer::databaseKeyMissing(); }
+    void startOverWithNewDatabase() override { ServiceContainer::startOverWithNewDatabase(); }
     void whenMailControllerReplaced(std::function<void()> listener) override
     {
         ServiceContainer::whenMailControllerReplaced(std::move(listener));

@@ -180,7 +180,46 @@ QCoro::Task<std::optional<QString>> itemSecret(QDBusConnection bus, QDBusObjectP
     co_return text;
 }
 
+// The attributes of an item, locked or not: they are not secret.
+QCoro::Task<std::optional<Attributes>> itemAttributes(QDBusConnection bus, QDBusObjectPath item)
+{
+    const QDBusMessage get =
+        callOn(item.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+               QVariantList{QStringLiteral("org.freedesktop.Secret.Item"), QStringLiteral("Attributes")});
+    const std::optional<QVariantList> sent = co_await replyTo(bus, get, 1);
+    if (!sent)
+        co_return std::nullopt;
+    co_return qdbus_cast<Attributes>(sent->at(0).value<QDBusVariant>().variant());
+}
+
 }  // namespace
+
+QCoro::Task<std::optional<QStringList>> secretKeysOf(QString service)
+{
+    registerTypes();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return std::nullopt;
+    Attributes attributes;
+    attributes.insert(QStringLiteral("server"), service);
+    const QDBusMessage search = callOn(secretsPath, QStringLiteral("org.freedesktop.Secret.Service"),
+                                       QStringLiteral("SearchItems"), QVariantList{QVariant::fromValue(attributes)});
+    const std::optional<QVariantList> found = co_await replyTo(bus, search, 2);
+    if (!found)
+        co_return std::nullopt;
+    QList<QDBusObjectPath> items = qdbus_cast<QList<QDBusObjectPath>>(found->at(0));
+    items += qdbus_cast<QList<QDBusObjectPath>>(found->at(1));
+    QStringList keys;
+    for (const QDBusObjectPath& item : items) {
+        const std::optional<Attributes> itemAttributesRead = co_await itemAttributes(bus, item);
+        if (!itemAttributesRead)
+            co_return std::nullopt;
+        const QString key = itemAttributesRead->value(QStringLiteral("user"));
+        if (!key.isEmpty() && !keys.contains(key))
+            keys.append(key);
+    }
+    co_return keys;
+}
 
 QCoro::Task<std::optional<QString>> readUnlockedSecret(QString service, QString key)
 {

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,5 +17,10 @@ namespace fenro {
 // anything fails; the caller then asks QtKeychain, which also unlocks a
 // locked collection and knows the other stores.
 QCoro::Task<std::optional<QString>> readUnlockedSecret(QString service, QString key);
+
+// The keys of every item that QtKeychain keeps under the service name, in
+// locked collections too (an item's attributes are not secret); none when the
+// Secret Service cannot be asked.
+QCoro::Task<std::optional<QStringList>> secretKeysOf(QString service);
 
 }  // namespace fenro

@@ -27,14 +27,21 @@ SecureStore::SecureStore(std::shared_ptr<SecureStorage> storage) : storage_(std:
 
 QCoro::Task<QString> SecureStore::databaseKey()
 {
-    auto reading = storage_->read(secureKeys::databaseKey);
-    const auto stored = co_await std::move(reading);
-    if (stored && !stored->isEmpty())
+    if (std::optional<QString> stored = co_await storedDatabaseKey())
         co_return *stored;
     const QString created = newDatabaseKey();
     auto writing = storage_->write(secureKeys::databaseKey, created);
     co_await std::move(writing);
     co_return created;
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::storedDatabaseKey()
+{
+    auto reading = storage_->read(secureKeys::databaseKey);
+    std::optional<QString> stored = co_await std::move(reading);
+    if (stored && stored->isEmpty())
+        stored.reset();
+    co_return stored;
 }
 
 QCoro::Task<std::optional<QString>> SecureStore::platformToken()

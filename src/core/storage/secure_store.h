@@ -18,6 +18,8 @@ public:
     // text with padding, created and stored on first use. A key that could
     // not be stored is never returned; the write's error is raised instead.
     QCoro::Task<QString> databaseKey();
+    // The stored key of the encrypted database, never a new one.
+    QCoro::Task<std::optional<QString>> storedDatabaseKey();
 
     QCoro::Task<std::optional<QString>> platformToken();
     QCoro::Task<> savePlatformToken(QString token);

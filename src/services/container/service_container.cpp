@@ -2,7 +2,7 @@
 
 #include "core/logging/log.h"
 #include "core/async/clock.h"
-#include "core/native/keychain_secure_storage.h"
+#include "core/native/profile_secure_storage.h"
 #include "core/notifications/notifications.h"
 #include "core/storage/secure_store.h"
 #include "services/platform/platform_api.h"
@@ -46,7 +46,7 @@ ServiceContainer::Builders ServiceContainer::productionBuilders(QString dataFold
 {
     if (dataFolder.isEmpty())
         dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return {.secureStorage = [] { return std::make_shared<KeychainSecureStorage>(); },
+    return {.secureStorage = [dataFolder] { return ProfileSecureStorage::forFolder(dataFolder); },
             .openDatabaseStore = [dataFolder](SecureStore& secureStore) { return openProfileMessageStore(secureStore, dataFolder); },
             .mailAccounts = [](std::shared_ptr<SecureStore> secureStore) -> std::shared_ptr<MailAccounts> {
                 // Gmail and Microsoft accounts reach their servers with tokens
@@ -81,7 +81,7 @@ ServiceContainer::ServiceContainer(Builders builders)
       vaultService_([this] { return std::make_shared<VaultService>(vaultApi(), secretVault()); }),
       vaultSync_([this] { return buildVaultSync(); }),
       aiSettings_([this] { return buildAiSettings(); }),
-      messageStore_([this] { return openMessageStore(); }),
+      messageStore_(std::make_unique<AsyncOnce<MessageStore>>([this] { return openMessageStore(); })),
       mailAccounts_([this]() -> std::shared_ptr<MailAccounts> {
           if (!builders_.mailAccounts)
               throw std::runtime_error("No mail accounts service is available.");
@@ -104,7 +104,7 @@ std::shared_ptr<SecureStorage> ServiceContainer::openSecureStorage() const
 {
     if (builders_.secureStorage)
         return builders_.secureStorage();
-    return std::make_shared<KeychainSecureStorage>();
+    return ProfileSecureStorage::forFolder(builders_.dataFolder);
 }
 
 std::shared_ptr<SecureStore> ServiceContainer::secureStore()
@@ -195,7 +195,7 @@ std::shared_ptr<AiSettingsController> ServiceContainer::buildAiSettings()
 
 QCoro::Task<std::shared_ptr<MessageStore>> ServiceContainer::messageStore()
 {
-    return messageStore_.get();
+    return messageStore_->get();
 }
 
 std::shared_ptr<MailAccounts> ServiceContainer::mailAccounts()
@@ -226,6 +226,9 @@ QCoro::Task<std::shared_ptr<MessageStore>> ServiceContainer::openMessageStore()
     if (builders_.openDatabaseStore) {
         try {
             store = co_await builders_.openDatabaseStore(*secureStore());
+        } catch (const DatabaseKeyMissing&) {
+            qCCritical(logStore) << "database key missing, keeping mail in memory until the person chooses";
+            databaseKeyMissing_ = true;
         } catch (...) {
             // Without a usable database the application runs on memory alone.
             qCCritical(logStore) << "database unusable, keeping mail in memory only:" << currentFailureKind();
@@ -238,6 +241,18 @@ QCoro::Task<std::shared_ptr<MessageStore>> ServiceContainer::openMessageStore()
     for (const auto& listener : std::exchange(storeChosenListeners_, {}))
         listener(inMemory);
     co_return store;
+}
+
+void ServiceContainer::startOverWithNewDatabase()
+{
+    if (!databaseKeyMissing_)
+        return;
+    setAsideProfileDatabase(builders_.dataFolder);
+    qCInfo(logStore) << "unreadable database set aside; a new one is opened";
+    databaseKeyMissing_ = false;
+    messageStoreInMemory_.reset();
+    messageStore_ = std::make_unique<AsyncOnce<MessageStore>>([this] { return openMessageStore(); });
+    discardMailController();
 }
 
 void ServiceContainer::whenMessageStoreChosen(std::function<void(bool inMemory)> listener)

@@ -112,6 +112,14 @@ public:
     // Calls `listener` once the message store is chosen (at once when it
     // already is), with whether it is the in-memory fallback.
     void whenMessageStoreChosen(std::function<void(bool inMemory)> listener);
+    // Whether the in-memory store is in use because the profile's database
+    // exists and its key is missing from the secure store.
+    bool databaseKeyMissing() const { return databaseKeyMissing_; }
+    // The person's choice when the database key is missing: sets the
+    // unreadable database aside and lets the next read open a new, empty one
+    // under a new key; the mail controller is replaced. Nothing happens while
+    // the key is not missing.
+    void startOverWithNewDatabase();
     // mailAccountsProvider: builds a provider per account. Raises when none
     // was given.
     std::shared_ptr<MailAccounts> mailAccounts();
@@ -153,12 +161,13 @@ private:
     LazyEntry<VaultService> vaultService_;
     LazyEntry<VaultSyncController> vaultSync_;
     LazyEntry<AiSettingsController> aiSettings_;
-    AsyncOnce<MessageStore> messageStore_;
+    std::unique_ptr<AsyncOnce<MessageStore>> messageStore_;
     LazyEntry<MailAccounts> mailAccounts_;
     LazyEntry<OAuthSignIn> oauthSignIn_;
     LazyEntry<ServerDiscovery> serverDiscovery_;
     LazyEntry<MailController> mailController_;
     std::optional<bool> messageStoreInMemory_;
+    bool databaseKeyMissing_ = false;
     std::vector<std::function<void(bool)>> storeChosenListeners_;
     std::vector<std::function<void()>> controllerReplacedListeners_;
 };

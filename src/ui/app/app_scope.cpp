@@ -27,16 +27,37 @@ AppScope::AppScope(ScreenServices& services, AppRouter& router, QObject* parent)
       notices_(std::make_shared<NoticeCenter>(services.timers())),
       work_(this, logUi)
 {
-    services_.whenMessageStoreChosen(work_.whileOpen([this](bool inMemory) {
-        if (inMemory && !memoryOnly_) {
-            memoryOnly_ = true;
-            emit memoryOnlyChanged();
-        }
-    }));
+    watchStoreChoice();
     services_.whenMailControllerReplaced(work_.whileOpen([this] { emit mailControllerReplaced(); }));
 }
 
 AppScope::~AppScope() = default;
+
+void AppScope::watchStoreChoice()
+{
+    services_.whenMessageStoreChosen(work_.whileOpen([this](bool inMemory) {
+        if (!inMemory || memoryOnly_)
+            return;
+        memoryOnly_ = true;
+        databaseKeyMissing_ = services_.databaseKeyMissing();
+        emit memoryOnlyChanged();
+    }));
+}
+
+void AppScope::startOverWithNewDatabase()
+{
+    try {
+        services_.startOverWithNewDatabase();
+    } catch (const std::exception&) {
+        qCWarning(logStore) << "the unreadable database could not be set aside";
+        notices_->show(tr("The unreadable mail database could not be moved aside."));
+        return;
+    }
+    memoryOnly_ = false;
+    databaseKeyMissing_ = false;
+    emit memoryOnlyChanged();
+    watchStoreChoice();
+}
 
 void AppScope::install(AppScope* scope)
 {

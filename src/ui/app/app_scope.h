@@ -34,6 +34,9 @@ class AppScope : public QObject {
     Q_PROPERTY(fenro::NoticeCenter* notices READ notices CONSTANT)
     // True once the message store had to fall back to memory: nothing is kept after quitting.
     Q_PROPERTY(bool memoryOnly READ memoryOnly NOTIFY memoryOnlyChanged)
+    // True while the profile's database is there but its key is missing: the
+    // person chooses between restoring and starting over.
+    Q_PROPERTY(bool databaseKeyMissing READ databaseKeyMissing NOTIFY memoryOnlyChanged)
 
 public:
     AppScope(ScreenServices& services, AppRouter& router, QObject* parent = nullptr);
@@ -51,6 +54,11 @@ public:
     // The same notice centre, for the screens' work that may outlive the scope.
     std::shared_ptr<Notices> sharedNotices() const { return notices_; }
     bool memoryOnly() const { return memoryOnly_; }
+    bool databaseKeyMissing() const { return databaseKeyMissing_; }
+
+    // Sets the database whose key is missing aside and opens a new, empty
+    // one; the accounts can then be connected again or restored.
+    Q_INVOKABLE void startOverWithNewDatabase();
 
     // Who is signed in to the platform, once the platform session offers it;
     // null until then.
@@ -70,7 +78,11 @@ private:
     ThemeState* theme_;
     std::shared_ptr<NoticeCenter> notices_;
     ScreenWork work_;
+
+    void watchStoreChoice();
+
     bool memoryOnly_ = false;
+    bool databaseKeyMissing_ = false;
     QPointer<SignedInAccountSource> signedInAccountSource_;
 };
 

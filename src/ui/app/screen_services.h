@@ -44,6 +44,10 @@ public:
     // Calls `listener` once the message store is chosen (at once when it
     // already is), with whether it is the in-memory fallback.
     virtual void whenMessageStoreChosen(std::function<void(bool inMemory)> listener) = 0;
+    // Whether the profile's database is there but its key is missing.
+    virtual bool databaseKeyMissing() const = 0;
+    // Sets the unreadable database aside; a new, empty one opens instead.
+    virtual void startOverWithNewDatabase() = 0;
     // Calls `listener` every time the mail controller is replaced, so that
     // whoever holds the old one can read the new one.
     virtual void whenMailControllerReplaced(std::function<void()> listener) = 0;

@@ -23,6 +23,7 @@ Item {
         visible: App.memoryOnly
         width: parent.width
         Rectangle {
+            visible: !App.databaseKeyMissing
             width: parent.width
             height: visible ? Metrics.thinBar : 0
             color: Qt.alpha(Theme.error, 0.12)
@@ -32,6 +33,51 @@ Item {
                 color: Theme.error
                 font.family: Theme.fontFamily
                 font.pointSize: Metrics.hint
+            }
+        }
+        Rectangle {
+            objectName: "databaseKeyMissingNotice"
+            visible: App.databaseKeyMissing
+            width: parent.width
+            height: visible ? keyMissing.implicitHeight + 2 * Metrics.spaceS : 0
+            color: Qt.alpha(Theme.error, 0.12)
+            Column {
+                id: keyMissing
+                anchors.centerIn: parent
+                width: parent.width - 2 * Metrics.spaceL
+                spacing: Metrics.spaceXs
+                Text {
+                    objectName: "databaseKeyMissingText"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
+                    text: qsTr("This profile's mail database cannot be opened: its key is missing from the "
+                               + "desktop's keyring. No new key was made over it. Restore your accounts from your "
+                               + "recovery phrase, or start over with an empty database; the unreadable one is kept "
+                               + "beside it.")
+                    color: Theme.error
+                    font.family: Theme.fontFamily
+                    font.pointSize: Metrics.hint
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: Metrics.spaceS
+                    FenroButton {
+                        objectName: "keyMissingRestore"
+                        highlighted: true
+                        text: qsTr("Restore from your recovery phrase")
+                        onClicked: {
+                            App.startOverWithNewDatabase()
+                            App.router.go("/settings")
+                        }
+                    }
+                    FenroButton {
+                        objectName: "keyMissingStartOver"
+                        text: qsTr("Start over")
+                        onClicked: App.startOverWithNewDatabase()
+                    }
+                }
             }
         }
     }
