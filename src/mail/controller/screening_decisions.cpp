@@ -28,13 +28,17 @@ ScreeningDecisions::ScreeningDecisions(StoreSource<MessageStore> store, ListUpda
 QCoro::Task<SenderRule> ScreeningDecisions::decide(StoredMessage message, bool accept, bool wholeDomain)
 {
     const SenderRule rule = ruleFor(message, accept, wholeDomain);
+    // A sender that names no one decides this message only: a rule for it
+    // would let every other such message through.
+    const bool makesRule = ScreeningEngine::isUsableSender(message.fromAddress);
     auto store = co_await store_();
-    co_await store->saveSenderRule(message.accountId, rule);
+    if (makesRule)
+        co_await store->saveSenderRule(message.accountId, rule);
     const MessageFlagChanges decided{.screeningState =
                                          accept ? vocabulary::screening::accepted : vocabulary::screening::blocked};
     co_await store->setMessageFlags(message.accountId, message.remoteId, decided);
     co_await list_.reload();
-    if (ruleDecided_)
+    if (makesRule && ruleDecided_)
         ruleDecided_(message.accountId, rule);
     co_return SenderRule(rule);
 }

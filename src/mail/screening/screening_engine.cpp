@@ -1,5 +1,7 @@
 #include "mail/screening/screening_engine.h"
 
+#include "mail/screening/confusables.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -85,6 +87,18 @@ std::optional<QString> embeddedAddress(const QString& displayName)
     return ScreeningEngine::normalizeAddress(match.captured(0));
 }
 
+// Whether the name shows an address other than `sender`: written plainly,
+// or in characters that look like an address's (a full-width "＠", letters
+// of another script), which are compared by their confusable skeletons.
+bool showsAnotherAddress(const QString& name, const QString& sender)
+{
+    const std::optional<QString> plain = embeddedAddress(name);
+    if (plain && *plain != sender)
+        return true;
+    const std::optional<QString> lookAlike = embeddedAddress(lookAlikeSkeleton(name.toLower()));
+    return lookAlike && *lookAlike != lookAlikeSkeleton(sender);
+}
+
 // Correspondents are usually stored normalized, so a direct hit is tried
 // before normalizing each of them.
 bool isKnown(const QString& normalized, const QSet<QString>& knownCorrespondents)
@@ -115,9 +129,17 @@ bool ScreeningEngine::isPublicMailboxDomain(const QString& domain)
     return publicMailboxDomains().contains(normalizeAddress(domain));
 }
 
+bool ScreeningEngine::isUsableSender(const QString& address)
+{
+    static const QRegularExpression usable(QStringLiteral(R"(^[^\s<>]+@[^@\s<>]+$)"));
+    return usable.match(normalizeAddress(address)).hasMatch();
+}
+
 SenderDecision ScreeningEngine::decide(const QString& address, const QSet<QString>& knownCorrespondents,
                                        const std::vector<SenderRule>& rules) const
 {
+    if (!isUsableSender(address))
+        return SenderDecision::screen;
     const QString normalized = normalizeAddress(address);
     if (const auto rule = bestMatch(rules, RuleType::address, normalized))
         return toDecision(rule->action);
@@ -133,10 +155,11 @@ DomainBlockGuard ScreeningEngine::domainBlockGuard(const QString& domain) const
 
 RiskFlags ScreeningEngine::assessRisk(const std::optional<QString>& displayName, const QString& address) const
 {
-    const std::optional<QString> embedded = displayName ? embeddedAddress(*displayName) : std::nullopt;
+    const QString name = displayName.value_or(QString());
     return RiskFlags{
         .mixedScript = hasMixedScript(domainOf(address)),
-        .displayNameMismatch = embedded.has_value() && *embedded != normalizeAddress(address),
+        .displayNameMismatch = showsAnotherAddress(name, normalizeAddress(address)),
+        .mixedScriptName = hasWordOfMixedScripts(name),
     };
 }
 

@@ -13,12 +13,16 @@ namespace fenro {
 // Whether a whole domain may be blocked.
 enum class DomainBlockGuard { allowed, requiresStrongWarning, refused };
 
-// Two impersonation signs of a sender.
+// The impersonation signs of a sender.
 struct RiskFlags {
     // The sender's domain mixes ASCII Latin letters with non-ASCII characters.
     bool mixedScript = false;
-    // The display name carries an e-mail address other than the sender's.
+    // The display name carries an e-mail address other than the sender's,
+    // also one written in look-alike characters (a full-width "＠").
     bool displayNameMismatch = false;
+    // A word of the display name mixes scripts, as a brand spelled with
+    // look-alike letters of another script does.
+    bool mixedScriptName = false;
 
     bool operator==(const RiskFlags&) const = default;
 };
@@ -36,9 +40,15 @@ public:
     // Exact match of the normalized domain against the well-known public
     // mailbox domains; sub-domains do not match.
     static bool isPublicMailboxDomain(const QString& domain);
+    // Whether the address can name a sender at all: text before its last
+    // "@" and a domain after it, no spaces or angle brackets. Mail from any other sender
+    // (none, an empty one, a name alone) is always screened, and no rule is
+    // ever made for it.
+    static bool isUsableSender(const QString& address);
 
     // An address rule beats a domain rule whatever their priorities; a domain
-    // rule beats being a known correspondent; everyone else is screened.
+    // rule beats being a known correspondent; everyone else is screened, and
+    // so is every sender that is not usable, whatever the rules say.
     SenderDecision decide(const QString& address, const QSet<QString>& knownCorrespondents,
                           const std::vector<SenderRule>& rules) const;
     DomainBlockGuard domainBlockGuard(const QString& domain) const;

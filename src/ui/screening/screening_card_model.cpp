@@ -55,7 +55,7 @@ QString ScreeningCardModel::cautionFor(const StoredMessage& message)
     const RiskFlags risk = engine().assessRisk(message.fromDisplay, message.fromAddress);
     if (risk.mixedScript)
         return QStringLiteral("Caution: this domain mixes character sets, a common impersonation trick.");
-    if (risk.displayNameMismatch)
+    if (risk.displayNameMismatch || risk.mixedScriptName)
         return QStringLiteral("Caution: this sender shows signs of impersonation.");
     return {};
 }

@@ -394,6 +394,28 @@ TEST(MailControllerScreening, BlockingAnAddressAndUndoingIt)
     EXPECT_EQ(fixture.controller->state().screening().size(), 1u);
 }
 
+// Accepting or blocking mail whose sender names no one decides that message
+// alone: no rule is stored or shared, so later mail of that kind still waits.
+TEST(MailControllerScreening, AnUnusableSenderNeverBecomesARule)
+{
+    for (const QString& sender : {QString(), QStringLiteral("  "), QStringLiteral("<>"), QStringLiteral("Alice")}) {
+        for (const bool wholeDomain : {false, true}) {
+            Fixture fixture;
+            StoredMessage message = fixture.message("1");
+            message.fromAddress = sender;
+            message.screeningState = vocabulary::screening::pending;
+            fixture.put(message);
+            fixture.restoreWith({Fixture::me});
+
+            runTask(fixture.controller->decide(message, true, wholeDomain));
+
+            EXPECT_EQ(fixture.locate("1")->message.screeningState, vocabulary::screening::accepted);
+            EXPECT_TRUE(runTask(fixture.store->senderRules(Fixture::me)).empty()) << sender.toStdString();
+            EXPECT_TRUE(fixture.decidedRules.empty()) << sender.toStdString();
+        }
+    }
+}
+
 TEST(MailControllerQueries, FoldersStarredSearchAndThreadsSpanEveryAccount)
 {
     Fixture fixture;
