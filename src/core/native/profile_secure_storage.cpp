@@ -31,18 +31,21 @@ ProfileSecureStorage::ProfileSecureStorage(QString profileFolder, QString profil
 
 QCoro::Task<std::optional<QString>> ProfileSecureStorage::read(QString key)
 {
+    const auto kept = shared_from_this();
     co_await migrated();
     co_return co_await own_.read(std::move(key));
 }
 
 QCoro::Task<> ProfileSecureStorage::write(QString key, QString value)
 {
+    const auto kept = shared_from_this();
     co_await migrated();
     co_await own_.write(std::move(key), std::move(value));
 }
 
 QCoro::Task<> ProfileSecureStorage::remove(QString key)
 {
+    const auto kept = shared_from_this();
     co_await migrated();
     co_await own_.remove(std::move(key));
 }

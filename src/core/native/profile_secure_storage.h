@@ -17,7 +17,7 @@ namespace fenro {
 // operation (an item the profile already holds is kept), once. The shared
 // items stay where they are: another profile of that time may still need
 // them for its own first start.
-class ProfileSecureStorage final : public SecureStorage {
+class ProfileSecureStorage final : public SecureStorage, public std::enable_shared_from_this<ProfileSecureStorage> {
 public:
     // The storage of the profile in `profileFolder`, whose identity is read
     // or made here. Raises a runtime_error when the folder cannot be written.
@@ -28,6 +28,7 @@ public:
     // The service name of a profile's items.
     static QString serviceNameFor(const QString& profileId);
 
+    // Each operation keeps the storage alive until it ends.
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;

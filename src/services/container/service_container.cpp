@@ -223,17 +223,26 @@ void ServiceContainer::whenMailControllerReplaced(std::function<void()> listener
 QCoro::Task<std::shared_ptr<MessageStore>> ServiceContainer::openMessageStore()
 {
     std::shared_ptr<MessageStore> store;
+    bool keyMissing = false;
     if (builders_.openDatabaseStore) {
+        // The container may be gone by the time the keyring answers; what
+        // the opening needs is held here.
+        const std::weak_ptr<const bool> alive = alive_;
+        const auto open = builders_.openDatabaseStore;
+        const std::shared_ptr<SecureStore> secrets = secureStore();
         try {
-            store = co_await builders_.openDatabaseStore(*secureStore());
+            store = co_await open(*secrets);
         } catch (const DatabaseKeyMissing&) {
             qCCritical(logStore) << "database key missing, keeping mail in memory until the person chooses";
-            databaseKeyMissing_ = true;
+            keyMissing = true;
         } catch (...) {
             // Without a usable database the application runs on memory alone.
             qCCritical(logStore) << "database unusable, keeping mail in memory only:" << currentFailureKind();
         }
+        if (alive.expired())
+            co_return store ? store : std::make_shared<InMemoryMessageStore>();
     }
+    databaseKeyMissing_ = keyMissing;
     const bool inMemory = !store;
     if (inMemory)
         store = std::make_shared<InMemoryMessageStore>();

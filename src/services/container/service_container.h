@@ -168,6 +168,8 @@ private:
     LazyEntry<MailController> mailController_;
     std::optional<bool> messageStoreInMemory_;
     bool databaseKeyMissing_ = false;
+    // Expires with the container, for the work that outlives it.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::vector<std::function<void(bool)>> storeChosenListeners_;
     std::vector<std::function<void()>> controllerReplacedListeners_;
 };

@@ -8,6 +8,8 @@
 #include "services/platform/platform_api.h"
 #include "services/platform/sender_rule_json.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace fenro {
@@ -123,16 +125,23 @@ QCoro::Task<> SessionController::build()
 {
     setLoading();
     const quint64 generation = generation_;
+    // The controller may go while the keyring or the platform answers; what
+    // the answer needs is held here, and the controller is asked after.
+    const QPointer<SessionController> self(this);
+    const std::shared_ptr<SecureStore> secureStore = services_.secureStore;
+    const std::shared_ptr<PlatformApi> platformApi = services_.platformApi;
     std::optional<Session> outcome;
     bool tokenRefused = false;
     std::exception_ptr failure;
     try {
-        const std::optional<QString> token = co_await services_.secureStore->platformToken();
-        if (generation != generation_)
+        const std::optional<QString> token = co_await secureStore->platformToken();
+        if (!self || generation != generation_)
             co_return;  // signed in or out meanwhile: the stored token is not ours to use
         if (token) {
-            services_.platformApi->setToken(*token);
-            AccountOverview overview = co_await services_.platformApi->me();
+            platformApi->setToken(*token);
+            AccountOverview overview = co_await platformApi->me();
+            if (!self)
+                co_return;
             outcome = Session::signedInAs(std::move(overview));
         } else {
             outcome = Session::signedOut();
@@ -147,15 +156,19 @@ QCoro::Task<> SessionController::build()
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self)
+        co_return;
     // A sign-in or sign-out since then owns the stored token now.
     if (tokenRefused && generation == generation_) {
         try {
-            co_await services_.secureStore->clearPlatformToken();
+            co_await secureStore->clearPlatformToken();
             outcome = Session::signedOut();
         } catch (...) {
             failure = std::current_exception();
         }
-        services_.platformApi->setToken(std::nullopt);
+        platformApi->setToken(std::nullopt);
+        if (!self)
+            co_return;
     }
     const bool failed = !outcome && generation == generation_;
     finish(generation, std::move(outcome), failure);
