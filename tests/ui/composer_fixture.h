@@ -74,13 +74,19 @@ inline void click(QQuickWindow* window, QQuickItem* item)
     QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
+// Types ASCII `text` into whatever has the focus.
+inline void typeText(QQuickWindow* window, const QString& text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window, character.toLatin1());
+}
+
 inline void typeInto(QQuickWindow* window, const QString& name, const QString& text)
 {
     QQuickItem* field = findItem(window, name);
     ASSERT_NE(field, nullptr) << name.toStdString();
     click(window, field);
-    for (const QChar character : text)
-        QTest::keyClick(window, character.toLatin1());
+    typeText(window, text);
 }
 
 // Saves the window in both themes under the build tree's screenshot folder.

@@ -38,6 +38,7 @@ using test::click;
 using test::noticeText;
 using test::screenshot;
 using test::typeInto;
+using test::typeText;
 using test::waitFor;
 
 TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
@@ -58,6 +59,10 @@ TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
     QQuickItem* undo = findItem(window, QStringLiteral("noticeAction"));
     ASSERT_TRUE(waitFor([undo] { return undo && undo->isVisible() && undo->opacity() > 0.9; }));
     click(window, undo);
+    // Undo reopens the message; closing it keeps it as a draft.
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() != nullptr; }));
+    EXPECT_EQ(application->composer().sheet()->subject(), subject);
+    QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([this] { return drafts(vocabulary::draftStatus::draft).size() == 1; }));
     EXPECT_TRUE(drafts(vocabulary::draftStatus::outbox).empty());
     EXPECT_EQ(drafts(vocabulary::draftStatus::draft)[0].subject, subject);
@@ -86,6 +91,76 @@ TEST_F(ComposerUiTest, WritesAMessageUndoesItsSendThenSendsItForReal)
     EXPECT_TRUE(drafts(vocabulary::draftStatus::outbox).empty());
 
     EXPECT_EQ(test::sinkMessagesWith(*peers, subject.toUtf8()).size(), 1u) << "the SMTP server got no message with the subject";
+}
+
+QString activeFieldName(QQuickWindow* window)
+{
+    QQuickItem* focused = window->activeFocusItem();
+    return focused ? focused->objectName() : QString();
+}
+
+// Presses Tab until the field named `name` has the focus; false when it
+// never does within the sheet's fields.
+bool tabTo(QQuickWindow* window, const QString& name)
+{
+    for (int i = 0; i < 12 && activeFieldName(window) != name; ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    return activeFieldName(window) == name;
+}
+
+// Written with the keyboard alone: the caret starts in To, Tab moves through
+// the fields and out of the body, Ctrl+Enter sends, Undo reopens the message
+// with the caret in the body, Escape keeps exactly one draft however often
+// the message is closed, and Discard deletes it.
+TEST_F(ComposerUiTest, WritesSendsUndoesAndClosesWithTheKeyboard)
+{
+    startApplication();
+    openComposer();
+    const QString subject = QStringLiteral("Keyboard ") + QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(waitFor([this] { return activeFieldName(window) == QStringLiteral("composerTo"); }))
+        << "the focus starts on " << activeFieldName(window).toStdString();
+    typeText(window, QStringLiteral("ann@example.test"));
+    ASSERT_TRUE(tabTo(window, QStringLiteral("composerSubject")));
+    typeText(window, subject);
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(activeFieldName(window), QStringLiteral("composerBody"));
+    typeText(window, QStringLiteral("See you"));
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_NE(activeFieldName(window), QStringLiteral("composerBody"));
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_EQ(activeFieldName(window), QStringLiteral("composerBody"));
+    EXPECT_EQ(application->composer().sheet()->to(), QStringLiteral("ann@example.test"));
+    EXPECT_EQ(application->composer().sheet()->subject(), subject);
+    EXPECT_EQ(application->composer().sheet()->body(), QStringLiteral("See you"));
+
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; })) << "Ctrl+Enter did not send";
+    EXPECT_EQ(application->composer().sheet(), nullptr);
+    ASSERT_EQ(drafts(vocabulary::draftStatus::outbox).size(), 1u);
+
+    QQuickItem* undo = findItem(window, QStringLiteral("noticeAction"));
+    ASSERT_TRUE(waitFor([undo] { return undo && undo->isVisible() && undo->opacity() > 0.9; }));
+    click(window, undo);
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() != nullptr; })) << "Undo did not reopen the message";
+    EXPECT_EQ(application->composer().sheet()->subject(), subject);
+    EXPECT_EQ(application->composer().sheet()->body(), QStringLiteral("See you"));
+    ASSERT_TRUE(waitFor([this] { return activeFieldName(window) == QStringLiteral("composerBody"); }));
+    EXPECT_TRUE(drafts(vocabulary::draftStatus::outbox).empty());
+
+    for (int closing = 0; closing < 2; ++closing) {
+        SCOPED_TRACE(closing);
+        typeText(window, QStringLiteral(" more"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; })) << "Escape did not close";
+        ASSERT_TRUE(waitFor([this] { return drafts(vocabulary::draftStatus::draft).size() == 1; }));
+        application->composer().openDraft(drafts(vocabulary::draftStatus::draft)[0], {});
+        ASSERT_TRUE(waitFor([this] { return activeFieldName(window) == QStringLiteral("composerBody"); }));
+    }
+    EXPECT_EQ(drafts(vocabulary::draftStatus::draft)[0].body, QStringLiteral("See you more more"));
+
+    click(window, findItem(window, QStringLiteral("composerDiscard")));
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; }));
+    ASSERT_TRUE(waitFor([this] { return drafts(vocabulary::draftStatus::draft).empty(); })) << "Discard kept the draft";
 }
 
 // The first item whose objectName starts with `prefix`.

@@ -27,6 +27,7 @@ Popup {
     }
 
     onSheetModelChanged: sheetModel ? open() : close()
+    onOpened: if (sheetLoader.item) sheetLoader.item.focusStart()
     onClosed: if (sheetModel) sheetModel.close()
     onOpened: if (sheetLoader.item) sheetLoader.item.focusFirstField()
 
@@ -36,5 +37,6 @@ Popup {
         id: sheetLoader
         active: host.sheetModel !== null
         sourceComponent: ComposerSheet { sheet: host.sheetModel }
+        onLoaded: if (host.visible) item.focusStart()
     }
 }

@@ -30,6 +30,18 @@ Item {
     implicitHeight: column.implicitHeight + 2 * Metrics.spaceXl
     implicitWidth: Metrics.composerWidth
 
+    // Puts the caret where writing starts: the body of an answer or of a
+    // draft with recipients, the To field of a new message.
+    function focusStart() {
+        (root.sheet.startsInBody ? body : toField).forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: root.sheet.canSend
+        onActivated: root.sheet.send()
+    }
+
     // Files dropped anywhere on the composer are attached. Above the fields,
     // so that the body never takes a dropped file as text; it lets every
     // click through.
@@ -154,7 +166,11 @@ Item {
                 wrapMode: TextEdit.Wrap
                 text: root.sheet.body
                 onTextChanged: if (text !== root.sheet.body) root.sheet.body = text
-                Component.onCompleted: if (root.sheet.caretAtStart) cursorPosition = 0
+                // An answer is written above the quote; a draft goes on at its end.
+                Component.onCompleted: cursorPosition = root.sheet.caretAtStart ? 0 : length
+                // Tab moves on, as in every other field; a message holds no tabs.
+                Keys.onTabPressed: event => body.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: event => body.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             }
         }
 
@@ -209,6 +225,14 @@ Item {
                 onClicked: root.sheet.attach()
             }
             Item { Layout.fillWidth: true }
+            Button {
+                objectName: "composerDiscard"
+                flat: true
+                enabled: !root.sheet.sending
+                text: qsTr("Discard")
+                icon.name: "delete"
+                onClicked: root.sheet.discard()
+            }
             BusyIndicator {
                 visible: root.sheet.sending
                 running: visible

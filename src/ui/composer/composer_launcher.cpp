@@ -5,6 +5,7 @@
 #include "mail/controller/mail_controller.h"
 
 #include <QJSEngine>
+#include <QPointer>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -56,6 +57,10 @@ ComposerSheetViewModel* ComposerLauncher::open(std::optional<ReplySeed> seed, st
             .notices = services_.notices,
             .assistance = services_.assistance ? services_.assistance() : nullptr,
             .clock = services_.clock,
+            .reopen = [launcher = QPointer<ComposerLauncher>(this)](LocalDraft draft) {
+                if (launcher)
+                    launcher->openDraft(std::move(draft), {});
+            },
         },
         std::move(seed), std::move(draft), this);
     connect(opened, &ComposerSheetViewModel::closed, this, [this, opened] { release(opened); });

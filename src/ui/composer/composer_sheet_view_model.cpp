@@ -21,18 +21,24 @@ const QString alreadySentText = QStringLiteral("Already sent");
 constexpr std::chrono::seconds sendingNoticeTime{10};
 constexpr std::chrono::seconds failureNoticeTime{5};
 
-// Takes the queued send back; when that is too late, says so instead. The
-// sheet has gone by then: only its notices are used.
-QCoro::Task<> undoSend(ScreenWork work, std::shared_ptr<MailController> mail, QString accountId, QString draftId)
+// Takes the queued send back and opens the message again to go on writing;
+// when that is too late, says so instead. The sheet has gone by then: only
+// its notices are used.
+QCoro::Task<> undoSend(ScreenWork work, std::shared_ptr<MailController> mail, LocalDraft queued,
+                       std::function<void(LocalDraft)> reopen)
 {
     bool stopped = false;
     try {
-        stopped = co_await mail->cancelSend(accountId, draftId);
+        stopped = co_await mail->cancelSend(queued.accountId, queued.id);
     } catch (...) {
         qCWarning(logOutbox) << "undo of a send failed:" << currentFailureKind();
     }
-    if (!stopped)
+    if (!stopped) {
         work.notify({.text = alreadySentText, .shownFor = failureNoticeTime});
+        co_return;
+    }
+    if (reopen)
+        reopen(queued);
 }
 
 QString joined(const std::vector<QString>& addresses)
@@ -92,6 +98,7 @@ ComposerSheetViewModel::ComposerSheetViewModel(ComposerSheetServices services, s
         subject_ = seed_->subject;
         body_ = QStringLiteral("\n\n") + seed_->body;
     }
+    startsInBody_ = !to_.trimmed().isEmpty();
     for (const QString& account : services_.mail->state().accounts)
         accounts_.append(account);
     assistant_ = new WritingAssistant(services_.assistance,
@@ -312,8 +319,9 @@ void ComposerSheetViewModel::offerUndo(const LocalDraft& queued)
 {
     work_.notify({.text = sendingNoticeText,
                   .actionLabel = QStringLiteral("Undo"),
-                  .action = [work = work_, mail = services_.mail, accountId = queued.accountId,
-                             draftId = queued.id] { undoSend(work, mail, accountId, draftId); },
+                  .action = [work = work_, mail = services_.mail, queued, reopen = services_.reopen] {
+                      undoSend(work, mail, queued, reopen);
+                  },
                   .shownFor = sendingNoticeTime});
 }
 
@@ -344,6 +352,28 @@ QCoro::Task<> ComposerSheetViewModel::dismiss()
     if (sent_ || sending_)
         co_return;
     co_await work_.guard(settleDismissedDraft());
+    emit finished();
+}
+
+QCoro::Task<> ComposerSheetViewModel::discardDraft()
+{
+    if (sending_ || !leave())
+        co_return;
+    emit closed();
+    const auto opened = draft_;
+    if (opened) {
+        auto mail = services_.mail;
+        const ScreenWork work = work_;
+        std::optional<QString> failure;
+        try {
+            co_await mail->deleteEditorDraft(opened->accountId, opened->id);
+        } catch (const std::exception& refused) {
+            qCWarning(logUi) << "draft" << opened->id << "not discarded:" << currentFailureKind();
+            failure = fenro::errorText(refused);
+        }
+        if (failure)
+            work.notify({.text = QStringLiteral("Could not delete the draft: ") + *failure, .shownFor = failureNoticeTime});
+    }
     emit finished();
 }
 
@@ -445,6 +475,11 @@ void ComposerSheetViewModel::send()
 void ComposerSheetViewModel::close()
 {
     work_.run("dismissal", dismiss());
+}
+
+void ComposerSheetViewModel::discard()
+{
+    work_.run("discard", discardDraft());
 }
 
 void ComposerSheetViewModel::useSuggestion()

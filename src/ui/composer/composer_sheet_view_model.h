@@ -34,6 +34,8 @@ struct ComposerSheetServices {
     // Empty when writing assistance is not available.
     std::shared_ptr<WritingAssistanceServices> assistance{};
     std::shared_ptr<Clock> clock{};
+    // Opens a composer on the draft again: the message of an undone send.
+    std::function<void(LocalDraft)> reopen{};
 };
 
 // The one editor of the application: a new message, a reply, a reply to all,
@@ -54,6 +56,9 @@ class ComposerSheetViewModel : public QObject {
     Q_PROPERTY(bool ccVisible READ ccVisible NOTIFY fieldsChanged)
     Q_PROPERTY(bool bccVisible READ bccVisible NOTIFY fieldsChanged)
     Q_PROPERTY(bool caretAtStart READ caretAtStart CONSTANT)
+    // Where typing starts: the body when the message has its recipients
+    // already (a reply, a draft), else the To field.
+    Q_PROPERTY(bool startsInBody READ startsInBody CONSTANT)
     Q_PROPERTY(QStringList accounts READ accounts CONSTANT)
     Q_PROPERTY(bool fromMenuVisible READ fromMenuVisible CONSTANT)
     Q_PROPERTY(QString fromAccount READ fromAccount NOTIFY accountChanged)
@@ -89,6 +94,7 @@ public:
     bool ccVisible() const { return showCc_ || !cc_.isEmpty(); }
     bool bccVisible() const { return showBcc_ || !bcc_.isEmpty(); }
     bool caretAtStart() const { return seed_.has_value(); }
+    bool startsInBody() const { return startsInBody_; }
     QStringList accounts() const { return accounts_; }
     bool fromMenuVisible() const { return accounts_.size() > 1; }
     QString fromAccount() const { return fromAccount_.value_or(QString()); }
@@ -122,6 +128,8 @@ public:
     QCoro::Task<> sendMessage();
     // Dismisses the sheet, saving, deleting or dropping the draft.
     QCoro::Task<> dismiss();
+    // Closes the sheet and deletes its draft, if it has a stored one.
+    QCoro::Task<> discardDraft();
 
     // QML entry points; each starts its work without waiting for it.
     Q_INVOKABLE void showCc();
@@ -134,6 +142,7 @@ public:
     Q_INVOKABLE void attachDropped(const QList<QUrl>& urls);
     Q_INVOKABLE void send();
     Q_INVOKABLE void close();
+    Q_INVOKABLE void discard();
     // "Use this version": the suggestion replaces the whole body.
     Q_INVOKABLE void useSuggestion();
 
@@ -174,6 +183,7 @@ private:
     bool sending_ = false;
     bool sent_ = false;
     bool open_ = true;
+    bool startsInBody_ = false;
     std::optional<QString> errorText_;
     ScreenWork work_;
     WritingAssistant* assistant_ = nullptr;

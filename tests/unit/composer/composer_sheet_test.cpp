@@ -32,6 +32,8 @@ protected:
     std::vector<QString> picked;
     std::shared_ptr<test::RecordingNotices> recordedNotices = std::make_shared<test::RecordingNotices>();
     std::vector<Notice>& notices = recordedNotices->shown;
+    // The drafts an undone send reopened.
+    std::vector<LocalDraft> reopened;
 
     std::unique_ptr<ComposerSheetViewModel> open(std::optional<ReplySeed> seed = {},
                                                  std::optional<LocalDraft> draft = {})
@@ -46,6 +48,7 @@ protected:
                 .notices = recordedNotices,
                 .assistance = assistance,
                 .clock = mail.clock,
+                .reopen = [this](LocalDraft draft) { reopened.push_back(std::move(draft)); },
             },
             std::move(seed), std::move(draft));
         runTask(sheet->selectInitialAccount());
@@ -395,9 +398,41 @@ TEST_F(ComposerSheetTest, SendingQueuesTheMessageAndUndoBringsItBackIntact)
     EXPECT_EQ(back.threadRemoteId, QStringLiteral("t-1"));
     EXPECT_EQ(back.rfcInReplyTo, QStringLiteral("<m1@z>"));
     EXPECT_EQ(back.rfcReferences, (std::vector<QString>{QStringLiteral("<m0@z>"), QStringLiteral("<m1@z>")}));
+    // The message opens again to go on writing.
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened[0].id, back.id);
+    EXPECT_EQ(reopened[0].body, back.body);
+    EXPECT_EQ(reopened[0].status, vocabulary::draftStatus::draft);
 
     mail.clock->advance(10s);
     EXPECT_TRUE(mail.provider()->sent.empty());
+}
+
+// Discard deletes the stored draft it opened and leaves nothing behind.
+TEST_F(ComposerSheetTest, DiscardDeletesTheDraft)
+{
+    mail.restoreWith({mail.me});
+    const LocalDraft stored{.id = QStringLiteral("d-1"), .accountId = mail.me, .body = QStringLiteral("Half a thought"),
+                            .updatedAt = mail.clock->now()};
+    runTask(mail.store->saveDraft(stored));
+    auto sheet = open({}, stored);
+    sheet->setBody(QStringLiteral("Half a thought, and more"));
+
+    runTask(sheet->discardDraft());
+
+    EXPECT_FALSE(sheet->isOpen());
+    EXPECT_TRUE(draftsOf(mail.me).empty());
+}
+
+// Typing starts in To for a new message, in the body once there are recipients.
+TEST_F(ComposerSheetTest, TypingStartsInToUnlessTheRecipientsAreThere)
+{
+    mail.restoreWith({mail.me});
+    EXPECT_FALSE(open()->startsInBody());
+    EXPECT_TRUE(open({}, LocalDraft{.id = QStringLiteral("d-1"), .accountId = mail.me, .to = {QStringLiteral("ann@z.test")}})
+                    ->startsInBody());
+    EXPECT_TRUE(open(ReplySeed{.to = {QStringLiteral("ann@z.test")}, .subject = QStringLiteral("Re: x")})->startsInBody());
+    EXPECT_FALSE(open(ReplySeed{.kind = DraftKind::forward, .subject = QStringLiteral("Fwd: x")})->startsInBody());
 }
 
 TEST_F(ComposerSheetTest, AFailedQueueKeepsTheSheetOpenWithTheReason)
