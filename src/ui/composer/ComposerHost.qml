@@ -27,7 +27,6 @@ Popup {
     }
 
     onSheetModelChanged: sheetModel ? open() : close()
-    onOpened: if (sheetLoader.item) sheetLoader.item.focusStart()
     onClosed: if (sheetModel) sheetModel.close()
     onOpened: if (sheetLoader.item) sheetLoader.item.focusFirstField()
 
@@ -37,6 +36,6 @@ Popup {
         id: sheetLoader
         active: host.sheetModel !== null
         sourceComponent: ComposerSheet { sheet: host.sheetModel }
-        onLoaded: if (host.visible) item.focusStart()
+        onLoaded: if (host.visible) item.focusFirstField()
     }
 }

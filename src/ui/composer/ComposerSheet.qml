@@ -30,18 +30,6 @@ Item {
     implicitHeight: column.implicitHeight + 2 * Metrics.spaceXl
     implicitWidth: Metrics.composerWidth
 
-    // Puts the caret where writing starts: the body of an answer or of a
-    // draft with recipients, the To field of a new message.
-    function focusStart() {
-        (root.sheet.startsInBody ? body : toField).forceActiveFocus(Qt.OtherFocusReason);
-    }
-
-    Shortcut {
-        sequences: ["Ctrl+Return", "Ctrl+Enter"]
-        enabled: root.sheet.canSend
-        onActivated: root.sheet.send()
-    }
-
     // Files dropped anywhere on the composer are attached. Above the fields,
     // so that the body never takes a dropped file as text; it lets every
     // click through.

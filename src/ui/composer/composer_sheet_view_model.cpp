@@ -98,7 +98,6 @@ ComposerSheetViewModel::ComposerSheetViewModel(ComposerSheetServices services, s
         subject_ = seed_->subject;
         body_ = QStringLiteral("\n\n") + seed_->body;
     }
-    startsInBody_ = !to_.trimmed().isEmpty();
     for (const QString& account : services_.mail->state().accounts)
         accounts_.append(account);
     assistant_ = new WritingAssistant(services_.assistance,

@@ -56,9 +56,6 @@ class ComposerSheetViewModel : public QObject {
     Q_PROPERTY(bool ccVisible READ ccVisible NOTIFY fieldsChanged)
     Q_PROPERTY(bool bccVisible READ bccVisible NOTIFY fieldsChanged)
     Q_PROPERTY(bool caretAtStart READ caretAtStart CONSTANT)
-    // Where typing starts: the body when the message has its recipients
-    // already (a reply, a draft), else the To field.
-    Q_PROPERTY(bool startsInBody READ startsInBody CONSTANT)
     Q_PROPERTY(QStringList accounts READ accounts CONSTANT)
     Q_PROPERTY(bool fromMenuVisible READ fromMenuVisible CONSTANT)
     Q_PROPERTY(QString fromAccount READ fromAccount NOTIFY accountChanged)
@@ -94,7 +91,6 @@ public:
     bool ccVisible() const { return showCc_ || !cc_.isEmpty(); }
     bool bccVisible() const { return showBcc_ || !bcc_.isEmpty(); }
     bool caretAtStart() const { return seed_.has_value(); }
-    bool startsInBody() const { return startsInBody_; }
     QStringList accounts() const { return accounts_; }
     bool fromMenuVisible() const { return accounts_.size() > 1; }
     QString fromAccount() const { return fromAccount_.value_or(QString()); }
@@ -183,7 +179,6 @@ private:
     bool sending_ = false;
     bool sent_ = false;
     bool open_ = true;
-    bool startsInBody_ = false;
     std::optional<QString> errorText_;
     ScreenWork work_;
     WritingAssistant* assistant_ = nullptr;

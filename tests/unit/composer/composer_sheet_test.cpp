@@ -424,17 +424,6 @@ TEST_F(ComposerSheetTest, DiscardDeletesTheDraft)
     EXPECT_TRUE(draftsOf(mail.me).empty());
 }
 
-// Typing starts in To for a new message, in the body once there are recipients.
-TEST_F(ComposerSheetTest, TypingStartsInToUnlessTheRecipientsAreThere)
-{
-    mail.restoreWith({mail.me});
-    EXPECT_FALSE(open()->startsInBody());
-    EXPECT_TRUE(open({}, LocalDraft{.id = QStringLiteral("d-1"), .accountId = mail.me, .to = {QStringLiteral("ann@z.test")}})
-                    ->startsInBody());
-    EXPECT_TRUE(open(ReplySeed{.to = {QStringLiteral("ann@z.test")}, .subject = QStringLiteral("Re: x")})->startsInBody());
-    EXPECT_FALSE(open(ReplySeed{.kind = DraftKind::forward, .subject = QStringLiteral("Fwd: x")})->startsInBody());
-}
-
 TEST_F(ComposerSheetTest, AFailedQueueKeepsTheSheetOpenWithTheReason)
 {
     mail.restoreWith({mail.me});
