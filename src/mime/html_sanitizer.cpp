@@ -104,7 +104,9 @@ QString attributeText(const GumboAttribute& attribute)
 // tags (not their text) so the rich text view never lays out a deeper tree.
 class Writer {
 public:
-    QString write(const GumboNode& root)
+    explicit Writer(bool keepLinks) : keepLinks_(keepLinks) {}
+
+    SanitisedHtml write(const GumboNode& root)
     {
         push(root);
         while (!stack_.empty()) {
@@ -116,7 +118,7 @@ public:
                 pop();
             }
         }
-        return std::move(out_);
+        return SanitisedHtml{.html = std::move(out_), .links = std::move(links_)};
     }
 
 private:
@@ -124,6 +126,7 @@ private:
         GumboVector children;
         unsigned int next = 0;
         QString closingTag{};
+        bool link = false;
     };
 
     void push(const GumboNode& node)
@@ -139,15 +142,24 @@ private:
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:
         case GUMBO_NODE_CDATA:
-            out_ += escaped(QString::fromUtf8(node.v.text.text));
+            writeText(QString::fromUtf8(node.v.text.text));
             break;
         case GUMBO_NODE_COMMENT:
             break;
         }
     }
 
+    void writeText(const QString& text)
+    {
+        out_ += escaped(text);
+        if (openLink_ >= 0)
+            links_[static_cast<std::size_t>(openLink_)].text += text;
+    }
+
     void pop()
     {
+        if (stack_.back().link)
+            openLink_ = -1;
         if (!stack_.back().closingTag.isEmpty()) {
             out_ += QStringLiteral("</") + stack_.back().closingTag + QLatin1Char('>');
             --keptDepth_;
@@ -159,6 +171,8 @@ private:
     {
         const QString tag = QString::fromUtf8(gumbo_normalized_tagname(element.tag));
         if (element.tag_namespace != GUMBO_NAMESPACE_HTML || droppedElements.contains(tag))
+            return;
+        if (element.tag == GUMBO_TAG_A && openLink(element))
             return;
         QString shownTag;
         if (keptElements.contains(tag))
@@ -179,13 +193,35 @@ private:
         stack_.push_back(Frame{.children = element.children, .closingTag = shownTag});
     }
 
+    // An anchor to an openable target, outside any other, becomes an anchor
+    // to its reference; answers whether it did.
+    bool openLink(const GumboElement& element)
+    {
+        const GumboAttribute* href = gumbo_get_attribute(&element.attributes, "href");
+        if (!keepLinks_ || openLink_ >= 0 || href == nullptr || keptDepth_ >= maxNesting)
+            return false;
+        const QUrl target(QString::fromUtf8(href->value).trimmed(), QUrl::StrictMode);
+        if (!isOpenableLink(target))
+            return false;
+        openLink_ = static_cast<int>(links_.size());
+        links_.push_back(MailLink{.target = target});
+        out_ += QStringLiteral("<a href=\"") + linkReference(openLink_) + QStringLiteral("\">");
+        stack_.push_back(Frame{.children = element.children, .closingTag = QStringLiteral("a"), .link = true});
+        ++keptDepth_;
+        return true;
+    }
+
     // Deeper than any real message nests; Qt's layout of nested tables and
     // blocks grows steeply past it.
     static constexpr int maxNesting = 64;
 
+    bool keepLinks_;
     std::vector<Frame> stack_;
     int keptDepth_ = 0;
     QString out_;
+    std::vector<MailLink> links_;
+    // The link whose text is being written, or -1.
+    int openLink_ = -1;
 };
 
 GumboOptions parserOptions()
@@ -204,10 +240,12 @@ bool isTooLargeToSanitise(const QString& html)
     return html.size() > maxSanitisedHtmlLength || estimatedHtmlNesting(html) > maxSanitisedHtmlNesting;
 }
 
-QString sanitizeMailHtml(const QString& html)
+namespace {
+
+SanitisedHtml sanitised(const QString& html, bool keepLinks)
 {
     if (isTooLargeToSanitise(html))
-        return QStringLiteral("<p>") + escaped(tooLargeToDisplay) + QStringLiteral("</p>");
+        return {.html = QStringLiteral("<p>") + escaped(tooLargeToDisplay) + QStringLiteral("</p>")};
     static const GumboOptions options = parserOptions();
     // NUL characters are dropped first (HTML ignores them in text), and SVG
     // and MathML, dropped whole anyway, are renamed so that the parser never
@@ -220,7 +258,19 @@ QString sanitizeMailHtml(const QString& html)
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> parsed(
         gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size())),
         [](GumboOutput* output) { gumbo_destroy_output(&options, output); });
-    return Writer().write(*parsed->document);
+    return Writer(keepLinks).write(*parsed->document);
+}
+
+}  // namespace
+
+QString sanitizeMailHtml(const QString& html)
+{
+    return sanitised(html, false).html;
+}
+
+SanitisedHtml sanitizeMailHtmlWithLinks(const QString& html)
+{
+    return sanitised(html, true);
 }
 
 }  // namespace fenro

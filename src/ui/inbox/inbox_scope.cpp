@@ -31,6 +31,11 @@ InboxServices inboxServicesOf(AppScope& scope)
                 if (ComposerLauncher* composer = ComposerLauncher::installed())
                     composer->open(std::move(seed), std::nullopt);
             },
+        .openMailto =
+            [](MailtoLink link) {
+                if (ComposerLauncher* composer = ComposerLauncher::installed())
+                    composer->openMailtoLink(link);
+            },
         .openInReader =
             [](QString accountId, QString remoteId) {
                 if (MessageRoute* reader = MessageRoute::installed())

@@ -3,6 +3,7 @@
 #include "ui/app/notices.h"
 #include "ui/app/signed_in_account_source.h"
 #include "mail/composing/reply_seed.h"
+#include "parsers/mailto_link.h"
 
 #include <QPointer>
 #include <QString>
@@ -34,6 +35,8 @@ struct InboxServices {
     std::function<void()> undoLast{};
     // Opens the composer with an answer's seed.
     std::function<void(ReplySeed seed)> openComposer{};
+    // Opens the composer with a new message filled in from a mailto: link.
+    std::function<void(MailtoLink link)> openMailto{};
     // Opens a stored message in the reader by its key, wherever it is kept.
     std::function<void(QString accountId, QString remoteId)> openInReader{};
     std::shared_ptr<UrlLauncher> urlLauncher{};

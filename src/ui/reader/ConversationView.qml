@@ -130,6 +130,107 @@ Item {
                 onOpenAttachment: id => conversation.openAttachment(index, id)
                 onShowWholeText: conversation.showWholeText(index)
                 onOpenTextAsFile: conversation.openTextAsFile(index)
+                onOpenLink: reference => conversation.openLink(index, reference)
+                onPointAtLink: reference => conversation.pointAtLink(index, reference)
+            }
+        }
+    }
+
+    // Where the link under the pointer or reached by Tab goes, as a browser
+    // shows it at the foot of the window.
+    Rectangle {
+        objectName: "linkTarget"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: Metrics.spaceS
+        width: Math.min(targetText.implicitWidth + 2 * Metrics.spaceS, parent.width - 2 * Metrics.spaceS)
+        height: targetText.implicitHeight + Metrics.spaceXs * 2
+        visible: conversation.pointedTarget !== ""
+        radius: Metrics.radiusS
+        color: Theme.surface
+        border.color: Theme.outline
+        Text {
+            id: targetText
+            objectName: "linkTargetText"
+            anchors.fill: parent
+            anchors.leftMargin: Metrics.spaceS
+            anchors.rightMargin: Metrics.spaceS
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+            text: conversation.pointedTarget
+            elide: Text.ElideMiddle
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pointSize: Metrics.caption
+        }
+    }
+
+    Connections {
+        target: conversation
+        function onLinkChanged() {
+            if (conversation.linkWarningOpen)
+                linkWarning.open()
+        }
+    }
+
+    // A link whose text names another place than it goes to: both are shown
+    // before anything opens.
+    FenroDialog {
+        id: linkWarning
+        objectName: "linkWarning"
+        width: Math.min(view.width - 2 * Metrics.spaceL, Metrics.cardWidth)
+        title: qsTr("This link goes somewhere else than it says")
+        onAccepted: conversation.openWarnedLink()
+        onRejected: conversation.dismissLinkWarning()
+        onClosed: Qt.callLater(conversation.dismissLinkWarning)
+
+        Column {
+            width: parent.width
+            spacing: Metrics.spaceS
+            Label {
+                width: parent.width
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                text: qsTr("The message shows:")
+                color: Theme.secondary
+            }
+            Label {
+                objectName: "linkWarningShown"
+                width: parent.width
+                textFormat: Text.PlainText
+                wrapMode: Text.WrapAnywhere
+                text: conversation.warnedText
+                color: Theme.onSurface
+                font.weight: Font.DemiBold
+            }
+            Label {
+                width: parent.width
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                text: qsTr("The link goes to:")
+                color: Theme.secondary
+            }
+            Label {
+                objectName: "linkWarningTarget"
+                width: parent.width
+                textFormat: Text.PlainText
+                wrapMode: Text.WrapAnywhere
+                text: conversation.warnedTarget
+                color: Theme.onSurface
+                font.weight: Font.DemiBold
+            }
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "linkWarningCancel"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "linkWarningOpen"
+                text: qsTr("Open the link")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
     }

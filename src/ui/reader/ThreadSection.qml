@@ -29,6 +29,8 @@ Item {
     signal openAttachment(string id)
     signal showWholeText()
     signal openTextAsFile()
+    signal openLink(string reference)
+    signal pointAtLink(string reference)
 
     objectName: "section:" + key
     implicitHeight: column.implicitHeight + 1
@@ -140,6 +142,8 @@ Item {
             visible: section.expanded && !section.bodyLoading && section.bodyPieces.length === 0
             rich: section.bodyRich
             bodyText: section.bodyText
+            onOpenLink: reference => section.openLink(reference)
+            onPointAtLink: reference => section.pointAtLink(reference)
         }
 
         // The whole of a long text, piece by piece: only the pieces in view

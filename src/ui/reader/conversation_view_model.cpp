@@ -12,6 +12,8 @@
 #include "mail/attachments/attachment_file_name.h"
 #include "mail/attachments/executable_file.h"
 #include "mail/texts/long_text.h"
+#include "parsers/display_text.h"
+#include "parsers/mailto_link.h"
 
 #include <QDir>
 #include <QFile>
@@ -278,6 +280,80 @@ QCoro::Task<> ConversationViewModel::openTextOf(StoredMessage message, QString t
     }
     if (!launcher || !launcher->open(QUrl::fromLocalFile(path)))
         work.notify({.text = QStringLiteral("Saved to ") + path});
+}
+
+std::optional<MailLink> ConversationViewModel::linkAt(int row, const QString& reference) const
+{
+    if (!sections_.contains(row) || !sections_.at(row).body)
+        return std::nullopt;
+    const std::vector<MailLink>& links = sections_.at(row).body->links;
+    const qsizetype index = linkIndexOf(reference);
+    if (index < 0 || index >= static_cast<qsizetype>(links.size()))
+        return std::nullopt;
+    return links[static_cast<std::size_t>(index)];
+}
+
+void ConversationViewModel::pointAtLink(int row, const QString& reference)
+{
+    const std::optional<MailLink> link = linkAt(row, reference);
+    const QString target = link ? shownTarget(link->target) : QString();
+    if (target == pointedTarget_)
+        return;
+    pointedTarget_ = target;
+    emit linkChanged();
+}
+
+void ConversationViewModel::openLink(int row, const QString& reference)
+{
+    const std::optional<MailLink> link = linkAt(row, reference);
+    if (!link) {
+        qCWarning(logUi) << "link" << reference << "of row" << row << "not known";
+        return;
+    }
+    if (misleads(*link)) {
+        warnedLink_ = link;
+        emit linkChanged();
+        return;
+    }
+    launch(*link);
+}
+
+QString ConversationViewModel::warnedText() const
+{
+    return warnedLink_ ? displayText(warnedLink_->text) : QString();
+}
+
+QString ConversationViewModel::warnedTarget() const
+{
+    return warnedLink_ ? shownTarget(warnedLink_->target) : QString();
+}
+
+void ConversationViewModel::openWarnedLink()
+{
+    const std::optional<MailLink> link = std::exchange(warnedLink_, std::nullopt);
+    emit linkChanged();
+    if (link)
+        launch(*link);
+}
+
+void ConversationViewModel::dismissLinkWarning()
+{
+    if (!warnedLink_)
+        return;
+    warnedLink_.reset();
+    emit linkChanged();
+}
+
+void ConversationViewModel::launch(const MailLink& link)
+{
+    if (link.target.scheme().toLower() == QLatin1String("mailto")) {
+        const std::optional<MailtoLink> mailto = parseMailtoLink(link.target.toString(QUrl::FullyEncoded));
+        if (mailto && services_.openMailto)
+            services_.openMailto(*mailto);
+        return;
+    }
+    if (!services_.urlLauncher || !services_.urlLauncher->open(link.target))
+        work().notify({.text = QStringLiteral("No application could open ") + shownTarget(link.target)});
 }
 
 }  // namespace fenro

@@ -27,6 +27,13 @@ class ConversationViewModel : public InboxScopedViewModel {
     Q_PROPERTY(fenro::ThreadSectionModel* sections READ sections CONSTANT)
     // The section of the message asked for, which the view scrolls to.
     Q_PROPERTY(int openedRow READ openedRow NOTIFY changed)
+    // Where the link under the pointer or the keyboard goes; empty when none.
+    Q_PROPERTY(QString pointedTarget READ pointedTarget NOTIFY linkChanged)
+    // A link whose text names another place than it goes to waits here
+    // until the person has seen both and chosen.
+    Q_PROPERTY(bool linkWarningOpen READ linkWarningOpen NOTIFY linkChanged)
+    Q_PROPERTY(QString warnedText READ warnedText NOTIFY linkChanged)
+    Q_PROPERTY(QString warnedTarget READ warnedTarget NOTIFY linkChanged)
 
 public:
     explicit ConversationViewModel(QObject* parent = nullptr);
@@ -51,9 +58,23 @@ public:
     Q_INVOKABLE void showWholeText(int row);
     Q_INVOKABLE void openTextAsFile(int row);
 
+    QString pointedTarget() const { return pointedTarget_; }
+    bool linkWarningOpen() const { return warnedLink_.has_value(); }
+    QString warnedText() const;
+    QString warnedTarget() const;
+    // The link `reference` of the body at `row` is under the pointer or has
+    // the keyboard's focus (an empty reference: none is).
+    Q_INVOKABLE void pointAtLink(int row, const QString& reference);
+    // Opens the link: a mailto: link in the composer, a web link through the
+    // desktop, a misleading one only after the warning.
+    Q_INVOKABLE void openLink(int row, const QString& reference);
+    Q_INVOKABLE void openWarnedLink();
+    Q_INVOKABLE void dismissLinkWarning();
+
 signals:
     void messageChanged();
     void changed();
+    void linkChanged();
 
 protected:
     void useServices(InboxServices services) override;
@@ -68,6 +89,8 @@ private:
     void setOpening(const QString& key, const QString& attachmentId, bool opening);
     QCoro::Task<> showWholeTextOf(QString key, QString text);
     QCoro::Task<> openTextOf(StoredMessage message, QString text);
+    std::optional<MailLink> linkAt(int row, const QString& reference) const;
+    void launch(const MailLink& link);
 
     InboxServices services_;
     std::optional<StoredMessage> message_;
@@ -75,6 +98,8 @@ private:
     std::vector<QString> matched_;
     bool loading_ = false;
     ThreadSectionModel sections_;
+    QString pointedTarget_;
+    std::optional<MailLink> warnedLink_;
     // Raised whenever the shown conversation changes, so late answers for an
     // earlier one are dropped.
     int generation_ = 0;

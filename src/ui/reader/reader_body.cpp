@@ -3,6 +3,7 @@
 #include "mail/texts/long_text.h"
 #include "mail/texts/search_highlight.h"
 #include "mime/html_sanitizer.h"
+#include "mime/plain_text_links.h"
 
 namespace fenro {
 namespace {
@@ -38,13 +39,19 @@ QString sanitisedHtmlWithMatchesMarked(const QString& html, const std::vector<QS
 
 ReaderBody readerBodyFor(const std::optional<StoredBody>& body, const StoredMessage& message)
 {
-    if (body && body->html && !body->html->trimmed().isEmpty())
-        return ReaderBody{.rich = true, .text = sanitizeMailHtml(*body->html)};
-    if (body && body->plainText && body->plainText->size() > maxShownPlainText)
-        return ReaderBody{.rich = false, .text = beginningOfText(*body->plainText), .whole = *body->plainText};
-    if (body && body->plainText)
-        return ReaderBody{.rich = false, .text = *body->plainText};
-    return ReaderBody{.rich = false, .text = message.preview.value_or(noReadableTextYet)};
+    if (body && body->html && !body->html->trimmed().isEmpty()) {
+        SanitisedHtml sanitised = sanitizeMailHtmlWithLinks(*body->html);
+        return ReaderBody{.rich = true, .text = std::move(sanitised.html), .links = std::move(sanitised.links)};
+    }
+    if (!body || !body->plainText)
+        return ReaderBody{.rich = false, .text = message.preview.value_or(noReadableTextYet)};
+    const bool shortened = body->plainText->size() > maxShownPlainText;
+    const QString shown = shortened ? beginningOfText(*body->plainText) : *body->plainText;
+    const QString whole = shortened ? *body->plainText : QString();
+    SanitisedHtml linked = plainTextWithLinks(shown);
+    if (linked.links.empty())
+        return ReaderBody{.rich = false, .text = shown, .whole = whole};
+    return ReaderBody{.rich = true, .text = std::move(linked.html), .whole = whole, .links = std::move(linked.links)};
 }
 
 ReaderBody withMatchesMarked(ReaderBody body, const std::vector<QString>& matched)
@@ -52,11 +59,15 @@ ReaderBody withMatchesMarked(ReaderBody body, const std::vector<QString>& matche
     if (matched.empty())
         return body;
     if (body.rich)
-        return ReaderBody{.rich = true, .text = sanitisedHtmlWithMatchesMarked(body.text, matched)};
+        return ReaderBody{.rich = true,
+                          .text = sanitisedHtmlWithMatchesMarked(body.text, matched),
+                          .whole = body.whole,
+                          .links = body.links};
     return ReaderBody{.rich = true,
                       .text = QStringLiteral("<div style=\"white-space: pre-wrap\">")
                             + highlightedText(body.text, matched) + QStringLiteral("</div>"),
-                      .whole = body.whole};
+                      .whole = body.whole,
+                      .links = body.links};
 }
 
 }  // namespace fenro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mime/mail_link.h"
 #include "store/records/stored_message.h"
 
 #include <QString>
@@ -10,11 +11,13 @@
 namespace fenro {
 
 // What the reader shows for a message body: sanitised rich text, or plain
-// text. A long plain text shows only its beginning; `whole` then holds all of it.
+// text. A long plain text shows only its beginning; `whole` then holds all of
+// it. Rich text names its links by reference (see linkReference) into `links`.
 struct ReaderBody {
     bool rich = false;
     QString text{};
     QString whole{};
+    std::vector<MailLink> links{};
 
     bool shortened() const { return !whole.isEmpty(); }
 
@@ -23,9 +26,10 @@ struct ReaderBody {
 
 inline const QString noReadableTextYet = QStringLiteral("This message has no readable text yet.");
 
-// The HTML part (sanitised) when it is not blank; otherwise the plain part
-// (its beginning when it is long, see beginningOfText), else the message's
-// preview, else a fixed text.
+// The HTML part (sanitised, its links kept) when it is not blank; otherwise
+// the plain part (its beginning when it is long, see beginningOfText) with
+// the addresses in it made links, else the message's preview, else a fixed
+// text.
 ReaderBody readerBodyFor(const std::optional<StoredBody>& body, const StoredMessage& message);
 
 // The body with every occurrence of the folded `matched` texts in bold. A

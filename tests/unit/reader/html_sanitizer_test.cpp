@@ -185,5 +185,27 @@ TEST(HtmlSanitizer, ClampsEveryNumberThatReachesLayout)
     }
 }
 
+// Links a person may open keep their target in the link table and point
+// to it by reference; any other link keeps its text only.
+TEST(HtmlSanitizer, KeepsOpenableLinksAsReferencesToTheirTargets)
+{
+    const SanitisedHtml clean = sanitizeMailHtmlWithLinks(QStringLiteral(
+        "<p><a href='https://shop.test/a?b=1'>The <b>shop</b></a> "
+        "<a href='mailto:ann@x.test?subject=Hi'>write</a> "
+        "<a href='javascript:alert(1)'>script</a> <a href='file:///etc/passwd'>file</a> "
+        "<a href='data:text/html,x'>data</a> <a href='ftp://x.test/'>ftp</a> <a>none</a></p>"));
+    const std::vector<MailLink> expected{
+        {.target = QUrl(QStringLiteral("https://shop.test/a?b=1")), .text = QStringLiteral("The shop")},
+        {.target = QUrl(QStringLiteral("mailto:ann@x.test?subject=Hi")), .text = QStringLiteral("write")},
+    };
+    EXPECT_EQ(clean.links, expected);
+    EXPECT_TRUE(clean.html.contains(QStringLiteral("<a href=\"link:0\">The <b>shop</b></a>"))) << clean.html.toStdString();
+    EXPECT_TRUE(clean.html.contains(QStringLiteral("<a href=\"link:1\">write</a>")));
+    for (const char* gone : {"javascript", "file:", "data:", "ftp:", "passwd", "shop.test", "ann@"})
+        EXPECT_FALSE(clean.html.contains(QString::fromUtf8(gone))) << gone;
+    EXPECT_TRUE(clean.html.contains(QStringLiteral("script file data ftp none")));
+    EXPECT_EQ(sanitizeMailHtml(QStringLiteral("<a href='https://shop.test/'>shop</a>")), QStringLiteral("shop"));
+}
+
 }  // namespace
 }  // namespace fenro
