@@ -50,12 +50,13 @@ BearerJsonClient::BearerJsonClient(QString baseUrl, TokenSource tokenSource, Hea
 
 BearerJsonClient::~BearerJsonClient() = default;
 
-QUrl BearerJsonClient::resolve(const QString& path, const Query& query) const
+QUrl BearerJsonClient::resolve(const QString& path, const Query& query, bool bearer) const
 {
     QUrl url;
     if (isAbsolute(path)) {
         url = QUrl(path, QUrl::TolerantMode);
-        if (!url.isValid() || !sameOrigin(url, base_))
+        const bool allowed = sameOrigin(url, base_) || (!bearer && url.scheme() == QLatin1String("https"));
+        if (!url.isValid() || !allowed)
             throw FormatException(QStringLiteral("The server pointed to a link outside its own service."));
     } else {
         url = QUrl(basePath_ + path, QUrl::StrictMode);
@@ -104,7 +105,7 @@ QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::sendPayload(Request
 
 QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::exchange(Request request, std::optional<Payload> payload)
 {
-    const QUrl url = resolve(request.path, request.query);
+    const QUrl url = resolve(request.path, request.query, request.bearer);
     RetryPolicy retries;
     std::optional<QString> refusedToken;
     bool renewed = false;
@@ -113,7 +114,7 @@ QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::exchange(Request re
         refusedToken.reset();
         // An access token can be revoked or expire before its stated end:
         // one request with a renewed token tells that apart from a refusal.
-        if (answer.response.status == unauthorised && !renewed) {
+        if (answer.response.status == unauthorised && !renewed && request.bearer) {
             renewed = true;
             refusedToken = answer.token;
             continue;
@@ -127,10 +128,13 @@ QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::exchange(Request re
 QCoro::Task<BearerJsonClient::Attempt> BearerJsonClient::sendOnce(Request request, QUrl url, std::optional<Payload> payload,
                                                                   std::optional<QString> refusedToken)
 {
-    const QString token = co_await tokenSource_(std::move(refusedToken));
+    QString token;
     QNetworkRequest outgoing(url);
     outgoing.setRawHeader("Accept", "application/json");
-    outgoing.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (request.bearer) {
+        token = co_await tokenSource_(std::move(refusedToken));
+        outgoing.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    }
     for (const auto& [name, value] : headers_)
         outgoing.setRawHeader(name, value);
     for (const auto& [name, value] : request.headers)

@@ -41,6 +41,10 @@ public:
         // Sent in addition to the client's own headers; a header of the same
         // name replaces the client's.
         Headers headers{};
+        // False for a URL that carries its own authorisation, such as an
+        // upload session's: the request goes without the bearer token, and
+        // may go to another HTTPS server.
+        bool bearer = true;
     };
 
     struct Response {
@@ -80,8 +84,9 @@ public:
 
     // The URL a request path stands for. An absolute URL must lie on the
     // service's own scheme, host and port, so that the token never travels to
-    // another server; any other raises FormatException.
-    QUrl resolve(const QString& path, const Query& query) const;
+    // another server, or, for a request without the token, be HTTPS; any
+    // other raises FormatException.
+    QUrl resolve(const QString& path, const Query& query, bool bearer = true) const;
 
 private:
     struct Attempt {

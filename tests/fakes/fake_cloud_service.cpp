@@ -100,7 +100,7 @@ void FakeCloudService::serve(Handler handler)
         if (!admitted) {
             countLimitRefusal();
             refuseConcurrent(response);
-        } else if (authorization.rfind("Bearer ", 0) != 0 || authorization.size() == 7) {
+        } else if (!takesNoToken(request) && (authorization.rfind("Bearer ", 0) != 0 || authorization.size() == 7)) {
             answerJson(response, 401,
                        R"({"error":{"code":401,"message":"Request had invalid authentication credentials."}})");
         } else if (!answerBatch(request, response)) {
@@ -112,7 +112,7 @@ void FakeCloudService::serve(Handler handler)
         }
         --inFlight_;
     };
-    server_.routes().Get(".*", checked).Post(".*", checked).Patch(".*", checked).Delete(".*", checked);
+    server_.routes().Get(".*", checked).Post(".*", checked).Put(".*", checked).Patch(".*", checked).Delete(".*", checked);
     server_.start();
 }
 

@@ -67,6 +67,9 @@ protected:
     // through refuseConcurrent.
     virtual int concurrencyLimit() const { return 0; }
     virtual void refuseConcurrent(httplib::Response& response);
+    // A request the service takes without a bearer token (an upload URL
+    // that carries its own authorisation).
+    virtual bool takesNoToken(const httplib::Request&) const { return false; }
     void countLimitRefusal() { ++limitRefusals_; }
 
     std::mutex mutex_;

@@ -2,7 +2,11 @@
 
 #include "fakes/batch_endpoints.h"
 
+#include <QByteArray>
+
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 namespace fenro::test {
 namespace {
@@ -13,6 +17,26 @@ constexpr std::size_t defaultPageSize = 10;
 
 const std::string notFound =
     R"({"error":{"code":"ErrorItemNotFound","message":"The specified object was not found in the store."}})";
+const std::string uploadPrefix = "/upload/sessions/";
+constexpr std::size_t requestLimit = 4 * 1024 * 1024;
+constexpr std::size_t inlineAttachmentLimit = 3 * 1024 * 1024;
+const std::string tooLarge =
+    R"({"error":{"code":"RequestEntityTooLarge","message":"The request exceeds the maximum size."}})";
+const std::string internalError = R"({"error":{"code":"InternalServerError","message":"Internal error."}})";
+
+// The literal of "internetMessageId eq '<literal>'", its doubled quotes
+// undone; none for any other filter.
+std::optional<std::string> internetIdOf(const std::string& filter)
+{
+    const std::string prefix = "internetMessageId eq '";
+    if (filter.rfind(prefix, 0) != 0 || filter.size() < prefix.size() + 1 || filter.back() != '\'')
+        return std::nullopt;
+    std::string literal = filter.substr(prefix.size(), filter.size() - prefix.size() - 1);
+    for (auto at = literal.find("''"); at != std::string::npos; at = literal.find("''", at + 1))
+        literal.erase(at, 1);
+    return literal;
+}
+
 const std::string syncStateGone =
     R"({"error":{"code":"SyncStateNotFound","message":"The sync state is no longer available."}})";
 
@@ -52,6 +76,15 @@ FakeGraphService::FakeGraphService()
 void FakeGraphService::handle(const httplib::Request& request, httplib::Response& response)
 {
     std::lock_guard lock(mutex_);
+    fileSentCopies();
+    if (request.method == "PUT" && request.path.rfind(uploadPrefix, 0) == 0)
+        return uploadRange(request, response);
+    if (request.body.size() > requestLimit)
+        return answerJson(response, 413, tooLarge);
+    if (request.path == root + "/messages" && request.method == "POST")
+        return createDraft(request, response);
+    if (request.path == root + "/messages" && request.method == "GET")
+        return findByInternetId(request, response);
     const std::string folderPath = after(request.path, root + "/mailFolders/");
     const std::string deltaSuffix = "/messages/delta";
     if (request.method == "GET" && folderPath.size() > deltaSuffix.size()
@@ -154,6 +187,8 @@ void FakeGraphService::message(const std::string& path, const httplib::Request& 
         relocate(*stored, destination);
         return answerJson(response, 201, resource(*stored, immutable).dump());
     }
+    if (request.method == "POST" && (action == "/send" || action.rfind("/attachments", 0) == 0))
+        return draftAction(*stored, action, body, response);
     if (request.method == "DELETE" && action.empty()) {
         departures_.push_back({.at = ++clock_, .id = stored->message.id, .folder = stored->message.folder});
         order_.erase(std::find(order_.begin(), order_.end(), stored->message.id));
@@ -206,6 +241,144 @@ void FakeGraphService::attachments(const Message& message, httplib::Response& re
                             {"size", 100}});
     }
     answerJson(response, 200, Json{{"value", std::move(list)}}.dump());
+}
+
+void FakeGraphService::createDraft(const httplib::Request& request, httplib::Response& response)
+{
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object())
+        return answerJson(response, 400, R"({"error":{"code":"BadRequest","message":"Unreadable body."}})");
+    Message draft{.id = "draft" + std::to_string(++created_),
+                  .folder = "drafts",
+                  .subject = body.value("subject", ""),
+                  .isDraft = true,
+                  .internetMessageId = body.value("internetMessageId", "")};
+    order_.push_back(draft.id);
+    const std::string id = draft.id;
+    messages_[id] = Stored{.message = std::move(draft), .changedAt = ++clock_};
+    Json answer = resource(messages_.at(id), true);
+    answer["isDraft"] = true;
+    answerJson(response, 201, answer.dump());
+}
+
+void FakeGraphService::findByInternetId(const httplib::Request& request, httplib::Response& response)
+{
+    const auto wanted = internetIdOf(request.get_param_value("$filter"));
+    if (!wanted)
+        return answerJson(response, 400, R"({"error":{"code":"BadRequest","message":"Unsupported filter."}})");
+    Json list = Json::array();
+    for (const std::string& id : order_) {
+        const Message& message = messages_.at(id).message;
+        if (!message.internetMessageId.empty() && message.internetMessageId == *wanted)
+            list.push_back({{"id", message.id}, {"isDraft", message.isDraft}});
+    }
+    answerJson(response, 200, Json{{"value", std::move(list)}}.dump());
+}
+
+void FakeGraphService::draftAction(Stored& stored, const std::string& action, const Json& body,
+                                   httplib::Response& response)
+{
+    Message& message = stored.message;
+    if (!message.isDraft)
+        return answerJson(response, 400, R"({"error":{"code":"ErrorInvalidOperation","message":"Not a draft."}})");
+    if (action == "/attachments") {
+        const std::string bytes =
+            QByteArray::fromBase64(QByteArray::fromStdString(body.value("contentBytes", ""))).toStdString();
+        if (bytes.size() >= inlineAttachmentLimit)
+            return answerJson(response, 413, tooLarge);
+        message.attachments.push_back(body.value("name", "attachment"));
+        message.attachmentBytes.push_back(bytes);
+        return answerJson(response, 201, Json{{"id", message.id + "-a" + std::to_string(message.attachments.size())}}.dump());
+    }
+    if (action == "/attachments/createUploadSession") {
+        const Json item = body.value("AttachmentItem", Json::object());
+        const std::string session = std::to_string(uploads_.size() + 1);
+        uploads_[session] = {.messageId = message.id, .name = item.value("name", "attachment"),
+                             .size = item.value("size", std::size_t(0))};
+        return answerJson(response, 201,
+                          Json{{"uploadUrl", url().toStdString() + uploadPrefix + session},
+                               {"expirationDateTime", "2030-01-01T00:00:00Z"},
+                               {"nextExpectedRanges", {"0-"}}}
+                              .dump());
+    }
+    if (action != "/send")
+        return answerJson(response, 404, notFound);
+    message.isDraft = false;
+    message.folder = "outbox";
+    stored.changedAt = ++clock_;
+    sentCopiesDue_[message.id] = sentCopyDelay_;
+    if (loseNextSendAnswer_) {
+        loseNextSendAnswer_ = false;
+        return answerJson(response, 500, internalError);
+    }
+    response.status = 202;
+}
+
+void FakeGraphService::uploadRange(const httplib::Request& request, httplib::Response& response)
+{
+    // The upload URL carries its own authorisation; a bearer token fails it.
+    if (request.has_header("Authorization"))
+        return answerJson(response, 401, R"({"error":{"code":"InvalidAuthenticationToken","message":"Unexpected."}})");
+    const auto session = uploads_.find(request.path.substr(uploadPrefix.size()));
+    if (session == uploads_.end())
+        return answerJson(response, 404, notFound);
+    UploadSession& upload = session->second;
+    std::size_t start = 0, end = 0, total = 0;
+    const std::string range = request.get_header_value("Content-Range");
+    if (std::sscanf(range.c_str(), "bytes %zu-%zu/%zu", &start, &end, &total) != 3 || start != upload.bytes.size()
+        || end + 1 - start != request.body.size() || total != upload.size || request.body.size() >= requestLimit)
+        return answerJson(response, 416, R"({"error":{"code":"InvalidRange","message":"Unexpected range."}})");
+    upload.bytes += request.body;
+    if (upload.bytes.size() < upload.size)
+        return answerJson(response, 200, Json{{"nextExpectedRanges", {std::to_string(upload.bytes.size()) + "-"}}}.dump());
+    Message& message = messages_.at(upload.messageId).message;
+    message.attachments.push_back(upload.name);
+    message.attachmentBytes.push_back(std::move(upload.bytes));
+    uploads_.erase(session);
+    response.status = 201;
+}
+
+void FakeGraphService::fileSentCopies()
+{
+    for (auto due = sentCopiesDue_.begin(); due != sentCopiesDue_.end();) {
+        if (--due->second > 0) {
+            ++due;
+            continue;
+        }
+        const auto found = messages_.find(due->first);
+        if (found != messages_.end())
+            relocate(found->second, "sentitems");
+        due = sentCopiesDue_.erase(due);
+    }
+}
+
+bool FakeGraphService::takesNoToken(const httplib::Request& request) const
+{
+    return request.path.rfind(uploadPrefix, 0) == 0;
+}
+
+void FakeGraphService::loseNextSendAnswer()
+{
+    std::lock_guard lock(mutex_);
+    loseNextSendAnswer_ = true;
+}
+
+void FakeGraphService::setSentCopyDelay(int requests)
+{
+    std::lock_guard lock(mutex_);
+    sentCopyDelay_ = requests;
+}
+
+std::vector<FakeGraphService::Message> FakeGraphService::sentMessages()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Message> sent;
+    for (const std::string& id : order_) {
+        const Message& message = messages_.at(id).message;
+        if (!message.isDraft && !message.internetMessageId.empty())
+            sent.push_back(message);
+    }
+    return sent;
 }
 
 void FakeGraphService::relocate(Stored& stored, const std::string& folder)

@@ -23,6 +23,17 @@ namespace fenro::test {
 // - messages can be read, updated (isRead, flag), moved and deleted, and
 //   their attachments listed;
 // - JSON batching answers up to 20 calls at once (answerGraphBatch);
+// - a request body is at most 4 MB, larger answer 413
+//   (learn.microsoft.com/graph/api/user-sendmail); a draft is created by
+//   POST /messages, takes file attachments under 3 MB by POST
+//   /attachments and larger ones through an upload session: ranges PUT
+//   to the session's URL without an Authorization header, each under 4 MB,
+//   in order (learn.microsoft.com/graph/outlook-large-attachments);
+// - POST /messages/{id}/send sends a draft: it leaves Drafts at once, and
+//   its copy is filed in Sent Items only some requests later, as Outlook
+//   files it after /send answered (learn.microsoft.com/graph/api/message-send);
+// - GET /messages?$filter=internetMessageId eq '<id>' finds a message in
+//   any folder, drafts and messages on their way included;
 // - a mailbox serves at most four requests at once, and a batch runs up to
 //   four of its calls at the same time: a request beyond answers 429 with
 //   "Retry-After" and "Application is over its MailboxConcurrency limit."
@@ -40,6 +51,11 @@ public:
         std::string subject{};
         // Names of file attachments.
         std::vector<std::string> attachments{};
+        // The contents of attachments added through the API, beside their
+        // names.
+        std::vector<std::string> attachmentBytes{};
+        bool isDraft = false;
+        std::string internetMessageId{};
     };
 
     FakeGraphService();
@@ -55,12 +71,20 @@ public:
     // The well-known folder of a message; "" when it is gone.
     std::string folderOf(const std::string& id);
     static std::string folderId(const std::string& wellKnownName) { return "AAMkFolder-" + wellKnownName; }
+    // The next /send is carried out but answered 500, as a connection lost
+    // after the service took the message leaves the client without answer.
+    void loseNextSendAnswer();
+    // How many requests after /send its copy is filed in Sent Items.
+    void setSentCopyDelay(int requests);
+    // Messages sent, in Sent Items or still on their way, oldest first.
+    std::vector<Message> sentMessages();
 
 private:
     using Json = nlohmann::ordered_json;
 
     bool answerBatch(const httplib::Request& request, httplib::Response& response) override;
     int concurrencyPlaces(const httplib::Request& request) override;
+    bool takesNoToken(const httplib::Request& request) const override;
     int concurrencyLimit() const override { return 4; }
     void refuseConcurrent(httplib::Response& response) override;
     struct Stored {
@@ -80,6 +104,12 @@ private:
     void delta(const std::string& folder, const httplib::Request& request, httplib::Response& response);
     void message(const std::string& id, const httplib::Request& request, httplib::Response& response);
     void attachments(const Message& message, httplib::Response& response);
+    void createDraft(const httplib::Request& request, httplib::Response& response);
+    void findByInternetId(const httplib::Request& request, httplib::Response& response);
+    void draftAction(Stored& stored, const std::string& action, const Json& body, httplib::Response& response);
+    void uploadRange(const httplib::Request& request, httplib::Response& response);
+    // Files the copies of sent messages whose time has come.
+    void fileSentCopies();
     // The stored message a request's id names; null when none.
     Stored* find(const std::string& id, bool immutable);
     Json resource(const Stored& stored, bool immutable) const;
@@ -92,6 +122,19 @@ private:
     std::vector<Departure> departures_;
     long long clock_ = 1;
     long long oldestToken_ = 0;
+
+    struct UploadSession {
+        std::string messageId{};
+        std::string name{};
+        std::size_t size = 0;
+        std::string bytes{};
+    };
+    std::map<std::string, UploadSession> uploads_;
+    // Sent messages on their way to Sent Items, with the requests left.
+    std::map<std::string, int> sentCopiesDue_;
+    int sentCopyDelay_ = 3;
+    int created_ = 0;
+    bool loseNextSendAnswer_ = false;
 };
 
 }  // namespace fenro::test

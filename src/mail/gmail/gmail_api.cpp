@@ -188,9 +188,9 @@ QCoro::Task<> GmailApi::sendMessage(QByteArray message, std::optional<QString> t
     BearerJsonClient::Request request{.method = "POST",
                                       .path = uploadUrl_ + QStringLiteral("/messages/send"),
                                       .query = {{QStringLiteral("uploadType"), QStringLiteral("multipart")}}};
+    BearerJsonClient::Payload payload = gmailUpload::multipartOf(metadata, message);
     co_await quota_.spend(cost::messagesSend);
-    const auto response =
-        co_await client_.sendPayload(std::move(request), gmailUpload::multipartOf(metadata, message));
+    const auto response = co_await client_.sendPayload(std::move(request), std::move(payload));
     successBody<GmailApiException>(BearerJsonClient::decoded(response.status, response.body), failedRequest);
 }
 

@@ -233,23 +233,43 @@ QCoro::Task<> GraphApi::sendDraft(QString draftId)
     return perform("POST", messagePath(draftId) + QStringLiteral("/send"), std::nullopt);
 }
 
-QCoro::Task<> GraphApi::sendMail(Json payload)
+QCoro::Task<QString> GraphApi::createDraft(Json message)
 {
-    return perform("POST", QStringLiteral("/me/sendMail"), std::move(payload));
+    BearerJsonClient::Request request{.method = "POST", .path = QStringLiteral("/me/messages"), .body = std::move(message)};
+    const Json draft = co_await ensured(std::move(request));
+    co_return json::requiredText(draft, "id");
 }
 
-QCoro::Task<bool> GraphApi::sentItemsHold(QString rfcMessageId)
+QCoro::Task<QString> GraphApi::createUploadSession(QString draftId, QString name, qint64 size)
+{
+    Json item{{"AttachmentItem", {{"attachmentType", "file"}, {"name", json::text(name)}, {"size", size}}}};
+    BearerJsonClient::Request request{.method = "POST",
+                                      .path = messagePath(draftId) + QStringLiteral("/attachments/createUploadSession"),
+                                      .body = std::move(item)};
+    const Json session = co_await ensured(std::move(request));
+    co_return json::requiredText(session, "uploadUrl");
+}
+
+QCoro::Task<> GraphApi::uploadRange(QString uploadUrl, QByteArray bytes, qint64 start, qint64 total)
+{
+    const qint64 end = start + bytes.size() - 1;
+    const QByteArray range = "bytes " + QByteArray::number(start) + '-' + QByteArray::number(end) + '/' +
+                             QByteArray::number(total);
+    BearerJsonClient::Request request{
+        .method = "PUT", .path = std::move(uploadUrl), .headers = {{"Content-Range", range}}, .bearer = false};
+    BearerJsonClient::Payload payload{.contentType = "application/octet-stream", .bytes = std::move(bytes)};
+    const RequestGate::Pass pass = co_await mailbox_.enter(1);
+    const auto response = co_await client_.sendPayload(std::move(request), std::move(payload));
+    successBody<GraphApiException>(BearerJsonClient::decoded(response.status, response.body), failedRequest);
+}
+
+QCoro::Task<std::vector<GraphApi::Json>> GraphApi::messagesWithInternetId(QString rfcMessageId)
 {
     // An OData string literal doubles its single quotes.
     const QString literal = QString(rfcMessageId).replace(QLatin1Char('\''), QStringLiteral("''"));
-    BearerJsonClient::Request request{
-        .path = QStringLiteral("/me/mailFolders/sentitems/messages"),
-        .query = {{QStringLiteral("$filter"), QStringLiteral("internetMessageId eq '%1'").arg(literal)},
-                  {QStringLiteral("$select"), QStringLiteral("id")},
-                  {QStringLiteral("$top"), QStringLiteral("1")}}};
-    const Json page = co_await ensured(std::move(request));
-    const auto found = page.find("value");
-    co_return found != page.end() && found->is_array() && !found->empty();
+    return valueList({.path = QStringLiteral("/me/messages"),
+                      .query = {{QStringLiteral("$filter"), QStringLiteral("internetMessageId eq '%1'").arg(literal)},
+                                {QStringLiteral("$select"), QStringLiteral("id,isDraft")}}});
 }
 
 QCoro::Task<GraphApi::Json> GraphApi::me()

@@ -70,10 +70,17 @@ public:
     QCoro::Task<> updateDraft(QString draftId, Json patch);
     QCoro::Task<> addDraftAttachment(QString draftId, Json attachment);
     QCoro::Task<> sendDraft(QString draftId);
-    QCoro::Task<> sendMail(Json payload);
-    // Whether the Sent Items folder holds a message whose internetMessageId
-    // is `rfcMessageId`.
-    QCoro::Task<bool> sentItemsHold(QString rfcMessageId);
+    // Creates a draft in Drafts from `message`; returns its id.
+    QCoro::Task<QString> createDraft(Json message);
+    // An upload session for a file attachment of the draft: its upload URL
+    // (learn.microsoft.com/graph/outlook-large-attachments).
+    QCoro::Task<QString> createUploadSession(QString draftId, QString name, qint64 size);
+    // Sends `bytes`, the range of the file starting at `start`, to the
+    // upload session without the bearer token (the URL carries its own).
+    QCoro::Task<> uploadRange(QString uploadUrl, QByteArray bytes, qint64 start, qint64 total);
+    // The messages anywhere in the mailbox whose internetMessageId is
+    // `rfcMessageId`, with their "id" and "isDraft".
+    QCoro::Task<std::vector<Json>> messagesWithInternetId(QString rfcMessageId);
     // The signed-in user ("/me").
     QCoro::Task<Json> me();
 

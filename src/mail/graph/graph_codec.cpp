@@ -141,7 +141,7 @@ Json GraphCodec::buildDraftUpdate(const DraftMessage& draft)
     return update;
 }
 
-Json GraphCodec::buildSendPayload(const DraftMessage& draft)
+Json GraphCodec::buildNewDraft(const DraftMessage& draft)
 {
     Json message = subjectAndBody(draft);
     message["toRecipients"] = recipients(draft.to);
@@ -149,13 +149,7 @@ Json GraphCodec::buildSendPayload(const DraftMessage& draft)
         message["ccRecipients"] = recipients(draft.cc);
     if (!draft.bcc.empty())
         message["bccRecipients"] = recipients(draft.bcc);
-    if (!draft.attachments.empty()) {
-        Json attachments = Json::array();
-        for (const auto& attachment : draft.attachments)
-            attachments.push_back(fileAttachment(attachment));
-        message["attachments"] = std::move(attachments);
-    }
-    return Json{{"message", std::move(message)}, {"saveToSentItems", true}};
+    return message;
 }
 
 Json GraphCodec::fileAttachment(const DraftAttachmentData& attachment)

@@ -46,8 +46,9 @@ public:
     static std::vector<MailAttachment> mapAttachments(const std::vector<Json>& attachments);
     // The PATCH body for a reply or forward draft the server created.
     static Json buildDraftUpdate(const DraftMessage& draft);
-    // The body of "/me/sendMail".
-    static Json buildSendPayload(const DraftMessage& draft);
+    // The body of a new draft ("POST /me/messages"): subject, body,
+    // recipients and Message-ID; attachments are added to it one by one.
+    static Json buildNewDraft(const DraftMessage& draft);
     // {"@odata.type": "#microsoft.graph.fileAttachment", "name", "contentBytes"}
     static Json fileAttachment(const DraftAttachmentData& attachment);
 };

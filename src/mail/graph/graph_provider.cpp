@@ -59,6 +59,12 @@ QString answerAction(DraftKind kind)
     }
 }
 
+bool isDraft(const Json& message)
+{
+    const auto found = message.find("isDraft");
+    return found != message.end() && found->is_boolean() && found->get<bool>();
+}
+
 }  // namespace
 
 GraphProvider::GraphProvider(std::unique_ptr<GraphApi> api)
@@ -233,43 +239,88 @@ MailMessage GraphProvider::messageOf(const GraphMessageData& message, std::vecto
     };
 }
 
+// Every message goes out through a draft that carries its Message-ID: a send
+// cut off at any step is found again by it, and attachments of any size can
+// be added to it.
 QCoro::Task<> GraphProvider::send(DraftMessage draft)
 {
-    if (draft.kind != DraftKind::fresh && draft.inReplyTo)
-        return sendAnswer(std::move(draft));
-    return api_->sendMail(GraphCodec::buildSendPayload(draft));
-}
-
-// Answers through a draft the server creates, so that it carries the
-// conversation and the quoted original the way Outlook expects.
-QCoro::Task<> GraphProvider::sendAnswer(DraftMessage draft)
-{
-    const QString draftId = co_await api_->createAnswerDraft(*draft.inReplyTo, answerAction(draft.kind));
+    if (draft.rfcMessageId && co_await wentOutBefore(*draft.rfcMessageId))
+        co_return;
+    const QString draftId = co_await createDraftFor(draft);
     std::exception_ptr failure;
-    bool refusedOrUnsent = true;
     try {
-        GraphCodec::Json update = GraphCodec::buildDraftUpdate(draft);
-        co_await api_->updateDraft(draftId, std::move(update));
-        for (const auto& attachment : draft.attachments) {
-            GraphCodec::Json file = GraphCodec::fileAttachment(attachment);
-            co_await api_->addDraftAttachment(draftId, std::move(file));
-        }
-        refusedOrUnsent = false;
-        co_await api_->sendDraft(draftId);
-    } catch (const StatusException&) {
-        failure = std::current_exception();
-        refusedOrUnsent = true;
+        for (const auto& attachment : draft.attachments)
+            co_await attach(draftId, attachment);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
-        co_return;
-    // The draft of a failed answer goes, so that a retry leaves no second
-    // one behind. A send whose answer was lost may have gone out: its draft
-    // is now the sent message and stays.
-    if (refusedOrUnsent)
+    if (failure) {
+        // Nothing was sent: the draft goes, so that a retry leaves no second.
         co_await discardDraft(draftId);
-    std::rethrow_exception(failure);
+        std::rethrow_exception(failure);
+    }
+    // Whatever becomes of this call, the draft stays: once /send was asked,
+    // it may be the message that went out.
+    co_await api_->sendDraft(draftId);
+}
+
+QCoro::Task<bool> GraphProvider::wentOutBefore(QString rfcMessageId)
+{
+    bool sent = false;
+    for (const auto& earlier : co_await api_->messagesWithInternetId(rfcMessageId)) {
+        if (isDraft(earlier))
+            co_await discardDraft(json::requiredText(earlier, "id"));
+        else
+            sent = true;
+    }
+    co_return sent;
+}
+
+QCoro::Task<QString> GraphProvider::createDraftFor(DraftMessage draft)
+{
+    if (draft.kind == DraftKind::fresh || !draft.inReplyTo)
+        co_return co_await api_->createDraft(GraphCodec::buildNewDraft(draft));
+    std::optional<QString> draftId;
+    try {
+        draftId = co_await api_->createAnswerDraft(*draft.inReplyTo, answerAction(draft.kind));
+    } catch (const StatusException& error) {
+        if (!isMessageGone(error))
+            throw;
+        // The answered message is gone from the server: the answer goes out
+        // as a message of its own, with its headers and quoted text.
+        qCInfo(logGraph) << "answered message gone; sending the answer as a new message";
+    }
+    if (!draftId)
+        co_return co_await api_->createDraft(GraphCodec::buildNewDraft(draft));
+    std::exception_ptr failure;
+    try {
+        co_await api_->updateDraft(*draftId, GraphCodec::buildDraftUpdate(draft));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await discardDraft(*draftId);
+        std::rethrow_exception(failure);
+    }
+    co_return *draftId;
+}
+
+// Graph takes a file attachment of less than 3 MB in the request that adds
+// it, and a larger one through an upload session in ranges
+// (learn.microsoft.com/graph/outlook-large-attachments).
+QCoro::Task<> GraphProvider::attach(QString draftId, DraftAttachmentData attachment)
+{
+    constexpr qint64 inlineLimit = 3 * 1024 * 1024;
+    // A multiple of 320 KiB, as the upload session asks, under 4 MB.
+    constexpr qint64 rangeSize = 10 * 320 * 1024;
+    const qint64 total = attachment.bytes.size();
+    if (total < inlineLimit) {
+        co_await api_->addDraftAttachment(draftId, GraphCodec::fileAttachment(attachment));
+        co_return;
+    }
+    const QString uploadUrl = co_await api_->createUploadSession(draftId, attachment.name, total);
+    for (qint64 start = 0; start < total; start += rangeSize)
+        co_await api_->uploadRange(uploadUrl, attachment.bytes.mid(start, rangeSize), start, total);
 }
 
 QCoro::Task<> GraphProvider::discardDraft(QString draftId)
@@ -277,13 +328,19 @@ QCoro::Task<> GraphProvider::discardDraft(QString draftId)
     try {
         co_await api_->deleteMessage(std::move(draftId));
     } catch (const std::exception&) {
-        qCWarning(logGraph) << "could not delete the draft of a failed answer";
+        qCWarning(logGraph) << "could not delete the draft of a failed send";
     }
 }
 
+// Outlook files the Sent Items copy a while after /send answers: the message
+// is looked for anywhere in the mailbox, sent once it is no draft.
 QCoro::Task<bool> GraphProvider::hasSentMessage(QString rfcMessageId)
 {
-    return api_->sentItemsHold(std::move(rfcMessageId));
+    for (const auto& found : co_await api_->messagesWithInternetId(rfcMessageId)) {
+        if (!isDraft(found))
+            co_return true;
+    }
+    co_return false;
 }
 
 QCoro::Task<> GraphProvider::markRead(QString remoteId, bool read)

@@ -52,7 +52,13 @@ private:
     std::optional<QString> localFolderOf(const QString& folderId) const;
     MailMessage messageOf(const GraphMessageData& message, std::vector<MailAttachment> attachments) const;
     QCoro::Task<QString> findDeletedItems();
-    QCoro::Task<> sendAnswer(DraftMessage draft);
+    // Whether a message with the Message-ID already went out; drafts an
+    // interrupted send left with it are deleted.
+    QCoro::Task<bool> wentOutBefore(QString rfcMessageId);
+    // The draft the message goes out as: a new one, or for an answer the one
+    // the server creates from the original (a new one when that is gone).
+    QCoro::Task<QString> createDraftFor(DraftMessage draft);
+    QCoro::Task<> attach(QString draftId, DraftAttachmentData attachment);
     QCoro::Task<> discardDraft(QString draftId);
 
     std::unique_ptr<GraphApi> api_;

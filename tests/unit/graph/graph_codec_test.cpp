@@ -64,23 +64,22 @@ TEST(GraphCodec, MapsAttachments)
                                            {"a2", "attachment", std::nullopt, 0}}));
 }
 
-TEST(GraphCodec, BuildsDraftUpdatesAndSendPayloadsInTheirKeyOrder)
+TEST(GraphCodec, BuildsDraftUpdatesAndNewDraftsInTheirKeyOrder)
 {
     const DraftMessage draft{.to = {"bob@x.test"}, .subject = QString("Re: Plans"), .text = "Sure."};
     EXPECT_EQ(GraphCodec::buildDraftUpdate(draft).dump(),
               R"({"subject":"Re: Plans","body":{"contentType":"Text","content":"Sure."},)"
               R"("toRecipients":[{"emailAddress":{"address":"bob@x.test"}}],"ccRecipients":[],"bccRecipients":[]})");
-    EXPECT_EQ(GraphCodec::buildSendPayload(draft).dump(),
-              R"({"message":{"subject":"Re: Plans","body":{"contentType":"Text","content":"Sure."},)"
-              R"("toRecipients":[{"emailAddress":{"address":"bob@x.test"}}]},"saveToSentItems":true})");
+    EXPECT_EQ(GraphCodec::buildNewDraft(draft).dump(),
+              R"({"subject":"Re: Plans","body":{"contentType":"Text","content":"Sure."},)"
+              R"("toRecipients":[{"emailAddress":{"address":"bob@x.test"}}]})");
 
     const DraftMessage full{.to = {}, .cc = {"c@x.test"}, .bcc = {"b@x.test"}, .text = "t", .html = QString("<p>t</p>"),
                             .attachments = {{"a.txt", QByteArray("hey")}}};
-    EXPECT_EQ(GraphCodec::buildSendPayload(full).dump(),
-              R"({"message":{"body":{"contentType":"HTML","content":"<p>t</p>"},"toRecipients":[],)"
-              R"("ccRecipients":[{"emailAddress":{"address":"c@x.test"}}],"bccRecipients":[{"emailAddress":{"address":"b@x.test"}}],)"
-              R"("attachments":[{"@odata.type":"#microsoft.graph.fileAttachment","name":"a.txt","contentBytes":"aGV5"}]},)"
-              R"("saveToSentItems":true})");
+    // Attachments are added to the draft one by one.
+    EXPECT_EQ(GraphCodec::buildNewDraft(full).dump(),
+              R"({"body":{"contentType":"HTML","content":"<p>t</p>"},"toRecipients":[],)"
+              R"("ccRecipients":[{"emailAddress":{"address":"c@x.test"}}],"bccRecipients":[{"emailAddress":{"address":"b@x.test"}}]})");
 }
 
 }  // namespace

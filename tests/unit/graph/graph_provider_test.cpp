@@ -394,18 +394,37 @@ TEST(GraphProvider, AFailedAnswerDeletesItsDraftSoARetryLeavesNoSecond)
                                    "POST /me/messages/draft-2/attachments", "POST /me/messages/draft-2/send"}));
 }
 
-TEST(GraphProvider, FreshMessagesAndAnswersWithoutTheOriginalGoThroughSendMail)
+TEST(GraphProvider, FreshMessagesAndAnswersWithoutTheOriginalGoThroughANewDraft)
 {
     for (const DraftKind kind : {DraftKind::fresh, DraftKind::reply}) {
         GraphFixture fixture;
-        fixture.on("POST", "/me/sendMail", {202, ""});
+        fixture.on("POST", "/me/messages", {201, R"({"id":"new-1","isDraft":true})"});
+        fixture.on("POST", "/me/messages/new-1/send", {202, ""});
         const DraftMessage draft{.to = {"bob@x.test"}, .text = "Hi", .kind = kind};
 
         runTask(fixture.provider.send(draft));
 
-        EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"POST /me/sendMail"}));
-        EXPECT_EQ(fixture.graph.requests()[0].body, GraphCodec::buildSendPayload(draft).dump());
+        EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"POST /me/messages", "POST /me/messages/new-1/send"}));
+        EXPECT_EQ(fixture.graph.requests()[0].body, GraphCodec::buildNewDraft(draft).dump());
     }
+}
+
+// An answer to a message deleted from the server meanwhile goes out as a
+// message of its own instead of failing at every flush.
+TEST(GraphProvider, AnAnswerToAMessageGoneFromTheServerGoesOutAsANewMessage)
+{
+    GraphFixture fixture;
+    fixture.on("POST", "/me/messages/orig/createReply",
+               {404, R"({"error":{"code":"ErrorItemNotFound","message":"The specified object was not found in the store."}})"});
+    fixture.on("POST", "/me/messages", {201, R"({"id":"new-1","isDraft":true})"});
+    fixture.on("POST", "/me/messages/new-1/send", {202, ""});
+    const DraftMessage draft{.to = {"bob@x.test"}, .subject = QString("Re: Plans"), .text = "Sure.",
+                             .kind = DraftKind::reply, .inReplyTo = QString("orig")};
+
+    runTask(fixture.provider.send(draft));
+
+    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"POST /me/messages/orig/createReply", "POST /me/messages",
+                                                         "POST /me/messages/new-1/send"}));
 }
 
 TEST(GraphProvider, DownloadsAttachmentsFromStandardBase64)

@@ -3,9 +3,11 @@
 // their upload paths, and a send cut off at any step delivered once by the
 // outbox.
 #include "fakes/fake_gmail_service.h"
+#include "fakes/fake_graph_service.h"
 #include "fakes/manual_clock.h"
 #include "mail/controller/outbox_sender.h"
 #include "mail/gmail/gmail_provider.h"
+#include "mail/graph/graph_provider.h"
 #include "mail/sync/in_memory_message_store.h"
 #include "mime/mime_message_parser.h"
 #include "support/run_task.h"
@@ -110,6 +112,62 @@ TEST(GmailSend, ASendCutOffAtAnyStepIsDeliveredOnce)
         SCOPED_TRACE(test.step);
         test::FakeGmailService service;
         auto provider = std::make_shared<GmailProvider>(std::make_unique<GmailApi>(service.url(), staticToken()));
+        Outbox outbox(provider);
+        test.cutOff(service);
+
+        outbox.deliver(draftTo(QStringLiteral("d1")));
+
+        EXPECT_EQ(service.sentMessages().size(), 1u);
+        EXPECT_TRUE(runTask(outbox.store->draftsFor(me, QStringLiteral("outbox"))).empty());
+    }
+}
+
+TEST(GraphSend, A25MegabyteAttachmentGoesThroughAnUploadSessionIntact)
+{
+    test::FakeGraphService service;
+    GraphProvider provider(std::make_unique<GraphApi>(service.url(), staticToken()));
+    const QByteArray bytes = randomBytes(25 * 1024 * 1024);
+    const DraftMessage draft{.to = {QStringLiteral("bob@x.test")},
+                             .subject = QStringLiteral("Big"),
+                             .text = QStringLiteral("The file."),
+                             .attachments = {{.name = QStringLiteral("small.txt"), .bytes = "hello"},
+                                             {.name = QStringLiteral("scan.pdf"), .bytes = bytes}},
+                             .rfcMessageId = QStringLiteral("<big@x.test>")};
+
+    runTask(provider.send(draft), 120s);
+
+    const auto sent = service.sentMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().attachments, (std::vector<std::string>{"small.txt", "scan.pdf"}));
+    ASSERT_EQ(sent.front().attachmentBytes.size(), 2u);
+    EXPECT_EQ(sent.front().attachmentBytes[0], "hello");
+    EXPECT_TRUE(QByteArray::fromStdString(sent.front().attachmentBytes[1]) == bytes);
+}
+
+// Cut off before /send, or after it with the answer lost, the Sent Items
+// copy filed already or not yet: the outbox delivers the message once.
+TEST(GraphSend, ASendCutOffAtAnyStepIsDeliveredOnce)
+{
+    const struct {
+        const char* step;
+        std::function<void(test::FakeGraphService&)> cutOff;
+    } cases[] = {
+        {"before the send", [](test::FakeGraphService& service) { service.refuseCalls(1, 1, 500, std::nullopt); }},
+        {"after the send, filed in Sent Items",
+         [](test::FakeGraphService& service) {
+             service.setSentCopyDelay(0);
+             service.loseNextSendAnswer();
+         }},
+        {"after the send, before the Sent Items copy",
+         [](test::FakeGraphService& service) {
+             service.setSentCopyDelay(50);
+             service.loseNextSendAnswer();
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.step);
+        test::FakeGraphService service;
+        auto provider = std::make_shared<GraphProvider>(std::make_unique<GraphApi>(service.url(), staticToken()));
         Outbox outbox(provider);
         test.cutOff(service);
 

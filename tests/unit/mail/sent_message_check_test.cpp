@@ -46,15 +46,23 @@ TEST(SentMessageCheck, GmailSearchesTheSentMailForTheMessageId)
     }
 }
 
-TEST(SentMessageCheck, GraphFiltersSentItemsByInternetMessageId)
+// Outlook files the Sent Items copy a while after /send: the whole mailbox
+// is searched, and only a message that is no longer a draft counts.
+TEST(SentMessageCheck, GraphFiltersTheMailboxByInternetMessageId)
 {
-    for (const bool found : {true, false}) {
+    const struct {
+        const char* found;
+        bool sent;
+    } cases[] = {{R"({"value":[{"id":"AAMk1","isDraft":false}]})", true},
+                 {R"({"value":[{"id":"AAMk1","isDraft":true}]})", false},
+                 {R"({"value":[]})", false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.found);
         test::ScriptedHttpService graph;
         GraphProvider provider(std::make_unique<GraphApi>(graph.url(), token));
-        graph.on("GET", "/v1.0/me/mailFolders/sentitems/messages",
-                 {200, found ? R"({"value":[{"id":"AAMk1"}]})" : R"({"value":[]})"});
+        graph.on("GET", "/v1.0/me/messages", {200, test.found});
 
-        EXPECT_EQ(runTask(provider.hasSentMessage(messageId)), found);
+        EXPECT_EQ(runTask(provider.hasSentMessage(messageId)), test.sent);
 
         const auto requests = graph.requests();
         ASSERT_EQ(requests.size(), 1u);
@@ -71,7 +79,7 @@ TEST(SentMessageCheck, AFailedCheckIsRaisedNotAnsweredNo)
     gmail.on("GET", "/gmail/v1/users/me/messages", {500, R"({"error":{"code":500,"message":"backend"}})"});
     test::ScriptedHttpService graph;
     GraphProvider graphProvider(std::make_unique<GraphApi>(graph.url(), token));
-    graph.on("GET", "/v1.0/me/mailFolders/sentitems/messages", {500, R"({"error":{"code":"x","message":"y"}})"});
+    graph.on("GET", "/v1.0/me/messages", {500, R"({"error":{"code":"x","message":"y"}})"});
 
     EXPECT_THROW(runTask(gmailProvider.hasSentMessage(messageId)), GmailApiException);
     EXPECT_THROW(runTask(graphProvider.hasSentMessage(messageId)), GraphApiException);
@@ -92,9 +100,13 @@ TEST(SentMessageCheck, TheMessageGoesOutWithTheDraftsMessageId)
 
     test::ScriptedHttpService graph;
     GraphProvider graphProvider(std::make_unique<GraphApi>(graph.url(), token));
-    graph.on("POST", "/v1.0/me/sendMail", {202, ""});
+    graph.on("GET", "/v1.0/me/messages", {200, R"({"value":[]})"});
+    graph.on("POST", "/v1.0/me/messages", {201, R"({"id":"new-1","isDraft":true})"});
+    graph.on("POST", "/v1.0/me/messages/new-1/send", {202, ""});
     runTask(graphProvider.send(draft));
-    EXPECT_EQ(Json::parse(graph.requests().back().body).at("message").at("internetMessageId"), messageId.toStdString());
+    const auto requests = graph.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(Json::parse(requests[1].body).at("internetMessageId"), messageId.toStdString());
 }
 
 }  // namespace
