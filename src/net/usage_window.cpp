@@ -2,30 +2,43 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
+
 namespace fenro {
 
-void UsageWindow::forgetOlderThan(Clock::time_point start)
+int UsageWindow::unitsSince(Clock::time_point start, Clock::time_point& oldest)
 {
-    while (!spent_.empty() && spent_.front().at <= start) {
-        inWindow_ -= spent_.front().units;
-        spent_.pop_front();
+    std::erase_if(spent_, [start](const Spent& spent) { return spent.at <= start; });
+    int units = 0;
+    oldest = Clock::time_point::max();
+    for (const Spent& spent : spent_) {
+        units += spent.units;
+        oldest = std::min(oldest, spent.at);
     }
+    return units;
 }
 
-QCoro::Task<> UsageWindow::spend(int cost)
+QCoro::Task<UsageWindow::Ticket> UsageWindow::spend(int cost)
 {
     for (;;) {
         const auto now = Clock::now();
-        forgetOlderThan(now - window_);
-        if (spent_.empty() || inWindow_ + cost <= units_) {
-            spent_.push_back({.at = now, .units = cost});
-            inWindow_ += cost;
-            co_return;
+        Clock::time_point oldest;
+        const int used = unitsSince(now - window_, oldest);
+        if (spent_.empty() || used + cost <= units_) {
+            spent_.push_back({.ticket = ++next_, .at = now, .units = cost});
+            co_return next_;
         }
-        const auto freed = spent_.front().at + window_ - now;
+        const auto freed = oldest + window_ - now;
         co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(freed) +
                                  std::chrono::milliseconds(1));
     }
+}
+
+void UsageWindow::settle(Ticket ticket)
+{
+    const auto found = std::find_if(spent_.begin(), spent_.end(), [ticket](const Spent& spent) { return spent.ticket == ticket; });
+    if (found != spent_.end())
+        found->at = Clock::now();
 }
 
 }  // namespace fenro

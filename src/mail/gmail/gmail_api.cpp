@@ -67,8 +67,10 @@ GmailApi::GmailApi(QString serviceUrl, BearerJsonClient::TokenSource tokenSource
 
 QCoro::Task<BearerJsonClient::Response> GmailApi::sendSpending(BearerJsonClient::Request request, int cost)
 {
-    co_await quota_.spend(cost);
-    co_return co_await client_.send(std::move(request));
+    const UsageWindow::Ticket ticket = co_await quota_.spend(cost);
+    auto response = co_await client_.send(std::move(request));
+    quota_.settle(ticket);
+    co_return response;
 }
 
 QCoro::Task<GmailApi::Json> GmailApi::ensured(BearerJsonClient::Request request, int cost)
@@ -124,10 +126,11 @@ QCoro::Task<std::vector<std::optional<GmailApi::Json>>> GmailApi::getMessagesFul
 
 QCoro::Task<std::vector<BatchCallAnswer>> GmailApi::sendBatch(std::vector<BearerJsonClient::Request> calls)
 {
-    co_await quota_.spend(cost::messagesGet * int(calls.size()));
     BearerJsonClient::Payload payload = gmailBatch::requestOf(client_, calls);
     BearerJsonClient::Request request{.method = "POST", .path = batchUrl_};
+    const UsageWindow::Ticket ticket = co_await quota_.spend(cost::messagesGet * int(calls.size()));
     const auto response = co_await client_.sendPayload(std::move(request), std::move(payload));
+    quota_.settle(ticket);
     if (response.status < 200 || response.status > 299)
         throw GmailApiException(response.status,
                                 errorMessageOf(BearerJsonClient::decoded(response.status, response.body).body, failedRequest));
@@ -189,8 +192,9 @@ QCoro::Task<> GmailApi::sendMessage(QByteArray message, std::optional<QString> t
                                       .path = uploadUrl_ + QStringLiteral("/messages/send"),
                                       .query = {{QStringLiteral("uploadType"), QStringLiteral("multipart")}}};
     BearerJsonClient::Payload payload = gmailUpload::multipartOf(metadata, message);
-    co_await quota_.spend(cost::messagesSend);
+    const UsageWindow::Ticket ticket = co_await quota_.spend(cost::messagesSend);
     const auto response = co_await client_.sendPayload(std::move(request), std::move(payload));
+    quota_.settle(ticket);
     successBody<GmailApiException>(BearerJsonClient::decoded(response.status, response.body), failedRequest);
 }
 
