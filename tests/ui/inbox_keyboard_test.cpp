@@ -234,5 +234,22 @@ TEST_F(InboxKeyboardTest, ShiftClickAndShiftJCheckRowsForOneBulkArchive)
     ASSERT_TRUE(waitFor([&] { return findItem(window, "noticeText")->property("text") == "4 conversations archived."; }));
 }
 
+TEST_F(InboxKeyboardTest, ThePaletteRunsACommandOnTheCurrentRowAndGivesTheKeysBack)
+{
+    test::clickItem(window, shownItem(rowName("2")));
+    ASSERT_TRUE(waitFor([&] { return currentKey() == me + "/2"; }));
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return test::popupOpened(window, "commandPalette"); }));
+    type("arch");
+    ASSERT_TRUE(waitFor([&] { return findShownItem(window, "paletteCommand:0") != nullptr; }));
+    EXPECT_EQ(findShownItem(window, "paletteCommand:0")->property("text").toString(), "Archive");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !inInbox("2"); }));
+    ASSERT_TRUE(waitFor([&] { return !test::popupVisible(window, "commandPalette"); }));
+    ASSERT_TRUE(waitFor([&] { return currentKey() == me + "/3"; }));
+    type("j");
+    EXPECT_TRUE(waitFor([&] { return currentKey() == me + "/4"; }));
+}
+
 }  // namespace
 }  // namespace fenro

@@ -99,6 +99,7 @@ Item {
 
     CommandPalette {
         id: palette
+        onActionChosen: action => viewModel.runAction(action)
     }
 
     ShortcutSheet {

@@ -299,6 +299,13 @@ bool InboxViewModel::handleKey(int key, int modifiers, const QString& text, bool
     return act(action);
 }
 
+bool InboxViewModel::runAction(int action)
+{
+    if (action <= static_cast<int>(InboxAction::none) || action > static_cast<int>(InboxAction::openMenu))
+        return false;
+    return act(static_cast<InboxAction>(action));
+}
+
 bool InboxViewModel::act(InboxAction action)
 {
     switch (action) {

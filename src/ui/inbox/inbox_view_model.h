@@ -110,6 +110,8 @@ public:
     Q_INVOKABLE void clearSelection();
     // A key press in the desktop inbox (`text` is what it types); answers whether it was used.
     Q_INVOKABLE bool handleKey(int key, int modifiers, const QString& text, bool typingInSearch);
+    // What the palette chose for the conversations (an InboxAction), as if its key was pressed.
+    Q_INVOKABLE bool runAction(int action);
     Q_INVOKABLE QVariantList menuEntries(const QString& key) const;
     Q_INVOKABLE void chooseMenuEntry(const QString& key, const QString& value);
     // A finished swipe: "archive" (rightwards) or "delete" (leftwards).

@@ -3,12 +3,16 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Fenro
 
-// The quick search over local mail: opened over a dimmed window, it shows the
-// best four matches, moves through them with the arrow keys and opens one
-// with Enter or a click in the reader, wherever the message is kept.
-// Escape or a click outside closes it.
+// The palette: opened over a dimmed window, it offers the commands whose
+// names match what is typed, each with its keys, above the best four
+// messages; the arrow keys move through both, Enter or a click runs the
+// command or opens the message in the reader, wherever it is kept. Escape
+// or a click outside closes it.
 Popup {
     id: palette
+
+    // A command for the screen's conversations was chosen (an InboxAction).
+    signal actionChosen(int action)
 
     objectName: "commandPalette"
     parent: Overlay.overlay
@@ -28,6 +32,7 @@ Popup {
         id: model
         scope: App
         onClosed: palette.close()
+        onActionChosen: action => palette.actionChosen(action)
     }
 
     onClosed: model.close()
@@ -55,6 +60,7 @@ Popup {
                     objectName: "paletteField"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Search mail…")
+                    Accessible.name: qsTr("Search mail or type a command")
                     font.pointSize: Metrics.title
                     color: Theme.onSurface
                     background: null
@@ -95,6 +101,55 @@ Popup {
             }
 
             Repeater {
+                model: model.commands
+                delegate: ItemDelegate {
+                    id: command
+                    required property int index
+                    required property var modelData
+                    objectName: "paletteCommand:" + index
+                    Layout.fillWidth: true
+                    hoverEnabled: true
+                    focusPolicy: Qt.NoFocus
+                    text: modelData.label
+                    Accessible.name: modelData.section + ": " + modelData.label
+                    Accessible.description: modelData.keys.join(" ")
+                    Accessible.selected: index === model.selectedIndex
+                    onClicked: model.runCommand(index)
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    background: Rectangle {
+                        color: command.index === model.selectedIndex || command.hovered
+                               ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
+                    }
+                    contentItem: RowLayout {
+                        spacing: Metrics.spaceS
+                        Label {
+                            text: command.modelData.section
+                            font.pointSize: Metrics.small
+                            color: Theme.secondary
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: command.modelData.label
+                            font.pointSize: Metrics.bodyLarge
+                            font.weight: Font.Medium
+                            color: Theme.onSurface
+                            elide: Text.ElideRight
+                        }
+                        Row {
+                            spacing: Metrics.spaceXs
+                            Repeater {
+                                model: command.modelData.keys
+                                delegate: KeyCap {
+                                    required property var modelData
+                                    text: modelData
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Repeater {
                 model: model.results
                 delegate: ItemDelegate {
                     id: result
@@ -108,7 +163,7 @@ Popup {
                     onClicked: model.openAt(index)
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                     background: Rectangle {
-                        color: result.index === model.selectedIndex || result.hovered
+                        color: model.commandCount + result.index === model.selectedIndex || result.hovered
                                ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
                     }
                     // The markup roles are the mail's text escaped, with only the

@@ -3,6 +3,10 @@
 #include "core/logging/log.h"
 #include "ui/app/app_scope.h"
 #include "ui/app/screen_services.h"
+#include "ui/app/app_router.h"
+#include "ui/app/theme_state.h"
+#include "ui/composer/composer_launcher.h"
+#include "mail/controller/mail_controller.h"
 
 #include <algorithm>
 
@@ -12,6 +16,7 @@ CommandPaletteViewModel::CommandPaletteViewModel(QObject* parent) : ScopedViewMo
 
 void CommandPaletteViewModel::bindScope(AppScope& scope)
 {
+    scope_ = &scope;
     setSearch(controllerSearch(scope.services().mailController()));
     setOpen(readerOpen());
 }
@@ -20,12 +25,14 @@ void CommandPaletteViewModel::reopen()
 {
     isOpen_ = true;
     lastText_.clear();
+    commands_.clear();
     show({});
 }
 
 void CommandPaletteViewModel::setText(const QString& text)
 {
     lastText_ = text;
+    commands_ = matchingCommands(text, maxCommands);
     const ParsedSearch parsed = parseSearch(text, now_());
     if (!parsed.ok()) {
         show({}, {}, parsed.error);
@@ -64,7 +71,7 @@ bool CommandPaletteViewModel::moveSelection(int delta)
 {
     if (!hasResults())
         return false;
-    const int moved = std::clamp(selectedIndex_ + delta, 0, results_.rowCount() - 1);
+    const int moved = std::clamp(selectedIndex_ + delta, 0, commandCount() + results_.rowCount() - 1);
     if (moved != selectedIndex_) {
         selectedIndex_ = moved;
         emit selectionChanged();
@@ -74,8 +81,59 @@ bool CommandPaletteViewModel::moveSelection(int delta)
 
 void CommandPaletteViewModel::openSelected()
 {
-    if (hasResults())
-        openAt(std::clamp(selectedIndex_, 0, results_.rowCount() - 1));
+    if (!hasResults())
+        return;
+    const int index = std::clamp(selectedIndex_, 0, commandCount() + results_.rowCount() - 1);
+    if (index < commandCount())
+        runCommand(index);
+    else
+        openAt(index - commandCount());
+}
+
+QVariantList CommandPaletteViewModel::commandList() const
+{
+    QVariantList list;
+    for (const PaletteCommand& command : commands_) {
+        list.append(QVariantMap{{QStringLiteral("section"), command.section},
+                                {QStringLiteral("label"), command.label},
+                                {QStringLiteral("keys"), command.keys}});
+    }
+    return list;
+}
+
+void CommandPaletteViewModel::runCommand(int index)
+{
+    if (!isOpen_ || index < 0 || index >= commandCount())
+        return;
+    const PaletteCommand command = commands_[static_cast<std::size_t>(index)];
+    isOpen_ = false;
+    emit closed({});
+    run(command);
+}
+
+void CommandPaletteViewModel::run(const PaletteCommand& command)
+{
+    switch (command.kind) {
+    case PaletteCommandKind::inboxAction:
+        emit actionChosen(static_cast<int>(command.action));
+        return;
+    case PaletteCommandKind::goTo:
+        if (scope_)
+            scope_->router()->go(command.argument);
+        return;
+    case PaletteCommandKind::theme:
+        if (scope_)
+            scope_->theme()->setMode(command.argument);
+        return;
+    case PaletteCommandKind::syncNow:
+        if (scope_)
+            work().run("sync", scope_->services().mailController()->sync());
+        return;
+    case PaletteCommandKind::compose:
+        if (ComposerLauncher* composer = ComposerLauncher::installed())
+            composer->openNew();
+        return;
+    }
 }
 
 void CommandPaletteViewModel::openAt(int index)

@@ -4,6 +4,7 @@
 #include "ui/search/search_results_model.h"
 
 #include "ui/app/scoped_view_model.h"
+#include "ui/palette/palette_commands.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -12,9 +13,10 @@
 
 namespace fenro {
 
-// The keyboard-first quick search: searches every folder as the user types,
-// keeps the best four answers, moves a selection through them and opens one.
-// A text that cannot be read shows why instead.
+// The keyboard-first palette: as the user types it offers the commands whose
+// names match (fuzzily, best first) above the best four messages of a search
+// of every folder; one selection runs through both, Enter runs the command or
+// opens the message. A text that cannot be read as a search shows why instead.
 class CommandPaletteViewModel : public ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -22,9 +24,13 @@ class CommandPaletteViewModel : public ScopedViewModel {
     Q_PROPERTY(QString error READ error NOTIFY selectionChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
     Q_PROPERTY(bool hasResults READ hasResults NOTIFY selectionChanged)
+    // The matching commands: [{section, label, keys}], above the messages.
+    Q_PROPERTY(QVariantList commands READ commandList NOTIFY selectionChanged)
+    Q_PROPERTY(int commandCount READ commandCount NOTIFY selectionChanged)
 
 public:
     static constexpr int maxResults = 4;
+    static constexpr int maxCommands = 5;
 
     explicit CommandPaletteViewModel(QObject* parent = nullptr);
 
@@ -37,7 +43,9 @@ public:
     SearchResultsModel* results() { return &results_; }
     QString error() const { return error_; }
     int selectedIndex() const { return selectedIndex_; }
-    bool hasResults() const { return results_.rowCount() > 0; }
+    bool hasResults() const { return results_.rowCount() > 0 || !commands_.empty(); }
+    QVariantList commandList() const;
+    int commandCount() const { return static_cast<int>(commands_.size()); }
 
     // Opening the palette again starts afresh: no text, no results.
     Q_INVOKABLE void reopen();
@@ -46,8 +54,10 @@ public:
     // Moves the selection by `delta`, clamped to the results. Answers whether
     // the key was used: with no results it goes on to the field.
     Q_INVOKABLE bool moveSelection(int delta);
-    // Enter: opens the selected result; nothing without results.
+    // Enter: runs the selected command or opens the selected message; nothing without results.
     Q_INVOKABLE void openSelected();
+    // Closes the palette and runs the matching command at `index`.
+    Q_INVOKABLE void runCommand(int index);
     Q_INVOKABLE void openAt(int index);
     // Escape or a click outside: closes without opening; later answers are dropped.
     Q_INVOKABLE void close();
@@ -60,12 +70,18 @@ signals:
     void selectionChanged();
     // The palette is to be closed; `key` names the opened message, if any.
     void closed(const QString& key);
+    // A command for the screen's conversations was chosen (an InboxAction).
+    void actionChosen(int action);
 
 private:
     QCoro::Task<> run(QString text, MessageQuery query);
     void show(std::vector<FoundMessage> found, std::vector<QString> matched = {}, QString error = {});
 
+    void run(const PaletteCommand& command);
+
     SearchFunction search_;
+    AppScope* scope_ = nullptr;
+    std::vector<PaletteCommand> commands_;
     OpenFound open_;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     SearchResultsModel results_;

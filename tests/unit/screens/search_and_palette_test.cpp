@@ -211,5 +211,54 @@ TEST_F(CommandPaletteTest, AnAnswerArrivingAfterCloseIsDropped)
     EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(CommandPaletteTest, OffersMatchingCommandsAboveTheMessagesAndRunsTheChosenOne)
+{
+    palette.setText("arch");
+    search.answer(0, ControlledSearch::messages(2));
+    drainEvents();
+    ASSERT_GE(palette.commandCount(), 2);
+    const QVariantMap first = palette.commandList()[0].toMap();
+    EXPECT_EQ(first["label"], "Archive");
+    EXPECT_EQ(first["section"], "Conversation");
+    EXPECT_EQ(first["keys"].toStringList(), QStringList{"E"});
+    EXPECT_EQ(palette.commandList()[1].toMap()["label"], "Go to Archive");
+
+    // One selection runs down the commands into the messages and back.
+    const int commands = palette.commandCount();
+    for (int step = 0; step < commands; ++step)
+        palette.moveSelection(1);
+    EXPECT_EQ(palette.selectedIndex(), commands);
+    palette.moveSelection(-commands);
+    QSignalSpy chosen(&palette, &CommandPaletteViewModel::actionChosen);
+    QSignalSpy closed(&palette, &CommandPaletteViewModel::closed);
+    palette.openSelected();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), static_cast<int>(InboxAction::archive));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST(PaletteCommands, FuzzyMatchingPrefersWordStartsAndRuns)
+{
+    const struct {
+        const char* query;
+        const char* label;
+        bool matches;
+    } cases[] = {
+        {"arch", "Archive", true},   {"ARCH", "Go to Archive", true}, {"gtd", "Go to Drafts", true},
+        {"mau", "Mark as unread", true}, {"xyz", "Archive", false},  {"archives", "Archive", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fuzzyScore(QString::fromLatin1(c.query), QString::fromLatin1(c.label)).has_value(), c.matches)
+            << c.query << " in " << c.label;
+    EXPECT_GT(*fuzzyScore("arch", "Archive"), *fuzzyScore("arch", "Mark as read, choose"));
+    EXPECT_TRUE(matchingCommands("   ", 5).empty());
+    const auto sync = matchingCommands("sync", 5);
+    ASSERT_FALSE(sync.empty());
+    EXPECT_EQ(sync.front().kind, PaletteCommandKind::syncNow);
+    for (const PaletteCommand& command : paletteCommands())
+        EXPECT_FALSE(command.label.isEmpty());
+}
+
 }  // namespace
 }  // namespace fenro
