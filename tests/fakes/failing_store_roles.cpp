@@ -124,7 +124,7 @@ QCoro::Task<std::optional<StoredMessage>> FailingMailboxStore::findMessage(QStri
     co_return co_await mailbox_->findMessage(std::move(accountId), std::move(remoteId));
 }
 
-QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::messagesInThread(QString accountId, QString threadId)
+QCoro::Task<std::vector<FoundMessage>> FailingMailboxStore::messagesInThread(QString accountId, QString threadId)
 {
     failIfAsked("messagesInThread");
     co_return co_await mailbox_->messagesInThread(std::move(accountId), std::move(threadId));

@@ -34,6 +34,14 @@ inline std::vector<StoredMessage> messagesOf(std::vector<FoundMessage> found)
     return messages;
 }
 
+inline std::vector<QString> remoteIdsOf(const std::vector<StoredMessage>& messages)
+{
+    std::vector<QString> ids;
+    for (const StoredMessage& message : messages)
+        ids.push_back(message.remoteId);
+    return ids;
+}
+
 // The messages a store finds for a search text, without their folders.
 inline QCoro::Task<std::vector<StoredMessage>> textSearch(MailboxStore& store, QString accountId, QString text,
                                                           int limit = searchPageSize)

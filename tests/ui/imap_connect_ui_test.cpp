@@ -26,6 +26,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <map>
@@ -279,6 +280,50 @@ TEST_F(ImapConnectUiTest, ConnectsThroughTheDialogSynchronisesAndOpensAConversat
     screenshot(QStringLiteral("imap-connected-reader"));
 }
 
+
+// Archiving a conversation from its row in the inbox moves every message of
+// it into the server's Archive mailbox, not the newest alone.
+TEST_F(ImapConnectUiTest, ArchivingAConversationMovesEachOfItsMessagesOnTheServer)
+{
+    const QString tag = QString::number(QCoreApplication::applicationPid());
+    const QStringList ids{"<first-" + tag + "@navy.test>", "<second-" + tag + "@navy.test>",
+                          "<third-" + tag + "@navy.test>"};
+    for (int index = 0; index < ids.size(); ++index) {
+        QByteArray raw = rawMessage(QStringLiteral("Grace Hopper <grace@navy.test>"),
+                                    index == 0 ? QStringLiteral("Compilers") : QStringLiteral("Re: Compilers"),
+                                    QStringLiteral("Part %1").arg(index + 1), 30 - index * 10);
+        QString headers = QStringLiteral("Message-ID: ") + ids[index] + QStringLiteral("\r\n");
+        if (index > 0)
+            headers += QStringLiteral("In-Reply-To: ") + ids[index - 1] + QStringLiteral("\r\nReferences: ")
+                + ids.mid(0, index).join(QLatin1Char(' ')) + QStringLiteral("\r\n");
+        appendToTheMailbox(headers.toUtf8() + raw);
+    }
+    ASSERT_TRUE(waitFor([&] { return item("connectImap") && item("connectImap")->isVisible(); }));
+    click("connectImap");
+    ASSERT_TRUE(waitFor([&] { return item("imapEmail") && item("imapEmail")->hasActiveFocus(); }));
+    typeInto("imapEmail", config_.email);
+    click("imapManual");
+    ASSERT_TRUE(waitFor([&] { return item("imapServer")->isVisible(); }));
+    typeInto("imapServer", QStringLiteral("%1:%2").arg(peers_->host).arg(peers_->imapPort));
+    typeInto("imapUsername", user_);
+    typeInto("imapPassword", peers_->password);
+    click("imapConnect");
+    ASSERT_TRUE(waitFor([&] { return item(rowName(3)) != nullptr; }))
+        << "not connected: " << application_.container().mailController()->state().error.value_or("").toStdString();
+    EXPECT_EQ(item(rowName(1)), nullptr) << "the conversation shows as one row";
+
+    click(rowName(3));
+    ASSERT_TRUE(waitFor([&] { return item("section:" + config_.email + "/1") != nullptr; }));
+    item("desktopInbox")->forceActiveFocus();
+    QTest::keyClick(window_, Qt::Key_E);
+
+    const test::MailboxProbe probe(config_);
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(ids.begin(), ids.end(), [&](const QString& id) { return probe.find("Archive", id).size() == 1; });
+    })) << "not every message of the conversation reached the server's Archive";
+    for (const QString& id : ids)
+        EXPECT_TRUE(probe.find("INBOX", id).empty()) << id.toStdString();
+}
 
 // The dialog as a new user meets it: the address and the password alone find
 // the Dovecot peer through the SRV records of the test DNS server, connect

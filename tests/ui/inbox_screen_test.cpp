@@ -174,11 +174,16 @@ TEST_F(InboxScreenTest, ConnectsReadsRepliesArchivesWithEAndUndoes)
     // Archive with E, then undo from the notice.
     item("desktopInbox")->forceActiveFocus();
     QTest::keyClick(window, Qt::Key_E);
-    // The conversation's earlier message takes the archived one's row.
+    // The whole conversation goes, every message of it to the server's
+    // archive; none of its earlier messages takes the row.
     ASSERT_TRUE(waitFor([&] { return item("greeting") && item("greeting")->isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return shownItem("row:" + me + "/3") == nullptr; }));
-    ASSERT_TRUE(waitFor([&] { return shownItem("row:" + me + "/2") != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return item("noticeText")->property("text") == "Archived."; }));
+    EXPECT_EQ(shownItem("row:" + me + "/2"), nullptr);
+    EXPECT_EQ(shownItem("row:" + me + "/1"), nullptr);
+    ASSERT_NE(shownItem("row:" + me + "/4"), nullptr);
+    for (const char* id : {"1", "2", "3"})
+        EXPECT_TRUE(accounts->provider(me)->calls.contains(QStringLiteral("move %1 ARCHIVE").arg(id))) << id;
     click("noticeAction");
     ASSERT_TRUE(waitFor([&] { return shownItem("row:" + me + "/3") != nullptr; }));
     EXPECT_EQ(shownItem("row:" + me + "/2"), nullptr);

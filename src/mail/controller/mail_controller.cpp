@@ -436,6 +436,57 @@ QCoro::Task<> MailController::markAllRead()
     co_await actions_->markAllRead(std::move(unread), state_.accounts);
 }
 
+QCoro::Task<std::vector<StoredMessage>> MailController::inboxConversations(std::vector<StoredMessage> rows)
+{
+    std::vector<StoredMessage> members;
+    for (StoredMessage& row : rows) {
+        const auto conversation = co_await queries_->conversationIn(std::move(row), vocabulary::folder::inbox);
+        members.insert(members.end(), conversation.begin(), conversation.end());
+    }
+    co_return members;
+}
+
+QCoro::Task<std::vector<StoredMessage>> MailController::archiveConversations(std::vector<StoredMessage> rows)
+{
+    auto members = co_await inboxConversations(std::move(rows));
+    co_await actions_->archiveAll(members);
+    co_return members;
+}
+
+QCoro::Task<std::vector<StoredMessage>> MailController::deleteConversations(std::vector<StoredMessage> rows)
+{
+    auto members = co_await inboxConversations(std::move(rows));
+    co_await actions_->deleteAll(members);
+    co_return members;
+}
+
+QCoro::Task<> MailController::setConversationsStarred(std::vector<StoredMessage> rows, bool starred)
+{
+    auto members = co_await inboxConversations(std::move(rows));
+    co_await actions_->setStarredAll(std::move(members), starred);
+}
+
+QCoro::Task<> MailController::setConversationsRead(std::vector<StoredMessage> rows, bool read)
+{
+    std::vector<StoredMessage> members;
+    for (StoredMessage& row : rows) {
+        const auto thread = co_await queries_->threadFor(std::move(row));
+        for (const FoundMessage& found : thread)
+            members.push_back(found.message);
+    }
+    co_await actions_->setReadAll(std::move(members), read);
+}
+
+QCoro::Task<> MailController::setReadAll(std::vector<StoredMessage> messages, bool read)
+{
+    return actions_->setReadAll(std::move(messages), read);
+}
+
+QCoro::Task<> MailController::restoreAll(std::vector<StoredMessage> messages, QString fromFolder)
+{
+    return actions_->restoreAll(std::move(messages), std::move(fromFolder));
+}
+
 // Screening
 
 QCoro::Task<SenderRule> MailController::decide(StoredMessage message, bool accept, bool wholeDomain)
@@ -470,7 +521,7 @@ QCoro::Task<std::optional<StoredMessage>> MailController::findMessage(QString ac
     return queries_->findMessage(std::move(accountId), std::move(remoteId));
 }
 
-QCoro::Task<std::vector<StoredMessage>> MailController::threadFor(StoredMessage message)
+QCoro::Task<std::vector<FoundMessage>> MailController::threadFor(StoredMessage message)
 {
     return queries_->threadFor(std::move(message));
 }

@@ -121,6 +121,18 @@ public:
     QCoro::Task<> reportSpam(StoredMessage message);
     QCoro::Task<> markAllRead();
 
+    // Actions on whole conversations of the inbox, each given by the message
+    // its row shows: every message of each conversation in INBOX. Moves
+    // return the messages they moved, for an undo to restore.
+    QCoro::Task<std::vector<StoredMessage>> archiveConversations(std::vector<StoredMessage> rows);
+    QCoro::Task<std::vector<StoredMessage>> deleteConversations(std::vector<StoredMessage> rows);
+    QCoro::Task<> setConversationsStarred(std::vector<StoredMessage> rows, bool starred);
+    // Reads (or unreads) every message of the conversations, in any folder.
+    QCoro::Task<> setConversationsRead(std::vector<StoredMessage> rows, bool read);
+    // Each message given, as one change: opening a conversation reads all of it.
+    QCoro::Task<> setReadAll(std::vector<StoredMessage> messages, bool read);
+    QCoro::Task<> restoreAll(std::vector<StoredMessage> messages, QString fromFolder);
+
     // Screening
     QCoro::Task<SenderRule> decide(StoredMessage message, bool accept, bool wholeDomain);
     QCoro::Task<> undoDecision(StoredMessage message, SenderRule rule);
@@ -131,7 +143,7 @@ public:
     QCoro::Task<std::vector<FoundMessage>> search(MessageQuery query, int limit);
     // The stored message with this key in any folder; none when it is gone.
     QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId);
-    QCoro::Task<std::vector<StoredMessage>> threadFor(StoredMessage message);
+    QCoro::Task<std::vector<FoundMessage>> threadFor(StoredMessage message);
     QCoro::Task<std::vector<MailAttachment>> attachmentsFor(StoredMessage message);
     QCoro::Task<std::optional<MailMessage>> fetchOriginal(StoredMessage message);
     // Downloads the attachment into the account's attachment folder and
@@ -190,6 +202,8 @@ private:
     // and tells whoever listens for new accounts.
     QCoro::Task<> registerConnected(ConnectedAccount connected);
     void publish(MailState::Changes changes);
+    // Every INBOX message of the conversations the rows stand for.
+    QCoro::Task<std::vector<StoredMessage>> inboxConversations(std::vector<StoredMessage> rows);
     QCoro::Task<> reload();
     void publishWithout(const QString& accountId, const QString& remoteId);
     void ensureScheduler();

@@ -2,6 +2,10 @@
 
 #include "store/records/mail_vocabulary.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace fenro {
 
 MessageActions::MessageActions(StoreSource<MailboxStore> store, std::shared_ptr<OperationReplay> replay,
@@ -64,11 +68,28 @@ QCoro::Task<> MessageActions::deleteMessage(StoredMessage message)
     return changeAndReload(std::move(message), {.folder = vocabulary::folder::trash}, OperationType::deleteMessage);
 }
 
-QCoro::Task<> MessageActions::restore(StoredMessage message, QString fromFolder)
+namespace {
+
+// What the server needs to move a message back into INBOX from `fromFolder`.
+QVariantMap restorePayload(const StoredMessage& message, const QString& fromFolder)
 {
     QVariantMap payload{{QStringLiteral("mailbox"), vocabulary::folder::inbox}, {QStringLiteral("from"), fromFolder}};
     if (message.rfcMessageId)
         payload.insert(QStringLiteral("rfcMessageId"), *message.rfcMessageId);
+    return payload;
+}
+
+std::vector<StoredMessage> without(std::vector<StoredMessage> messages, bool (*alreadyDone)(const StoredMessage&))
+{
+    std::erase_if(messages, alreadyDone);
+    return messages;
+}
+
+}  // namespace
+
+QCoro::Task<> MessageActions::restore(StoredMessage message, QString fromFolder)
+{
+    QVariantMap payload = restorePayload(message, fromFolder);
     return changeAndReload(std::move(message), {.folder = vocabulary::folder::inbox}, OperationType::move,
                            std::move(payload));
 }
@@ -77,6 +98,59 @@ QCoro::Task<> MessageActions::reportSpam(StoredMessage message)
 {
     list_.hide(message.accountId, message.remoteId);
     return change(std::move(message), {.folder = vocabulary::folder::trash}, OperationType::markSpam);
+}
+
+QCoro::Task<> MessageActions::changeAll(std::vector<StoredMessage> messages, LocalChange change, OperationType type,
+                                        PayloadFor payloadFor)
+{
+    QSet<QString> accounts;
+    for (const StoredMessage& message : messages) {
+        if (vocabulary::isLocalOnly(message.remoteId)) {
+            co_await applyLocally(message, change);
+            continue;
+        }
+        QVariantMap payload = payloadFor ? payloadFor(message) : QVariantMap{};
+        co_await replay_->record(change, type, message, std::move(payload));
+        accounts.insert(message.accountId);
+    }
+    for (const QString& accountId : accounts)
+        co_await replay_->drain(accountId);
+    co_await list_.reload();
+}
+
+QCoro::Task<> MessageActions::setReadAll(std::vector<StoredMessage> messages, bool read)
+{
+    auto changing = read ? without(std::move(messages), [](const StoredMessage& m) { return m.isRead; })
+                         : without(std::move(messages), [](const StoredMessage& m) { return !m.isRead; });
+    const LocalChange change{.flags = {.isRead = read}};
+    co_await changeAll(std::move(changing), change, read ? OperationType::markRead : OperationType::markUnread);
+}
+
+QCoro::Task<> MessageActions::setStarredAll(std::vector<StoredMessage> messages, bool starred)
+{
+    auto changing = starred ? without(std::move(messages), [](const StoredMessage& m) { return m.isStarred; })
+                            : without(std::move(messages), [](const StoredMessage& m) { return !m.isStarred; });
+    const LocalChange change{.flags = {.isStarred = starred}};
+    co_await changeAll(std::move(changing), change, starred ? OperationType::star : OperationType::unstar);
+}
+
+QCoro::Task<> MessageActions::archiveAll(std::vector<StoredMessage> messages)
+{
+    const LocalChange change{.folder = vocabulary::folder::archive};
+    co_await changeAll(std::move(messages), change, OperationType::archive);
+}
+
+QCoro::Task<> MessageActions::deleteAll(std::vector<StoredMessage> messages)
+{
+    const LocalChange change{.folder = vocabulary::folder::trash};
+    co_await changeAll(std::move(messages), change, OperationType::deleteMessage);
+}
+
+QCoro::Task<> MessageActions::restoreAll(std::vector<StoredMessage> messages, QString fromFolder)
+{
+    const LocalChange change{.folder = vocabulary::folder::inbox};
+    co_await changeAll(std::move(messages), change, OperationType::move,
+                       [fromFolder](const StoredMessage& message) { return restorePayload(message, fromFolder); });
 }
 
 QCoro::Task<> MessageActions::markAllRead(std::vector<StoredMessage> inbox, std::vector<QString> accountIds)

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include <vector>
@@ -38,7 +39,19 @@ public:
     // Reads every unread message of `inbox`, then drains each account once.
     QCoro::Task<> markAllRead(std::vector<StoredMessage> inbox, std::vector<QString> accountIds);
 
+    // The same actions on several messages at once (the messages of one
+    // conversation): each message that the action changes is changed and
+    // queued, then each account is drained once and the list reloaded once.
+    QCoro::Task<> setReadAll(std::vector<StoredMessage> messages, bool read);
+    QCoro::Task<> setStarredAll(std::vector<StoredMessage> messages, bool starred);
+    QCoro::Task<> archiveAll(std::vector<StoredMessage> messages);
+    QCoro::Task<> deleteAll(std::vector<StoredMessage> messages);
+    QCoro::Task<> restoreAll(std::vector<StoredMessage> messages, QString fromFolder);
+
 private:
+    using PayloadFor = std::function<QVariantMap(const StoredMessage&)>;
+    QCoro::Task<> changeAll(std::vector<StoredMessage> messages, LocalChange change, OperationType type,
+                            PayloadFor payloadFor = {});
     QCoro::Task<> change(StoredMessage message, LocalChange change, OperationType type, QVariantMap extraPayload = {});
     QCoro::Task<> changeAndReload(StoredMessage message, LocalChange local, OperationType type,
                                   QVariantMap extraPayload = {});

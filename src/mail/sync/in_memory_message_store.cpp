@@ -187,11 +187,16 @@ QCoro::Task<std::optional<StoredMessage>> InMemoryMessageStore::findMessage(QStr
     co_return found.front();
 }
 
-QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::messagesInThread(QString accountId, QString threadId)
+QCoro::Task<std::vector<FoundMessage>> InMemoryMessageStore::messagesInThread(QString accountId, QString threadId)
 {
     auto thread = messagesWhere(accountId, [&](const StoredMessage& message) { return message.threadId == threadId; });
     messageOrder::oldestFirst(thread);
-    co_return thread;
+    std::vector<FoundMessage> found;
+    for (StoredMessage& message : thread) {
+        const QString folder = folderOf(accountId, message.remoteId);
+        found.push_back({.message = std::move(message), .folder = folder});
+    }
+    co_return found;
 }
 
 bool InMemoryMessageStore::matches(const MessageQuery& query, const StoredMessage& message) const

@@ -27,7 +27,7 @@ public:
     QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) override;
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;
     QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId) override;
-    QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) override;
+    QCoro::Task<std::vector<FoundMessage>> messagesInThread(QString accountId, QString threadId) override;
     QCoro::Task<std::vector<FoundMessage>> searchMessages(QString accountId, MessageQuery query, int limit) override;
     QCoro::Task<> setMessageFlags(QString accountId, QString remoteId, MessageFlagChanges changes) override;
     QCoro::Task<> setFolder(QString accountId, QString remoteId, QString folder) override;

@@ -66,8 +66,8 @@ public:
     virtual QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) = 0;
     // The message with this key in any folder; none when the store has no such message.
     virtual QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId) = 0;
-    // Messages of one thread, oldest first.
-    virtual QCoro::Task<std::vector<StoredMessage>> messagesInThread(QString accountId, QString threadId) = 0;
+    // Messages of one thread in every folder, each with its folder, oldest first.
+    virtual QCoro::Task<std::vector<FoundMessage>> messagesInThread(QString accountId, QString threadId) = 0;
     // Messages of the account matching `query` (see search_match.h), newest
     // first (undated last), at most `limit`.
     virtual QCoro::Task<std::vector<FoundMessage>> searchMessages(QString accountId, MessageQuery query,

@@ -73,15 +73,29 @@ QCoro::Task<std::optional<StoredMessage>> MailQueries::findMessage(QString accou
     co_return co_await store->findMessage(std::move(accountId), std::move(remoteId));
 }
 
-QCoro::Task<std::vector<StoredMessage>> MailQueries::threadFor(StoredMessage message)
+QCoro::Task<std::vector<FoundMessage>> MailQueries::threadFor(StoredMessage message)
 {
-    if (!message.threadId)
-        co_return std::vector<StoredMessage>{message};
-    auto store = co_await store_();
-    auto thread = co_await store->messagesInThread(message.accountId, *message.threadId);
+    std::vector<FoundMessage> thread;
+    if (message.threadId) {
+        auto store = co_await store_();
+        thread = co_await store->messagesInThread(message.accountId, *message.threadId);
+    }
     if (thread.empty())
-        co_return std::vector<StoredMessage>{message};
+        thread.push_back(FoundMessage{.message = std::move(message)});
     co_return thread;
+}
+
+QCoro::Task<std::vector<StoredMessage>> MailQueries::conversationIn(StoredMessage message, QString folder)
+{
+    const std::vector<FoundMessage> thread = co_await threadFor(message);
+    std::vector<StoredMessage> members;
+    for (const FoundMessage& found : thread) {
+        if (found.folder == folder)
+            members.push_back(found.message);
+    }
+    if (members.empty())
+        members.push_back(std::move(message));
+    co_return members;
 }
 
 QCoro::Task<std::vector<MailAttachment>> MailQueries::attachmentsFor(StoredMessage message)

@@ -32,9 +32,14 @@ public:
     QCoro::Task<std::vector<FoundMessage>> search(std::vector<QString> accountIds, MessageQuery query, int limit);
     // The stored message with this key, in whatever folder it is.
     QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId);
-    // The message's thread, oldest first; the message alone when it has no
-    // thread or the store knows none.
-    QCoro::Task<std::vector<StoredMessage>> threadFor(StoredMessage message);
+    // The message's thread in every folder, oldest first, each message with
+    // its folder; the message alone when it has no thread or the store knows
+    // none, its folder then left empty.
+    QCoro::Task<std::vector<FoundMessage>> threadFor(StoredMessage message);
+    // The messages of the message's conversation that lie in `folder`, oldest
+    // first: what a row of that folder's list stands for. The message alone
+    // when it has no thread or the store knows none.
+    QCoro::Task<std::vector<StoredMessage>> conversationIn(StoredMessage message, QString folder);
     QCoro::Task<std::vector<MailAttachment>> attachmentsFor(StoredMessage message);
 
 private:

@@ -379,11 +379,20 @@ QCoro::Task<std::optional<StoredMessage>> SqlMessageStore::findMessage(QString a
     });
 }
 
-QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::messagesInThread(QString accountId, QString threadId)
+QCoro::Task<std::vector<FoundMessage>> SqlMessageStore::messagesInThread(QString accountId, QString threadId)
 {
     return database_->run([=](SqliteConnection& connection) {
-        return listMessages(connection, "WHERE m.account_id = ?1 AND m.thread_id = ?2 ORDER BY m.sent_at, m.rowid",
-                            accountId, threadId);
+        auto statement = connection.prepare(
+            (std::string("SELECT ") + messageRow::columns
+             + ", m.mailbox_id FROM messages m WHERE m.account_id = ?1 AND m.thread_id = ?2"
+               " ORDER BY m.sent_at, m.rowid")
+                .c_str());
+        statement.bind(1, accountId).bind(2, threadId);
+        std::vector<FoundMessage> thread;
+        while (statement.step())
+            thread.push_back({.message = messageRow::read(statement).message,
+                              .folder = statement.text(messageRow::columnCount)});
+        return thread;
     });
 }
 

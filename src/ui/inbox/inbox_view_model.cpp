@@ -7,7 +7,7 @@
 #include "ui/inbox/inbox_texts.h"
 #include "ui/inbox/message_menu.h"
 #include "ui/inbox/snooze_choices.h"
-#include "ui/inbox/perform_message_action.h"
+#include "ui/inbox/perform_conversation_action.h"
 #include "ui/inbox/selected_message.h"
 #include "mail/conversations/thread_grouping.h"
 #include "mail/texts/older_mail_text.h"
@@ -423,7 +423,7 @@ bool InboxViewModel::performOnTargets(MessageAction action)
     if (action == MessageAction::snooze)
         emit snoozeRequested(messages.front().key());
     else
-        performOnMessages(work(), services_, messages, action);
+        performOnConversations(work(), services_, messages, action);
     cursor_.clearChecked();
     emit currentChanged();
     return true;
@@ -444,7 +444,7 @@ bool InboxViewModel::perform(const StoredMessage& message, MessageAction action)
     if (action == MessageAction::snooze)
         emit snoozeRequested(message.key());
     else
-        performMessageAction(work(), services_, message, action);
+        performOnConversations(work(), services_, {message}, action);
     return true;
 }
 

@@ -4,8 +4,6 @@
 #include "ui/inbox/selected_message.h"
 #include "mail/controller/mail_controller.h"
 
-#include <algorithm>
-
 namespace fenro {
 namespace {
 
@@ -34,15 +32,6 @@ void removeWithUndo(const ScreenWork& work, const InboxServices& services, const
                      for (const StoredMessage& message : messages)
                          work.run("undo", mail->restore(message, from));
                  }});
-}
-
-void starAll(const ScreenWork& work, const InboxServices& services, const std::vector<StoredMessage>& messages)
-{
-    const bool allStarred = std::ranges::all_of(messages, &StoredMessage::isStarred);
-    for (const StoredMessage& message : messages) {
-        if (allStarred || !message.isStarred)
-            work.run("star", services.mail->toggleStar(message));
-    }
 }
 
 void answer(const ScreenWork& work, const InboxServices& services, const StoredMessage& message, DraftKind kind)
@@ -79,32 +68,6 @@ void performMessageAction(const ScreenWork& work, const InboxServices& services,
         return work.run("report spam", mail->reportSpam(message));
     case MessageAction::snooze:
         return;
-    }
-}
-
-void performOnMessages(const ScreenWork& work, const InboxServices& services, const std::vector<StoredMessage>& messages,
-                       MessageAction action)
-{
-    if (messages.empty())
-        return;
-    switch (action) {
-    case MessageAction::archive:
-        return removeWithUndo(work, services, messages, false);
-    case MessageAction::trash:
-        return removeWithUndo(work, services, messages, true);
-    case MessageAction::toggleStar:
-        return starAll(work, services, messages);
-    case MessageAction::toggleRead:
-    case MessageAction::reportSpam:
-        for (const StoredMessage& message : messages)
-            performMessageAction(work, services, message, action);
-        return;
-    case MessageAction::open:
-    case MessageAction::reply:
-    case MessageAction::replyAll:
-    case MessageAction::forward:
-    case MessageAction::snooze:
-        return performMessageAction(work, services, messages.front(), action);
     }
 }
 

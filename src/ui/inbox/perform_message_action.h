@@ -18,11 +18,4 @@ namespace fenro {
 void performMessageAction(const ScreenWork& work, const InboxServices& services, const StoredMessage& message,
                           MessageAction action);
 
-// Does `action` to each of `messages` at once, as for the conversations
-// checked in a list: archiving and trashing offer one Undo for all of them,
-// starring stars them all unless all are starred already (then unstars them),
-// and an answer, opening or snoozing goes to the first one only.
-void performOnMessages(const ScreenWork& work, const InboxServices& services, const std::vector<StoredMessage>& messages,
-                       MessageAction action);
-
 }  // namespace fenro

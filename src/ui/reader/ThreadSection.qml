@@ -21,6 +21,7 @@ Item {
     required property bool bodyShortened
     required property var bodyPieces
     required property var attachments
+    required property bool inTrash
     property bool single: false
     // The height the whole of a long text may take before it scrolls itself.
     property real pageHeight: Metrics.longTextPage
@@ -57,6 +58,16 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: Metrics.spaceXxs
+                    Text {
+                        textFormat: Text.PlainText
+                        objectName: "inTrashMark"
+                        visible: section.inTrash
+                        text: qsTr("In Trash")
+                        color: Theme.secondary
+                        font.family: Theme.fontFamily
+                        font.pointSize: Metrics.small
+                        font.weight: Font.DemiBold
+                    }
                     Text {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true

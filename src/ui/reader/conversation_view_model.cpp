@@ -80,15 +80,21 @@ QCoro::Task<> ConversationViewModel::loadThread(StoredMessage message)
 {
     const int generation = generation_;
     auto mail = services_.mail;
-    const std::vector<StoredMessage> thread = co_await work().guard(mail->threadFor(message));
+    const std::vector<FoundMessage> thread = co_await work().guard(mail->threadFor(message));
     if (generation != generation_)
         co_return;
     std::vector<ThreadSection> sections;
-    for (const StoredMessage& member : thread)
-        sections.push_back(ThreadSection{.message = member});
+    std::vector<StoredMessage> members;
+    for (const FoundMessage& member : thread) {
+        sections.push_back(
+            ThreadSection{.message = member.message, .inTrash = member.folder == vocabulary::folder::trash});
+        members.push_back(member.message);
+    }
     if (sections.empty())
         sections.push_back(ThreadSection{.message = message});
     sections_.reset(std::move(sections), services_.clock->now());
+    // Opening a conversation reads all of it, not only the messages opened.
+    work().run("mark conversation read", mail->setReadAll(std::move(members), true));
     loading_ = false;
     emit changed();
     // The newest is always open; a message opened further up its

@@ -94,12 +94,12 @@ QCoro::Task<> InvitationViewModel::loadChanges(StoredMessage message, CalendarIn
 {
     if (shown.sequence == 0 || !message.threadId)
         co_return;
-    const std::vector<StoredMessage> thread = co_await work().guard(services_.mail->threadFor(message));
+    const std::vector<FoundMessage> thread = co_await work().guard(services_.mail->threadFor(message));
     std::optional<CalendarInvitation> earlier;
-    for (const StoredMessage& other : thread) {
-        if (other.remoteId == message.remoteId)
+    for (const FoundMessage& other : thread) {
+        if (other.message.remoteId == message.remoteId)
             break;
-        const auto received = co_await work().guard(services_.mail->invitationFor(other));
+        const auto received = co_await work().guard(services_.mail->invitationFor(other.message));
         if (received && received->invitation.uid == shown.uid && received->invitation.sequence < shown.sequence)
             earlier = received->invitation;
     }

@@ -37,7 +37,7 @@ QHash<int, QByteArray> ThreadSectionModel::roleNames() const
             {PreviewRole, "preview"},   {DateRole, "date"},             {ExpandedRole, "expanded"},
             {BodyLoadingRole, "bodyLoading"}, {BodyRichRole, "bodyRich"}, {BodyTextRole, "bodyText"},
             {BodyShortenedRole, "bodyShortened"}, {BodyPiecesRole, "bodyPieces"},
-            {AttachmentsRole, "attachments"}};
+            {AttachmentsRole, "attachments"}, {InTrashRole, "inTrash"}};
 }
 
 QVariant ThreadSectionModel::data(const QModelIndex& index, int role) const
@@ -71,6 +71,8 @@ QVariant ThreadSectionModel::data(const QModelIndex& index, int role) const
         return section.wholePieces;
     case AttachmentsRole:
         return attachmentChips(section);
+    case InTrashRole:
+        return section.inTrash;
     default:
         return {};
     }

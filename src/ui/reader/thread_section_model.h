@@ -18,6 +18,8 @@ namespace fenro {
 // loaded, and its attachments with the ones being opened.
 struct ThreadSection {
     StoredMessage message{};
+    // The message lies in the trash: the conversation shows it marked so.
+    bool inTrash = false;
     bool expanded = false;
     bool bodyRequested = false;
     std::optional<ReaderBody> body{};
@@ -50,6 +52,7 @@ public:
         BodyPiecesRole,
         // [{id, name, size, opening}]
         AttachmentsRole,
+        InTrashRole,
     };
 
     explicit ThreadSectionModel(QObject* parent = nullptr);

@@ -74,7 +74,8 @@ TEST_F(InMemoryMessageStoreTest, ThreadIsOldestFirst)
         put(message);
     }
     put(dated("elsewhere", base));
-    EXPECT_EQ(ids(runTask(store.messagesInThread(account, "t1"))), (std::vector<QString>{"a", "b", "c"}));
+    EXPECT_EQ(ids(test::messagesOf(runTask(store.messagesInThread(account, "t1")))),
+              (std::vector<QString>{"a", "b", "c"}));
 }
 
 TEST_F(InMemoryMessageStoreTest, RewritingAMessageKeepsItsFolder)

@@ -444,8 +444,85 @@ TEST(MailControllerQueries, FoldersStarredSearchAndThreadsSpanEveryAccount)
     EXPECT_EQ(ids(runTask(fixture.controller->starredFor())), (std::vector<QString>{"reply", "undated"}));
     EXPECT_EQ(ids(runTask(test::textSearch(*fixture.controller, "subject"))),
               (std::vector<QString>{"theirs", "reply", "mine", "undated"}));
-    EXPECT_EQ(ids(runTask(fixture.controller->threadFor(reply))), (std::vector<QString>{"mine", "reply"}));
-    EXPECT_EQ(ids(runTask(fixture.controller->threadFor(theirs))), std::vector<QString>{"theirs"});
+    EXPECT_EQ(ids(test::messagesOf(runTask(fixture.controller->threadFor(reply)))),
+              (std::vector<QString>{"mine", "reply"}));
+    EXPECT_EQ(ids(test::messagesOf(runTask(fixture.controller->threadFor(theirs)))),
+              std::vector<QString>{"theirs"});
+}
+
+// A conversation of the inbox: two messages in INBOX, the user's answer in
+// SENT and one the user threw away, beside a message of another conversation.
+struct ConversationFixture : Fixture {
+    ConversationFixture()
+    {
+        for (const auto& [id, minutes, folder] : std::vector<std::tuple<QString, int, QString>>{
+                 {"first", 1, vocabulary::folder::inbox},
+                 {"answer", 2, vocabulary::folder::sent},
+                 {"thrown", 3, vocabulary::folder::trash},
+                 {"last", 4, vocabulary::folder::inbox}}) {
+            StoredMessage member = message(id, minutes);
+            member.threadId = QStringLiteral("t");
+            put(member);
+            if (folder != vocabulary::folder::inbox)
+                runTask(store->setFolder(me, id, folder));
+        }
+        put(message("elsewhere", 5));
+        restoreWith({me});
+    }
+
+    StoredMessage latest() { return locate("last")->message; }
+    QString folderOf(const QString& id) { return locate(id)->folder; }
+};
+
+TEST(MailControllerConversations, ArchivingAConversationMovesEachOfItsInboxMessagesAndUndoBringsThemBack)
+{
+    ConversationFixture fixture;
+
+    const auto moved = runTask(fixture.controller->archiveConversations({fixture.latest()}));
+
+    EXPECT_EQ(test::remoteIdsOf(moved), (std::vector<QString>{"first", "last"}));
+    EXPECT_EQ(fixture.folderOf("first"), vocabulary::folder::archive);
+    EXPECT_EQ(fixture.folderOf("last"), vocabulary::folder::archive);
+    EXPECT_EQ(fixture.folderOf("answer"), vocabulary::folder::sent);
+    EXPECT_EQ(fixture.folderOf("thrown"), vocabulary::folder::trash);
+    EXPECT_EQ(fixture.listedIds(), std::vector<QString>{"elsewhere"});
+    EXPECT_EQ(fixture.provider()->calls, (QStringList{"move first ARCHIVE", "move last ARCHIVE"}));
+
+    fixture.provider()->calls.clear();
+    runTask(fixture.controller->restoreAll(moved, vocabulary::folder::archive));
+    EXPECT_EQ(fixture.folderOf("first"), vocabulary::folder::inbox);
+    EXPECT_EQ(fixture.folderOf("last"), vocabulary::folder::inbox);
+    EXPECT_EQ(fixture.provider()->calls.size(), 2);
+}
+
+TEST(MailControllerConversations, DeletingStarringAndReadingActOnTheWholeConversation)
+{
+    ConversationFixture fixture;
+
+    runTask(fixture.controller->setConversationsStarred({fixture.latest()}, true));
+    EXPECT_TRUE(fixture.locate("first")->message.isStarred);
+    EXPECT_TRUE(fixture.locate("last")->message.isStarred);
+    EXPECT_FALSE(fixture.locate("answer")->message.isStarred);
+
+    runTask(fixture.controller->setConversationsRead({fixture.latest()}, true));
+    for (const char* id : {"first", "answer", "thrown", "last"})
+        EXPECT_TRUE(fixture.locate(id)->message.isRead) << id;
+    EXPECT_FALSE(fixture.locate("elsewhere")->message.isRead);
+    EXPECT_EQ(fixture.controller->state().unreadCount(), 1);
+
+    const auto trashed = runTask(fixture.controller->deleteConversations({fixture.latest()}));
+    EXPECT_EQ(test::remoteIdsOf(trashed), (std::vector<QString>{"first", "last"}));
+    EXPECT_EQ(fixture.folderOf("first"), vocabulary::folder::trash);
+    EXPECT_EQ(fixture.folderOf("answer"), vocabulary::folder::sent);
+}
+
+TEST(MailControllerConversations, TheThreadNamesEachMessagesFolder)
+{
+    ConversationFixture fixture;
+    std::vector<QString> folders;
+    for (const FoundMessage& found : runTask(fixture.controller->threadFor(fixture.latest())))
+        folders.push_back(found.message.remoteId + QLatin1Char(':') + found.folder);
+    EXPECT_EQ(folders, (std::vector<QString>{"first:INBOX", "answer:SENT", "thrown:TRASH", "last:INBOX"}));
 }
 
 TEST(MailControllerQueries, FetchOriginalIsEmptyWhenTheServerFails)

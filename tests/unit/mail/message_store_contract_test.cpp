@@ -150,7 +150,7 @@ TEST_P(MessageStoreContract, ListedMessagesKeepEveryField)
 
     EXPECT_EQ(runTask(store->messagesFor(me, 50)), std::vector<StoredMessage>{starred});
     EXPECT_EQ(runTask(store->starredMessages(me)), std::vector<StoredMessage>{starred});
-    EXPECT_EQ(runTask(store->messagesInThread(me, "t-1")), std::vector<StoredMessage>{starred});
+    EXPECT_EQ(test::messagesOf(runTask(store->messagesInThread(me, "t-1"))), std::vector<StoredMessage>{starred});
     EXPECT_EQ(runTask(test::textSearch(*store, me, "PLANS")), std::vector<StoredMessage>{starred});
     EXPECT_EQ(runTask(store->findMessage(me, "42")), starred);
 }
@@ -185,7 +185,7 @@ TEST_P(MessageStoreContract, StarredAcrossFoldersAndThreadsOldestFirst)
     runTask(store->setMessageFlags(me, "a", {.isStarred = true}));
 
     EXPECT_EQ(remoteIds(runTask(store->starredMessages(me))), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(remoteIds(runTask(store->messagesInThread(me, "t"))), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(remoteIds(test::messagesOf(runTask(store->messagesInThread(me, "t")))), (std::vector<std::string>{"a", "c", "b"}));
 }
 
 TEST_P(MessageStoreContract, RemovedMessagesAreGone)
@@ -285,7 +285,7 @@ TEST_P(MessageStoreContract, ASyncedMessageKeepsItsLocalStateWhereTheServerRepor
     runTask(store->storeSyncedMessages({SyncedMessage{.message = resynced}, sent}));
 
     EXPECT_EQ(localStateOf(*store, me, "1"), (LocalState{"ARCHIVE", true, true, "accepted"}));
-    const auto thread = runTask(store->messagesInThread(me, "t-1"));
+    const auto thread = test::messagesOf(runTask(store->messagesInThread(me, "t-1")));
     ASSERT_EQ(thread.size(), 1u);
     EXPECT_EQ(thread.front().subject, QStringLiteral("Changed"));
     EXPECT_EQ(localStateOf(*store, me, "2"), (LocalState{"SENT", true, false, "accepted"}));

@@ -3,6 +3,7 @@
 #include "fakes/failing_store_roles.h"
 #include "fakes/fake_mail_provider.h"
 #include "mail/sync/in_memory_message_store.h"
+#include "support/text_search.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST(SyncService, StoresThreadsServerStateAndShortPreviewsAndAppliesReportedChan
 
     EXPECT_TRUE(outcome.hasMore);
     EXPECT_EQ(outcome.progress, (SyncProgress{.stored = 2, .total = 40}));
-    const auto thread = runTask(store->messagesInThread(me, "thread-7"));
+    const auto thread = test::messagesOf(runTask(store->messagesInThread(me, "thread-7")));
     ASSERT_EQ(thread.size(), 1u);
     EXPECT_TRUE(thread.front().isRead);
     EXPECT_TRUE(thread.front().isStarred);

@@ -35,7 +35,23 @@ protected:
     ConversationViewModel view;
 };
 
-TEST_F(ConversationViewModelTest, ThreeMessagesShowSectionsWithOnlyTheNewestExpandedAndRead)
+TEST_F(ConversationViewModelTest, AMessageInTheTrashIsMarkedSoInItsConversation)
+{
+    restoreWith({me});
+    inThread("1", 0);
+    inThread("2", 5);
+    const StoredMessage newest = inThread("3", 10);
+    runTask(store->setFolder(me, "2", vocabulary::folder::trash));
+
+    open(newest);
+
+    ASSERT_EQ(view.sections()->rowCount(), 3);
+    EXPECT_FALSE(section(0, ThreadSectionModel::InTrashRole).toBool());
+    EXPECT_TRUE(section(1, ThreadSectionModel::InTrashRole).toBool());
+    EXPECT_FALSE(section(2, ThreadSectionModel::InTrashRole).toBool());
+}
+
+TEST_F(ConversationViewModelTest, ThreeMessagesShowSectionsWithOnlyTheNewestExpandedAndAllRead)
 {
     restoreWith({me});
     inThread("1", 0);
@@ -55,14 +71,13 @@ TEST_F(ConversationViewModelTest, ThreeMessagesShowSectionsWithOnlyTheNewestExpa
     EXPECT_FALSE(section(1, ThreadSectionModel::ExpandedRole).toBool());
     EXPECT_TRUE(section(2, ThreadSectionModel::ExpandedRole).toBool());
     EXPECT_EQ(section(2, ThreadSectionModel::BodyTextRole).toString(), "newest text");
-    // Only the newest body was asked for, and that marked only it read.
-    EXPECT_TRUE(locate("3")->message.isRead);
-    EXPECT_FALSE(locate("1")->message.isRead);
+    // Only the newest body was asked for, yet opening the conversation read all of it.
+    for (const char* id : {"1", "2", "3"})
+        EXPECT_TRUE(locate(id)->message.isRead) << id;
 
     view.toggle(0);
     drainEvents();
     EXPECT_TRUE(section(0, ThreadSectionModel::ExpandedRole).toBool());
-    EXPECT_TRUE(locate("1")->message.isRead);
     // Offline: the body falls back to the preview.
     EXPECT_EQ(section(0, ThreadSectionModel::BodyTextRole).toString(), "Preview of 1");
     view.toggle(0);
