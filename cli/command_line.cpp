@@ -16,7 +16,8 @@ const std::map<QString, std::set<QString>>& commandOptions()
 {
     static const std::map<QString, std::set<QString>> options{
         {QStringLiteral("connect-imap"),
-         {"email", "imap-host", "imap-port", "imap-security", "username", "smtp-host", "smtp-port", "smtp-security"}},
+         {"email", "imap-host", "imap-port", "imap-security", "username", "smtp-host", "smtp-port", "smtp-security",
+          "yes"}},
         {QStringLiteral("discover"), {}},
         {QStringLiteral("accounts"), {}},
         {QStringLiteral("sync"), {}},
@@ -57,6 +58,7 @@ void declareOptions(QCommandLineParser& parser)
         {"subject", "Subject line.", "TEXT"},
         {"comment", "A note sent with the answer.", "TEXT"},
         {"domain", "Decide for the sender's whole domain."},
+        {"yes", "Trust found servers outside the address's domain."},
     });
 }
 
@@ -178,6 +180,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     line.subject = parser.value("subject");
     line.comment = parser.value("comment");
     line.wholeDomain = parser.isSet("domain");
+    line.trustFoundServers = parser.isSet("yes");
     if (line.command == "send" && line.to.trimmed().isEmpty())
         throw UsageError(QStringLiteral("send needs --to."));
     if (line.command == "connect-imap")
@@ -219,8 +222,10 @@ QString usageText()
         "\n"
         "  connect-imap --email ADDRESS [--imap-host HOST] [--imap-port 993] [--imap-security tls|starttls]\n"
         "               [--username NAME] [--smtp-host HOST] [--smtp-port 465] [--smtp-security tls|starttls]\n"
+        "               [--yes]\n"
         "      Connects an IMAP/SMTP account; the servers not given are found from the\n"
-        "      address. The password is read from the environment variable\n"
+        "      address. Servers found outside the address's domain are refused unless\n"
+        "      --yes trusts them. The password is read from the environment variable\n"
         "      FENRO_IMAP_PASSWORD, else from the first line of standard input.\n"
         "  discover ADDRESS              The IMAP and SMTP servers found for ADDRESS, and how.\n"
         "  accounts                      The connected accounts.\n"

@@ -56,6 +56,9 @@ struct CommandLine {
     QString comment{};
     // `accept` and `block` decide for the sender's whole domain.
     bool wholeDomain = false;
+    // `connect-imap` may send the password to found servers outside the
+    // address's domain.
+    bool trustFoundServers = false;
     // The settings of `connect-imap`; the password is never taken from here.
     ImapOptions imap{};
 };

@@ -134,6 +134,12 @@ QCoro::Task<> connectImap(CommandLine line, ServiceContainer& container, QTextSt
     ImapConfig base;
     if (!line.imap.imapHost) {
         const DiscoveredServers servers = co_await discovered(container, line.imap.email);
+        if (servers.outsideDomain && !line.trustFoundServers)
+            throw CommandFailure(QStringLiteral("The servers found for %1 are not part of its domain: IMAP %2, SMTP %3 "
+                                                "(found through %4). Nothing was sent; run again with --yes to trust "
+                                                "them, or give the servers with --imap-host and --smtp-host.")
+                                     .arg(addressDomain(line.imap.email), servers.imap.host, servers.smtp.host,
+                                          sourceName(servers.source)));
         base = settingsOf(servers);
     }
     ImapConfig config = line.imap.over(base);
@@ -161,6 +167,7 @@ QCoro::Task<> discoverServers(CommandLine line, ServiceContainer& container, QTe
     if (line.json) {
         printJson(out, {{"email", json::text(email)},
                         {"source", json::text(sourceName(servers.source))},
+                        {"outsideDomain", servers.outsideDomain},
                         {"username", json::text(servers.username)},
                         {"imap", serverJson(servers.imap)},
                         {"smtp", serverJson(servers.smtp)}});
@@ -170,6 +177,8 @@ QCoro::Task<> discoverServers(CommandLine line, ServiceContainer& container, QTe
         << ")\nSMTP " << servers.smtp.host << ':' << servers.smtp.port << " ("
         << securityName(servers.smtp.security) << ")\nUser name " << servers.username << "\nFound through "
         << sourceName(servers.source) << ".\n";
+    if (servers.outsideDomain)
+        out << "These servers are not part of " << addressDomain(email) << ".\n";
 }
 
 QCoro::Task<> listAccounts(CommandLine line, ServiceContainer& container, QTextStream& out)

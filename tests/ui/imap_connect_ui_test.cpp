@@ -346,6 +346,16 @@ TEST_F(ImapConnectUiTest, AnAddressAndAPasswordAreEnoughToReceiveAndSend)
     EXPECT_TRUE(found.contains(QStringLiteral("127.0.0.1, port %1, STARTTLS").arg(peers_->smtpStartTlsPort)))
         << found.toStdString();
     EXPECT_FALSE(item("imapServer")->isVisible()) << "the server fields wait behind Manual settings";
+    // The SRV records name a server outside srv.fenro.test: no password goes
+    // there before the person trusts it.
+    ASSERT_TRUE(item("imapOutsideDomain")->isVisible());
+    EXPECT_TRUE(item("imapOutsideDomain")->property("text").toString().startsWith(
+        QStringLiteral("These servers are not part of srv.fenro.test: its DNS service records name them.")));
+    click("imapConnect");
+    ASSERT_TRUE(waitFor([&] { return status().startsWith(QStringLiteral("Check the servers below")); }))
+        << status().toStdString();
+    EXPECT_FALSE(item("accountRow") && item("accountRow")->isVisible());
+    click("imapTrustServers");
     click("imapConnect");
     ASSERT_TRUE(waitFor([&] { return item("accountRow") && item("accountRow")->isVisible(); }))
         << "not connected: " << status().toStdString();
@@ -401,6 +411,7 @@ TEST_F(ImapConnectUiTest, ShowsEachStateOfTheDialog)
     screenshot(QStringLiteral("imap-dialog-found"));
 
     typeInto("imapPassword", QStringLiteral("not-the-password"));
+    click("imapTrustServers");
     click("imapConnect");
     ASSERT_TRUE(waitFor([&] { return status().contains(QStringLiteral("did not accept the user name or password")); }))
         << status().toStdString();
@@ -497,6 +508,7 @@ TEST_F(ImapConnectUiTest, ShowsWhatEachRefusalAsksThePersonToDo)
             return item("imapFound")->isVisible()
                    && item("imapFound")->property("text").toString().contains(QString::number(server.port()));
         })) << refusal.domain.toStdString() << ": " << status().toStdString();
+        click("imapTrustServers");
         click("imapConnect");
         ASSERT_TRUE(waitFor([&] { return status().contains(refusal.expected); }))
             << refusal.domain.toStdString() << ": " << status().toStdString();

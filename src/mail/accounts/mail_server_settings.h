@@ -27,6 +27,10 @@ struct DiscoveredServers {
     MailServer smtp{};
     QString username{};
     DiscoverySource source = DiscoverySource::BuiltIn;
+    // A server lies outside the address's own domain (a lookup named it, not
+    // the built-in table): the person confirms it before a password goes
+    // there.
+    bool outsideDomain = false;
 
     bool operator==(const DiscoveredServers&) const = default;
 };

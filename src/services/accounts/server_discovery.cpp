@@ -1,6 +1,7 @@
 #include "services/accounts/server_discovery.h"
 
 #include "mail/accounts/well_known_mail_servers.h"
+#include "services/accounts/registrable_domain.h"
 #include "parsers/format_exception.h"
 #include "parsers/mail_autoconfig.h"
 
@@ -81,11 +82,12 @@ std::optional<DiscoveredServers> serversOf(const MailAutoconfig& config, const Q
     };
 }
 
-// "example.com" for "mx1.mail.example.com".
-QString lastTwoLabels(const QString& host)
+// What a lookup found, marked when a server lies outside the domain.
+std::optional<DiscoveredServers> judged(std::optional<DiscoveredServers> found, const QString& domain)
 {
-    const QStringList labels = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    return labels.size() < 2 ? QString() : labels.mid(labels.size() - 2).join(QLatin1Char('.'));
+    if (found)
+        found->outsideDomain = !isWithinDomain(found->imap.host, domain) || !isWithinDomain(found->smtp.host, domain);
+    return found;
 }
 
 }  // namespace
@@ -121,12 +123,12 @@ QCoro::Task<std::optional<DiscoveredServers>> ServerDiscovery::discover(QString 
         co_return found;
     found = co_await fromServiceRecords(domain, email);
     if (found)
-        co_return found;
+        co_return judged(std::move(found), domain);
     found = co_await fromAutoconfig(domain, email);
     if (found)
-        co_return found;
+        co_return judged(std::move(found), domain);
     found = co_await fromMailExchanger(domain, email);
-    co_return found;
+    co_return judged(std::move(found), domain);
 }
 
 QCoro::Task<std::optional<MailServer>> ServerDiscovery::preferredService(QString secureName, QString startTlsName)
@@ -181,8 +183,8 @@ QCoro::Task<std::optional<DiscoveredServers>> ServerDiscovery::fromMailExchanger
         known->source = DiscoverySource::MxGuess;
         co_return known;
     }
-    const QString base = lastTwoLabels(host);
-    if (!isPlainHostName(base))
+    const QString base = registrableDomain(host);
+    if (base.isEmpty())
         co_return std::nullopt;
     co_return DiscoveredServers{
         .imap = {QStringLiteral("imap.") + base, 993, TransportSecurity::ImplicitTls},

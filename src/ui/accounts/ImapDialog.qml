@@ -157,6 +157,33 @@ Dialog {
             font.family: Theme.fontFamily
             font.pointSize: Metrics.body
         }
+
+        // Servers outside the address's domain wait for the person's trust.
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: setup.outsideDomain
+            spacing: Metrics.spaceXs
+            Text {
+                objectName: "imapOutsideDomain"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: setup.outsideDomainNotice
+                wrapMode: Text.Wrap
+                color: Theme.error
+                font.family: Theme.fontFamily
+                font.pointSize: Metrics.body
+            }
+            CheckBox {
+                objectName: "imapTrustServers"
+                text: qsTr("I trust these servers with my password")
+                checked: setup.serversTrusted
+                onToggled: {
+                    setup.serversTrusted = checked
+                    // A new lookup clears the trust: follow the view-model again.
+                    checked = Qt.binding(() => setup.serversTrusted)
+                }
+            }
+        }
     }
 
     footer: DialogButtonBox {

@@ -47,10 +47,41 @@ QString ImapSetupViewModel::foundUsername() const
     return found_ ? found_->username : QString();
 }
 
+bool ImapSetupViewModel::outsideDomain() const
+{
+    return found_ && found_->outsideDomain && !manual();
+}
+
+QString ImapSetupViewModel::outsideDomainNotice() const
+{
+    if (!outsideDomain())
+        return {};
+    const QString domain = addressDomain(foundFor_);
+    switch (found_->source) {
+    case DiscoverySource::DnsSrv:
+        return QStringLiteral("These servers are not part of %1: its DNS service records name them.").arg(domain);
+    case DiscoverySource::Autoconfig:
+        return QStringLiteral("These servers are not part of %1: its settings document names them.").arg(domain);
+    case DiscoverySource::MxGuess:
+    case DiscoverySource::BuiltIn:
+        break;
+    }
+    return QStringLiteral("These servers are not part of %1: they are guessed from its mail exchanger.").arg(domain);
+}
+
+void ImapSetupViewModel::setServersTrusted(bool trusted)
+{
+    if (serversTrusted_ == trusted)
+        return;
+    serversTrusted_ = trusted;
+    emit changed();
+}
+
 void ImapSetupViewModel::reset()
 {
     ++generation_;
     manualChosen_ = false;
+    serversTrusted_ = false;
     found_.reset();
     foundFor_.clear();
     show(QStringLiteral("entry"), {});
@@ -94,6 +125,7 @@ QCoro::Task<bool> ImapSetupViewModel::ensureFound(QString email, int generation)
         co_return false;
     found_ = std::move(servers);
     foundFor_ = email;
+    serversTrusted_ = false;
     if (!found_) {
         show(QStringLiteral("failed"),
              QStringLiteral("No settings were found for %1. Enter the servers above.").arg(domain));
@@ -130,6 +162,10 @@ QCoro::Task<> ImapSetupViewModel::connectTask(QString email, QString password, Q
                 show(QStringLiteral("failed"), QStringLiteral("Enter the e-mail address and the IMAP server."));
             co_return;
         }
+    } else if (found_ && found_->outsideDomain && !serversTrusted_) {
+        show(QStringLiteral("found"),
+             QStringLiteral("Check the servers below and confirm that you trust them: only then is your password sent."));
+        co_return;
     } else if (found_) {
         config = imapConfigFromDiscovery(email, password, *found_);
     } else {

@@ -31,6 +31,11 @@ class ImapSetupViewModel : public InboxScopedViewModel {
     Q_PROPERTY(QString foundImapServer READ foundImapServer NOTIFY changed)
     Q_PROPERTY(QString foundSmtpServer READ foundSmtpServer NOTIFY changed)
     Q_PROPERTY(QString foundUsername READ foundUsername NOTIFY changed)
+    // The servers found lie outside the address's domain: the dialog says
+    // so, and no password goes to them until the person trusts them.
+    Q_PROPERTY(bool outsideDomain READ outsideDomain NOTIFY changed)
+    Q_PROPERTY(QString outsideDomainNotice READ outsideDomainNotice NOTIFY changed)
+    Q_PROPERTY(bool serversTrusted READ serversTrusted WRITE setServersTrusted NOTIFY changed)
 
 public:
     explicit ImapSetupViewModel(QObject* parent = nullptr);
@@ -45,6 +50,10 @@ public:
     QString foundImapServer() const;
     QString foundSmtpServer() const;
     QString foundUsername() const;
+    bool outsideDomain() const;
+    QString outsideDomainNotice() const;
+    bool serversTrusted() const { return serversTrusted_; }
+    void setServersTrusted(bool trusted);
 
     // Starts over for a freshly opened dialog.
     Q_INVOKABLE void reset();
@@ -76,6 +85,7 @@ private:
     QString stage_ = QStringLiteral("entry");
     QString status_;
     bool manualChosen_ = false;
+    bool serversTrusted_ = false;
     QString foundFor_;
     std::optional<DiscoveredServers> found_;
     int generation_ = 0;

@@ -56,6 +56,7 @@ TEST(ServerDiscovery, ThePublicServicesComeFromTheTableWithoutAnyLookup)
     EXPECT_EQ(gmail->imap, (MailServer{"imap.gmail.com", 993, tls}));
     EXPECT_EQ(gmail->smtp, (MailServer{"smtp.gmail.com", 465, tls}));
     EXPECT_EQ(gmail->source, DiscoverySource::BuiltIn);
+    EXPECT_FALSE(gmail->outsideDomain);
     const auto outlook = fixture.discover(QStringLiteral("me@hotmail.com"));
     ASSERT_TRUE(outlook);
     EXPECT_EQ(outlook->smtp, (MailServer{"smtp-mail.outlook.com", 587, starttls}));
@@ -115,6 +116,67 @@ TEST(ServerDiscovery, AMailExchangerOfAKnownServiceGivesThatServicesServers)
         EXPECT_EQ(found->smtp.host, c.smtpHost);
         EXPECT_EQ(found->source, DiscoverySource::MxGuess);
     }
+}
+
+// A service record may name any host: one outside the address's own domain,
+// an IP address included, is marked so that the person confirms it first.
+TEST(ServerDiscovery, MarksServiceRecordTargetsOutsideTheAddressDomain)
+{
+    struct Case {
+        const char* name;
+        const char* imapTarget;
+        const char* smtpTarget;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"both in the domain", "imap.corp.test.", "smtp.mail.corp.test", false},
+        {"the domain itself", "corp.test", "corp.test", false},
+        {"IMAP at another domain", "imap.elsewhere.test", "smtp.corp.test", true},
+        {"SMTP at another domain", "imap.corp.test", "smtp.elsewhere.test", true},
+        {"a look-alike suffix is another domain", "imap.evilcorp.test", "smtp.corp.test", true},
+        {"an IP address", "192.0.2.7", "smtp.corp.test", true},
+    };
+    for (const Case& c : cases) {
+        DiscoveryFixture fixture;
+        fixture.dns->srv[QStringLiteral("_imaps._tcp.corp.test")] = {{QString::fromLatin1(c.imapTarget), 993, 0, 0}};
+        fixture.dns->srv[QStringLiteral("_submissions._tcp.corp.test")] = {{QString::fromLatin1(c.smtpTarget), 465, 0, 0}};
+        const auto found = fixture.discover(QStringLiteral("me@corp.test"));
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->source, DiscoverySource::DnsSrv) << c.name;
+        EXPECT_EQ(found->outsideDomain, c.outside) << c.name;
+    }
+}
+
+// The guess from the mail exchanger keeps the part its owner registered, by
+// the public-suffix list: never a public suffix such as "co.uk".
+TEST(ServerDiscovery, TheMailExchangerGuessKeepsTheRegisteredDomain)
+{
+    struct Case {
+        const char* address;
+        const char* mx;
+        const char* imapHost;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"me@acme.co.uk", "mx.acme.co.uk.", "imap.acme.co.uk", false},
+        {"me@acme.co.uk", "mx1.eu.mail.acme.co.uk", "imap.acme.co.uk", false},
+        {"me@shop.test", "mx.acme.co.uk", "imap.acme.co.uk", true},
+        {"me@corp.test", "mx2.hoster.com.au", "imap.hoster.com.au", true},
+        {"me@corp.test", "mx1.mail.corp.test", "imap.corp.test", false},
+    };
+    for (const Case& c : cases) {
+        DiscoveryFixture fixture;
+        fixture.dns->mx[addressDomain(QString::fromLatin1(c.address))] = {QString::fromLatin1(c.mx)};
+        const auto found = fixture.discover(QString::fromLatin1(c.address));
+        ASSERT_TRUE(found) << c.mx;
+        EXPECT_EQ(found->imap.host, c.imapHost) << c.mx;
+        EXPECT_EQ(found->smtp.host, QString::fromLatin1(c.imapHost).replace(0, 4, QStringLiteral("smtp"))) << c.mx;
+        EXPECT_EQ(found->outsideDomain, c.outside) << c.mx;
+    }
+    // An exchanger that is itself a public suffix leaves nothing to guess.
+    DiscoveryFixture fixture;
+    fixture.dns->mx[QStringLiteral("corp.test")] = {QStringLiteral("co.uk")};
+    EXPECT_FALSE(fixture.discover(QStringLiteral("me@corp.test")));
 }
 
 TEST(ServerDiscovery, FindsNothingForAnAddressWithoutAUsableDomainOrRecords)
