@@ -1,10 +1,8 @@
 #include "quick_actions.h"
+#include "reader_body_clicks.h"
 #include "shell_fixture.h"
 
 #include <QQuickItem>
-#include <QQuickTextDocument>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace fenro {
@@ -57,36 +55,13 @@ protected:
         if (!waitFor([&] { return findShownItem(window, row) != nullptr; }))
             return nullptr;
         test::clickItem(window, findShownItem(window, row));
-        waitFor([&] { return shownBody(remoteId) && document(shownBody(remoteId))->toPlainText().contains(text); });
+        waitFor([&] { return shownBody(remoteId) && test::bodyDocument(shownBody(remoteId))->toPlainText().contains(text); });
         return shownBody(remoteId);
     }
 
-    QQuickItem* shownBody(const QString& remoteId) const
-    {
-        QQuickItem* section = findShownItem(window, "section:" + me + "/" + remoteId);
-        return section ? findShownItem(section, QStringLiteral("sectionBody")) : nullptr;
-    }
+    QQuickItem* shownBody(const QString& remoteId) const { return test::shownSectionBody(window, me + "/" + remoteId); }
 
-    static QTextDocument* document(QQuickItem* body)
-    {
-        return body->property("textDocument").value<QQuickTextDocument*>()->textDocument();
-    }
-
-    // The window point in the middle of the first character of `text` in `body`.
-    QPoint pointAt(QQuickItem* body, const QString& text)
-    {
-        const QTextCursor found = document(body)->find(text);
-        EXPECT_FALSE(found.isNull()) << text.toStdString();
-        QRectF rect;
-        QMetaObject::invokeMethod(body, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
-                                  Q_ARG(int, found.selectionStart() + 1));
-        return body->mapToScene(rect.center()).toPoint();
-    }
-
-    void clickText(QQuickItem* body, const QString& text)
-    {
-        QTest::mouseClick(window, Qt::LeftButton, {}, pointAt(body, text));
-    }
+    void clickText(QQuickItem* body, const QString& text) { test::clickText(window, body, text); }
 
     QString pointedTarget() const
     {
@@ -125,7 +100,7 @@ TEST_F(ReaderLinksTest, AnHtmlLinkShowsItsTargetOnHoverAndOpensItExactly)
 {
     QQuickItem* body = openBody("1", QStringLiteral("our shop"));
     ASSERT_NE(body, nullptr);
-    QTest::mouseMove(window, pointAt(body, QStringLiteral("our shop")));
+    QTest::mouseMove(window, test::pointAtText(body, QStringLiteral("our shop")));
     EXPECT_TRUE(waitFor([&] { return pointedTarget() == QLatin1String("https://shop.test/offer?id=7"); }))
         << pointedTarget().toStdString();
     clickText(body, QStringLiteral("our shop"));

@@ -33,13 +33,18 @@ public:
 };
 
 // The whole application frame over an in-memory store, fake secrets, a
-// manual clock and a recording URL launcher.
+// manual clock and a recording URL launcher (or the desktop's, where a test
+// hands it one).
 struct ShellFixture {
     static inline const QString me = QStringLiteral("ada.lovelace@example.com");
+
+    ShellFixture() = default;
+    explicit ShellFixture(std::shared_ptr<UrlLauncher> desktopLauncher) : urlLauncher(std::move(desktopLauncher)) {}
 
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+    std::shared_ptr<UrlLauncher> urlLauncher = launcher;
     FenroApplication application{AppContainer::Builders{
         .secureStorage = [] { return std::make_shared<FakeSecureStorage>(); },
         .openDatabaseStore = [this](SecureStore&) -> QCoro::Task<std::shared_ptr<MessageStore>> {
@@ -47,7 +52,7 @@ struct ShellFixture {
         },
         .clock = clock,
         .timers = clock,
-        .urlLauncher = launcher,
+        .urlLauncher = urlLauncher,
     }};
 
     QQuickWindow* start()
