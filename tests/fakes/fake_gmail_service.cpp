@@ -238,12 +238,19 @@ void FakeGmailService::list(const httplib::Request& request, httplib::Response& 
                                  [&](const std::string& label) { return labels.count(label) > 0; }))
             matching.push_back(*id);
     }
-    const std::size_t start = request.has_param("pageToken") ? std::stoul(request.get_param_value("pageToken")) : 0;
+    std::size_t start = 0;
+    if (request.has_param("pageToken")) {
+        const std::string token = request.get_param_value("pageToken");
+        const auto dot = token.find('.');
+        if (dot == std::string::npos || std::stoi(token.substr(0, dot)) != pageTokenGeneration_)
+            return answerJson(response, 400, invalid("pageToken"));
+        start = std::stoul(token.substr(dot + 1));
+    }
     Json page{{"messages", Json::array()}};
     for (std::size_t index = start; index < matching.size() && index < start + std::size_t(size); ++index)
         page["messages"].push_back(reference(messages_.at(matching[index])));
     if (start + std::size_t(size) < matching.size())
-        page["nextPageToken"] = std::to_string(start + std::size_t(size));
+        page["nextPageToken"] = std::to_string(pageTokenGeneration_) + "." + std::to_string(start + std::size_t(size));
     page["resultSizeEstimate"] = matching.size();
     answerJson(response, 200, page.dump());
 }
@@ -304,13 +311,23 @@ void FakeGmailService::history(const httplib::Request& request, httplib::Respons
             records.push_back(&record);
     }
     const std::size_t offset = request.has_param("pageToken") ? std::stoul(request.get_param_value("pageToken")) : 0;
-    Json page{{"history", Json::array()}, {"historyId", std::to_string(historyId_)}};
+    Json page{{"history", Json::array()}};
     for (std::size_t index = offset; index < records.size() && index < offset + std::size_t(size); ++index) {
         const Record& record = *records[index];
         page["history"].push_back(Json{{"id", std::to_string(record.id)},
                                        {"messages", {record.entry.at("message")}},
                                        {recordKey(record.type), {record.entry}}});
     }
+    if (landingDuringHistory_) {
+        Message landing = std::move(*landingDuringHistory_);
+        landingDuringHistory_.reset();
+        if (landing.threadId.empty())
+            landing.threadId = landing.id;
+        order_.push_back(landing.id);
+        record("messageAdded", {{"message", reference(landing)}});
+        messages_[landing.id] = std::move(landing);
+    }
+    page["historyId"] = std::to_string(historyId_);
     if (offset + std::size_t(size) < records.size())
         page["nextPageToken"] = std::to_string(offset + std::size_t(size));
     answerJson(response, 200, page.dump());
@@ -494,6 +511,18 @@ void FakeGmailService::autosaveDraft(const std::string& id)
 {
     add({.id = id, .labels = {"DRAFT"}, .from = "me@gmail.test", .subject = "Draft", .text = "Half a thought"});
     remove(id);
+}
+
+void FakeGmailService::expirePageTokens()
+{
+    std::lock_guard lock(mutex_);
+    ++pageTokenGeneration_;
+}
+
+void FakeGmailService::addDuringNextHistoryPage(Message message)
+{
+    std::lock_guard lock(mutex_);
+    landingDuringHistory_ = std::move(message);
 }
 
 void FakeGmailService::expireHistory()

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,7 +19,8 @@ namespace fenro::test {
 // its history the way the service documents them:
 // - messages.list pages newest first (maxResults up to 500, pageToken),
 //   leaving out Spam and Trash unless includeSpamTrash is true, and
-//   filtering by labelIds;
+//   filtering by labelIds; a page token no longer valid answers 400
+//   "Invalid pageToken", as other clients report of old tokens;
 // - messages.get answers format=full and 404 for an id it does not hold;
 // - history.list answers the records after startHistoryId, only of the
 //   historyTypes asked for (every type when none is given), maxResults
@@ -71,6 +73,12 @@ public:
     void autosaveDraft(const std::string& id);
     // Forgets the history so far: older start ids answer 404.
     void expireHistory();
+    // Page tokens handed out so far answer 400.
+    void expirePageTokens();
+    // Adds `message` while the next history page is being answered: after
+    // its records were read and before its historyId is taken, as a change
+    // lands on a busy mailbox between the two.
+    void addDuringNextHistoryPage(Message message);
     // The per-user usage limit: `units` quota units within `window`.
     void setQuota(int units, std::chrono::milliseconds window);
     std::set<std::string> labelsOf(const std::string& id);
@@ -115,6 +123,9 @@ private:
     long long oldestHistoryId_ = 1000;
     int sentCount_ = 0;
     bool loseNextSendAnswer_ = false;
+    // Page tokens carry this generation; older ones answer 400.
+    int pageTokenGeneration_ = 0;
+    std::optional<Message> landingDuringHistory_;
 
     std::mutex usageMutex_;
     int quotaUnits_ = 15000;

@@ -90,6 +90,9 @@ void FakeGraphService::handle(const httplib::Request& request, httplib::Response
     if (request.method == "GET" && folderPath.size() > deltaSuffix.size()
         && folderPath.compare(folderPath.size() - deltaSuffix.size(), deltaSuffix.size(), deltaSuffix) == 0)
         return delta(folderPath.substr(0, folderPath.size() - deltaSuffix.size()), request, response);
+    const std::string folderName = folderPath.substr(0, folderPath.find('/'));
+    if (missingFolders_.count(folderName))
+        return answerJson(response, 404, notFound);
     if (request.method == "GET" && isWellKnown(folderPath))
         return folder(folderPath, response);
     const std::string messagePath = after(request.path, root + "/messages/");
@@ -355,6 +358,12 @@ void FakeGraphService::fileSentCopies()
 bool FakeGraphService::takesNoToken(const httplib::Request& request) const
 {
     return request.path.rfind(uploadPrefix, 0) == 0;
+}
+
+void FakeGraphService::removeFolder(const std::string& wellKnownName)
+{
+    std::lock_guard lock(mutex_);
+    missingFolders_.insert(wellKnownName);
 }
 
 void FakeGraphService::loseNextSendAnswer()

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ namespace fenro::test {
 // - message ids are immutable only for a request with
 //   `Prefer: IdType="ImmutableId"`; otherwise a message's id changes with
 //   every move, and an old id answers 404;
-// - /mailFolders/{well-known name} answers the folder's id and count;
+// - /mailFolders/{well-known name} answers the folder's id and count, and
+//   404 for a folder the mailbox does not have (many have no Archive:
+//   learn.microsoft.com/graph/api/resources/mailfolder lists the names a
+//   mailbox may lack);
 // - /mailFolders/{name}/messages/delta lists the folder in pages of the
 //   `Prefer: odata.maxpagesize` asked for (10 by default), then hands a delta
 //   link; a delta link answers the messages changed in the folder since, and
@@ -68,6 +72,8 @@ public:
     void markRead(const std::string& id, bool read);
     // Delta tokens handed out so far answer 410.
     void expireDeltaTokens();
+    // The mailbox has no folder of the well-known name.
+    void removeFolder(const std::string& wellKnownName);
     // The well-known folder of a message; "" when it is gone.
     std::string folderOf(const std::string& id);
     static std::string folderId(const std::string& wellKnownName) { return "AAMkFolder-" + wellKnownName; }
@@ -133,6 +139,7 @@ private:
     // Sent messages on their way to Sent Items, with the requests left.
     std::map<std::string, int> sentCopiesDue_;
     int sentCopyDelay_ = 3;
+    std::set<std::string> missingFolders_;
     int created_ = 0;
     bool loseNextSendAnswer_ = false;
 };

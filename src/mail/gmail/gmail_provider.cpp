@@ -24,6 +24,8 @@ const QString trashLabel = QStringLiteral("TRASH");
 
 using Json = nlohmann::ordered_json;
 
+constexpr int invalidRequest = 400;
+
 // The header that carries the outbox's Message-ID of a sent message.
 const QByteArray outboxIdHeader = "X-Outbox-Message-ID";
 // How many of the latest sent messages a send check reads.
@@ -226,7 +228,19 @@ QCoro::Task<> GmailProvider::continueListing(SyncResult& result)
     Json& cursor = result.cursor.values;
     const auto label = json::optionalText(cursor, cursorKey::listLabel);
     const auto pageToken = json::optionalText(cursor, cursorKey::listPageToken);
-    GmailIdPage page = co_await api_->listMessageIds(label, pageToken);
+    std::optional<GmailIdPage> listed;
+    try {
+        listed = co_await api_->listMessageIds(label, pageToken);
+    } catch (const GmailApiException& error) {
+        // A page token kept from an earlier pass can be refused ("Invalid
+        // pageToken"): the listing of this label starts again.
+        if (error.statusCode() != invalidRequest || !pageToken)
+            throw;
+        qCInfo(logGmail) << "listing page token refused; listing again from the first page";
+    }
+    if (!listed)
+        listed = co_await api_->listMessageIds(label, std::nullopt);
+    GmailIdPage page = std::move(*listed);
     cursor[cursorKey::listed] = integerAt(result.cursor, cursorKey::listed) + qint64(page.ids.size());
     advanceListing(cursor, page.nextPageToken);
     result.changedIds.insert(result.changedIds.end(), page.ids.begin(), page.ids.end());
@@ -238,14 +252,16 @@ QCoro::Task<SyncResult> GmailProvider::historySync(SyncCursorData cursor)
     HistoryFold fold;
     std::optional<QString> pageToken;
     const QString startId = json::requiredText(cursor.values, cursorKey::historyId);
-    QString historyId = startId;
+    // The next step starts at the mailbox's history id from before the
+    // pages are read: a change that lands while they are read is read again
+    // next time rather than skipped.
+    const auto profile = co_await api_->getProfile();
+    const QString historyId = json::optionalText(profile, "historyId").value_or(startId);
     do {
-        // Every page answers the same start id; the last one's history id is
-        // where the next step starts.
+        // Every page answers the same start id.
         const GmailHistoryPage page = co_await api_->listHistory(startId, pageToken);
         for (const auto& record : page.history)
             fold.add(record);
-        historyId = page.historyId;
         pageToken = page.nextPageToken;
     } while (pageToken);
     SyncResult result{.cursor = std::move(cursor)};

@@ -110,7 +110,19 @@ QCoro::Task<> GraphProvider::lookUpFolders()
         co_return;
     std::vector<TrackedFolder> folders;
     for (const auto& [wellKnown, local] : trackedFolders) {
-        const Json folder = co_await api_->mailFolder(wellKnown);
+        std::optional<Json> found;
+        try {
+            found = co_await api_->mailFolder(wellKnown);
+        } catch (const StatusException& error) {
+            // Not every mailbox has every well-known folder (many have no
+            // Archive): the others are synchronised without it.
+            if (!isMessageGone(error))
+                throw;
+            qCInfo(logGraph) << "mailbox has no well-known folder of one tracked kind";
+        }
+        if (!found)
+            continue;
+        const Json& folder = *found;
         folders.push_back({.wellKnownName = wellKnown,
                            .localName = local,
                            .id = json::requiredText(folder, "id"),

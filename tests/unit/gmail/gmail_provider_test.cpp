@@ -92,14 +92,15 @@ TEST(GmailProvider, AFirstSyncListsTheWholeMailboxAPageAtATimeNewestFirst)
 TEST(GmailProvider, ALaterStepReadsTheHistoryThenTheListingsNextPage)
 {
     GmailFixture fixture;
+    fixture.on("GET", "/profile", {200, R"({"emailAddress":"me@gmail.test","historyId":"9005"})"});
     fixture.on("GET", "/history", {200, R"({"history":[{"id":"9002","messagesAdded":[{"message":{"id":"new","labelIds":["INBOX","UNREAD"]}}]}],
                                           "historyId":"9005"})"});
     fixture.on("GET", "/messages", {200, R"({"messages":[{"id":"m1","threadId":"t1"}],"resultSizeEstimate":1})"});
 
     const SyncResult result = runTask(fixture.provider.synchronize(listingCursor("9001", 100, 101, "page-2")));
 
-    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /messages"}));
-    EXPECT_EQ(fixture.gmail.requests()[1].param("pageToken"), "page-2");
+    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /profile", "GET /history", "GET /messages"}));
+    EXPECT_EQ(fixture.gmail.requests()[2].param("pageToken"), "page-2");
     SyncCursorData trashNext = listingCursor("9005", 101, 101, nullptr);
     trashNext.values["listLabel"] = "TRASH";
     EXPECT_EQ(result, (SyncResult{.cursor = trashNext,
@@ -111,6 +112,7 @@ TEST(GmailProvider, ALaterStepReadsTheHistoryThenTheListingsNextPage)
 TEST(GmailProvider, AfterTheRestOfTheMailboxTheTrashIsListedAndThenTheListingEnds)
 {
     GmailFixture fixture;
+    fixture.on("GET", "/profile", {200, R"({"emailAddress":"me@gmail.test","historyId":"9005"})"});
     fixture.on("GET", "/history", {200, R"({"history":[],"historyId":"9005"})"});
     fixture.on("GET", "/messages", {200, R"({"messages":[{"id":"t1","threadId":"t1"}],"resultSizeEstimate":1})"});
     SyncCursorData cursor = listingCursor("9001", 101, 102, nullptr);
@@ -118,16 +120,20 @@ TEST(GmailProvider, AfterTheRestOfTheMailboxTheTrashIsListedAndThenTheListingEnd
 
     const SyncResult result = runTask(fixture.provider.synchronize(cursor));
 
-    EXPECT_EQ(fixture.gmail.requests()[1].params,
+    EXPECT_EQ(fixture.gmail.requests()[2].params,
               (std::multimap<std::string, std::string>{{"maxResults", "100"}, {"labelIds", "TRASH"}, {"includeSpamTrash", "true"}}));
     EXPECT_EQ(result, (SyncResult{.cursor = listingCursor("9005", 102, 102, nullptr),
                                   .changedIds = {"t1"},
                                   .progress = SyncProgress{.stored = 102, .total = 102}}));
 }
 
-TEST(GmailProvider, TheHistoryIsReadPageByPageWithItsTypesAndTheCursorTakesTheLastPagesId)
+// The next step starts at the mailbox's history id read before the pages,
+// not at the last page's: a change landing while they are read is read
+// again rather than skipped.
+TEST(GmailProvider, TheHistoryIsReadPageByPageWithItsTypesFromTheMailboxsIdBeforeThePages)
 {
     GmailFixture fixture;
+    fixture.on("GET", "/profile", {200, R"({"emailAddress":"me@gmail.test","historyId":"9008"})"});
     fixture.on("GET", "/history", {200, R"({"history":[
         {"id":"9002","messagesAdded":[{"message":{"id":"a1","threadId":"a1","labelIds":["INBOX","UNREAD"]}}]}
       ],"nextPageToken":"h2","historyId":"9010"})"});
@@ -137,8 +143,9 @@ TEST(GmailProvider, TheHistoryIsReadPageByPageWithItsTypesAndTheCursorTakesTheLa
 
     const SyncResult result = runTask(fixture.provider.synchronize(historyCursor("9001")));
 
-    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /history"}));
-    const auto requests = fixture.gmail.requests();
+    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /profile", "GET /history", "GET /history"}));
+    const auto all = fixture.gmail.requests();
+    const std::vector<test::RecordedRequest> requests(all.begin() + 1, all.end());
     for (const auto& request : requests) {
         EXPECT_EQ(request.param("startHistoryId"), "9001");
         EXPECT_EQ(valuesOf(request, "historyTypes"), requiredHistoryTypes);
@@ -146,7 +153,7 @@ TEST(GmailProvider, TheHistoryIsReadPageByPageWithItsTypesAndTheCursorTakesTheLa
     }
     EXPECT_EQ(requests[0].param("pageToken"), "");
     EXPECT_EQ(requests[1].param("pageToken"), "h2");
-    EXPECT_EQ(result.cursor, historyCursor("9020"));
+    EXPECT_EQ(result.cursor, historyCursor("9008"));
     EXPECT_EQ(result.changedIds, (std::vector<QString>{"a1", "a2"}));
     EXPECT_EQ(result.removedIds, std::vector<QString>{"d1"});
 }
@@ -154,6 +161,7 @@ TEST(GmailProvider, TheHistoryIsReadPageByPageWithItsTypesAndTheCursorTakesTheLa
 TEST(GmailProvider, HistoryLabelsBecomeLocalStateAndDraftsAndSpamStayOut)
 {
     GmailFixture fixture;
+    fixture.on("GET", "/profile", {200, R"({"emailAddress":"me@gmail.test","historyId":"10"})"});
     fixture.on("GET", "/history", {200, R"({"history":[
         {"id":"2","messagesAdded":[{"message":{"id":"draft","labelIds":["DRAFT"]}}]},
         {"id":"3","messagesDeleted":[{"message":{"id":"draft","labelIds":["DRAFT"]}}]},
@@ -185,8 +193,8 @@ TEST(GmailProvider, AnExpiredHistoryListsTheMailboxAgainInsteadOfWipingIt)
 
     const SyncResult result = runTask(fixture.provider.synchronize(listingCursor("1", 40, 90, "stale-page")));
 
-    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /history", "GET /profile", "GET /messages"}));
-    EXPECT_EQ(fixture.gmail.requests()[2].param("pageToken"), "");
+    EXPECT_EQ(fixture.calls(), (std::vector<std::string>{"GET /profile", "GET /history", "GET /profile", "GET /messages"}));
+    EXPECT_EQ(fixture.gmail.requests()[3].param("pageToken"), "");
     EXPECT_FALSE(result.reset);
     SyncCursorData trashNext = listingCursor("12000", 1, 1, nullptr);
     trashNext.values["listLabel"] = "TRASH";

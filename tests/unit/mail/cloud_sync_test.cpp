@@ -99,8 +99,9 @@ TEST(GmailSync, DraftAutosavesAndSpamNeverStallTheAccountAndSentMailIsFiledAsSen
     EXPECT_EQ(account.stored("sent1")->screeningState, vocabulary::screening::accepted);
     EXPECT_FALSE(account.stored("d1"));
     EXPECT_FALSE(account.stored("junk"));
-    // The cursor moved past the draft: the last pass read one empty history page.
-    EXPECT_EQ(account.service.requestCount() - requestsBefore, 1);
+    // The cursor moved past the draft: the last pass read the mailbox's
+    // history id and one empty history page.
+    EXPECT_EQ(account.service.requestCount() - requestsBefore, 2);
 }
 
 TEST(GmailSync, LabelChangesOnTheServerBecomeFolderReadAndStarState)
@@ -134,6 +135,37 @@ TEST(GmailSync, EveryHistoryPageIsReadSoNoChangeIsLost)
     account.pass();
 
     EXPECT_EQ(account.idsIn(vocabulary::folder::inbox).size(), 620u);
+}
+
+// A page token the listing kept from an earlier pass is refused: the listing
+// starts again instead of failing every pass until the history expires.
+TEST(GmailSync, ARefusedPageTokenStartsTheListingAgain)
+{
+    GmailAccount account;
+    account.service.addInboxMessages(150);
+    ASSERT_TRUE(account.pass().hasMore);
+
+    account.service.expirePageTokens();
+    account.service.add({.id = "new", .labels = {"INBOX"}, .from = "friend@z.test", .subject = "Hi"});
+    const int passes = account.passUntilDone(5);
+
+    EXPECT_LE(passes, 5);
+    EXPECT_EQ(account.idsIn(vocabulary::folder::inbox).size(), 151u);
+}
+
+// A message added while the history is read, after its records and before
+// the page's history id: the next pass still finds it.
+TEST(GmailSync, AChangeLandingWhileTheHistoryIsReadIsFoundByTheNextPass)
+{
+    GmailAccount account;
+    account.service.addInboxMessages(2);
+    account.passUntilDone(3);
+
+    account.service.addDuringNextHistoryPage({.id = "landed", .labels = {"INBOX"}, .from = "a@z.test", .subject = "Hi"});
+    account.pass();
+    account.pass();
+
+    EXPECT_EQ(account.idsIn(vocabulary::folder::inbox), (std::vector<QString>{"landed", "m1", "m2"}));
 }
 
 TEST(GmailSync, AnExpiredHistoryRefillsTheMailboxInsteadOfEmptyingIt)
@@ -235,6 +267,18 @@ TEST(GraphSync, AnExpiredDeltaRefillsInsteadOfEmptying)
     account.passUntilDone(3);
 
     EXPECT_EQ(account.idsIn(vocabulary::folder::inbox), (std::vector<QString>{"m1", "m2", "m3", "new"}));
+}
+
+// Many mailboxes have no Archive folder: the others still synchronise.
+TEST(GraphSync, AMailboxWithoutAnArchiveFolderStillSynchronises)
+{
+    GraphAccount account;
+    account.service.removeFolder("archive");
+    account.service.addInboxMessages(3);
+
+    account.passUntilDone(3);
+
+    EXPECT_EQ(account.idsIn(vocabulary::folder::inbox), (std::vector<QString>{"m1", "m2", "m3"}));
 }
 
 TEST(GraphSync, TheWholeMailboxArrivesInBatchedSteps)
