@@ -531,6 +531,11 @@ QCoro::Task<std::vector<MailAttachment>> MailController::attachmentsFor(StoredMe
     return queries_->attachmentsFor(std::move(message));
 }
 
+QCoro::Task<std::optional<StoredBody>> MailController::storedBodyOf(StoredMessage message)
+{
+    return queries_->storedBodyOf(std::move(message));
+}
+
 QCoro::Task<std::optional<MailMessage>> MailController::fetchOriginal(StoredMessage message)
 {
     return content_->fetchOriginal(std::move(message));

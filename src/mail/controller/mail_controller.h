@@ -145,6 +145,9 @@ public:
     QCoro::Task<std::optional<StoredMessage>> findMessage(QString accountId, QString remoteId);
     QCoro::Task<std::vector<FoundMessage>> threadFor(StoredMessage message);
     QCoro::Task<std::vector<MailAttachment>> attachmentsFor(StoredMessage message);
+    // The body kept locally; none before the message was first opened or
+    // synchronised with its body. Leaves its read state alone.
+    QCoro::Task<std::optional<StoredBody>> storedBodyOf(StoredMessage message);
     QCoro::Task<std::optional<MailMessage>> fetchOriginal(StoredMessage message);
     // Downloads the attachment into the account's attachment folder and
     // returns the file's path. Raises any failure.

@@ -104,4 +104,10 @@ QCoro::Task<std::vector<MailAttachment>> MailQueries::attachmentsFor(StoredMessa
     co_return co_await store->attachmentsFor(message.accountId, message.remoteId);
 }
 
+QCoro::Task<std::optional<StoredBody>> MailQueries::storedBodyOf(StoredMessage message)
+{
+    auto store = co_await store_();
+    co_return co_await store->bodyFor(message.accountId, message.remoteId);
+}
+
 }  // namespace fenro

@@ -41,6 +41,8 @@ public:
     // when it has no thread or the store knows none.
     QCoro::Task<std::vector<StoredMessage>> conversationIn(StoredMessage message, QString folder);
     QCoro::Task<std::vector<MailAttachment>> attachmentsFor(StoredMessage message);
+    // The body kept for the message, without fetching it or marking it read.
+    QCoro::Task<std::optional<StoredBody>> storedBodyOf(StoredMessage message);
 
 private:
     // One store query per account, the answers merged and put in `order`.

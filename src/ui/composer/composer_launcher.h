@@ -49,6 +49,10 @@ public:
 
     ComposerSheetViewModel* sheet() const { return sheet_; }
     std::shared_ptr<MailController> mailController() const { return services_.mail(); }
+    std::shared_ptr<WritingAssistanceServices> assistance() const
+    {
+        return services_.assistance ? services_.assistance() : nullptr;
+    }
 
     // Opens a sheet; `finished` runs once it has closed and its draft is settled.
     ComposerSheetViewModel* open(std::optional<ReplySeed> seed, std::optional<LocalDraft> draft,

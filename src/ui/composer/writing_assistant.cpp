@@ -1,5 +1,7 @@
 #include "ui/composer/writing_assistant.h"
 
+#include "services/ai/conversation_prompts.h"
+
 #include "core/logging/log.h"
 #include "net/network_exception.h"
 #include "services/platform/api_exception.h"
@@ -124,6 +126,15 @@ QCoro::Task<> WritingAssistant::runAction(ComposeActionSpec action)
         .name = action.name,
         .instruction = instruction,
         .localPrompt = [instruction](const QString& draft) { return localComposePrompt(draft, instruction); },
+    });
+}
+
+QCoro::Task<> WritingAssistant::runOverConversation(QString name, QString instruction)
+{
+    return start(Run{
+        .name = std::move(name),
+        .instruction = instruction,
+        .localPrompt = [instruction](const QString& mail) { return localConversationPrompt(mail, instruction); },
     });
 }
 

@@ -66,6 +66,9 @@ public:
     QCoro::Task<> loadCustomActions();
     QCoro::Task<> improveWriting();
     QCoro::Task<> runAction(ComposeActionSpec action);
+    // Runs `instruction` over the mail of a conversation, which the sheet's
+    // body gives instead of a draft: a local model is told it is data.
+    QCoro::Task<> runOverConversation(QString name, QString instruction);
     QCoro::Task<> saveAction(QString name, QString instruction);
 
     // QML entry points; each starts its work without waiting for it.

@@ -5,11 +5,15 @@
 
 namespace fenro {
 
-QCoro::Task<> answerInComposer(ScreenWork work, InboxServices services, StoredMessage entry, DraftKind kind)
+QCoro::Task<> answerInComposer(ScreenWork work, InboxServices services, StoredMessage entry, DraftKind kind,
+                               QString opening)
 {
     const std::optional<MailMessage> full = co_await work.guard(services.mail->fetchOriginal(entry));
+    ReplySeed seed = buildReplySeed(full, kind, entry, entry.accountId);
+    if (!opening.trimmed().isEmpty())
+        seed.body = opening.trimmed() + QStringLiteral("\n\n") + seed.body;
     if (services.openComposer)
-        services.openComposer(buildReplySeed(full, kind, entry, entry.accountId));
+        services.openComposer(std::move(seed));
 }
 
 }  // namespace fenro

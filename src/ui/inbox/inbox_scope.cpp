@@ -42,6 +42,11 @@ InboxServices inboxServicesOf(AppScope& scope)
                     reader->openMessage(accountId, remoteId);
             },
         .urlLauncher = services.urlLauncher(),
+        .assistance =
+            []() -> std::shared_ptr<WritingAssistanceServices> {
+                ComposerLauncher* composer = ComposerLauncher::installed();
+                return composer ? composer->assistance() : nullptr;
+            },
         .signedIn = scope.signedInAccountSource(),
         .gmailAvailable = !clients.googleClientId.isEmpty(),
         .microsoftAvailable = !clients.microsoftClientId.isEmpty(),

@@ -19,6 +19,7 @@ class SearchQuery;
 class SelectedMessage;
 class ServerDiscovery;
 class UrlLauncher;
+class WritingAssistanceServices;
 
 // What the inbox and reading view-models use. The application fills it from
 // its service container; tests fill it with fakes.
@@ -40,6 +41,9 @@ struct InboxServices {
     // Opens a stored message in the reader by its key, wherever it is kept.
     std::function<void(QString accountId, QString remoteId)> openInReader{};
     std::shared_ptr<UrlLauncher> urlLauncher{};
+    // The writing assistance, for what the reader asks of it; none when the
+    // application has no composer (tests).
+    std::function<std::shared_ptr<WritingAssistanceServices>()> assistance{};
     // Who is signed in to the platform, where the application knows it.
     QPointer<SignedInAccountSource> signedIn{};
     // Whether a Google and a Microsoft OAuth client id are configured.

@@ -102,6 +102,11 @@ Item {
 
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outline; visible: !conversation.single }
 
+        ConversationAssistant {
+            Layout.fillWidth: true
+            message: view.message
+        }
+
         UnsubscribeBar {
             Layout.fillWidth: true
             message: view.message

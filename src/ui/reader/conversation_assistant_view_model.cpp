@@ -1,0 +1,193 @@
+#include "ui/reader/conversation_assistant_view_model.h"
+
+#include "mail/controller/mail_controller.h"
+#include "mail/texts/conversation_digest.h"
+#include "services/ai/conversation_prompts.h"
+#include "ui/composer/writing_assistance_services.h"
+#include "ui/composer/writing_assistant.h"
+#include "ui/inbox/answer_step.h"
+
+namespace fenro {
+namespace {
+
+QString readerTextFor(const AiSettings& settings)
+{
+    switch (settings.mode) {
+    case AiProviderMode::local:
+        return QStringLiteral("Your local model at %1 reads the conversation; it goes nowhere else.")
+            .arg(settings.localUrl);
+    case AiProviderMode::personal:
+        return QStringLiteral("When you ask, the conversation goes through Fenro's AI service to %1, with your key.")
+            .arg(settings.provider);
+    case AiProviderMode::managed:
+        break;
+    }
+    return QStringLiteral("When you ask, the conversation goes to Fenro's AI service.");
+}
+
+}  // namespace
+
+ConversationAssistantViewModel::ConversationAssistantViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
+
+ConversationAssistantViewModel::~ConversationAssistantViewModel() = default;
+
+void ConversationAssistantViewModel::useServices(InboxServices services)
+{
+    services_ = std::move(services);
+    assistance_ = services_.assistance ? services_.assistance() : nullptr;
+    if (assistance_)
+        work().runQuietly("assistance settings", describeReader());
+    emit changed();
+}
+
+QCoro::Task<> ConversationAssistantViewModel::describeReader()
+{
+    const AiSettings settings = co_await work().guard(assistance_->settings());
+    readerText_ = readerTextFor(settings);
+    emit changed();
+}
+
+QVariant ConversationAssistantViewModel::message() const
+{
+    return messageVariant(message_);
+}
+
+void ConversationAssistantViewModel::setMessage(const QVariant& message)
+{
+    std::optional<StoredMessage> next = messageFromVariant(message);
+    const bool sameMessage = next && message_ && next->key() == message_->key();
+    message_ = std::move(next);
+    emit messageChanged();
+    if (!sameMessage)
+        reset();
+}
+
+void ConversationAssistantViewModel::reset()
+{
+    if (assistant_) {
+        assistant_->cancel();
+        assistant_->takeSuggestion();
+    }
+    task_ = Task::none;
+    error_.clear();
+    emit changed();
+}
+
+bool ConversationAssistantViewModel::available() const
+{
+    return assistance_ && message_ && services_.mail;
+}
+
+QString ConversationAssistantViewModel::summary() const
+{
+    return task_ == Task::summary && assistant_ ? assistant_->suggestion() : QString();
+}
+
+bool ConversationAssistantViewModel::busy() const
+{
+    return assistant_ && assistant_->busy();
+}
+
+QVariantList ConversationAssistantViewModel::replyIntents() const
+{
+    QVariantList intents;
+    for (const QString& key : replyIntentKeys())
+        intents.append(QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), replyIntentLabel(key)}});
+    return intents;
+}
+
+WritingAssistant* ConversationAssistantViewModel::assistant()
+{
+    if (!assistant_) {
+        assistant_ = new WritingAssistant(assistance_,
+                                          WritingAssistant::Sheet{
+                                              .body = [this] { return digest_; },
+                                              .setError =
+                                                  [this](std::optional<QString> text) {
+                                                      error_ = text.value_or(QString());
+                                                      emit changed();
+                                                  },
+                                              .notices = services_.notices,
+                                          },
+                                          this);
+        connect(assistant_, &WritingAssistant::changed, this, &ConversationAssistantViewModel::onAssistantChanged);
+    }
+    return assistant_;
+}
+
+void ConversationAssistantViewModel::summarise()
+{
+    if (!available() || busy())
+        return;
+    work().run("conversation summary",
+               run(*message_, Task::summary, conversationSummaryInstruction(), QStringLiteral("Summarising")),
+               [this](const QString& reason) {
+                   error_ = reason;
+                   emit changed();
+               });
+}
+
+void ConversationAssistantViewModel::replyWith(const QString& intent)
+{
+    const QString instruction = replyIntentInstruction(intent);
+    if (!available() || busy() || instruction.isEmpty())
+        return;
+    work().run("reply drafting", run(*message_, Task::reply, instruction, QStringLiteral("Drafting")),
+               [this](const QString& reason) {
+                   error_ = reason;
+                   emit changed();
+               });
+}
+
+void ConversationAssistantViewModel::cancel()
+{
+    if (assistant_)
+        assistant_->cancel();
+}
+
+QCoro::Task<> ConversationAssistantViewModel::run(StoredMessage message, Task task, QString instruction, QString name)
+{
+    error_.clear();
+    task_ = task;
+    emit changed();
+    digest_ = co_await digestOf(message);
+    WritingAssistant* writer = assistant();
+    writer->takeSuggestion();
+    wasBusy_ = true;
+    co_await work().guard(writer->runOverConversation(name, instruction));
+}
+
+// The conversation's mail as the assistance reads it, from the bodies kept
+// locally (a message whose body is not kept yet gives its preview); its read
+// state stays as it is.
+QCoro::Task<QString> ConversationAssistantViewModel::digestOf(StoredMessage message)
+{
+    const std::vector<StoredMessage> thread = co_await work().guard(services_.mail->threadFor(message));
+    std::vector<DigestMessage> messages;
+    for (const StoredMessage& each : thread) {
+        const std::optional<StoredBody> body = co_await work().guard(services_.mail->storedBodyOf(each));
+        const std::optional<QString> text = body ? body->plainText : std::nullopt;
+        messages.push_back(DigestMessage{.message = each, .text = text.value_or(each.preview.value_or(QString()))});
+    }
+    if (!thread.empty())
+        newest_ = thread.back();
+    co_return conversationDigest(messages, mailLimit);
+}
+
+// A drafted reply goes into the composer once it is written out, as the
+// answer to the conversation's newest message, for the person to edit.
+void ConversationAssistantViewModel::onAssistantChanged()
+{
+    const bool finished = wasBusy_ && !assistant_->busy();
+    if (finished)
+        wasBusy_ = false;
+    if (finished && task_ == Task::reply && newest_) {
+        const QString reply = assistant_->takeSuggestion();
+        task_ = Task::none;
+        if (!reply.trimmed().isEmpty())
+            work().run("drafted reply", answerInComposer(work(), services_, *newest_, DraftKind::reply, reply));
+    }
+    emit changed();
+}
+
+}  // namespace fenro
