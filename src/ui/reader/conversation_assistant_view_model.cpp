@@ -3,6 +3,7 @@
 #include "mail/controller/mail_controller.h"
 #include "mail/texts/conversation_digest.h"
 #include "services/ai/conversation_prompts.h"
+#include "store/records/mail_vocabulary.h"
 #include "ui/composer/writing_assistance_services.h"
 #include "ui/composer/writing_assistant.h"
 #include "ui/inbox/answer_step.h"
@@ -162,7 +163,11 @@ QCoro::Task<> ConversationAssistantViewModel::run(StoredMessage message, Task ta
 // state stays as it is.
 QCoro::Task<QString> ConversationAssistantViewModel::digestOf(StoredMessage message)
 {
-    const std::vector<StoredMessage> thread = co_await work().guard(services_.mail->threadFor(message));
+    std::vector<StoredMessage> thread;
+    for (const FoundMessage& found : co_await work().guard(services_.mail->threadFor(message))) {
+        if (found.folder != vocabulary::folder::trash)
+            thread.push_back(found.message);
+    }
     std::vector<DigestMessage> messages;
     for (const StoredMessage& each : thread) {
         const std::optional<StoredBody> body = co_await work().guard(services_.mail->storedBodyOf(each));
