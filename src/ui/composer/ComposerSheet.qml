@@ -89,6 +89,7 @@ Item {
             objectName: "composerTo"
             Layout.fillWidth: true
             placeholderText: qsTr("To")
+            Accessible.name: placeholderText
             inputMethodHints: Qt.ImhEmailCharactersOnly
             text: root.sheet.to
             onTextEdited: root.sheet.to = text
@@ -138,11 +139,14 @@ Item {
             objectName: "composerSubject"
             Layout.fillWidth: true
             placeholderText: qsTr("Subject")
+            Accessible.name: placeholderText
             text: root.sheet.subject
             onTextEdited: root.sheet.subject = text
         }
 
         ScrollView {
+            ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll the message") }
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             readonly property int fewestLines: 6
             readonly property int mostLines: 12
             Layout.fillWidth: true
@@ -151,6 +155,7 @@ Item {
                 id: body
                 objectName: "composerBody"
                 placeholderText: qsTr("Write your message…")
+                Accessible.name: qsTr("Message")
                 wrapMode: TextEdit.Wrap
                 text: root.sheet.body
                 onTextChanged: if (text !== root.sheet.body) root.sheet.body = text
@@ -192,6 +197,7 @@ Item {
                 enabled: !root.assistant.busy
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("More writing actions")
+                Accessible.name: ToolTip.text
                 contentItem: Icon { name: "expand_more"; color: Theme.onSurface }
                 onClicked: {
                     const place = mapToItem(null, 0, height)

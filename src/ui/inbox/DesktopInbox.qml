@@ -60,6 +60,7 @@ FocusScope {
                         Layout.fillWidth: true
                         background: null
                         placeholderText: qsTr("Search emails…")
+                        Accessible.name: qsTr("Search emails")
                         font.pointSize: Metrics.field
                         text: desktop.inbox.searchQuery
                         onTextEdited: desktop.inbox.searchQuery = text
@@ -158,6 +159,7 @@ FocusScope {
                         enabled: desktop.inbox.unreadCount > 0
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("Mark all read")
+                        Accessible.name: ToolTip.text
                         contentItem: Icon { name: "done_all"; size: Metrics.icon; color: Theme.secondary }
                         onClicked: desktop.inbox.markAllRead()
                     }

@@ -61,7 +61,7 @@ Item {
         // item of its own, which would take the focus as rows come and go.
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll the conversations") }
 
         delegate: Loader {
             id: rowLoader

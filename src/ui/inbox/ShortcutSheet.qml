@@ -35,7 +35,7 @@ FenroDialog {
             Accessible.role: Accessible.Heading
             Accessible.name: section
         }
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll the shortcuts") }
         delegate: RowLayout {
             required property var modelData
             width: ListView.view.width

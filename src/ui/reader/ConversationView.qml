@@ -83,6 +83,8 @@ Item {
                 textFormat: Text.PlainText
                 objectName: "conversationHeading"
                 Layout.fillWidth: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 text: conversation.heading
                 elide: Text.ElideRight
                 color: Theme.onSurface
@@ -126,7 +128,7 @@ Item {
             clip: true
             spacing: 0
             model: conversation.sections
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll the conversation") }
             delegate: ThreadSection {
                 width: ListView.view.width
                 single: conversation.single

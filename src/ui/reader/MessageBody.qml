@@ -17,6 +17,11 @@ TextEdit {
 
     readOnly: true
     selectByMouse: true
+    // A screen reader reads the text itself through the text interface.
+    Accessible.role: Accessible.EditableText
+    Accessible.readOnly: true
+    Accessible.multiLine: true
+    Accessible.name: qsTr("Message text")
     activeFocusOnTab: true
     wrapMode: TextEdit.Wrap
     textFormat: rich ? TextEdit.RichText : TextEdit.PlainText

@@ -29,11 +29,14 @@ Rectangle {
         Icon { name: "reply"; size: Metrics.icon; color: Theme.secondary; Layout.alignment: Qt.AlignTop; Layout.topMargin: Metrics.spaceS }
         ScrollView {
             Layout.fillWidth: true
+            ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll the reply") }
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, Metrics.controlHeight), 4 * Metrics.replyLine + Metrics.spaceL)
             TextArea {
                 id: field
                 objectName: "quickReplyField"
                 placeholderText: reply.hint
+                Accessible.name: reply.hint
                 // The hint names the sender, so its placeholder shows plain text.
                 Component.onCompleted: {
                     for (let i = 0; i < children.length; ++i) {
@@ -59,6 +62,7 @@ Rectangle {
             enabled: !reply.sending
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Send reply")
+            Accessible.name: ToolTip.text
             contentItem: Item {
                 implicitWidth: Metrics.indicator
                 implicitHeight: Metrics.indicator

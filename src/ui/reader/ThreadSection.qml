@@ -168,7 +168,7 @@ Item {
             visible: section.expanded && section.bodyPieces.length > 0
             clip: true
             model: visible ? section.bodyPieces : []
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll the message") }
             delegate: MessageBody {
                 required property string modelData
                 width: ListView.view.width

@@ -16,7 +16,7 @@ Item {
         contentWidth: width
         contentHeight: column.implicitHeight + 3 * Metrics.spaceL
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: qsTr("Scroll the settings") }
 
         ColumnLayout {
             id: column

@@ -60,6 +60,7 @@ Item {
         height: Metrics.chipHeight
         ToolTip.visible: hovered
         ToolTip.text: qsTr("Account menu")
+        Accessible.name: ToolTip.text
         contentItem: Icon { name: "more_horiz"; size: Metrics.icon; color: Theme.secondary }
         onClicked: {
             const corner = mapToItem(null, 0, height)
