@@ -226,7 +226,7 @@ QCoro::Task<> synchronize(CommandLine line, ServiceContainer& container, QTextSt
 // that no message text can steer the terminal or split the line.
 void printJsonLine(QTextStream& out, const Json& value)
 {
-    out << QString::fromStdString(value.dump(-1, ' ', true)) << '\n';
+    out << jsonText(value, -1) << '\n';
     out.flush();
 }
 

@@ -64,9 +64,35 @@ QStringList columnsOf(const StoredMessage& message)
 
 }  // namespace
 
+namespace {
+
+// Outside strings JSON text is ASCII without controls, so every such
+// character stands in a string, where its escape means the same.
+bool needsEscape(char16_t character)
+{
+    return (character >= 0x7F && character <= 0x9F) || character == 0x2028 || character == 0x2029;
+}
+
+}  // namespace
+
+QString jsonText(const Json& value, int indent)
+{
+    const QString dumped =
+        QString::fromStdString(value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    QString escaped;
+    escaped.reserve(dumped.size());
+    for (const QChar character : dumped) {
+        if (needsEscape(character.unicode()))
+            escaped += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            escaped += character;
+    }
+    return escaped;
+}
+
 void printJson(QTextStream& out, const Json& value)
 {
-    out << QString::fromStdString(value.dump(2)) << '\n';
+    out << jsonText(value, 2) << '\n';
 }
 
 Json messageJson(const StoredMessage& message)

@@ -10,6 +10,11 @@
 
 namespace fenro::cli {
 
+// `value` as JSON text, indented by `indent` (on one line when negative),
+// with every control character escaped: those of C0 and C1, DEL, and the line
+// and paragraph separators, which JSON itself lets through raw.
+QString jsonText(const nlohmann::ordered_json& value, int indent);
+
 // `value` indented, on lines of its own, as the commands print with --json.
 void printJson(QTextStream& out, const nlohmann::ordered_json& value);
 

@@ -52,5 +52,29 @@ TEST(MessageOutput, PrintsNoControlCharacterButTabAndNewline)
     }
 }
 
+// The JSON of every command carries no raw control character, C1 and DEL
+// included, and still reads back as the very text.
+TEST(MessageOutput, JsonEscapesEveryControlCharacter)
+{
+    QString value = QStringLiteral("Invoice ");
+    for (const char16_t code : {0x01, 0x1b, 0x7f, 0x80, 0x85, 0x9b, 0x9c, 0x9d, 0x9f, 0x2028, 0x2029})
+        value += QChar(code);
+    value += QStringLiteral(" é 日本");
+    const nlohmann::ordered_json document{{"subject", value.toStdString()}, {"list", {value.toStdString()}}};
+    for (const int indent : {2, -1}) {
+        const QString printed = jsonText(document, indent);
+        for (const QChar character : printed) {
+            EXPECT_TRUE(character.category() != QChar::Other_Control || character == '\n')
+                << indent << ": U+" << QString::number(character.unicode(), 16).toStdString();
+            EXPECT_NE(character.unicode(), 0x2028);
+            EXPECT_NE(character.unicode(), 0x2029);
+        }
+        EXPECT_TRUE(printed.contains(QStringLiteral("é 日本")));
+        const auto parsed = nlohmann::json::parse(printed.toStdString());
+        EXPECT_EQ(QString::fromStdString(parsed["subject"].get<std::string>()), value);
+        EXPECT_EQ(QString::fromStdString(parsed["list"][0].get<std::string>()), value);
+    }
+}
+
 }  // namespace
 }  // namespace fenro::cli
