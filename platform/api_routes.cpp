@@ -66,11 +66,13 @@ std::string lowerCase(std::string text)
 }
 
 // Answers 429 with Retry-After while either key must wait; true then.
+// Otherwise the attempt is counted against both keys before its password is
+// checked, so that attempts at the same time cannot all slip past the limit.
 bool refusedForNow(LoginThrottles& throttles, const std::string& account, const std::string& address,
                    httplib::Response& response)
 {
     const auto now = LoginThrottle::Clock::now();
-    const auto wait = std::max(throttles.accounts.waitFor(account, now), throttles.addresses.waitFor(address, now));
+    const auto wait = std::max(throttles.accounts.admit(account, now), throttles.addresses.admit(address, now));
     if (wait.count() == 0)
         return false;
     response.set_header("Retry-After", std::to_string(wait.count()));
@@ -98,13 +100,12 @@ void login(PlatformStore& store, LoginThrottles& throttles, const httplib::Reque
     if (!account)
         spendPasswordCheck(password);
     if (!account || !passwordMatches(account->second, password)) {
-        const auto now = LoginThrottle::Clock::now();
-        throttles.accounts.recordFailure(email, now);
-        throttles.addresses.recordFailure(request.remote_addr, now);
+        // Counted already when it was let in.
         sendError(response, 401, "invalid_credentials", "The e-mail address or password is not correct.");
         return;
     }
     throttles.accounts.recordSuccess(email);
+    throttles.addresses.withdrawAttempt(request.remote_addr);
     const std::string token = newToken();
     const std::int64_t expiresAt = secondsNow() + deviceTokenSeconds;
     const std::string deviceId = store.addDevice(account->first.id, body->at("device_name").get<std::string>(),
@@ -213,11 +214,14 @@ void putVaultEntry(PlatformStore& store, std::int64_t userId, const httplib::Req
     }
 }
 
-void issueIntelligenceToken(PlatformStore& store, std::int64_t userId, httplib::Response& response)
+void issueIntelligenceToken(PlatformStore& store, const httplib::Request& request, httplib::Response& response)
 {
     const std::string token = newToken();
     const std::int64_t expiresAt = secondsNow() + intelligenceTokenSeconds;
-    store.addIntelligenceToken(userId, tokenHash(token), expiresAt);
+    if (!store.addIntelligenceToken(tokenHash(bearerToken(request)), tokenHash(token), expiresAt)) {
+        sendError(response, 401, "unauthenticated", "Sign in to continue.");
+        return;
+    }
     sendData(response, {{"token", token}, {"expires_at", isoTime(expiresAt)}});
 }
 
@@ -268,8 +272,8 @@ void addPlatformRoutes(httplib::Server& server, PlatformStore& store)
                       store.deleteVaultEntry(user, request.matches[1]);
                       sendData(response, Json::object());
                   }));
-    server.Post("/api/v1/intelligence/token", signedIn(store, [&store](std::int64_t user, const Request&, Response& response) {
-                    issueIntelligenceToken(store, user, response);
+    server.Post("/api/v1/intelligence/token", signedIn(store, [&store](std::int64_t, const Request& request, Response& response) {
+                    issueIntelligenceToken(store, request, response);
                 }));
 }
 

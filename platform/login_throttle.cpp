@@ -26,6 +26,20 @@ std::chrono::seconds LoginThrottle::delayAfter(int failures) const
 std::chrono::seconds LoginThrottle::waitFor(const std::string& key, Clock::time_point now) const
 {
     std::lock_guard lock(mutex_);
+    return waitLocked(key, now);
+}
+
+std::chrono::seconds LoginThrottle::admit(const std::string& key, Clock::time_point now)
+{
+    std::lock_guard lock(mutex_);
+    const std::chrono::seconds wait = waitLocked(key, now);
+    if (wait.count() == 0)
+        recordFailureLocked(key, now);
+    return wait;
+}
+
+std::chrono::seconds LoginThrottle::waitLocked(const std::string& key, Clock::time_point now) const
+{
     const auto found = failures_.find(key);
     if (found == failures_.end())
         return std::chrono::seconds(0);
@@ -39,6 +53,11 @@ std::chrono::seconds LoginThrottle::waitFor(const std::string& key, Clock::time_
 void LoginThrottle::recordFailure(const std::string& key, Clock::time_point now)
 {
     std::lock_guard lock(mutex_);
+    recordFailureLocked(key, now);
+}
+
+void LoginThrottle::recordFailureLocked(const std::string& key, Clock::time_point now)
+{
     if (failures_.size() >= trackedKeysBeforeCleanup)
         forgetStale(now);
     Failures& failures = failures_[key];
@@ -53,6 +72,14 @@ void LoginThrottle::recordSuccess(const std::string& key)
 {
     std::lock_guard lock(mutex_);
     failures_.erase(key);
+}
+
+void LoginThrottle::withdrawAttempt(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = failures_.find(key);
+    if (found != failures_.end() && --found->second.count <= 0)
+        failures_.erase(found);
 }
 
 void LoginThrottle::forgetStale(Clock::time_point now)

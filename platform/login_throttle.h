@@ -21,8 +21,15 @@ public:
 
     // How long the key must still wait before it may try again; zero when it may now.
     std::chrono::seconds waitFor(const std::string& key, Clock::time_point now) const;
+    // In one step: the wait as waitFor gives it, and when there is none, the
+    // attempt counted as a failure until recordSuccess clears it. So a burst
+    // of attempts at once is let through no further than one at a time.
+    std::chrono::seconds admit(const std::string& key, Clock::time_point now);
     void recordFailure(const std::string& key, Clock::time_point now);
     void recordSuccess(const std::string& key);
+    // Takes back one admitted attempt that did not fail, leaving the key's
+    // other failures counted.
+    void withdrawAttempt(const std::string& key);
 
 private:
     struct Failures {
@@ -31,6 +38,8 @@ private:
     };
 
     std::chrono::seconds delayAfter(int failures) const;
+    std::chrono::seconds waitLocked(const std::string& key, Clock::time_point now) const;
+    void recordFailureLocked(const std::string& key, Clock::time_point now);
     // Forgets keys whose delay has long passed once many are tracked, so a
     // flood of made-up addresses cannot grow the table without end.
     void forgetStale(Clock::time_point now);

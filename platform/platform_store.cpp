@@ -54,7 +54,8 @@ CREATE TABLE IF NOT EXISTS vault_entries (
 CREATE TABLE IF NOT EXISTS intelligence_tokens (
   token_hash TEXT PRIMARY KEY,
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  expires_at INTEGER NOT NULL
+  expires_at INTEGER NOT NULL,
+  device_id INTEGER REFERENCES devices(id) ON DELETE CASCADE
 );
 )sql";
 
@@ -64,6 +65,14 @@ void addTokenExpiry(Database& database)
 {
     if (!Statement(database, "SELECT 1 FROM pragma_table_info('devices') WHERE name = 'expires_at'").step())
         database.execute("ALTER TABLE devices ADD COLUMN expires_at INTEGER NOT NULL DEFAULT 0");
+}
+
+// Tokens of the AI service made before they belonged to a device belong to
+// none, and so no longer work: their device signs in again for a new one.
+void addIntelligenceTokenDevice(Database& database)
+{
+    if (!Statement(database, "SELECT 1 FROM pragma_table_info('intelligence_tokens') WHERE name = 'device_id'").step())
+        database.execute("ALTER TABLE intelligence_tokens ADD COLUMN device_id INTEGER REFERENCES devices(id) ON DELETE CASCADE");
 }
 
 User userFrom(const Statement& row)
@@ -93,6 +102,7 @@ PlatformStore::PlatformStore(const std::string& path)
 {
     database_.execute(schema);
     addTokenExpiry(database_);
+    addIntelligenceTokenDevice(database_);
 }
 
 bool PlatformStore::addUser(const std::string& email, const std::string& name, const std::string& passwordHash)
@@ -303,22 +313,25 @@ void PlatformStore::deleteVaultEntry(std::int64_t userId, const std::string& ent
     Statement(database_, "DELETE FROM vault_entries WHERE user_id = ? AND entry_id = ?").bind(1, userId).bind(2, entryId).run();
 }
 
-void PlatformStore::addIntelligenceToken(std::int64_t userId, const std::string& tokenHash, std::int64_t expiresAt)
+bool PlatformStore::addIntelligenceToken(const std::string& deviceTokenHash, const std::string& tokenHash,
+                                         std::int64_t expiresAt)
 {
     std::lock_guard lock(mutex_);
     Statement(database_, "DELETE FROM intelligence_tokens WHERE expires_at < ?").bind(1, expiresAt - 24 * 3600).run();
-    Statement(database_, "INSERT INTO intelligence_tokens (token_hash, user_id, expires_at) VALUES (?, ?, ?)")
-        .bind(1, tokenHash)
-        .bind(2, userId)
-        .bind(3, expiresAt)
-        .run();
+    Statement insert(database_,
+                     "INSERT INTO intelligence_tokens (token_hash, user_id, expires_at, device_id) "
+                     "SELECT ?, user_id, ?, id FROM devices WHERE token_hash = ? RETURNING token_hash");
+    return insert.bind(1, tokenHash).bind(2, expiresAt).bind(3, deviceTokenHash).step();
 }
 
 std::optional<std::int64_t> PlatformStore::userOfIntelligenceToken(const std::string& tokenHash, std::int64_t now)
 {
     std::lock_guard lock(mutex_);
-    Statement query(database_, "SELECT user_id FROM intelligence_tokens WHERE token_hash = ? AND expires_at > ?");
-    if (!query.bind(1, tokenHash).bind(2, now).step())
+    // Through its device: a signed-out or expired device takes its tokens along.
+    Statement query(database_,
+                    "SELECT t.user_id FROM intelligence_tokens t JOIN devices d ON d.id = t.device_id "
+                    "WHERE t.token_hash = ? AND t.expires_at > ? AND d.expires_at > ?");
+    if (!query.bind(1, tokenHash).bind(2, now).bind(3, now).step())
         return std::nullopt;
     return query.integer(0);
 }

@@ -67,7 +67,10 @@ public:
     EntryStored putVaultEntry(std::int64_t userId, const std::string& entryId, const std::string& blob);
     void deleteVaultEntry(std::int64_t userId, const std::string& entryId);
 
-    void addIntelligenceToken(std::int64_t userId, const std::string& tokenHash, std::int64_t expiresAt);
+    // A token of the AI service for the device of `deviceTokenHash`, valid
+    // until `expiresAt` while that device stays signed in; false when there
+    // is no such device.
+    bool addIntelligenceToken(const std::string& deviceTokenHash, const std::string& tokenHash, std::int64_t expiresAt);
     std::optional<std::int64_t> userOfIntelligenceToken(const std::string& tokenHash, std::int64_t now);
     // Takes `credits` from the balance; false when the balance is smaller.
     bool spendCredits(std::int64_t userId, std::int64_t credits);

@@ -60,6 +60,21 @@ protected:
         return Json::parse(reply->readAll().toStdString()).at("data");
     }
 
+    // Signs the client's device out, as a client of the platform's API would.
+    void signOut(const PlatformApi& api)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(platformUrl + QStringLiteral("/api/v1/auth/logout")));
+        request.setRawHeader("Authorization", "Bearer " + api.token().value_or("").toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = network.post(request, QByteArray("{}"));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+
     template <typename Call>
     QString apiErrorCode(Call call)
     {
@@ -228,6 +243,25 @@ TEST_F(PlatformServerTest, WritingAssistanceStreamsTheDevelopmentTransform)
     try {
         runTask(collect(intelligence.improveWriting(api->token().value_or(""), CancelToken(), std::nullopt, "text")));
         FAIL() << "the AI service accepted a platform token";
+    } catch (const ApiException& error) {
+        EXPECT_EQ(error.code(), "unauthenticated");
+    }
+}
+
+// A token of the AI service is the device's: it stops working the moment its
+// device signs out, not when it would have expired.
+TEST_F(PlatformServerTest, AnAiTokenDiesWithItsDevicesSignOut)
+{
+    auto api = signedInUser();
+    const QString token = runTask(api->intelligenceToken()).token;
+    IntelligenceApi intelligence(qEnvironmentVariable("FENRO_TEST_AI_URL"));
+    EXPECT_FALSE(runTask(collect(intelligence.improveWriting(token, CancelToken(), std::nullopt, "text"))).empty());
+
+    signOut(*api);
+
+    try {
+        runTask(collect(intelligence.improveWriting(token, CancelToken(), std::nullopt, "text")));
+        FAIL() << "the AI service accepted the token of a signed-out device";
     } catch (const ApiException& error) {
         EXPECT_EQ(error.code(), "unauthenticated");
     }
