@@ -10,7 +10,7 @@ Item {
 
     property string title: "Drafts"
 
-    DraftsViewModel {
+    DraftsListModel {
         id: drafts
         composer: Composer
     }

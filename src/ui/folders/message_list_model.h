@@ -1,8 +1,8 @@
 #pragma once
 
 #include "store/records/stored_message.h"
+#include "ui/lists/row_list_model.h"
 
-#include <QAbstractListModel>
 #include <QDate>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,11 +14,10 @@ namespace fenro {
 
 // A read-only list of message headers for the secondary mail lists. Rows
 // carry the texts the screens show, so the QML draws without rules of its own.
-class MessageListModel : public QAbstractListModel {
+class MessageListModel : public RowListModel<StoredMessage> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Lists are made by their view-models")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
     enum Role {
@@ -38,14 +37,10 @@ public:
 
     explicit MessageListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     // Changes the rows by one splice (see ListSplice) and announces the
     // changed roles of the rows that stay.
     void setMessages(std::vector<StoredMessage> messages);
-    const std::vector<StoredMessage>& messages() const { return messages_; }
+    const std::vector<StoredMessage>& messages() const { return rows(); }
     std::optional<StoredMessage> find(const QString& key) const;
     // The calendar day that counts as today for the dates; the current one by default.
     void setToday(std::function<QDate()> today) { today_ = std::move(today); }
@@ -57,18 +52,9 @@ public:
     // The sender, then " · " and the preview when there is one.
     static QString subtitleText(const StoredMessage& message);
 
-signals:
-    void countChanged();
-
-protected:
-    const StoredMessage& at(int row) const { return messages_[static_cast<std::size_t>(row)]; }
-
-    // The roles whose values differ between two versions of one message.
-    virtual QList<int> changedRoles(const StoredMessage& before, const StoredMessage& after) const;
-
 private:
+    RoleTable<StoredMessage> messageRoles();
 
-    std::vector<StoredMessage> messages_;
     std::function<QDate()> today_ = [] { return QDate::currentDate(); };
 };
 

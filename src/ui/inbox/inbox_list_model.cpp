@@ -37,160 +37,98 @@ private:
 
 }  // namespace
 
-InboxListModel::InboxListModel(QObject* parent) : QAbstractListModel(parent) {}
+InboxListModel::InboxListModel(QObject* parent) : RowListModel(inboxRoles(), parent) {}
 
-int InboxListModel::rowCount(const QModelIndex& parent) const
+RoleTable<InboxRow> InboxListModel::inboxRoles()
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-QHash<int, QByteArray> InboxListModel::roleNames() const
-{
-    return {{KindRole, "kind"},       {LabelRole, "label"},   {KeyRole, "key"},         {SenderRole, "sender"},
-            {SubjectRole, "subject"}, {PreviewRole, "preview"}, {DateRole, "date"},     {CountRole, "count"},
-            {UnreadRole, "unread"},   {StarredRole, "starred"}, {SelectedRole, "selected"}};
-}
-
-QVariant InboxListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const Row& row = rows_[static_cast<std::size_t>(index.row())];
-    if (row.thread < 0) {
-        if (role == KindRole)
-            return QStringLiteral("day");
-        return role == LabelRole ? QVariant(row.dayLabel.toUpper()) : QVariant();
-    }
-    const ThreadSummary& thread = threads_[static_cast<std::size_t>(row.thread)];
-    const StoredMessage& message = thread.latest;
-    switch (role) {
-    case KindRole:
-        return QStringLiteral("message");
-    case KeyRole:
-        return message.key();
-    case SenderRole:
-        return shownSender(message);
-    case SubjectRole:
-        return shownSubject(message);
-    case PreviewRole:
-        return shownPreview(message);
-    case DateRole:
-        return shortDate(message.sentAt, now_);
-    case CountRole:
-        return thread.count;
-    case UnreadRole:
-        return thread.hasUnread;
-    case StarredRole:
-        return message.isStarred;
-    case SelectedRole:
-        return !selectedKey_.isEmpty() && message.key() == selectedKey_;
-    default:
-        return {};
-    }
+    using R = InboxRow;
+    // A kept row stays a separator or a conversation, so only one of the two
+    // kinds of values is read from it.
+    const auto of = [](const R& row) -> const StoredMessage& { return row.thread->latest; };
+    const auto inThread = [](auto read) {
+        return [read](const R& row) { return row.thread ? QVariant(read(*row.thread)) : QVariant(); };
+    };
+    const auto threadDiffers = [](auto differs) {
+        return [differs](const R& before, const R& after) {
+            return before.thread && after.thread && differs(*before.thread, *after.thread);
+        };
+    };
+    const auto latestDiffers = [threadDiffers](auto... fields) {
+        return threadDiffers([fields...](const ThreadSummary& before, const ThreadSummary& after) {
+            return ((before.latest.*fields != after.latest.*fields) || ...);
+        });
+    };
+    return {
+        {KindRole, "kind", [](const R& row) { return row.thread ? QStringLiteral("message") : QStringLiteral("day"); },
+         neverDiffers<R>},
+        {LabelRole, "label", [](const R& row) { return row.thread ? QVariant() : QVariant(row.dayLabel.toUpper()); },
+         differIn<R>(&R::dayLabel)},
+        {KeyRole, "key", inThread([](const ThreadSummary& t) { return t.latest.key(); }), neverDiffers<R>},
+        {SenderRole, "sender",
+         inThread([](const ThreadSummary& t) { return shownSender(t.latest); }),
+         latestDiffers(&StoredMessage::fromDisplay, &StoredMessage::fromAddress)},
+        {SubjectRole, "subject",
+         inThread([](const ThreadSummary& t) { return shownSubject(t.latest); }),
+         latestDiffers(&StoredMessage::subject)},
+        {PreviewRole, "preview", inThread([](const ThreadSummary& t) { return shownPreview(t.latest); }),
+         latestDiffers(&StoredMessage::preview)},
+        {DateRole, "date", inThread([this](const ThreadSummary& t) { return shortDate(t.latest.sentAt, now_); }),
+         [this, sentAtDiffers = latestDiffers(&StoredMessage::sentAt)](const R& before, const R& after) {
+             return after.thread && (newDay_ || sentAtDiffers(before, after));
+         }},
+        {CountRole, "count", inThread([](const ThreadSummary& t) { return t.count; }),
+         threadDiffers([](const ThreadSummary& before, const ThreadSummary& after) { return before.count != after.count; })},
+        {UnreadRole, "unread", inThread([](const ThreadSummary& t) { return t.hasUnread; }),
+         threadDiffers([](const ThreadSummary& before, const ThreadSummary& after) {
+             return before.hasUnread != after.hasUnread;
+         })},
+        {StarredRole, "starred", inThread([](const ThreadSummary& t) { return t.latest.isStarred; }),
+         latestDiffers(&StoredMessage::isStarred)},
+        {SelectedRole, "selected",
+         [this, of](const R& row) { return row.thread && !selectedKey_.isEmpty() && of(row).key() == selectedKey_; },
+         neverDiffers<R>},
+    };
 }
 
 void InboxListModel::showThreads(std::vector<ThreadSummary> threads, const QDateTime& now)
 {
-    std::vector<Row> rows;
+    std::vector<InboxRow> rows;
     rows.reserve(threads.size() + 8);
     std::optional<QDate> previousDay;
     DayFiler filer;
-    for (std::size_t i = 0; i < threads.size(); ++i) {
-        const QDate day = filer.dayOf(threads[i].latest.sentAt);
+    const int conversations = static_cast<int>(threads.size());
+    for (ThreadSummary& thread : threads) {
+        const QDate day = filer.dayOf(thread.latest.sentAt);
         if (!previousDay || *previousDay != day)
-            rows.push_back(Row{.thread = -1, .dayLabel = dayLabel(threads[i].latest.sentAt, now), .day = day});
+            rows.push_back(InboxRow{.dayLabel = dayLabel(thread.latest.sentAt, now), .day = day});
         previousDay = day;
-        rows.push_back(Row{.thread = static_cast<int>(i)});
+        rows.push_back(InboxRow{.thread = std::move(thread)});
     }
-    replace(std::move(threads), std::move(rows), now);
+    replace(std::move(rows), conversations, now);
 }
 
 void InboxListModel::showSearchResults(const std::vector<StoredMessage>& messages, const QDateTime& now)
 {
-    std::vector<ThreadSummary> threads;
-    std::vector<Row> rows;
-    threads.reserve(messages.size());
+    std::vector<InboxRow> rows;
     rows.reserve(messages.size());
-    for (const StoredMessage& message : messages) {
-        rows.push_back(Row{.thread = static_cast<int>(threads.size())});
-        threads.push_back(ThreadSummary{.latest = message, .count = 1, .hasUnread = !message.isRead});
-    }
-    replace(std::move(threads), std::move(rows), now);
+    for (const StoredMessage& message : messages)
+        rows.push_back(InboxRow{.thread = ThreadSummary{.latest = message, .count = 1, .hasUnread = !message.isRead}});
+    replace(std::move(rows), static_cast<int>(messages.size()), now);
 }
 
-bool InboxListModel::sameRow(const std::vector<ThreadSummary>& beforeThreads, const Row& before,
-                             const std::vector<ThreadSummary>& afterThreads, const Row& after)
+void InboxListModel::replace(std::vector<InboxRow> rows, int conversations, const QDateTime& now)
 {
-    if (before.thread < 0 || after.thread < 0)
-        return before.thread < 0 && after.thread < 0 && before.day == after.day;
-    const StoredMessage& was = beforeThreads[static_cast<std::size_t>(before.thread)].latest;
-    const StoredMessage& is = afterThreads[static_cast<std::size_t>(after.thread)].latest;
-    return was.remoteId == is.remoteId && was.accountId == is.accountId;
-}
-
-QList<int> InboxListModel::changedRoles(const std::vector<ThreadSummary>& beforeThreads, const Row& before,
-                                        const Row& after, bool newDay) const
-{
-    QList<int> roles;
-    if (after.thread < 0) {
-        if (before.dayLabel != after.dayLabel)
-            roles << LabelRole;
-        return roles;
-    }
-    const ThreadSummary& was = beforeThreads[static_cast<std::size_t>(before.thread)];
-    const ThreadSummary& is = threads_[static_cast<std::size_t>(after.thread)];
-    if (was.latest.fromDisplay != is.latest.fromDisplay || was.latest.fromAddress != is.latest.fromAddress)
-        roles << SenderRole;
-    if (was.latest.subject != is.latest.subject)
-        roles << SubjectRole;
-    if (was.latest.preview != is.latest.preview)
-        roles << PreviewRole;
-    if (newDay || was.latest.sentAt != is.latest.sentAt)
-        roles << DateRole;
-    if (was.count != is.count)
-        roles << CountRole;
-    if (was.hasUnread != is.hasUnread)
-        roles << UnreadRole;
-    if (was.latest.isStarred != is.latest.isStarred)
-        roles << StarredRole;
-    return roles;
-}
-
-void InboxListModel::replace(std::vector<ThreadSummary> threads, std::vector<Row> rows, const QDateTime& now)
-{
-    const ListSplice splice = spliceBetween(rows_, rows, [&](const Row& before, const Row& after) {
-        return sameRow(threads_, before, threads, after);
-    });
-    const int first = static_cast<int>(splice.first);
-    if (splice.removed > 0) {
-        beginRemoveRows({}, first, first + static_cast<int>(splice.removed) - 1);
-        rows_.erase(rows_.begin() + first, rows_.begin() + first + static_cast<std::ptrdiff_t>(splice.removed));
-        endRemoveRows();
-    }
-    // What is left are the kept rows; the new list holds them around the
-    // inserted ones, with their new contents.
-    if (splice.inserted > 0)
-        beginInsertRows({}, first, first + static_cast<int>(splice.inserted) - 1);
-    const std::vector<ThreadSummary> beforeThreads = std::exchange(threads_, std::move(threads));
-    const std::vector<Row> keptRows = std::exchange(rows_, std::move(rows));
-    const bool newDay = now_.date() != now.date();
+    newDay_ = now_.date() != now.date();
     now_ = now;
-    if (splice.inserted > 0)
-        endInsertRows();
-    announceChanges(beforeThreads, keptRows, splice, newDay);
-}
-
-void InboxListModel::announceChanges(const std::vector<ThreadSummary>& beforeThreads,
-                                     const std::vector<Row>& keptRows, const ListSplice& splice, bool newDay)
-{
-    // `keptRows` are the first rows, then the last `kept` ones.
-    const std::size_t insertedEnd = splice.first + splice.inserted;
-    for (std::size_t kept = 0; kept < keptRows.size(); ++kept) {
-        const std::size_t row = kept < splice.first ? kept : insertedEnd + (kept - splice.first);
-        const QList<int> roles = changedRoles(beforeThreads, keptRows[kept], rows_[row], newDay);
-        if (!roles.isEmpty())
-            emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)), roles);
-    }
+    conversations_ = conversations;
+    show(std::move(rows), [](const InboxRow& before, const InboxRow& after) {
+        if (!before.thread || !after.thread)
+            return !before.thread && !after.thread && before.day == after.day;
+        const StoredMessage& was = before.thread->latest;
+        const StoredMessage& is = after.thread->latest;
+        return was.remoteId == is.remoteId && was.accountId == is.accountId;
+    });
+    newDay_ = false;
 }
 
 bool InboxListModel::canFetchMore(const QModelIndex& parent) const
@@ -218,19 +156,17 @@ void InboxListModel::setSelectedKey(const QString& key)
         return;
     const int before = rowOfKey(selectedKey_);
     selectedKey_ = key;
-    for (const int row : {before, rowOfKey(key)}) {
-        if (row >= 0)
-            emit dataChanged(index(row), index(row), {SelectedRole});
-    }
+    for (const int row : {before, rowOfKey(key)})
+        announce(row, {SelectedRole});
 }
 
 int InboxListModel::rowOfKey(const QString& key) const
 {
     if (key.isEmpty())
         return -1;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].thread >= 0 && threads_[static_cast<std::size_t>(rows_[i].thread)].latest.key() == key)
-            return static_cast<int>(i);
+    for (int row = 0; row < size(); ++row) {
+        if (at(row).thread && at(row).thread->latest.key() == key)
+            return row;
     }
     return -1;
 }
@@ -240,14 +176,14 @@ std::optional<StoredMessage> InboxListModel::messageWithKey(const QString& key) 
     const int row = rowOfKey(key);
     if (row < 0)
         return std::nullopt;
-    return threads_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)].thread)].latest;
+    return at(row).thread->latest;
 }
 
 QString InboxListModel::keyAt(int row) const
 {
-    if (row < 0 || row >= rowCount() || rows_[static_cast<std::size_t>(row)].thread < 0)
+    if (!contains(row) || !at(row).thread)
         return {};
-    return threads_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)].thread)].latest.key();
+    return at(row).thread->latest.key();
 }
 
 }  // namespace fenro

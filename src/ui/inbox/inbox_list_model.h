@@ -1,10 +1,9 @@
 #pragma once
 
 #include "store/records/stored_message.h"
-#include "ui/lists/list_splice.h"
+#include "ui/lists/row_list_model.h"
 #include "mail/conversations/thread_summary.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 
@@ -13,10 +12,17 @@
 
 namespace fenro {
 
+// One row of the message list: a day separator or a conversation.
+struct InboxRow {
+    std::optional<ThreadSummary> thread{};  // none for a separator
+    QString dayLabel{};
+    QDate day{};  // the separator's day; invalid for undated mail
+};
+
 // The rows of the message list: day separators and conversation rows for the
 // inbox, or plain rows for search results. Row texts are made when a view asks
 // for them, so only the rows on screen cost anything.
-class InboxListModel : public QAbstractListModel {
+class InboxListModel : public RowListModel<InboxRow> {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -37,9 +43,6 @@ public:
 
     explicit InboxListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
     // Older mail pages in at the end: a view asks for it once per page.
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
@@ -52,7 +55,7 @@ public:
     void showSearchResults(const std::vector<StoredMessage>& messages, const QDateTime& now);
     void setSelectedKey(const QString& key);
 
-    int conversationCount() const { return static_cast<int>(threads_.size()); }
+    int conversationCount() const { return conversations_; }
     // The message of the conversation row with `key`, if it is listed.
     std::optional<StoredMessage> messageWithKey(const QString& key) const;
     // The key of the conversation row at `row` ("" for a separator).
@@ -65,27 +68,14 @@ signals:
     void moreRequested();
 
 private:
-    struct Row {
-        int thread = -1;  // index into threads_, or -1 for a separator
-        QString dayLabel{};
-        QDate day{};  // the separator's day; invalid for undated mail
-    };
+    RoleTable<InboxRow> inboxRoles();
+    // Changes the rows by one splice, so that views keep their place.
+    void replace(std::vector<InboxRow> rows, int conversations, const QDateTime& now);
 
-    // Changes the rows by one splice and announces the changed contents of
-    // the rows that stay, so that views keep their place.
-    void replace(std::vector<ThreadSummary> threads, std::vector<Row> rows, const QDateTime& now);
-    // Whether two rows stand for the same conversation or the same day.
-    static bool sameRow(const std::vector<ThreadSummary>& beforeThreads, const Row& before,
-                        const std::vector<ThreadSummary>& afterThreads, const Row& after);
-    // The roles whose values differ between a kept row before and now.
-    QList<int> changedRoles(const std::vector<ThreadSummary>& beforeThreads, const Row& before, const Row& after,
-                            bool newDay) const;
-    void announceChanges(const std::vector<ThreadSummary>& beforeThreads, const std::vector<Row>& keptRows,
-                         const ListSplice& splice, bool newDay);
-
-    std::vector<ThreadSummary> threads_;
-    std::vector<Row> rows_;
     QDateTime now_;
+    // While the rows change: whether the day moved on since the last showing.
+    bool newDay_ = false;
+    int conversations_ = 0;
     QString selectedKey_;
     bool moreAvailable_ = false;
     // A page was asked for and has not come in yet.

@@ -24,81 +24,42 @@ QVariantList attachmentChips(const ThreadSection& section)
 
 }  // namespace
 
-ThreadSectionModel::ThreadSectionModel(QObject* parent) : QAbstractListModel(parent) {}
+ThreadSectionModel::ThreadSectionModel(QObject* parent) : RowListModel(sectionRoles(), parent) {}
 
-int ThreadSectionModel::rowCount(const QModelIndex& parent) const
+RoleTable<ThreadSection> ThreadSectionModel::sectionRoles()
 {
-    return parent.isValid() ? 0 : static_cast<int>(sections_.size());
-}
-
-QHash<int, QByteArray> ThreadSectionModel::roleNames() const
-{
-    return {{KeyRole, "key"},           {SenderRole, "sender"},         {AddressRole, "address"},
-            {PreviewRole, "preview"},   {DateRole, "date"},             {ExpandedRole, "expanded"},
-            {BodyLoadingRole, "bodyLoading"}, {BodyRichRole, "bodyRich"}, {BodyTextRole, "bodyText"},
-            {BodyShortenedRole, "bodyShortened"}, {BodyPiecesRole, "bodyPieces"},
-            {AttachmentsRole, "attachments"}, {InTrashRole, "inTrash"}};
-}
-
-QVariant ThreadSectionModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || !contains(index.row()))
-        return {};
-    const ThreadSection& section = at(index.row());
-    const StoredMessage& message = section.message;
-    switch (role) {
-    case KeyRole:
-        return message.key();
-    case SenderRole:
-        return shownSender(message);
-    case AddressRole:
-        return message.fromAddress;
-    case PreviewRole:
-        return shownPreview(message);
-    case DateRole:
-        return shortDate(message.sentAt, now_);
-    case ExpandedRole:
-        return section.expanded;
-    case BodyLoadingRole:
-        return section.bodyRequested && !section.body;
-    case BodyRichRole:
-        return section.body && section.body->rich;
-    case BodyTextRole:
-        return section.body ? section.body->text : QString();
-    case BodyShortenedRole:
-        return section.body && section.body->shortened() && section.wholePieces.isEmpty();
-    case BodyPiecesRole:
-        return section.wholePieces;
-    case AttachmentsRole:
-        return attachmentChips(section);
-    case InTrashRole:
-        return section.inTrash;
-    default:
-        return {};
-    }
+    using S = ThreadSection;
+    return {
+        {KeyRole, "key", [](const S& section) { return section.message.key(); }},
+        {SenderRole, "sender", [](const S& section) { return shownSender(section.message); }},
+        {AddressRole, "address", [](const S& section) { return section.message.fromAddress; }},
+        {PreviewRole, "preview", [](const S& section) { return shownPreview(section.message); }},
+        {DateRole, "date", [this](const S& section) { return shortDate(section.message.sentAt, now_); }},
+        {ExpandedRole, "expanded", [](const S& section) { return section.expanded; }},
+        {BodyLoadingRole, "bodyLoading", [](const S& section) { return section.bodyRequested && !section.body; }},
+        {BodyRichRole, "bodyRich", [](const S& section) { return section.body && section.body->rich; }},
+        {BodyTextRole, "bodyText", [](const S& section) { return section.body ? section.body->text : QString(); }},
+        {BodyShortenedRole, "bodyShortened",
+         [](const S& section) {
+             return section.body && section.body->shortened() && section.wholePieces.isEmpty();
+         }},
+        {BodyPiecesRole, "bodyPieces", [](const S& section) { return section.wholePieces; }},
+        {AttachmentsRole, "attachments", [](const S& section) { return attachmentChips(section); }},
+        {InTrashRole, "inTrash", [](const S& section) { return section.inTrash; }},
+    };
 }
 
 void ThreadSectionModel::reset(std::vector<ThreadSection> sections, const QDateTime& now)
 {
-    beginResetModel();
-    sections_ = std::move(sections);
     now_ = now;
-    endResetModel();
-}
-
-void ThreadSectionModel::update(int row, const std::function<void(ThreadSection&)>& change)
-{
-    if (!contains(row))
-        return;
-    change(sections_[static_cast<std::size_t>(row)]);
-    emit dataChanged(index(row), index(row));
+    replaceAll(std::move(sections));
 }
 
 int ThreadSectionModel::rowOfKey(const QString& key) const
 {
-    for (std::size_t i = 0; i < sections_.size(); ++i) {
-        if (sections_[i].message.key() == key)
-            return static_cast<int>(i);
+    for (int row = 0; row < size(); ++row) {
+        if (at(row).message.key() == key)
+            return row;
     }
     return -1;
 }

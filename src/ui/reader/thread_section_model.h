@@ -1,9 +1,9 @@
 #pragma once
 
 #include "store/records/stored_message.h"
+#include "ui/lists/row_list_model.h"
 #include "ui/reader/reader_body.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QSet>
@@ -31,7 +31,7 @@ struct ThreadSection {
 };
 
 // The sections of the conversation view, oldest message first.
-class ThreadSectionModel : public QAbstractListModel {
+class ThreadSectionModel : public RowListModel<ThreadSection> {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -57,20 +57,16 @@ public:
 
     explicit ThreadSectionModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
+    // Shows another conversation.
     void reset(std::vector<ThreadSection> sections, const QDateTime& now);
-    bool contains(int row) const { return row >= 0 && row < rowCount(); }
-    const ThreadSection& at(int row) const { return sections_[static_cast<std::size_t>(row)]; }
-    // Changes the section at `row` and tells the views.
-    void update(int row, const std::function<void(ThreadSection&)>& change);
+    // Changes the section at `row` and tells the views which roles changed.
+    using RowListModel::update;
     // The row of the section showing the message with `key`, or -1.
     int rowOfKey(const QString& key) const;
 
 private:
-    std::vector<ThreadSection> sections_;
+    RoleTable<ThreadSection> sectionRoles();
+
     QDateTime now_;
 };
 

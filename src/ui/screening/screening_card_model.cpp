@@ -14,40 +14,16 @@ const ScreeningEngine& engine()
 
 }  // namespace
 
-ScreeningCardModel::ScreeningCardModel(QObject* parent) : MessageListModel(parent) {}
-
-QVariant ScreeningCardModel::data(const QModelIndex& index, int role) const
+ScreeningCardModel::ScreeningCardModel(QObject* parent) : MessageListModel(parent)
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const StoredMessage& message = at(index.row());
-    switch (role) {
-    case CautionRole:
-        return cautionFor(message);
-    case DomainRole:
-        return ScreeningEngine::domainOf(message.fromAddress);
-    case BlockDomainLabelRole:
-        return QStringLiteral("Block ") + ScreeningEngine::domainOf(message.fromAddress);
-    default:
-        return MessageListModel::data(index, role);
-    }
-}
-
-QList<int> ScreeningCardModel::changedRoles(const StoredMessage& before, const StoredMessage& after) const
-{
-    QList<int> roles = MessageListModel::changedRoles(before, after);
-    if (!roles.isEmpty())
-        roles << CautionRole << DomainRole << BlockDomainLabelRole;
-    return roles;
-}
-
-QHash<int, QByteArray> ScreeningCardModel::roleNames() const
-{
-    auto names = MessageListModel::roleNames();
-    names.insert(CautionRole, "caution");
-    names.insert(DomainRole, "domain");
-    names.insert(BlockDomainLabelRole, "blockDomainLabel");
-    return names;
+    using M = StoredMessage;
+    const auto senderDiffers = differIn<M>(&M::fromDisplay, &M::fromAddress);
+    roles_.add({
+        {CautionRole, "caution", [](const M& m) { return cautionFor(m); }, senderDiffers},
+        {DomainRole, "domain", [](const M& m) { return ScreeningEngine::domainOf(m.fromAddress); }, senderDiffers},
+        {BlockDomainLabelRole, "blockDomainLabel",
+         [](const M& m) { return QStringLiteral("Block ") + ScreeningEngine::domainOf(m.fromAddress); }, senderDiffers},
+    });
 }
 
 QString ScreeningCardModel::cautionFor(const StoredMessage& message)

@@ -22,12 +22,6 @@ public:
 
     explicit ScreeningCardModel(QObject* parent = nullptr);
 
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-protected:
-    QList<int> changedRoles(const StoredMessage& before, const StoredMessage& after) const override;
-
     // The character-set caution wins over the impersonation caution; "" when
     // the sender shows neither sign.
     static QString cautionFor(const StoredMessage& message);

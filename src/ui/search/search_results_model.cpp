@@ -4,49 +4,45 @@
 #include "store/records/mail_vocabulary.h"
 #include "mail/texts/search_highlight.h"
 
+#include <utility>
+
 namespace fenro {
 
-SearchResultsModel::SearchResultsModel(QObject* parent) : MessageListModel(parent) {}
-
-QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
+SearchResultsModel::SearchResultsModel(QObject* parent) : MessageListModel(parent)
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const StoredMessage& message = at(index.row());
-    switch (role) {
-    case FolderRole:
-        return folderName(folders_[static_cast<std::size_t>(index.row())]);
-    case SenderMarkupRole:
-        return highlightedText(senderText(message), matched_);
-    case SubjectMarkupRole:
-        return highlightedText(subjectText(message), matched_);
-    case PreviewMarkupRole:
-        return highlightedText(shownPreview(message), matched_);
-    default:
-        return MessageListModel::data(index, role);
-    }
-}
-
-QHash<int, QByteArray> SearchResultsModel::roleNames() const
-{
-    QHash<int, QByteArray> names = MessageListModel::roleNames();
-    names.insert(FolderRole, "folder");
-    names.insert(SenderMarkupRole, "senderMarkup");
-    names.insert(SubjectMarkupRole, "subjectMarkup");
-    names.insert(PreviewMarkupRole, "previewMarkup");
-    return names;
+    using M = StoredMessage;
+    const auto marked = [this](auto fieldsDiffer) {
+        return [this, fieldsDiffer](const M& before, const M& after) {
+            return marksChanged_ || fieldsDiffer(before, after);
+        };
+    };
+    roles_.add({
+        {FolderRole, "folder", [this](const M& m) { return folderName(folders_.value(m.key())); },
+         [this](const M& before, const M& after) {
+             return foldersBefore_.value(before.key()) != folders_.value(after.key());
+         }},
+        {SenderMarkupRole, "senderMarkup", [this](const M& m) { return highlightedText(senderText(m), matched_); },
+         marked(differIn<M>(&M::fromDisplay, &M::fromAddress))},
+        {SubjectMarkupRole, "subjectMarkup", [this](const M& m) { return highlightedText(subjectText(m), matched_); },
+         marked(differIn<M>(&M::subject))},
+        {PreviewMarkupRole, "previewMarkup", [this](const M& m) { return highlightedText(shownPreview(m), matched_); },
+         marked(differIn<M>(&M::preview))},
+    });
 }
 
 void SearchResultsModel::setResults(std::vector<FoundMessage> found, std::vector<QString> matched)
 {
     std::vector<StoredMessage> messages;
-    folders_.clear();
+    foldersBefore_ = std::exchange(folders_, {});
     for (FoundMessage& one : found) {
-        folders_.push_back(std::move(one.folder));
+        folders_.insert(one.message.key(), std::move(one.folder));
         messages.push_back(std::move(one.message));
     }
+    marksChanged_ = matched != matched_;
     matched_ = std::move(matched);
     setMessages(std::move(messages));
+    foldersBefore_.clear();
+    marksChanged_ = false;
 }
 
 QString SearchResultsModel::folderName(const QString& folder)

@@ -23,9 +23,6 @@ public:
 
     explicit SearchResultsModel(QObject* parent = nullptr);
 
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     // The found messages and the folded texts they were found by.
     void setResults(std::vector<FoundMessage> found, std::vector<QString> matched);
     const std::vector<QString>& matched() const { return matched_; }
@@ -34,8 +31,13 @@ public:
     static QString folderName(const QString& folder);
 
 private:
-    std::vector<QString> folders_;
+    // The folder of each found message, by its key, now and (while the rows
+    // change) before.
+    QHash<QString, QString> folders_;
+    QHash<QString, QString> foldersBefore_;
     std::vector<QString> matched_;
+    // Whether the new results mark other texts than the rows shown.
+    bool marksChanged_ = false;
 };
 
 }  // namespace fenro

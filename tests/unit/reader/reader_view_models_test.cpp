@@ -1,8 +1,10 @@
 #include "ui/reader/conversation_view_model.h"
 #include "ui/reader/quick_reply_view_model.h"
+#include "support/checked_model.h"
 #include "support/qt_printers.h"
 #include "unit/inbox/inbox_fixture.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace fenro {
@@ -83,6 +85,30 @@ TEST_F(ConversationViewModelTest, ThreeMessagesShowSectionsWithOnlyTheNewestExpa
     view.toggle(0);
     EXPECT_FALSE(section(0, ThreadSectionModel::ExpandedRole).toBool());
     EXPECT_EQ(section(0, ThreadSectionModel::BodyTextRole).toString(), "Preview of 1");
+}
+
+TEST_F(ConversationViewModelTest, ASectionThatOpensNamesTheRolesItChangesAndPassesTheModelTester)
+{
+    restoreWith({me});
+    inThread("1", 0);
+    const StoredMessage newest = inThread("2", 5);
+    const test::CheckedModel checked(view.sections());
+    open(newest);
+    QSignalSpy changed(view.sections(), &QAbstractItemModel::dataChanged);
+
+    view.toggle(0);
+    drainEvents();
+
+    QList<int> roles;
+    for (const QList<QVariant>& signal : changed) {
+        EXPECT_EQ(signal[0].toModelIndex().row(), 0);
+        EXPECT_FALSE(signal[2].value<QList<int>>().isEmpty()) << "a change names its roles";
+        roles += signal[2].value<QList<int>>();
+    }
+    EXPECT_TRUE(roles.contains(ThreadSectionModel::ExpandedRole));
+    EXPECT_TRUE(roles.contains(ThreadSectionModel::BodyTextRole));
+    EXPECT_FALSE(roles.contains(ThreadSectionModel::SenderRole)) << "only what changed is named";
+    EXPECT_TRUE(test::CheckedModel::reports().isEmpty()) << test::CheckedModel::reports().join('\n').toStdString();
 }
 
 TEST_F(ConversationViewModelTest, ReplyAnswersTheNewestMessageEvenFromAnOlderSelection)

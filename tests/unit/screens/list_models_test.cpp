@@ -2,8 +2,9 @@
 #include "mail/conversations/thread_grouping.h"
 #include "ui/folders/message_list_model.h"
 #include "ui/screening/screening_card_model.h"
+#include "ui/search/search_results_model.h"
+#include "support/checked_model.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -13,23 +14,7 @@
 namespace fenro {
 namespace {
 
-// Counts what QAbstractItemModelTester reports while alive.
-class ModelTesterWarnings {
-public:
-    ModelTesterWarnings() { previous_ = qInstallMessageHandler(&ModelTesterWarnings::record); }
-    ~ModelTesterWarnings() { qInstallMessageHandler(previous_); }
-
-    static inline QStringList seen;
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (type != QtDebugMsg && QLatin1String(context.category) == QLatin1String("qt.modeltest"))
-            seen << text;
-    }
-
-    QtMessageHandler previous_ = nullptr;
-};
+using test::CheckedModel;
 
 const QDateTime noon(QDate(2026, 3, 14), QTime(12, 0));
 
@@ -61,7 +46,9 @@ const std::vector<ModelCase>& modelCases()
     static const std::vector<ModelCase> cases{
         {"inbox", [] { return std::make_unique<InboxListModel>(); },
          [](QAbstractItemModel& model, const std::vector<StoredMessage>& messages, const QDateTime& now) {
-             static_cast<InboxListModel&>(model).showThreads(groupIntoThreads(messages), now);
+             auto& inbox = static_cast<InboxListModel&>(model);
+             inbox.showThreads(groupIntoThreads(messages), now);
+             inbox.setMoreAvailable(true);
          }},
         {"inboxSearch", [] { return std::make_unique<InboxListModel>(); },
          [](QAbstractItemModel& model, const std::vector<StoredMessage>& messages, const QDateTime& now) {
@@ -74,6 +61,13 @@ const std::vector<ModelCase>& modelCases()
         {"screening", [] { return std::make_unique<ScreeningCardModel>(); },
          [](QAbstractItemModel& model, const std::vector<StoredMessage>& messages, const QDateTime&) {
              static_cast<MessageListModel&>(model).setMessages(messages);
+         }},
+        {"searchResults", [] { return std::make_unique<SearchResultsModel>(); },
+         [](QAbstractItemModel& model, const std::vector<StoredMessage>& messages, const QDateTime&) {
+             std::vector<FoundMessage> found;
+             for (const StoredMessage& message : messages)
+                 found.push_back(FoundMessage{.message = message, .folder = QStringLiteral("INBOX")});
+             static_cast<SearchResultsModel&>(model).setResults(std::move(found), {QStringLiteral("note")});
          }},
     };
     return cases;
@@ -105,10 +99,8 @@ TEST_P(ListModelsTest, ChangesRowByRowAndPassesTheModelTester)
         {"page", [](auto& list, auto&) { list.push_back(mail("older", 24 * 9)); }, false, true, false},
         {"nothing", [](auto&, auto&) {}, false, false, false},
     };
-    ModelTesterWarnings warnings;
-    ModelTesterWarnings::seen.clear();
     auto model = under.make();
-    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    const CheckedModel checked(model.get());
     std::vector<StoredMessage> list{mail("a", 1), mail("b", 2), mail("c", 30), mail("d", 60), mail("e", 200)};
     QDateTime now = noon;
     under.show(*model, list, now);
@@ -126,8 +118,11 @@ TEST_P(ListModelsTest, ChangesRowByRowAndPassesTheModelTester)
         EXPECT_EQ(changed.count() > 0, step.changes) << under.name << " " << step.name;
         for (const QList<QVariant>& signal : changed)
             EXPECT_FALSE(signal[2].value<QList<int>>().isEmpty()) << "a change names its roles: " << step.name;
+        // A view at the end asks for more; a model that pages only asks its owner for it.
+        if (model->canFetchMore({}))
+            model->fetchMore({});
     }
-    EXPECT_TRUE(ModelTesterWarnings::seen.isEmpty()) << ModelTesterWarnings::seen.join('\n').toStdString();
+    EXPECT_TRUE(CheckedModel::reports().isEmpty()) << CheckedModel::reports().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ListModelsTest, testing::ValuesIn(modelCases()),
@@ -136,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Models, ListModelsTest, testing::ValuesIn(modelCases())
 TEST(InboxListModel, ADayChangeRelabelsTheSeparatorsAndDatesInPlace)
 {
     InboxListModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    const CheckedModel checked(&model);
     const auto threads = groupIntoThreads({mail("a", 1), mail("b", 30)});
     model.showThreads(threads, noon);
     ASSERT_EQ(model.data(model.index(0), InboxListModel::LabelRole).toString(), "TODAY");

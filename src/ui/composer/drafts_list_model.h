@@ -2,9 +2,9 @@
 
 #include "ui/app/screen_work.h"
 #include "ui/composer/composer_launcher.h"
+#include "ui/lists/row_list_model.h"
 #include "store/records/local_draft.h"
 
-#include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,12 +23,11 @@ QString draftRowSubtitle(const LocalDraft& draft);
 // The drafts page: every kept draft of every account, the outbox entries
 // first under their own section, each section in the controller's order
 // (newest first). Rows open the draft in the composer or delete it.
-class DraftsViewModel : public QAbstractListModel {
+class DraftsListModel : public RowListModel<LocalDraft> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(fenro::ComposerLauncher* composer READ composer WRITE setComposer NOTIFY composerChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
     enum Role {
@@ -49,19 +48,15 @@ public:
         std::function<void(LocalDraft draft, std::function<void()> closed)> openDraft{};
     };
 
-    explicit DraftsViewModel(QObject* parent = nullptr);
-    explicit DraftsViewModel(Services services, QObject* parent = nullptr);
-    ~DraftsViewModel() override;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit DraftsListModel(QObject* parent = nullptr);
+    explicit DraftsListModel(Services services, QObject* parent = nullptr);
+    ~DraftsListModel() override;
 
     ComposerLauncher* composer() const { return composer_; }
     // Takes the mail controller and the draft opener from `launcher` and loads.
     void setComposer(ComposerLauncher* launcher);
     bool loading() const { return loading_; }
-    const std::vector<LocalDraft>& drafts() const { return drafts_; }
+    const std::vector<LocalDraft>& drafts() const { return rows(); }
 
     QCoro::Task<> load();
     QCoro::Task<> deleteDraft(int row);
@@ -73,18 +68,15 @@ public:
 signals:
     void composerChanged();
     void loadingChanged();
-    void countChanged();
 
 private:
-    const LocalDraft* at(int row) const;
-    // Changes the rows by one splice and announces the changed roles.
-    void show(std::vector<LocalDraft> drafts);
+    RoleTable<LocalDraft> draftRoles();
+    const LocalDraft* draftAt(int row) const;
 
     Services services_;
     QPointer<ComposerLauncher> composer_;
     ScreenWork work_;
     bool loading_ = false;
-    std::vector<LocalDraft> drafts_;
 };
 
 }  // namespace fenro

@@ -1,4 +1,5 @@
-#include "ui/composer/drafts_view_model.h"
+#include "ui/composer/drafts_list_model.h"
+#include "support/checked_model.h"
 #include "support/run_task.h"
 #include "unit/mail/mail_controller_fixture.h"
 
@@ -26,12 +27,12 @@ TEST(DraftRowSubtitleTest, JoinsTheRecipientsAndTheFirstLineWithText)
         EXPECT_EQ(draftRowSubtitle(LocalDraft{.to = c.to, .body = c.body}), c.subtitle) << c.body.toStdString();
 }
 
-class DraftsViewModelTest : public testing::Test {
+class DraftsListModelTest : public testing::Test {
 protected:
     test::MailControllerFixture mail;
     std::vector<QString> opened;
     std::function<void()> closeOpened;
-    DraftsViewModel drafts{DraftsViewModel::Services{
+    DraftsListModel drafts{DraftsListModel::Services{
         .mail = [this] { return mail.controller; },
         .openDraft =
             [this](LocalDraft draft, std::function<void()> closed) {
@@ -39,6 +40,13 @@ protected:
                 closeOpened = std::move(closed);
             },
     }};
+    // Every change below also passes the model tester.
+    const test::CheckedModel checked{&drafts};
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(test::CheckedModel::reports().isEmpty()) << test::CheckedModel::reports().join('\n').toStdString();
+    }
 
     void save(const QString& id, const QString& accountId, const QString& status, int minutesAgo)
     {
@@ -60,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(DraftsViewModelTest, ListsTheOutboxFirstThenTheDraftsOfEveryAccountNewestFirst)
+TEST_F(DraftsListModelTest, ListsTheOutboxFirstThenTheDraftsOfEveryAccountNewestFirst)
 {
     mail.restoreWith({mail.me, mail.other});
     save("d-old", mail.me, vocabulary::draftStatus::draft, 30);
@@ -70,15 +78,15 @@ TEST_F(DraftsViewModelTest, ListsTheOutboxFirstThenTheDraftsOfEveryAccountNewest
 
     runTask(drafts.load());
 
-    EXPECT_EQ(column(DraftsViewModel::TitleRole),
+    EXPECT_EQ(column(DraftsListModel::TitleRole),
               (QStringList{"Subject o-2", "Subject o-1", "(no subject)", "Subject d-old"}));
-    EXPECT_EQ(column(DraftsViewModel::SectionRole),
+    EXPECT_EQ(column(DraftsListModel::SectionRole),
               (QStringList{"Outbox, sends automatically", "Outbox, sends automatically", "Drafts", "Drafts"}));
-    EXPECT_EQ(column(DraftsViewModel::OutboxRole), (QStringList{"true", "true", "false", "false"}));
+    EXPECT_EQ(column(DraftsListModel::OutboxRole), (QStringList{"true", "true", "false", "false"}));
     EXPECT_FALSE(drafts.loading());
 }
 
-TEST_F(DraftsViewModelTest, DeletingTheLastEntryEmptiesTheList)
+TEST_F(DraftsListModelTest, DeletingTheLastEntryEmptiesTheList)
 {
     mail.restoreWith({mail.me});
     save("d-1", mail.me, vocabulary::draftStatus::draft, 1);
@@ -89,7 +97,7 @@ TEST_F(DraftsViewModelTest, DeletingTheLastEntryEmptiesTheList)
     EXPECT_TRUE(runTask(mail.store->draftsFor(mail.me)).empty());
 }
 
-TEST_F(DraftsViewModelTest, AFailedDeleteLeavesTheListAndAFailedLoadShowsItEmpty)
+TEST_F(DraftsListModelTest, AFailedDeleteLeavesTheListAndAFailedLoadShowsItEmpty)
 {
     mail.restoreWith({mail.me});
     save("d-1", mail.me, vocabulary::draftStatus::draft, 1);
@@ -103,7 +111,7 @@ TEST_F(DraftsViewModelTest, AFailedDeleteLeavesTheListAndAFailedLoadShowsItEmpty
     EXPECT_EQ(drafts.rowCount(), 0);
 }
 
-TEST_F(DraftsViewModelTest, OpeningARowReloadsOnceTheComposerCloses)
+TEST_F(DraftsListModelTest, OpeningARowReloadsOnceTheComposerCloses)
 {
     mail.restoreWith({mail.me});
     save("d-1", mail.me, vocabulary::draftStatus::draft, 1);
