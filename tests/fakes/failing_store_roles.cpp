@@ -100,6 +100,12 @@ QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::messagesFor(QString
     co_return co_await mailbox_->messagesFor(std::move(accountId), std::move(limit));
 }
 
+QCoro::Task<std::vector<StoredMessage>> FailingMailboxStore::inboxPage(QString accountId, int offset, int limit)
+{
+    failIfAsked("inboxPage");
+    co_return co_await mailbox_->inboxPage(std::move(accountId), offset, limit);
+}
+
 QCoro::Task<MailboxCounts> FailingMailboxStore::countsFor(QString accountId)
 {
     failIfAsked("countsFor");

@@ -58,6 +58,7 @@ public:
     QCoro::Task<> storeSyncedMessages(std::vector<SyncedMessage> messages) override;
     QCoro::Task<> applyServerStates(QString accountId, std::vector<ServerStateChange> changes) override;
     QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) override;
+    QCoro::Task<std::vector<StoredMessage>> inboxPage(QString accountId, int offset, int limit) override;
     QCoro::Task<MailboxCounts> countsFor(QString accountId) override;
     QCoro::Task<std::vector<StoredMessage>> messagesIn(QString accountId, QString folder) override;
     QCoro::Task<std::vector<StoredMessage>> starredMessages(QString accountId) override;

@@ -24,6 +24,7 @@
 #include "mail/sync/sync_service.h"
 
 #include <QCoro/QCoroFuture>
+#include <QSet>
 #include <QPointer>
 
 #include <algorithm>
@@ -172,8 +173,25 @@ QCoro::Task<> MailController::ensureRestored()
 
 QCoro::Task<> MailController::loadMore()
 {
+    auto store = co_await this->store();
+    const int shown = pageSize * pageCount_;
     ++pageCount_;
-    co_await reload();
+    std::vector<StoredMessage> messages = state_.messages.all();
+    QSet<QString> listed;
+    for (const StoredMessage& message : messages)
+        listed.insert(message.key());
+    bool hasMore = false;
+    for (const QString& accountId : state_.accounts) {
+        const auto page = co_await store->inboxPage(accountId, shown, pageSize);
+        hasMore = hasMore || static_cast<int>(page.size()) >= pageSize;
+        // Mail that arrived since shifts the pages: what is listed already stays once.
+        for (const StoredMessage& message : page) {
+            if (!listed.contains(message.key()))
+                messages.push_back(message);
+        }
+    }
+    messageOrder::newestFirst(messages);
+    publish({.messages = std::move(messages), .hasMore = hasMore});
 }
 
 QCoro::Task<> MailController::noteSignIn(QString accountId, std::exception_ptr failure)
@@ -550,12 +568,14 @@ QCoro::Task<QString> MailController::saveAttachmentToDisk(StoredMessage message,
 
 QCoro::Task<> MailController::saveEditorDraft(LocalDraft draft)
 {
-    return drafts_->save(std::move(draft));
+    co_await drafts_->save(std::move(draft));
+    emit draftsChanged();
 }
 
 QCoro::Task<> MailController::deleteEditorDraft(QString accountId, QString draftId)
 {
-    return drafts_->remove(std::move(accountId), std::move(draftId));
+    co_await drafts_->remove(std::move(accountId), std::move(draftId));
+    emit draftsChanged();
 }
 
 QCoro::Task<std::vector<LocalDraft>> MailController::allDrafts()
@@ -565,12 +585,15 @@ QCoro::Task<std::vector<LocalDraft>> MailController::allDrafts()
 
 QCoro::Task<bool> MailController::sendEditor(LocalDraft draft)
 {
-    return outbox_->sendNow(std::move(draft));
+    const bool sent = co_await outbox_->sendNow(std::move(draft));
+    emit draftsChanged();
+    co_return sent;
 }
 
 QCoro::Task<> MailController::sendLater(LocalDraft draft)
 {
     co_await outbox_->queueWithUndo(std::move(draft));
+    emit draftsChanged();
     std::erase_if(flushTimers_, [](const std::unique_ptr<Timer>& timer) { return !timer->isActive(); });
     flushTimers_.push_back(
         services_.timers->singleShot(outboxFlushDelay, [weak = weak_from_this()] { flushIfAlive(weak); }));
@@ -578,12 +601,15 @@ QCoro::Task<> MailController::sendLater(LocalDraft draft)
 
 QCoro::Task<bool> MailController::cancelSend(QString accountId, QString draftId)
 {
-    return outbox_->cancel(std::move(accountId), std::move(draftId));
+    const bool stopped = co_await outbox_->cancel(std::move(accountId), std::move(draftId));
+    emit draftsChanged();
+    co_return stopped;
 }
 
 QCoro::Task<> MailController::flushOutbox()
 {
-    return outbox_->flush(state_.accounts);
+    co_await outbox_->flush(state_.accounts);
+    emit draftsChanged();
 }
 
 // Server changes given up after repeated failures

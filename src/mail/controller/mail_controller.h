@@ -97,6 +97,8 @@ public:
 
     // Accounts and the list
     QCoro::Task<> ensureRestored();
+    // Reads the next page of every account's inbox and adds it to the list;
+    // the pages already shown are not read again.
     QCoro::Task<> loadMore();
     // Synchronises every account. Passes never overlap: asked while one runs,
     // it waits for that pass and one more, which then runs once for everyone
@@ -186,6 +188,9 @@ public:
 
 signals:
     void stateChanged(const fenro::MailState& state);
+    // A draft or an outbox entry was saved, deleted, queued, sent or taken
+    // back: whoever shows drafts reads them again.
+    void draftsChanged();
     // A server change of one message was given up after repeated failures,
     // now or in an earlier run (told again at restore); the local copy keeps
     // the user's change until it is retried or discarded. `operation` names

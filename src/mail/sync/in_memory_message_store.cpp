@@ -148,12 +148,19 @@ std::vector<StoredMessage> InMemoryMessageStore::messagesWhere(const QString& ac
 
 QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::messagesFor(QString accountId, int limit)
 {
+    return inboxPage(std::move(accountId), 0, limit);
+}
+
+QCoro::Task<std::vector<StoredMessage>> InMemoryMessageStore::inboxPage(QString accountId, int offset, int limit)
+{
     auto inbox = messagesWhere(accountId, [&](const StoredMessage& message) {
         return folderOf(accountId, message.remoteId) == vocabulary::folder::inbox;
     });
     messageOrder::newestFirst(inbox);
-    inbox.resize(std::min(inbox.size(), static_cast<std::size_t>(std::max(limit, 0))));
-    co_return inbox;
+    const std::size_t first = std::min(inbox.size(), static_cast<std::size_t>(std::max(offset, 0)));
+    const std::size_t end = std::min(inbox.size(), first + static_cast<std::size_t>(std::max(limit, 0)));
+    co_return std::vector<StoredMessage>(inbox.begin() + static_cast<std::ptrdiff_t>(first),
+                                         inbox.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 QCoro::Task<MailboxCounts> InMemoryMessageStore::countsFor(QString accountId)

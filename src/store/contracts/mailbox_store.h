@@ -57,6 +57,9 @@ public:
     // "INBOX" messages of every screening state, newest first (undated last),
     // at most `limit`.
     virtual QCoro::Task<std::vector<StoredMessage>> messagesFor(QString accountId, int limit) = 0;
+    // The same list from its `offset`-th message on, at most `limit`: the
+    // next page of a list whose first `offset` messages are shown.
+    virtual QCoro::Task<std::vector<StoredMessage>> inboxPage(QString accountId, int offset, int limit) = 0;
     // The account's counts of every folder, read from what is stored, not
     // from any page a screen has loaded.
     virtual QCoro::Task<MailboxCounts> countsFor(QString accountId) = 0;

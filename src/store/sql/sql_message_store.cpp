@@ -44,14 +44,16 @@ void deleteMessagesWhere(SqliteConnection& connection, const std::string& condit
 
 std::vector<StoredMessage> listMessages(SqliteConnection& connection, const std::string& whereAndOrder,
                                         const QString& accountId, const std::optional<QString>& argument = {},
-                                        std::optional<std::int64_t> limit = {})
+                                        std::optional<std::pair<std::int64_t, std::int64_t>> limitAndOffset = {})
 {
     auto statement = connection.prepare((listing + whereAndOrder).c_str());
     statement.bind(1, accountId);
     if (argument)
         statement.bind(2, *argument);
-    if (limit)
-        statement.bind(3, *limit);
+    if (limitAndOffset) {
+        statement.bind(3, limitAndOffset->first);
+        statement.bind(4, limitAndOffset->second);
+    }
     return messageRow::readAll(statement);
 }
 
@@ -331,10 +333,17 @@ QCoro::Task<> SqlMessageStore::removeMessage(QString accountId, QString remoteId
 
 QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::messagesFor(QString accountId, int limit)
 {
+    return inboxPage(std::move(accountId), 0, limit);
+}
+
+QCoro::Task<std::vector<StoredMessage>> SqlMessageStore::inboxPage(QString accountId, int offset, int limit)
+{
     return database_->run([=](SqliteConnection& connection) {
-        return listMessages(connection,
-                            "WHERE m.account_id = ?1 AND m.mailbox_id = ?2 ORDER BY m.sent_at DESC, m.rowid LIMIT ?3",
-                            accountId, vocabulary::folder::inbox, std::max(limit, 0));
+        return listMessages(
+            connection,
+            "WHERE m.account_id = ?1 AND m.mailbox_id = ?2 ORDER BY m.sent_at DESC, m.rowid LIMIT ?3 OFFSET ?4",
+            accountId, vocabulary::folder::inbox,
+            std::pair<std::int64_t, std::int64_t>(std::max(limit, 0), std::max(offset, 0)));
     });
 }
 

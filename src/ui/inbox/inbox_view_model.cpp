@@ -33,6 +33,8 @@ void InboxViewModel::useServices(InboxServices services)
     }
     services_ = std::move(services);
     connect(services_.mail.get(), &MailController::stateChanged, this, &InboxViewModel::onState);
+    connect(services_.mail.get(), &MailController::draftsChanged, this,
+            [this] { work().run("draft count", loadDraftCount()); });
     connect(services_.selection.get(), &SelectedMessage::changed, this, [this] {
         model_.setSelectedKey(selectedKey());
         emit selectionChanged();
@@ -41,6 +43,7 @@ void InboxViewModel::useServices(InboxServices services)
     connect(services_.searchQuery.get(), &SearchQuery::changed, this, &InboxViewModel::showList);
     if (services_.signedIn)
         connect(services_.signedIn, &SignedInAccountSource::signedInAccountChanged, this, &InboxViewModel::changed);
+    draftsCounted_ = false;
     onState(services_.mail->state());
     model_.setSelectedKey(selectedKey());
     work().run("restore", services_.mail->ensureRestored());
@@ -50,9 +53,15 @@ void InboxViewModel::onState(const MailState& state)
 {
     if (const auto notice = newArrivalsNotice(state_.newArrivals, state.newArrivals))
         work().notify({.text = *notice});
+    // The drafts are read again when they or the accounts change, not on
+    // every change of the list.
+    const bool accountsChanged = state.accounts != state_.accounts || !draftsCounted_;
     state_ = state;
     showList();
-    work().run("draft count", loadDraftCount());
+    if (accountsChanged) {
+        draftsCounted_ = true;
+        work().run("draft count", loadDraftCount());
+    }
 }
 
 QCoro::Task<> InboxViewModel::loadDraftCount()

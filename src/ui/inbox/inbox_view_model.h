@@ -188,6 +188,7 @@ private:
     InboxCursor cursor_;
     bool afterGo_ = false;  // "g" was the last key
     int draftCount_ = 0;
+    bool draftsCounted_ = false;
     bool searchPending_ = false;
     QString searchError_;  // why the shown query could not be read, if it could not
     int searchGeneration_ = 0;

@@ -82,6 +82,29 @@ TEST_F(InboxViewModelTest, RowTextsFallBackForMissingSubjectAndName)
     EXPECT_EQ(rowText(1, InboxListModel::PreviewRole), "");
 }
 
+TEST_F(InboxViewModelTest, CountsTheDraftsWhenTheyChangeNotOnEveryChangeOfTheList)
+{
+    put(message("1"));
+    restoreWith({me});
+    attach();
+    ASSERT_EQ(inbox.draftCount(), 0);
+    const auto draft = [this](const QString& id) {
+        return LocalDraft{.id = id, .accountId = me, .status = vocabulary::draftStatus::draft, .updatedAt = clock->now()};
+    };
+
+    // Stored behind the controller's back: a star changes the list, and the
+    // drafts are not read for it.
+    runTask(store->saveDraft(draft(QStringLiteral("d-1"))));
+    runTask(controller->toggleStar(locate("1")->message));
+    drainEvents();
+    EXPECT_TRUE(locate("1")->message.isStarred);
+    EXPECT_EQ(inbox.draftCount(), 0);
+
+    runTask(controller->saveEditorDraft(draft(QStringLiteral("d-2"))));
+    drainEvents();
+    EXPECT_EQ(inbox.draftCount(), 2);
+}
+
 TEST_F(InboxViewModelTest, ArchiveKeyClearsTheSelectionFirstAndUndoBringsTheMessageBack)
 {
     put(message("1"));

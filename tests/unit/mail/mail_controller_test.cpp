@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace fenro {
 namespace {
 
@@ -97,17 +99,26 @@ TEST(MailControllerRestore, HasMoreWhenAnAccountFillsItsPage)
     }
 }
 
-TEST(MailControllerRestore, LoadMoreRaisesThePage)
+TEST(MailControllerRestore, LoadMoreReadsOnlyTheNextPage)
 {
     Fixture fixture;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 130; ++i)
         fixture.put(fixture.message(QString::number(i), i));
     fixture.restoreWith({Fixture::me});
+    // Reading the shown pages again would fail from here on.
+    fixture.controllerStore->failing.insert(QStringLiteral("messagesFor"));
 
     runTask(fixture.controller->loadMore());
+    EXPECT_EQ(fixture.controller->state().messages.size(), 100u);
+    EXPECT_TRUE(fixture.controller->state().hasMore);
 
-    EXPECT_EQ(fixture.controller->state().messages.size(), 60u);
+    // Mail that arrives meanwhile shifts the pages by one; nothing is listed twice.
+    fixture.put(fixture.message(QStringLiteral("newest"), 1000));
+    runTask(fixture.controller->loadMore());
+    EXPECT_EQ(fixture.controller->state().messages.size(), 130u);
     EXPECT_FALSE(fixture.controller->state().hasMore);
+    const auto ids = fixture.listedIds();
+    EXPECT_EQ(std::set<QString>(ids.begin(), ids.end()).size(), ids.size());
 }
 
 // One user action: what it leaves in the store and what it asks of the server.

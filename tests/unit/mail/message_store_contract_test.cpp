@@ -71,6 +71,10 @@ TEST_P(MessageStoreContract, InboxIsNewestFirstWithUndatedLastAndLimited)
     EXPECT_EQ(remoteIds(runTask(store->messagesFor(me, 1))), (std::vector<std::string>{"new"}));
     EXPECT_TRUE(runTask(store->messagesFor(me, 0)).empty());
     EXPECT_TRUE(runTask(store->messagesFor(me, -1)).empty());
+    // The next page goes on where the shown ones end, in the same order.
+    EXPECT_EQ(remoteIds(runTask(store->inboxPage(me, 1, 1))), (std::vector<std::string>{"old"}));
+    EXPECT_EQ(remoteIds(runTask(store->inboxPage(me, 1, 50))), (std::vector<std::string>{"old", "undated"}));
+    EXPECT_TRUE(runTask(store->inboxPage(me, 3, 50)).empty());
     EXPECT_EQ(remoteIds(runTask(store->messagesIn(me, QStringLiteral("ARCHIVE")))),
               (std::vector<std::string>{"archived"}));
 }
