@@ -96,31 +96,36 @@ void InboxListModel::showThreads(std::vector<ThreadSummary> threads, const QDate
     rows.reserve(threads.size() + 8);
     std::optional<QDate> previousDay;
     DayFiler filer;
-    const int conversations = static_cast<int>(threads.size());
-    for (ThreadSummary& thread : threads) {
+    for (const ThreadSummary& thread : threads) {
         const QDate day = filer.dayOf(thread.latest.sentAt);
         if (!previousDay || *previousDay != day)
             rows.push_back(InboxRow{.dayLabel = dayLabel(thread.latest.sentAt, now), .day = day});
         previousDay = day;
-        rows.push_back(InboxRow{.thread = std::move(thread)});
+        rows.push_back(InboxRow{.thread = &thread});
     }
-    replace(std::move(rows), conversations, now);
+    replace(std::move(threads), std::move(rows), now);
 }
 
 void InboxListModel::showSearchResults(const std::vector<StoredMessage>& messages, const QDateTime& now)
 {
-    std::vector<InboxRow> rows;
-    rows.reserve(messages.size());
+    std::vector<ThreadSummary> threads;
+    threads.reserve(messages.size());
     for (const StoredMessage& message : messages)
-        rows.push_back(InboxRow{.thread = ThreadSummary{.latest = message, .count = 1, .hasUnread = !message.isRead}});
-    replace(std::move(rows), static_cast<int>(messages.size()), now);
+        threads.push_back(ThreadSummary{.latest = message, .count = 1, .hasUnread = !message.isRead});
+    std::vector<InboxRow> rows;
+    rows.reserve(threads.size());
+    for (const ThreadSummary& thread : threads)
+        rows.push_back(InboxRow{.thread = &thread});
+    replace(std::move(threads), std::move(rows), now);
 }
 
-void InboxListModel::replace(std::vector<InboxRow> rows, int conversations, const QDateTime& now)
+void InboxListModel::replace(std::vector<ThreadSummary> threads, std::vector<InboxRow> rows, const QDateTime& now)
 {
     newDay_ = now_.date() != now.date();
     now_ = now;
-    conversations_ = conversations;
+    // The rows shown point into the old conversations until the new rows are in.
+    // Moving the vector keeps its elements where they are, so the new rows' pointers hold.
+    const std::vector<ThreadSummary> shown = std::exchange(threads_, std::move(threads));
     show(std::move(rows), [](const InboxRow& before, const InboxRow& after) {
         if (!before.thread || !after.thread)
             return !before.thread && !after.thread && before.day == after.day;

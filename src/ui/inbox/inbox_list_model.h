@@ -12,9 +12,11 @@
 
 namespace fenro {
 
-// One row of the message list: a day separator or a conversation.
+// One row of the message list: a day separator or a conversation. The
+// conversation is one of the list model's, which keeps the old ones while
+// its rows change; rows stay small, so a splice moves little.
 struct InboxRow {
-    std::optional<ThreadSummary> thread{};  // none for a separator
+    const ThreadSummary* thread = nullptr;  // null for a separator
     QString dayLabel{};
     QDate day{};  // the separator's day; invalid for undated mail
 };
@@ -55,7 +57,7 @@ public:
     void showSearchResults(const std::vector<StoredMessage>& messages, const QDateTime& now);
     void setSelectedKey(const QString& key);
 
-    int conversationCount() const { return conversations_; }
+    int conversationCount() const { return static_cast<int>(threads_.size()); }
     // The message of the conversation row with `key`, if it is listed.
     std::optional<StoredMessage> messageWithKey(const QString& key) const;
     // The key of the conversation row at `row` ("" for a separator).
@@ -70,12 +72,13 @@ signals:
 private:
     RoleTable<InboxRow> inboxRoles();
     // Changes the rows by one splice, so that views keep their place.
-    void replace(std::vector<InboxRow> rows, int conversations, const QDateTime& now);
+    void replace(std::vector<ThreadSummary> threads, std::vector<InboxRow> rows, const QDateTime& now);
 
     QDateTime now_;
     // While the rows change: whether the day moved on since the last showing.
     bool newDay_ = false;
-    int conversations_ = 0;
+    // The conversations the rows point into.
+    std::vector<ThreadSummary> threads_;
     QString selectedKey_;
     bool moreAvailable_ = false;
     // A page was asked for and has not come in yet.
