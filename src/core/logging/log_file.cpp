@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -61,10 +62,25 @@ void rotate(LogFile& log)
     openPrivately(log.file);
 }
 
+// Qt's own warnings that quote what they were given, a file's or a link's
+// name, keep their words without it: the log holds no names of the
+// person's files or mail.
+QString withoutQuotedNames(const QString& message)
+{
+    static const QStringList quoting{QStringLiteral("Unable to detect a launcher for"),
+                                     QStringLiteral("Unable to launch"), QStringLiteral("Failed to launch")};
+    for (const QString& words : quoting) {
+        if (message.startsWith(words))
+            return words + QStringLiteral(" a link or file (its name left out)");
+    }
+    return message;
+}
+
 void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' ' + levelLetter(type)
-                            + ' ' + (context.category ? context.category : "default") + ": " + message.toUtf8() + '\n';
+                            + ' ' + (context.category ? context.category : "default") + ": "
+                            + withoutQuotedNames(message).toUtf8() + '\n';
     LogFile& log = logFile();
     QMutexLocker lock(&log.mutex);
     if (log.echo == LogEcho::standardError)

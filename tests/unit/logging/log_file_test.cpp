@@ -37,6 +37,22 @@ TEST_F(LogFileTest, LinesNameTheirCategoryAndTheFileIsPrivate)
     EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
+// Qt warns with the name of what it could not open; the log keeps the
+// warning without the name.
+TEST_F(LogFileTest, QtsLauncherWarningsLeaveTheFileNameOut)
+{
+    const QString logs = folder.path() + QStringLiteral("/state/fenro");
+    ASSERT_TRUE(installLogFile(logs, LogEcho::none));
+
+    qWarning("Unable to detect a launcher for '%s'", "file:///home/ann/attachments/Salary review 2027.pdf");
+    qWarning("Unable to detect a launcher for '%s'", "https://example.test/unsubscribe?u=ann%40example.test");
+
+    const QByteArray written = contentsOf(logs + QStringLiteral("/fenro.log"));
+    EXPECT_TRUE(written.contains("W default: Unable to detect a launcher for a link or file")) << written.constData();
+    EXPECT_FALSE(written.contains("Salary")) << written.constData();
+    EXPECT_FALSE(written.contains("example.test")) << written.constData();
+}
+
 TEST_F(LogFileTest, AFullFileIsRotatedKeepingOnlyTheNewestOldFiles)
 {
     ASSERT_TRUE(installLogFile(folder.path(), LogEcho::none, 200, 2));
