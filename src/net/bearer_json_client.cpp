@@ -103,6 +103,12 @@ QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::sendPayload(Request
     return exchange(std::move(request), std::move(payload));
 }
 
+QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::fetch(Request request)
+{
+    request.body.reset();
+    return exchange(std::move(request), std::nullopt);
+}
+
 QCoro::Task<BearerJsonClient::RawResponse> BearerJsonClient::exchange(Request request, std::optional<Payload> payload)
 {
     const QUrl url = resolve(request.path, request.query, request.bearer);

@@ -75,6 +75,8 @@ public:
     // Sends `payload` instead of the request's JSON body and answers the body
     // as it came.
     QCoro::Task<RawResponse> sendPayload(Request request, Payload payload);
+    // Sends the request without a body and answers the body as it came.
+    QCoro::Task<RawResponse> fetch(Request request);
 
     // A response of `status` whose body held `bytes`, decoded as `send` does.
     static Response decoded(int status, const QByteArray& bytes);

@@ -170,6 +170,8 @@ void FakeGraphService::message(const std::string& path, const httplib::Request& 
         return answerJson(response, 200, resource(*stored, immutable).dump());
     if (request.method == "GET" && action == "/attachments")
         return attachments(stored->message, response);
+    if (request.method == "GET" && action.rfind("/attachments/", 0) == 0)
+        return attachment(stored->message, action.substr(std::string("/attachments/").size()), response);
     if (request.method == "PATCH" && action.empty()) {
         if (body.contains("isRead"))
             stored->message.isRead = body.at("isRead").get<bool>();
@@ -229,7 +231,7 @@ FakeGraphService::Json FakeGraphService::resource(const Stored& stored, bool imm
                 {"subject", message.subject},
                 {"bodyPreview", "Body of " + message.subject},
                 {"body", {{"contentType", "text"}, {"content", "Body of " + message.subject}}},
-                {"hasAttachments", !message.attachments.empty()},
+                {"hasAttachments", !message.attachments.empty() || !message.attachedMessages.empty()},
                 {"from", {{"emailAddress", {{"name", message.from}, {"address", message.from}}}}}};
 }
 
@@ -243,7 +245,40 @@ void FakeGraphService::attachments(const Message& message, httplib::Response& re
                             {"contentType", "application/octet-stream"},
                             {"size", 100}});
     }
+    for (std::size_t index = 0; index < message.attachedMessages.size(); ++index) {
+        list.push_back(Json{{"@odata.type", "#microsoft.graph.itemAttachment"},
+                            {"id", message.id + "-i" + std::to_string(index)},
+                            {"name", "Attached message " + std::to_string(index + 1)},
+                            {"contentType", nullptr},
+                            {"size", message.attachedMessages[index].size()}});
+    }
     answerJson(response, 200, Json{{"value", std::move(list)}}.dump());
+}
+
+void FakeGraphService::attachment(const Message& message, const std::string& rest, httplib::Response& response)
+{
+    const std::string valueSuffix = "/$value";
+    const bool raw = rest.size() > valueSuffix.size() &&
+                     rest.compare(rest.size() - valueSuffix.size(), valueSuffix.size(), valueSuffix) == 0;
+    const std::string id = raw ? rest.substr(0, rest.size() - valueSuffix.size()) : rest;
+    const std::string itemPrefix = message.id + "-i";
+    if (id.rfind(itemPrefix, 0) != 0)
+        return answerJson(response, 404, notFound);
+    const std::size_t index = std::stoul(id.substr(itemPrefix.size()));
+    if (index >= message.attachedMessages.size())
+        return answerJson(response, 404, notFound);
+    if (raw) {
+        response.status = 200;
+        response.set_content(message.attachedMessages[index], "text/plain");
+        return;
+    }
+    answerJson(response, 200,
+               Json{{"@odata.type", "#microsoft.graph.itemAttachment"},
+                    {"id", id},
+                    {"name", "Attached message " + std::to_string(index + 1)},
+                    {"contentType", nullptr},
+                    {"size", message.attachedMessages[index].size()}}
+                   .dump());
 }
 
 void FakeGraphService::createDraft(const httplib::Request& request, httplib::Response& response)

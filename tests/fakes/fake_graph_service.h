@@ -42,7 +42,11 @@ namespace fenro::test {
 //   four of its calls at the same time: a request beyond answers 429 with
 //   "Retry-After" and "Application is over its MailboxConcurrency limit."
 //   (learn.microsoft.com/graph/throttling-limits#outlook-service-limits,
-//   learn.microsoft.com/graph/json-batching).
+//   learn.microsoft.com/graph/json-batching);
+// - an attachment is read by GET /attachments/{id}: a file with its
+//   contentBytes, an attached message (itemAttachment) without them, its
+//   MIME content only at /attachments/{id}/$value
+//   (learn.microsoft.com/graph/api/attachment-get).
 class FakeGraphService final : public FakeCloudService {
 public:
     struct Message {
@@ -60,6 +64,8 @@ public:
         std::vector<std::string> attachmentBytes{};
         bool isDraft = false;
         std::string internetMessageId{};
+        // Attached messages, as their MIME content.
+        std::vector<std::string> attachedMessages{};
     };
 
     FakeGraphService();
@@ -110,6 +116,7 @@ private:
     void delta(const std::string& folder, const httplib::Request& request, httplib::Response& response);
     void message(const std::string& id, const httplib::Request& request, httplib::Response& response);
     void attachments(const Message& message, httplib::Response& response);
+    void attachment(const Message& message, const std::string& rest, httplib::Response& response);
     void createDraft(const httplib::Request& request, httplib::Response& response);
     void findByInternetId(const httplib::Request& request, httplib::Response& response);
     void draftAction(Stored& stored, const std::string& action, const Json& body, httplib::Response& response);

@@ -190,6 +190,18 @@ QCoro::Task<GraphApi::Json> GraphApi::getAttachment(QString id, QString attachme
     return ensured({.path = messagePath(id) + QStringLiteral("/attachments/") + pathSegment(attachmentId)});
 }
 
+QCoro::Task<QByteArray> GraphApi::getAttachmentContent(QString id, QString attachmentId)
+{
+    BearerJsonClient::Request request{
+        .path = messagePath(id) + QStringLiteral("/attachments/") + pathSegment(attachmentId) + QStringLiteral("/$value")};
+    const RequestGate::Pass pass = co_await mailbox_.enter(1);
+    const auto response = co_await client_.fetch(std::move(request));
+    if (response.status < 200 || response.status > 299)
+        throw GraphApiException(response.status,
+                                errorMessageOf(BearerJsonClient::decoded(response.status, response.body).body, failedRequest));
+    co_return response.body;
+}
+
 QCoro::Task<std::vector<GraphApi::Json>> GraphApi::listMailFolders()
 {
     return valueList({.path = QStringLiteral("/me/mailFolders"), .query = {{QStringLiteral("$top"), QStringLiteral("50")}}});

@@ -60,6 +60,10 @@ public:
     QCoro::Task<> deleteMessage(QString id);
     QCoro::Task<std::vector<Json>> listAttachments(QString id);
     QCoro::Task<Json> getAttachment(QString id, QString attachmentId);
+    // The raw content of an attachment ("/$value"): the MIME content of an
+    // item attachment, which has no contentBytes
+    // (learn.microsoft.com/graph/api/attachment-get#example-6).
+    QCoro::Task<QByteArray> getAttachmentContent(QString id, QString attachmentId);
     QCoro::Task<std::vector<Json>> listMailFolders();
     QCoro::Task<> move(QString id, QString destinationId);
     QCoro::Task<> updateIsRead(QString id, bool isRead);

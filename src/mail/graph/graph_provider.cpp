@@ -406,7 +406,11 @@ QCoro::Task<> GraphProvider::restoreToInbox(QString remoteId, QString, std::opti
 QCoro::Task<QByteArray> GraphProvider::downloadAttachment(QString remoteId, QString attachmentId)
 {
     const auto attachment = co_await api_->getAttachment(remoteId, attachmentId);
-    co_return QByteArray::fromBase64(json::requiredText(attachment, "contentBytes").toLatin1());
+    // An attached message or event has no contentBytes; its MIME content is
+    // its raw value.
+    if (const auto bytes = json::optionalText(attachment, "contentBytes"))
+        co_return QByteArray::fromBase64(bytes->toLatin1());
+    co_return co_await api_->getAttachmentContent(remoteId, attachmentId);
 }
 
 }  // namespace fenro

@@ -249,6 +249,22 @@ TEST(GraphBatchFetch, NeverMoreThanFourRequestsOfTheMailboxAtOnce)
     EXPECT_LE(fixture.service.peakInFlight(), 4);
 }
 
+// An attached message has no contentBytes: it opens, and can be forwarded,
+// from its MIME content.
+TEST(GraphBatchFetch, AnAttachedMessageOpensFromItsMimeContent)
+{
+    GraphFixture fixture;
+    const std::string attached = "From: a@x.test\r\nSubject: Inside\r\n\r\nHello\r\n";
+    fixture.service.add({.id = "m1", .from = "b@x.test", .subject = "Fwd", .attachedMessages = {attached}});
+
+    const auto messages = runTask(fixture.provider.fetchMessages({"m1"}));
+    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages[0].attachments.size(), 1u);
+
+    EXPECT_EQ(runTask(fixture.provider.downloadAttachment("m1", messages[0].attachments[0].id)),
+              QByteArray::fromStdString(attached));
+}
+
 TEST(GraphBatchService, RefusesMoreThanTwentyCallsInOneBatch)
 {
     test::FakeGraphService service;
