@@ -80,11 +80,12 @@ TEST_F(ImapOddServerTest, MovesByCopyAndExpungeOfOnlyOurUid)
     }
 }
 
-// A server without special-use mailboxes mirrors INBOX alone.
-TEST_F(ImapOddServerTest, WithoutSpecialUseMailboxesOnlyInboxIsMirrored)
+// A server without special-use mailboxes and without any mailbox of a
+// common special name mirrors INBOX alone.
+TEST_F(ImapOddServerTest, WithoutSpecialMailboxesOnlyInboxIsMirrored)
 {
     ScriptedImapServer server("UIDPLUS");
-    server.on("LIST", listLine("INBOX") + listLine("Sent Items") + listLine("Junk") + ok);
+    server.on("LIST", listLine("INBOX") + listLine("Projects") + listLine("Receipts") + ok);
     server.on("SELECT", selectAnswer(2, 7, 3));
     server.on("UID SEARCH", "* SEARCH 1 2\r\n" + ok);
     server.on("UID FETCH", "* 1 FETCH (UID 1 RFC822.SIZE 120)\r\n* 2 FETCH (UID 2 RFC822.SIZE 130)\r\n" + ok);
@@ -94,6 +95,31 @@ TEST_F(ImapOddServerTest, WithoutSpecialUseMailboxesOnlyInboxIsMirrored)
     EXPECT_EQ(result.changedIds, (std::vector<QString>{"1", "2"}));
     EXPECT_EQ(countStarting(server, "SELECT"), 1);
     EXPECT_TRUE(receivedLine(server, "SELECT INBOX"));
+}
+
+// A server that marks no special mailbox, with its folders below an "INBOX."
+// namespace, "." as delimiter and German names, as many hosted servers are
+// set up: Trash, Sent and Archive are found by name and mirrored, and
+// deleting moves the message into the server's Papierkorb.
+TEST_F(ImapOddServerTest, WithoutSpecialUseTheLocalisedFoldersAreFoundByName)
+{
+    ScriptedImapServer server("UIDPLUS MOVE");
+    server.on("LIST", "* LIST (\\HasChildren) \".\" INBOX\r\n" + listLine("INBOX.Papierkorb", {}, '.')
+                          + listLine("INBOX.Gesendet", {}, '.') + listLine("INBOX.Archiv", {}, '.')
+                          + listLine("INBOX.Spam", {}, '.') + listLine("INBOX.Projekte", {}, '.') + ok);
+    server.on("SELECT", selectAnswer(0, 7, 1));
+    server.on("UID SEARCH", "* SEARCH\r\n" + ok);
+    server.on("UID FETCH", ok);
+    server.on("UID MOVE", "{tag} OK [COPYUID 11 3 1] Moved\r\n");
+    ImapSmtpProvider provider = providerFor(server);
+
+    test::runTask(provider.synchronize({}));
+    for (const QByteArray mailbox : {"INBOX", "\"INBOX.Papierkorb\"", "\"INBOX.Gesendet\"", "\"INBOX.Archiv\""})
+        EXPECT_TRUE(receivedLine(server, "SELECT " + mailbox)) << mailbox.constData();
+    EXPECT_FALSE(receivedLine(server, "SELECT \"INBOX.Spam\"")) << "junk is mirrored nowhere";
+
+    test::runTask(provider.deleteMessage(QStringLiteral("3")));
+    EXPECT_TRUE(receivedLine(server, "UID MOVE 3 \"INBOX.Papierkorb\""));
 }
 
 // Another mailbox's UIDVALIDITY changed between two passes: its UIDs name

@@ -161,10 +161,10 @@ void ScriptedImapServer::answer(QSslSocket* socket, const QByteArray& line)
     }
 }
 
-QByteArray listLine(const QByteArray& name, const QByteArray& attributes)
+QByteArray listLine(const QByteArray& name, const QByteArray& attributes, char delimiter)
 {
-    return "* LIST (\\HasNoChildren" + (attributes.isEmpty() ? QByteArray() : ' ' + attributes) + ") \"/\" \"" + name
-           + "\"\r\n";
+    return "* LIST (\\HasNoChildren" + (attributes.isEmpty() ? QByteArray() : ' ' + attributes) + ") \"" + delimiter
+           + "\" \"" + name + "\"\r\n";
 }
 
 QByteArray selectAnswer(qint64 exists, qint64 uidValidity, qint64 uidNext)

@@ -68,7 +68,7 @@ private:
 };
 
 // A LIST answer line for one mailbox with its attributes ("\\Trash").
-QByteArray listLine(const QByteArray& name, const QByteArray& attributes = {});
+QByteArray listLine(const QByteArray& name, const QByteArray& attributes = {}, char delimiter = '/');
 // A SELECT answer for a mailbox of `exists` messages.
 QByteArray selectAnswer(qint64 exists, qint64 uidValidity, qint64 uidNext);
 

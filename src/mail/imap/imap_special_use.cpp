@@ -1,6 +1,7 @@
 #include "mail/imap/imap_special_use.h"
 
 #include "mail/imap/imap_connection.h"
+#include "mail/imap/imap_mailbox_name.h"
 
 #include <libetpan/libetpan.h>
 
@@ -44,27 +45,66 @@ std::optional<QByteArray> firstCarrying(const std::vector<ImapMailbox>& mailboxe
     return found->name;
 }
 
-// The last piece of a hierarchical name.
-QByteArray leafName(const ImapMailbox& mailbox)
+// The last piece of a hierarchical name, readable.
+QString leafName(const ImapMailbox& mailbox)
 {
-    if (mailbox.delimiter == '\0')
-        return mailbox.name;
-    return mailbox.name.mid(mailbox.name.lastIndexOf(mailbox.delimiter) + 1);
+    const QByteArray leaf = mailbox.delimiter == '\0'
+        ? mailbox.name
+        : mailbox.name.mid(mailbox.name.lastIndexOf(mailbox.delimiter) + 1);
+    return decodeMailboxName(leaf);
 }
 
-// The first mailbox carrying `attribute`, else the first whose last name
-// piece is `name` in any letter case.
-std::optional<QByteArray> firstCarryingOrNamed(const std::vector<ImapMailbox>& mailboxes, QLatin1String attribute,
-                                               const char* name)
+struct RoleNames {
+    std::initializer_list<QLatin1String> attributes;
+    // The names mail programs and servers give the mailbox, most common first.
+    std::initializer_list<const char16_t*> names;
+};
+
+const RoleNames& namesOf(MailboxRole role)
 {
-    if (auto special = firstCarrying(mailboxes, {attribute}))
-        return special;
-    const auto named = std::find_if(mailboxes.begin(), mailboxes.end(), [name](const ImapMailbox& mailbox) {
-        return leafName(mailbox).compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (named == mailboxes.end())
-        return std::nullopt;
-    return named->name;
+    static const RoleNames trash{
+        {QLatin1String("\\Trash")},
+        {u"Trash", u"Deleted Items", u"Deleted Messages", u"Deleted", u"Bin", u"Papierkorb",
+         u"Gelöschte Elemente", u"Gelöschte Objekte", u"Corbeille", u"Éléments supprimés", u"Papelera",
+         u"Elementos eliminados", u"Cestino", u"Posta eliminata", u"Prullenbak", u"Verwijderde items", u"Lixeira",
+         u"Lixo", u"Itens Excluídos", u"Kosz", u"Papperskorgen", u"Корзина"}};
+    static const RoleNames junk{
+        {QLatin1String("\\Junk"), QLatin1String("\\Spam")},
+        {u"Junk", u"Spam", u"Junk E-mail", u"Junk Email", u"Bulk Mail", u"Junk-E-Mail", u"Courrier indésirable",
+         u"Indésirables", u"Correo no deseado", u"Posta indesiderata", u"Ongewenste e-mail", u"Lixo Eletrônico",
+         u"Спам"}};
+    static const RoleNames sent{
+        {QLatin1String("\\Sent")},
+        {u"Sent", u"Sent Items", u"Sent Messages", u"Sent Mail", u"Gesendet", u"Gesendete Elemente",
+         u"Gesendete Objekte", u"Envoyés", u"Éléments envoyés", u"Enviados", u"Elementos enviados",
+         u"Posta inviata", u"Inviata", u"Verzonden items", u"Itens Enviados", u"Wysłane", u"Skickat",
+         u"Отправленные"}};
+    static const RoleNames archive{
+        {QLatin1String("\\Archive")},
+        {u"Archive", u"Archives", u"All Mail", u"Archiv", u"Archivio", u"Archivo", u"Archief", u"Arquivo",
+         u"Архив"}};
+    static const RoleNames drafts{
+        {QLatin1String("\\Drafts")},
+        {u"Drafts", u"Draft", u"Entwürfe", u"Brouillons", u"Borradores", u"Bozze", u"Concepten", u"Rascunhos",
+         u"Kopie robocze", u"Utkast", u"Черновики"}};
+    switch (role) {
+    case MailboxRole::trash:
+        return trash;
+    case MailboxRole::junk:
+        return junk;
+    case MailboxRole::sent:
+        return sent;
+    case MailboxRole::archive:
+        return archive;
+    case MailboxRole::drafts:
+        break;
+    }
+    return drafts;
+}
+
+bool selectable(const ImapMailbox& mailbox)
+{
+    return !carriesAny(mailbox, {QLatin1String("\\Noselect"), QLatin1String("\\NonExistent")});
 }
 
 }  // namespace
@@ -84,24 +124,40 @@ std::vector<ImapMailbox> listMailboxes(const ImapConnection& connection)
     return mailboxes;
 }
 
+std::optional<QByteArray> findMailbox(const std::vector<ImapMailbox>& mailboxes, MailboxRole role)
+{
+    const RoleNames& wanted = namesOf(role);
+    if (auto special = firstCarrying(mailboxes, wanted.attributes))
+        return special;
+    for (const char16_t* name : wanted.names) {
+        const QString spelled = QString::fromUtf16(name);
+        const auto named = std::find_if(mailboxes.begin(), mailboxes.end(), [&](const ImapMailbox& mailbox) {
+            return selectable(mailbox) && leafName(mailbox).compare(spelled, Qt::CaseInsensitive) == 0;
+        });
+        if (named != mailboxes.end())
+            return named->name;
+    }
+    return std::nullopt;
+}
+
 std::optional<QByteArray> findTrash(const std::vector<ImapMailbox>& mailboxes)
 {
-    return firstCarrying(mailboxes, {QLatin1String("\\Trash")});
+    return findMailbox(mailboxes, MailboxRole::trash);
 }
 
 std::optional<QByteArray> findJunk(const std::vector<ImapMailbox>& mailboxes)
 {
-    return firstCarrying(mailboxes, {QLatin1String("\\Junk"), QLatin1String("\\Spam")});
+    return findMailbox(mailboxes, MailboxRole::junk);
 }
 
 std::optional<QByteArray> findArchive(const std::vector<ImapMailbox>& mailboxes)
 {
-    return firstCarryingOrNamed(mailboxes, QLatin1String("\\Archive"), "Archive");
+    return findMailbox(mailboxes, MailboxRole::archive);
 }
 
 std::optional<QByteArray> findSent(const std::vector<ImapMailbox>& mailboxes)
 {
-    return firstCarryingOrNamed(mailboxes, QLatin1String("\\Sent"), "Sent");
+    return findMailbox(mailboxes, MailboxRole::sent);
 }
 
 std::optional<QByteArray> findInbox(const std::vector<ImapMailbox>& mailboxes)

@@ -2,6 +2,7 @@
 #include "mail/imap/imap_inbox_sync.h"
 #include "mail/imap/imap_mirrored_folders.h"
 #include "mail/imap/imap_smtp_provider.h"
+#include "mail/imap/imap_mailbox_name.h"
 #include "mail/imap/imap_special_use.h"
 #include "mail/conversations/header_thread_id.h"
 #include "mime/in_reply_to.h"
@@ -124,6 +125,69 @@ TEST(ImapSpecialUse, FindsMailboxesByAttributeWithoutLetterCaseAtAnyLevel)
     EXPECT_FALSE(findJunk(bare));
     EXPECT_EQ(findArchive(bare), "All");
     EXPECT_EQ(findInbox(bare), "inbox");
+}
+
+// A server that marks no special mailbox: each is found by the name mail
+// programs give it, in the common languages, below an "INBOX." namespace too.
+TEST(ImapSpecialUse, WithoutAttributesEachRoleIsFoundByItsCommonNames)
+{
+    const auto dotted = [](const char* name, std::vector<QString> attributes = {}) {
+        return ImapMailbox{.name = name, .attributes = std::move(attributes), .delimiter = '.'};
+    };
+    const struct {
+        const char* server;
+        std::vector<ImapMailbox> mailboxes;
+        std::optional<QByteArray> trash, junk, sent, archive, drafts;
+    } cases[] = {
+        {"English with a namespace",
+         {dotted("INBOX"), dotted("INBOX.Trash"), dotted("INBOX.Spam"), dotted("INBOX.Sent Messages"),
+          dotted("INBOX.Archives"), dotted("INBOX.Drafts")},
+         "INBOX.Trash", "INBOX.Spam", "INBOX.Sent Messages", "INBOX.Archives", "INBOX.Drafts"},
+        {"Exchange",
+         {dotted("INBOX"), dotted("Deleted Items"), dotted("Junk E-mail"), dotted("Sent Items"), dotted("Drafts")},
+         "Deleted Items", "Junk E-mail", "Sent Items", std::nullopt, "Drafts"},
+        {"German, names in modified UTF-7",
+         {dotted("INBOX"), dotted("INBOX.Papierkorb"), dotted("INBOX.Gesendet"), dotted("INBOX.Entw&APw-rfe"),
+          dotted("INBOX.Archiv")},
+         "INBOX.Papierkorb", std::nullopt, "INBOX.Gesendet", "INBOX.Archiv", "INBOX.Entw&APw-rfe"},
+        {"French", {dotted("INBOX"), dotted("INBOX.Corbeille"), dotted("INBOX.Envoy&AOk-s")},
+         "INBOX.Corbeille", std::nullopt, "INBOX.Envoy&AOk-s", std::nullopt, std::nullopt},
+        {"Spanish and Italian side by side", {dotted("Papelera"), dotted("Cestino")}, "Papelera", std::nullopt,
+         std::nullopt, std::nullopt, std::nullopt},
+        {"the more common name wins, whatever the order",
+         {dotted("INBOX.Deleted Messages"), dotted("INBOX.Trash"), dotted("INBOX.All Mail"), dotted("INBOX.Archive")},
+         "INBOX.Trash", std::nullopt, std::nullopt, "INBOX.Archive", std::nullopt},
+        {"an attribute beats any name",
+         {dotted("INBOX.Trash"), dotted("INBOX.Bin", {"\\Trash"})}, "INBOX.Bin", std::nullopt, std::nullopt,
+         std::nullopt, std::nullopt},
+        {"a folder that cannot hold mail is not taken",
+         {dotted("INBOX.Trash", {"\\Noselect"}), dotted("INBOX.Deleted")}, "INBOX.Deleted", std::nullopt,
+         std::nullopt, std::nullopt, std::nullopt},
+        {"a user folder that only resembles a name", {dotted("INBOX.Trash bins"), dotted("INBOX.Sentinel")},
+         std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(findTrash(each.mailboxes), each.trash) << each.server;
+        EXPECT_EQ(findJunk(each.mailboxes), each.junk) << each.server;
+        EXPECT_EQ(findSent(each.mailboxes), each.sent) << each.server;
+        EXPECT_EQ(findArchive(each.mailboxes), each.archive) << each.server;
+        EXPECT_EQ(findMailbox(each.mailboxes, MailboxRole::drafts), each.drafts) << each.server;
+    }
+}
+
+TEST(ImapMailboxName, DecodesModifiedUtf7AndKeepsWhatIsMalformed)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {"INBOX", "INBOX"},
+        {"Entw&APw-rfe", QString::fromUtf16(u"Entwürfe")},
+        {"&AMk-l&AOk-ments supprim&AOk-s", QString::fromUtf16(u"Éléments supprimés")},
+        {"&BB4EQgQ,BEAEMAQyBDsENQQ9BD0ESwQ1-", QString::fromUtf16(u"Отправленные")},
+        {"Tom &- Jerry", "Tom & Jerry"},
+        {"open &AMk", "open &AMk"},
+        {"odd &AM-", "odd &AM-"},
+    };
+    for (const auto& [name, text] : cases)
+        EXPECT_EQ(decodeMailboxName(name), text) << name.constData();
 }
 
 TEST(MediaType, ComesFromTheLastExtension)
