@@ -175,6 +175,7 @@ std::shared_ptr<VaultSyncController> ServiceContainer::buildVaultSync()
         .vault = vaultService(),
         .secrets = secretVault(),
         .accountStore = [this] { return storeRole<AccountStore>(messageStore()); },
+        .clock = builders_.clock,
         .credentialsRestored = [this] { discardMailController(); },
     });
 }

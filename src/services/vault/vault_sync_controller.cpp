@@ -1,5 +1,7 @@
 #include "services/vault/vault_sync_controller.h"
 
+#include "core/async/clock.h"
+
 #include "core/logging/log.h"
 #include "core/logging/error_text.h"
 
@@ -165,6 +167,8 @@ QCoro::Task<> VaultSyncController::putRestoredSecrets(std::vector<VaultSecret> s
         if (!accounts)
             accounts = co_await services_.accountStore();
         co_await accounts->registerAccount(secret.account, secret.providerType);
+        if (services_.clock)
+            co_await accounts->markConnected(secret.account, services_.clock->now());
     }
 }
 

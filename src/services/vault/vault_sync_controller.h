@@ -14,6 +14,8 @@
 
 namespace fenro {
 
+class Clock;
+
 class AccountStore;
 
 // How many secrets a restore brought back, and how many entries it skipped
@@ -43,6 +45,9 @@ public:
         std::shared_ptr<VaultService> vault{};
         std::shared_ptr<SecretVault> secrets{};
         std::function<QCoro::Task<std::shared_ptr<AccountStore>>()> accountStore{};
+        // When a restored account counts as connected on this device: the
+        // mail its mailbox holds by then is not screened as new.
+        std::shared_ptr<Clock> clock{};
         // Optional: told after a successful restore, so that the mail core
         // can pick up the restored accounts.
         std::function<void()> credentialsRestored{};

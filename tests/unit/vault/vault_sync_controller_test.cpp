@@ -2,6 +2,7 @@
 #include "core/storage/secure_store_keys.h"
 #include "fakes/fake_secure_storage.h"
 #include "fakes/fake_vault_api.h"
+#include "fakes/manual_clock.h"
 #include "mail/sync/in_memory_message_store.h"
 #include "services/vault/recovery_phrase.h"
 #include "services/vault/vault_codec.h"
@@ -29,7 +30,8 @@ struct Device {
                       .secrets = secrets,
                       .accountStore = [this]() -> QCoro::Task<std::shared_ptr<AccountStore>> {
                           co_return std::shared_ptr<AccountStore>(store);
-                      }})
+                      },
+                      .clock = clock})
     {
     }
 
@@ -37,6 +39,7 @@ struct Device {
     std::shared_ptr<test::FakeSecureStorage> storage = std::make_shared<test::FakeSecureStorage>();
     std::shared_ptr<SecureStore> secrets = std::make_shared<SecureStore>(storage);
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     VaultSyncController controller;
 };
 
@@ -107,6 +110,8 @@ TEST(VaultSyncController, RestoreOnASecondDeviceBringsBackSecretsAndAccounts)
     EXPECT_EQ(second.controller.state(), (VaultSyncState{.enabled = true}));
     EXPECT_EQ(runTask(second.store->accountIds()), (std::vector<QString>{"me@imap.test", "me@gmail.test"}));
     EXPECT_EQ(runTask(second.store->providerTypeOf("me@imap.test")), "imap_smtp");
+    // Restored here, the accounts count as connected now: their mail is no stranger's.
+    EXPECT_EQ(runTask(second.store->connectedAt("me@imap.test")), second.clock->now());
     for (const QString key : {"imap_config_me@imap.test", "mail_oauth_me@gmail.test", "ai_key_openrouter", "vault_credential_key"})
         EXPECT_EQ(second.storage->entries.value(key), first.storage->entries.value(key)) << key.toStdString();
 }
