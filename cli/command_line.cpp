@@ -20,6 +20,7 @@ const std::map<QString, std::set<QString>>& commandOptions()
           "yes"}},
         {QStringLiteral("discover"), {}},
         {QStringLiteral("accounts"), {}},
+        {QStringLiteral("folders"), {}},
         {QStringLiteral("sync"), {}},
         {QStringLiteral("watch"), {}},
         {QStringLiteral("list"), {"folder", "limit"}},
@@ -229,6 +230,8 @@ QString usageText()
         "      FENRO_IMAP_PASSWORD, else from the first line of standard input.\n"
         "  discover ADDRESS              The IMAP and SMTP servers found for ADDRESS, and how.\n"
         "  accounts                      The connected accounts.\n"
+        "  folders                       Each account's folders with their message and unread\n"
+        "                                counts, and what waits in Screening.\n"
         "  sync                          Synchronises every account and sends the outbox.\n"
         "  watch                         Stays connected and prints each message arriving in\n"
         "                                an inbox as one line of JSON, until stopped.\n"

@@ -198,6 +198,39 @@ QCoro::Task<> listAccounts(CommandLine line, ServiceContainer& container, QTextS
         printJson(out, list);
 }
 
+// The folders of each account with what the store counts in them: the local
+// folders always, any other folder that holds mail, and what waits in
+// Screening (which the inbox's counts leave out).
+QCoro::Task<> listFolders(CommandLine line, ServiceContainer& container, QTextStream& out)
+{
+    auto controller = co_await restoredController(container);
+    Json list = Json::array();
+    const auto print = [&](const QString& accountId, const QString& folder, int total, int unread) {
+        if (line.json)
+            list.push_back({{"account", json::text(accountId)}, {"folder", json::text(folder)}, {"total", total},
+                            {"unread", unread}});
+        else
+            out << accountId << '\t' << folder << '\t' << total << '\t' << unread << '\n';
+    };
+    for (const MailboxCounts& counts : controller->state().counts) {
+        QStringList folders = localFolders();
+        for (const FolderCount& held : counts.folders) {
+            if (!folders.contains(held.folder))
+                folders.append(held.folder);
+        }
+        for (const QString& folder : folders) {
+            const FolderCount count = counts.folder(folder);
+            if (folder == vocabulary::folder::inbox)
+                print(counts.accountId, folder, counts.inboxTotal, counts.inboxUnread);
+            else
+                print(counts.accountId, folder, count.total, count.unread);
+        }
+        print(counts.accountId, QStringLiteral("Screening"), counts.screening, counts.screeningUnread);
+    }
+    if (line.json)
+        printJson(out, list);
+}
+
 QCoro::Task<> synchronize(CommandLine line, ServiceContainer& container, QTextStream& out)
 {
     auto controller = co_await restoredController(container);
@@ -410,6 +443,7 @@ QCoro::Task<> runCommand(CommandLine line, ServiceContainer& container, QTextStr
     using Command = QCoro::Task<> (*)(CommandLine, ServiceContainer&, QTextStream&);
     static const std::map<QString, Command> commands{
         {QStringLiteral("connect-imap"), connectImap}, {QStringLiteral("accounts"), listAccounts},
+        {QStringLiteral("folders"), listFolders},
         {QStringLiteral("sync"), synchronize},         {QStringLiteral("list"), listFolder},
         {QStringLiteral("show"), showMessage},
         {QStringLiteral("send"), sendMessage},         {QStringLiteral("accept"), decideSender},

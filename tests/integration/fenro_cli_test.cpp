@@ -95,6 +95,18 @@ TEST_F(FenroCliTest, ConnectsSynchronisesListsSearchesShowsAndSends)
     const CliRun synced = cli({"sync"});
     EXPECT_EQ(synced.exitCode, 0) << synced.err.toStdString();
 
+    // The store's counts of every folder, and the stranger waiting in Screening.
+    const Json folders = cli({"folders", "--json"}).json();
+    const auto row = [&](const char* folder) {
+        const auto found = std::find_if(folders.begin(), folders.end(),
+                                        [&](const Json& each) { return each["folder"] == folder; });
+        return found == folders.end() ? Json() : *found;
+    };
+    EXPECT_EQ(row("Screening"), Json::parse(R"({"account":")" + email_.toStdString()
+                                            + R"(","folder":"Screening","total":1,"unread":1})"));
+    EXPECT_EQ(row("ARCHIVE")["total"], 0);
+    EXPECT_EQ(row("INBOX")["unread"], row("INBOX")["total"]);
+
     const CliRun limited = cli({"list", "--json", "--limit", "1"});
     ASSERT_EQ(limited.exitCode, 0) << limited.err.toStdString();
     EXPECT_EQ(limited.json().size(), 1u);

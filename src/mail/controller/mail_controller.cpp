@@ -140,7 +140,16 @@ QCoro::Task<> MailController::reload()
 
 void MailController::publishWithout(const QString& accountId, const QString& remoteId)
 {
-    publish({.messages = state_.messages.without(accountId, remoteId)});
+    // The counts follow at once too: the message leaves the inbox.
+    std::vector<MailboxCounts> counts = state_.counts;
+    const auto listed = std::find_if(state_.messages.begin(), state_.messages.end(), [&](const StoredMessage& m) {
+        return m.accountId == accountId && m.remoteId == remoteId;
+    });
+    for (MailboxCounts& account : counts) {
+        if (listed != state_.messages.end() && account.accountId == accountId)
+            account.remove(vocabulary::folder::inbox, listed->screeningState, !listed->isRead);
+    }
+    publish({.messages = state_.messages.without(accountId, remoteId), .counts = std::move(counts)});
 }
 
 void MailController::ensureScheduler()

@@ -26,6 +26,7 @@ void MailboxCounts::add(const QString& folder, const QString& screeningState, in
         inboxUnread += unread;
     } else if (screeningState == vocabulary::screening::pending) {
         screening += total;
+        screeningUnread += unread;
     }
 }
 

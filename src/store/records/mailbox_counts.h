@@ -23,6 +23,7 @@ struct MailboxCounts {
     int inboxTotal = 0;
     int inboxUnread = 0;
     int screening = 0;
+    int screeningUnread = 0;
     // Every folder that holds a message, by folder name.
     std::vector<FolderCount> folders{};
 
@@ -39,6 +40,11 @@ struct MailboxCounts {
     // Counts `total` messages of `folder` in `screeningState`, `unread` of
     // them unread.
     void add(const QString& folder, const QString& screeningState, int total, int unread);
+    // Takes one message of `folder` out of the counts, as `add` counted it.
+    void remove(const QString& folder, const QString& screeningState, bool unread)
+    {
+        add(folder, screeningState, -1, unread ? -1 : 0);
+    }
 
     bool operator==(const MailboxCounts&) const = default;
 };

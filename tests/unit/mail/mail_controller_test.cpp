@@ -322,10 +322,12 @@ TEST(MailController, ReportingSpamDropsTheMessageFromTheListWithoutReloading)
     fixture.put(fixture.message("8", 2));
     fixture.restoreWith({Fixture::me});
     fixture.put(fixture.message("arrived-meanwhile", 3));
+    ASSERT_EQ(fixture.controller->state().unreadCount(), 2);
 
     runTask(fixture.controller->reportSpam(spam));
 
     EXPECT_EQ(fixture.listedIds(), std::vector<QString>{"8"});
+    EXPECT_EQ(fixture.controller->state().unreadCount(), 1) << "the counts follow the hidden message";
 }
 
 TEST(MailController, MarkAllReadReadsUnreadMailBeyondTheLoadedPage)

@@ -54,6 +54,7 @@ TEST(MailboxCounts, TheInboxCountsAcceptedMailAndScreeningCountsWhatWaits)
     EXPECT_EQ(counts.inboxTotal, 7);
     EXPECT_EQ(counts.inboxUnread, 3);
     EXPECT_EQ(counts.screening, 2);
+    EXPECT_EQ(counts.screeningUnread, 2);
     EXPECT_EQ(counts.folders, (std::vector<FolderCount>{{.folder = "ARCHIVE", .total = 4, .unread = 0},
                                                         {.folder = "INBOX", .total = 10, .unread = 6}}));
 }

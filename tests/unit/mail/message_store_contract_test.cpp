@@ -98,6 +98,7 @@ TEST_P(MessageStoreContract, CountsTallyEveryStoredMessageNotOnlyAPage)
     EXPECT_EQ(counts.inboxTotal, 120);
     EXPECT_EQ(counts.inboxUnread, 41);
     EXPECT_EQ(counts.screening, 1);
+    EXPECT_EQ(counts.screeningUnread, 1);
     EXPECT_EQ(counts.folders, (std::vector<FolderCount>{{.folder = "INBOX", .total = 122, .unread = 43},
                                                         {.folder = "Projects", .total = 1, .unread = 1}}));
     EXPECT_EQ(counts.folder(QStringLiteral("TRASH")), (FolderCount{.folder = "TRASH"}));
