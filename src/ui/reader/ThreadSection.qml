@@ -12,6 +12,8 @@ Item {
     required property string key
     required property string sender
     required property string address
+    required property string details
+    required property string fullDate
     required property string preview
     required property string date
     required property bool expanded
@@ -70,6 +72,7 @@ Item {
                     }
                     Text {
                         textFormat: Text.PlainText
+                        objectName: "sectionSender"
                         Layout.fillWidth: true
                         text: section.sender
                         elide: Text.ElideRight
@@ -81,8 +84,11 @@ Item {
                     Text {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
-                        visible: section.single || (!section.expanded && section.preview !== "")
-                        text: section.single ? qsTr("to me") : section.preview
+                        objectName: "sectionDetails"
+                        readonly property bool open: section.single || section.expanded
+                        visible: open || section.preview !== ""
+                        // The open message's address and recipients; a closed one's preview.
+                        text: open ? section.details : section.preview
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: Theme.secondary
@@ -92,7 +98,8 @@ Item {
                 }
                 Text {
                     textFormat: Text.PlainText
-                    text: section.date
+                    objectName: "sectionDate"
+                    text: section.single || section.expanded ? section.fullDate : section.date
                     color: Theme.secondary
                     font.family: Theme.fontFamily
                     font.pointSize: Metrics.caption

@@ -1,10 +1,12 @@
 #include "ui/reader/thread_section_model.h"
 
+#include "mail/texts/header_lines.h"
 #include "mail/texts/shown_message_text.h"
 #include "ui/inbox/short_date.h"
 #include "mail/attachments/attachment_file_name.h"
 #include "ui/reader/attachment_size.h"
 
+#include <QLocale>
 #include <QVariantMap>
 
 namespace fenro {
@@ -22,6 +24,11 @@ QVariantList attachmentChips(const ThreadSection& section)
     return chips;
 }
 
+QString fullDate(const std::optional<QDateTime>& sentAt)
+{
+    return sentAt ? QLocale().toString(sentAt->toLocalTime(), QLocale::LongFormat) : QString();
+}
+
 }  // namespace
 
 ThreadSectionModel::ThreadSectionModel(QObject* parent) : RowListModel(sectionRoles(), parent) {}
@@ -31,7 +38,7 @@ RoleTable<ThreadSection> ThreadSectionModel::sectionRoles()
     using S = ThreadSection;
     return {
         {KeyRole, "key", [](const S& section) { return section.message.key(); }},
-        {SenderRole, "sender", [](const S& section) { return shownSender(section.message); }},
+        {SenderRole, "sender", [](const S& section) { return headerSender(section.message); }},
         {AddressRole, "address", [](const S& section) { return section.message.fromAddress; }},
         {PreviewRole, "preview", [](const S& section) { return shownPreview(section.message); }},
         {DateRole, "date", [this](const S& section) { return shortDate(section.message.sentAt, now_); }},
@@ -46,6 +53,8 @@ RoleTable<ThreadSection> ThreadSectionModel::sectionRoles()
         {BodyPiecesRole, "bodyPieces", [](const S& section) { return section.wholePieces; }},
         {AttachmentsRole, "attachments", [](const S& section) { return attachmentChips(section); }},
         {InTrashRole, "inTrash", [](const S& section) { return section.inTrash; }},
+        {DetailsRole, "details", [](const S& section) { return headerDetails(section.message); }},
+        {FullDateRole, "fullDate", [](const S& section) { return fullDate(section.message.sentAt); }},
     };
 }
 

@@ -40,6 +40,10 @@ public:
         KeyRole = Qt::UserRole + 1,
         SenderRole,
         AddressRole,
+        // The open message's header: the line under the name (see
+        // headerDetails), and the date and time in the person's locale.
+        DetailsRole,
+        FullDateRole,
         PreviewRole,
         DateRole,
         ExpandedRole,
