@@ -175,17 +175,17 @@ TEST_F(VaultRestoreUiTest, RestoresTheMailboxOntoASecondProfileWhichThenSynchron
     // The settings list the restored mailbox without a restart.
     EXPECT_TRUE(waitFor([&] { return findItem(window, QStringLiteral("signature:") + mailbox.email) != nullptr; }));
 
-    // "Sync now" fetches the new message with the restored settings; its
-    // sender is unknown here, so it waits in Screening.
+    // "Sync now" fetches the message with the restored settings. It was in
+    // the mailbox before the account was restored here, so it is the user's
+    // mail, not a stranger's: it lands in the inbox, not in Screening.
     ASSERT_TRUE(second.application.router().go(QStringLiteral("/inbox")));
     ASSERT_TRUE(waitFor([&] { return findItem(window, QStringLiteral("syncNow")) != nullptr; }));
     clickNamed(window, QStringLiteral("syncNow"));
-    ASSERT_TRUE(second.application.router().go(QStringLiteral("/screening")));
-    ASSERT_TRUE(waitFor([&] { return findItem(window, QStringLiteral("senderCard:") + sender) != nullptr; }, 30s))
-        << "the restored account did not synchronise";
-    const auto stored = runTask(second.store->messagesIn(mailbox.email, vocabulary::folder::inbox));
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].subject, subject);
+    const auto stored = [&] { return runTask(second.store->messagesIn(mailbox.email, vocabulary::folder::inbox)); };
+    ASSERT_TRUE(waitFor([&] { return stored().size() == 1u; }, 30s)) << "the restored account did not synchronise";
+    EXPECT_EQ(stored()[0].subject, subject);
+    EXPECT_EQ(stored()[0].screeningState, vocabulary::screening::accepted);
+    EXPECT_TRUE(waitFor([&] { return findItem(window, QStringLiteral("row:") + stored()[0].key()) != nullptr; }));
 }
 
 }  // namespace
