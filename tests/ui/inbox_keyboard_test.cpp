@@ -251,5 +251,29 @@ TEST_F(InboxKeyboardTest, ThePaletteRunsACommandOnTheCurrentRowAndGivesTheKeysBa
     EXPECT_TRUE(waitFor([&] { return currentKey() == me + "/4"; }));
 }
 
+TEST_F(InboxKeyboardTest, TheSettingTurnsSingleKeysOffButLeavesTheArrows)
+{
+    ASSERT_TRUE(application.router().go(QStringLiteral("/settings")));
+    ASSERT_TRUE(waitFor([&] { return findShownItem(window, "singleKeyShortcuts") != nullptr; }));
+    QQuickItem* toggle = findShownItem(window, "singleKeyShortcuts");
+    QQuickItem* scroll = findItem(window, "settingsScroll");
+    // The card sits low on the page: bring it into view.
+    scroll->setProperty("contentY", toggle->mapToItem(scroll->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 100);
+    QTest::qWait(100);
+    test::clickItem(window, toggle);
+    ASSERT_TRUE(waitFor([&] { return !application.scope().singleKeyShortcuts(); }));
+
+    ASSERT_TRUE(application.router().go(QStringLiteral("/inbox")));
+    ASSERT_TRUE(waitFor([&] { return shownItem(rowName("0")) != nullptr; }));
+    test::clickItem(window, shownItem(rowName("0")));
+    ASSERT_TRUE(waitFor([&] { return rowHasFocus("0"); }));
+    type("je");
+    QTest::qWait(200);
+    EXPECT_EQ(currentKey(), me + "/0");
+    EXPECT_TRUE(inInbox("0"));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(waitFor([&] { return currentKey() == me + "/1"; }));
+}
+
 }  // namespace
 }  // namespace fenro

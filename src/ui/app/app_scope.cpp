@@ -85,4 +85,12 @@ AppScope* AppScope::create(QQmlEngine*, QJSEngine*)
     return scope;
 }
 
+void AppScope::setSingleKeyShortcuts(bool on)
+{
+    if (singleKeyShortcuts_ == on)
+        return;
+    singleKeyShortcuts_ = on;
+    emit singleKeyShortcutsChanged();
+}
+
 }  // namespace fenro

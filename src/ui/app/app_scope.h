@@ -37,6 +37,10 @@ class AppScope : public QObject {
     // True while the profile's database is there but its key is missing: the
     // person chooses between restoring and starting over.
     Q_PROPERTY(bool databaseKeyMissing READ databaseKeyMissing NOTIFY memoryOnlyChanged)
+    // Whether letters and signs alone (j, e, #) are shortcuts; Ctrl keys,
+    // arrows, Enter and Delete always are. On until the person turns it off.
+    Q_PROPERTY(bool singleKeyShortcuts READ singleKeyShortcuts WRITE setSingleKeyShortcuts NOTIFY
+                   singleKeyShortcutsChanged)
 
 public:
     AppScope(ScreenServices& services, AppRouter& router, QObject* parent = nullptr);
@@ -55,6 +59,8 @@ public:
     std::shared_ptr<Notices> sharedNotices() const { return notices_; }
     bool memoryOnly() const { return memoryOnly_; }
     bool databaseKeyMissing() const { return databaseKeyMissing_; }
+    bool singleKeyShortcuts() const { return singleKeyShortcuts_; }
+    void setSingleKeyShortcuts(bool on);
 
     // Sets the database whose key is missing aside and opens a new, empty
     // one; the accounts can then be connected again or restored.
@@ -67,6 +73,7 @@ public:
 
 signals:
     void memoryOnlyChanged();
+    void singleKeyShortcutsChanged();
     void signedInAccountSourceChanged();
     // The service graph replaced its mail controller (after a vault restore):
     // views that hold the old one read the new one.
@@ -83,6 +90,7 @@ private:
 
     bool memoryOnly_ = false;
     bool databaseKeyMissing_ = false;
+    bool singleKeyShortcuts_ = true;
     QPointer<SignedInAccountSource> signedInAccountSource_;
 };
 

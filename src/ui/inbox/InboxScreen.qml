@@ -15,6 +15,7 @@ Item {
     InboxViewModel {
         id: viewModel
         scope: App
+        singleKeys: App.singleKeyShortcuts
     }
 
     Column {

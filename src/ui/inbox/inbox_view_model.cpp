@@ -299,7 +299,8 @@ void InboxViewModel::clearSelection()
 bool InboxViewModel::handleKey(int key, int modifiers, const QString& text, bool typingInSearch)
 {
     const InboxAction action = inboxShortcut({.key = key, .modifiers = Qt::KeyboardModifiers(modifiers), .text = text},
-                                             {.typingInSearch = typingInSearch, .afterGo = afterGo_});
+                                             {.typingInSearch = typingInSearch, .singleKeys = singleKeys_,
+                                              .afterGo = afterGo_});
     // A lone modifier press leaves a pending "g" waiting for its letter.
     const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
                               key == Qt::Key_Meta;

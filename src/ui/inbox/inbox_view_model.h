@@ -46,6 +46,8 @@ class InboxViewModel : public InboxScopedViewModel {
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY selectionChanged)
     Q_PROPERTY(QVariant selectedMessage READ selectedMessage NOTIFY selectionChanged)
+    // Whether letters and signs alone act (the person's setting).
+    Q_PROPERTY(bool singleKeys MEMBER singleKeys_ NOTIFY singleKeysChanged)
     // The conversation the keyboard is on, and its row in the model (-1 for none).
     Q_PROPERTY(QString currentKey READ currentKey NOTIFY currentChanged)
     Q_PROPERTY(int currentRow READ currentRow NOTIFY currentChanged)
@@ -149,6 +151,7 @@ signals:
     void readerRequested();
     void snoozeRequested(const QString& key);
     void currentChanged();
+    void singleKeysChanged();
     // The keys asked for the menu of the row `key`, the search field, the shortcut sheet, or a page.
     void menuRequested(const QString& key);
     void searchRequested();
@@ -187,6 +190,7 @@ private:
     SnoozeChoices snoozeChoices_;
     InboxCursor cursor_;
     bool afterGo_ = false;  // "g" was the last key
+    bool singleKeys_ = true;
     int draftCount_ = 0;
     bool draftsCounted_ = false;
     bool searchPending_ = false;

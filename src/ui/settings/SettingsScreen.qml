@@ -40,6 +40,7 @@ Item {
                     { label: "Sync & recovery", card: vaultCard },
                     { label: "Signatures", card: signaturesCard },
                     { label: "Intelligence", card: intelligenceCard },
+                    { label: "Keyboard", card: keyboardCard },
                     { label: "Privacy", card: privacyCard }
                 ]
                 delegate: ColumnLayout {
@@ -72,5 +73,6 @@ Item {
     Component { id: vaultCard; VaultCard {} }
     Component { id: signaturesCard; SignaturesCard {} }
     Component { id: intelligenceCard; IntelligenceCard {} }
+    Component { id: keyboardCard; KeyboardCard {} }
     Component { id: privacyCard; PrivacyCard {} }
 }

@@ -7,6 +7,9 @@ Rectangle {
     id: bar
 
     objectName: "floatingNotice"
+    // An alert: a screen reader announces the notice as it shows.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: Notices.text
     visible: opacity > 0
     opacity: Notices.visible ? 1 : 0
     implicitWidth: Math.min(Metrics.noticeMaxWidth, content.implicitWidth + 2 * Metrics.spaceL)
@@ -42,6 +45,8 @@ Rectangle {
             visible: Notices.actionLabel !== ""
             implicitWidth: actionText.implicitWidth + Metrics.spaceS
             implicitHeight: Metrics.noticeAction
+            Accessible.role: Accessible.Button
+            Accessible.name: Notices.actionLabel
             onClicked: Notices.triggerAction()
             contentItem: Text {
                 id: actionText
