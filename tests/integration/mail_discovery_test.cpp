@@ -27,10 +27,7 @@ protected:
         if (!peers_ || peers_->autoconfigUrl.isEmpty())
             GTEST_SKIP()
                 << "The mail test peers with the autoconfig server are not running (start them with scripts/test).";
-        // Qt reads the system's authorities once; the throw-away CA joins them.
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(peers_->caFile);
-        QSslConfiguration::setDefaultConfiguration(configuration);
+        test::trustPeersAuthority(*peers_);
     }
 
     bool hasDns() const { return !peers_->dnsServer.isEmpty(); }

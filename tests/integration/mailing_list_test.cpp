@@ -38,10 +38,8 @@ protected:
         peers_ = test::mailPeers();
         if (!peers_ || peers_->caFile.isEmpty())
             GTEST_SKIP() << "The test peers' authority is not there (start the tests with scripts/test).";
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(peers_->caFile);
-        QSslConfiguration::setDefaultConfiguration(configuration);
-        tlsFolder_ = QFileInfo(peers_->caFile).absolutePath();
+        test::trustPeersAuthority(*peers_);
+        tlsFolder_ = test::peersTlsFolder(*peers_);
     }
 
     StoredMessage storeMessage(const QString& remoteId, std::optional<MailingListHeaders> list,

@@ -1,5 +1,8 @@
 #include "support/mail_peers.h"
 
+#include <QFileInfo>
+#include <QSslConfiguration>
+
 #include "mail/imap/imap_connection.h"
 #include "mail/imap/imap_flags.h"
 #include "mail/imap/imap_inbox.h"
@@ -33,6 +36,18 @@ std::optional<MailPeers> mailPeers()
         .caFile = environment.value(QStringLiteral("FENRO_TEST_CA_FILE")),
         .dnsServer = environment.value(QStringLiteral("FENRO_TEST_DNS_SERVER")),
     };
+}
+
+void trustPeersAuthority(const MailPeers& peers)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(peers.caFile);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+QString peersTlsFolder(const MailPeers& peers)
+{
+    return QFileInfo(peers.caFile).absolutePath();
 }
 
 ImapConfig mailboxConfig(const MailPeers& peers, const QString& user, bool plain)

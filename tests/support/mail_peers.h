@@ -32,6 +32,12 @@ struct MailPeers {
 
 std::optional<MailPeers> mailPeers();
 
+// Lets Qt's HTTPS trust the peers' throw-away authority beside the system's
+// (Qt reads those once, so it is added to the default configuration).
+void trustPeersAuthority(const MailPeers& peers);
+// The folder of the peers' certificate and key for 127.0.0.1.
+QString peersTlsFolder(const MailPeers& peers);
+
 // Settings for a mailbox of its own on the peer: any user name logs in with
 // the peer's password. `plain` picks the server without special-use
 // mailboxes.

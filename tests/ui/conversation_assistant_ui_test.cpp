@@ -7,11 +7,10 @@
 #include "support/local_http_server.h"
 #include "support/quick_items.h"
 #include "support/run_task.h"
+#include "support/window_driver.h"
 #include "ui/composer/composer_launcher.h"
 #include "ui/composer/composer_sheet_view_model.h"
 
-#include <QDir>
-#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -126,40 +125,16 @@ protected:
         runTask(store->storeSyncedMessages({SyncedMessage{.message = message, .body = StoredBody{.plainText = text}}}));
     }
 
-    QQuickItem* shown(const QString& name) { return test::findShownItem(window, name); }
-    bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
-
-    void click(const QString& name)
-    {
-        QQuickItem* target = shown(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    }
-
-    QString textOf(const QString& name)
-    {
-        QQuickItem* item = shown(name);
-        return item ? item->property("text").toString() : QString();
-    }
+    QQuickItem* shown(const QString& name) const { return driver.shown(name); }
+    static bool waitFor(const std::function<bool()>& done) { return test::WindowDriver::waitFor(done); }
+    void click(const QString& name) const { driver.click(name); }
+    QString textOf(const QString& name) const { return driver.textOf(name); }
 
     void openConversation()
     {
         ASSERT_TRUE(waitFor([&] { return shown("row:" + me + "/3") != nullptr; }));
         click("row:" + me + "/3");
         ASSERT_TRUE(waitFor([&] { return shown("summariseConversation") != nullptr; }));
-    }
-
-    void screenshot(const QString& name)
-    {
-        const QString folder = QStringLiteral(FENRO_SCREENSHOTS_DIR);
-        QDir().mkpath(folder);
-        for (const char* mode : {"light", "dark"}) {
-            application.scope().theme()->setMode(QString::fromLatin1(mode));
-            QTest::qWait(350);
-            window->grabWindow().save(folder + QLatin1Char('/') + name + QLatin1Char('-') + QLatin1String(mode) + ".png");
-        }
-        application.scope().theme()->setMode(QStringLiteral("light"));
     }
 
     FakeOllama ollama;
@@ -179,6 +154,7 @@ protected:
         .platformUrl = platform.url(),
         .aiUrl = platform.url(),
     }};
+    test::WindowDriver driver{application};
     QQuickWindow* window = nullptr;
 };
 
@@ -194,7 +170,7 @@ TEST_F(ConversationAssistantUiTest, SummarisesTheConversationOnThisMachineAsItIs
     ASSERT_TRUE(waitFor([&] { return textOf("conversationSummary") == "The team agreed "; }));
     ollama.release();
     ASSERT_TRUE(waitFor([&] { return textOf("conversationSummary") == "The team agreed to ship on Friday."; }));
-    screenshot(QStringLiteral("conversation-summary"));
+    driver.screenshot(QStringLiteral("conversation-summary"));
 
     ASSERT_EQ(ollama.bodies().size(), 1u);
     const QString prompt = QString::fromStdString(ollama.bodies()[0]["prompt"].get<std::string>());
@@ -210,7 +186,7 @@ TEST_F(ConversationAssistantUiTest, SummarisesTheConversationOnThisMachineAsItIs
     EXPECT_EQ(platform.requests(), 0);
 }
 
-TEST_F(ConversationAssistantUiTest, StopEndsTheStreamAndAReplyIsDraftedIntoTheComposer)
+TEST_F(ConversationAssistantUiTest, StopEndsTheStreamAndLaterPiecesAreDropped)
 {
     openConversation();
     click("summariseConversation");
@@ -222,7 +198,13 @@ TEST_F(ConversationAssistantUiTest, StopEndsTheStreamAndAReplyIsDraftedIntoTheCo
     ollama.release();
     QTest::qWait(200);
     EXPECT_EQ(textOf("conversationSummary"), "The team agreed ");
+    EXPECT_EQ(platform.requests(), 0);
+}
 
+TEST_F(ConversationAssistantUiTest, AReplyIsDraftedFromTheConversationIntoTheComposer)
+{
+    ollama.release();
+    openConversation();
     click("replyWith:accept");
     const auto drafted = [] {
         ComposerLauncher* composer = ComposerLauncher::installed();
@@ -230,8 +212,8 @@ TEST_F(ConversationAssistantUiTest, StopEndsTheStreamAndAReplyIsDraftedIntoTheCo
     };
     ASSERT_TRUE(waitFor([&] { return drafted().trimmed().startsWith("The team agreed to ship on Friday."); }))
         << drafted().toStdString();
-    ASSERT_EQ(ollama.bodies().size(), 2u);
-    const QString system = QString::fromStdString(ollama.bodies()[1]["system"].get<std::string>());
+    ASSERT_EQ(ollama.bodies().size(), 1u);
+    const QString system = QString::fromStdString(ollama.bodies()[0]["system"].get<std::string>());
     EXPECT_TRUE(system.contains("accepts what it proposes"));
     // Nothing was sent: the reply waits in the composer for the person.
     EXPECT_TRUE(accounts->provider(me)->sent.empty());

@@ -10,14 +10,11 @@
 #include "support/quick_items.h"
 #include "support/recording_https_server.h"
 #include "support/run_task.h"
+#include "support/window_driver.h"
 #include "ui/shell_fixture.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -39,9 +36,7 @@ protected:
         peers_ = test::mailPeers();
         if (!peers_ || peers_->caFile.isEmpty())
             GTEST_SKIP() << "The test peers' authority is not there (start the tests with scripts/test).";
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(peers_->caFile);
-        QSslConfiguration::setDefaultConfiguration(configuration);
+        test::trustPeersAuthority(*peers_);
         runTask(store->registerAccount(me, vocabulary::providerType::imapSmtp));
     }
 
@@ -86,37 +81,11 @@ protected:
                                                           .mailingList = std::move(list)}}));
     }
 
-    QQuickItem* shown(const QString& name) { return test::findShownItem(window, name); }
-
-    bool waitForShown(const QString& name) { return QTest::qWaitFor([&] { return shown(name) != nullptr; }, 5000); }
-
-    void click(const QString& name)
-    {
-        QQuickItem* target = shown(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    }
-
-    QString textOf(const QString& name)
-    {
-        QQuickItem* item = shown(name);
-        return item ? item->property("text").toString() : QString();
-    }
-
-    void screenshot(const QString& name)
-    {
-        const QString folder = QStringLiteral(FENRO_SCREENSHOTS_DIR);
-        QDir().mkpath(folder);
-        for (const char* mode : {"light", "dark"}) {
-            application.scope().theme()->setMode(QString::fromLatin1(mode));
-            QTest::qWait(350);
-            const QImage frame = window->grabWindow();
-            ASSERT_FALSE(frame.isNull());
-            frame.save(folder + QLatin1Char('/') + name + QLatin1Char('-') + QLatin1String(mode) + ".png");
-        }
-        application.scope().theme()->setMode(QStringLiteral("light"));
-    }
+    QQuickItem* shown(const QString& name) const { return driver.shown(name); }
+    bool waitForShown(const QString& name) const { return driver.waitForShown(name); }
+    void click(const QString& name) const { driver.click(name); }
+    QString textOf(const QString& name) const { return driver.textOf(name); }
+    void screenshot(const QString& name) const { driver.screenshot(name); }
 
     std::optional<test::MailPeers> peers_;
     std::shared_ptr<InMemoryMessageStore> store = std::make_shared<InMemoryMessageStore>();
@@ -124,12 +93,13 @@ protected:
     QTemporaryDir dataFolder;
     std::shared_ptr<test::RecordingUrlLauncher> launcher = std::make_shared<test::RecordingUrlLauncher>();
     FenroApplication application{builders(store, accounts, launcher, dataFolder.path())};
+    test::WindowDriver driver{application};
     QQuickWindow* window = nullptr;
 };
 
 TEST_F(ListAndInvitationUiTest, OneClickOnUnsubscribeSendsTheOneRequestAndOffersWhatNext)
 {
-    test::RecordingHttpsServer server(QFileInfo(peers_->caFile).absolutePath());
+    test::RecordingHttpsServer server(test::peersTlsFolder(*peers_));
     seed(QStringLiteral("1"), QStringLiteral("Weekly news"),
          MailingListHeaders{.listId = QStringLiteral("<weekly.lists.fenro.test>"),
                             .unsubscribe = "<" + server.url(QStringLiteral("/leave/7")).toString() + ">",
@@ -182,7 +152,7 @@ TEST_F(ListAndInvitationUiTest, AWebPageOpensOnlyAfterTheConfirmation)
 
 TEST_F(ListAndInvitationUiTest, AScreeningCardOffersToLeaveTheListBeforeDeciding)
 {
-    test::RecordingHttpsServer server(QFileInfo(peers_->caFile).absolutePath());
+    test::RecordingHttpsServer server(test::peersTlsFolder(*peers_));
     seed(QStringLiteral("3"), QStringLiteral("Promotions"),
          MailingListHeaders{.unsubscribe = "<" + server.url(QStringLiteral("/out")).toString() + ">",
                             .unsubscribePost = QStringLiteral("List-Unsubscribe=One-Click")},

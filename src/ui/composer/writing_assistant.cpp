@@ -261,10 +261,12 @@ QCoro::Task<> WritingAssistant::runLocally(Run run, QString content, AiSettings 
                                                                        .prompt = prompt.prompt,
                                                                        .numPredict = localTokenCap,
                                                                    });
+        // A run given up is read to its end without a word: its stream
+        // cannot be broken off from inside the reply handing it over.
         for (auto event = co_await events.begin(); event != events.end(); co_await ++event) {
             work.endIfGone();
             if (!current(number))
-                co_return;
+                continue;
             if (const auto* delta = std::get_if<LocalDelta>(&*event))
                 appendSuggestion(delta->response);
             else if (const auto* failure = std::get_if<LocalFailed>(&*event))

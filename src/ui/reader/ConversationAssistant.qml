@@ -8,7 +8,7 @@ import Fenro
 ColumnLayout {
     id: panel
 
-    property alias message: assistant.message
+    property var message
 
     objectName: "conversationAssistant"
     visible: assistant.available
@@ -17,6 +17,7 @@ ColumnLayout {
     ConversationAssistantViewModel {
         id: assistant
         scope: App
+        message: panel.message
     }
 
     RowLayout {

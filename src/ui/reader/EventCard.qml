@@ -8,7 +8,7 @@ import Fenro
 Rectangle {
     id: card
 
-    property alias message: invitation.message
+    property var message
 
     objectName: "eventCard"
     visible: invitation.available
@@ -21,6 +21,7 @@ Rectangle {
     InvitationViewModel {
         id: invitation
         scope: App
+        message: card.message
     }
 
     component Line: Text {

@@ -9,7 +9,7 @@ import Fenro
 Rectangle {
     id: bar
 
-    property alias message: list.message
+    property var message
     property alias messageKey: list.messageKey
 
     objectName: "unsubscribeBar"
@@ -23,6 +23,14 @@ Rectangle {
     MailingListViewModel {
         id: list
         scope: App
+    }
+
+    // A card that names its message by key leaves the message unset.
+    Binding {
+        target: list
+        property: "message"
+        value: bar.message
+        when: bar.message !== undefined
     }
 
     ColumnLayout {

@@ -28,18 +28,9 @@ QString readerTextFor(const AiSettings& settings)
 
 }  // namespace
 
-ConversationAssistantViewModel::ConversationAssistantViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
+ConversationAssistantViewModel::ConversationAssistantViewModel(QObject* parent) : ShownMessageViewModel(parent) {}
 
 ConversationAssistantViewModel::~ConversationAssistantViewModel() = default;
-
-void ConversationAssistantViewModel::useServices(InboxServices services)
-{
-    services_ = std::move(services);
-    assistance_ = services_.assistance ? services_.assistance() : nullptr;
-    if (assistance_)
-        work().runQuietly("assistance settings", describeReader());
-    emit changed();
-}
 
 QCoro::Task<> ConversationAssistantViewModel::describeReader()
 {
@@ -48,23 +39,13 @@ QCoro::Task<> ConversationAssistantViewModel::describeReader()
     emit changed();
 }
 
-QVariant ConversationAssistantViewModel::message() const
+void ConversationAssistantViewModel::startOver()
 {
-    return messageVariant(message_);
-}
-
-void ConversationAssistantViewModel::setMessage(const QVariant& message)
-{
-    std::optional<StoredMessage> next = messageFromVariant(message);
-    const bool sameMessage = next && message_ && next->key() == message_->key();
-    message_ = std::move(next);
-    emit messageChanged();
-    if (!sameMessage)
-        reset();
-}
-
-void ConversationAssistantViewModel::reset()
-{
+    if (!assistance_ && services().assistance) {
+        assistance_ = services().assistance();
+        if (assistance_)
+            work().runQuietly("assistance settings", describeReader());
+    }
     if (assistant_) {
         assistant_->cancel();
         assistant_->takeSuggestion();
@@ -76,7 +57,7 @@ void ConversationAssistantViewModel::reset()
 
 bool ConversationAssistantViewModel::available() const
 {
-    return assistance_ && message_ && services_.mail;
+    return assistance_ && shownMessage() && services().mail;
 }
 
 QString ConversationAssistantViewModel::summary() const
@@ -108,7 +89,7 @@ WritingAssistant* ConversationAssistantViewModel::assistant()
                                                       error_ = text.value_or(QString());
                                                       emit changed();
                                                   },
-                                              .notices = services_.notices,
+                                              .notices = services().notices,
                                           },
                                           this);
         connect(assistant_, &WritingAssistant::changed, this, &ConversationAssistantViewModel::onAssistantChanged);
@@ -121,7 +102,7 @@ void ConversationAssistantViewModel::summarise()
     if (!available() || busy())
         return;
     work().run("conversation summary",
-               run(*message_, Task::summary, conversationSummaryInstruction(), QStringLiteral("Summarising")),
+               run(*shownMessage(), Task::summary, conversationSummaryInstruction(), QStringLiteral("Summarising")),
                [this](const QString& reason) {
                    error_ = reason;
                    emit changed();
@@ -133,7 +114,7 @@ void ConversationAssistantViewModel::replyWith(const QString& intent)
     const QString instruction = replyIntentInstruction(intent);
     if (!available() || busy() || instruction.isEmpty())
         return;
-    work().run("reply drafting", run(*message_, Task::reply, instruction, QStringLiteral("Drafting")),
+    work().run("reply drafting", run(*shownMessage(), Task::reply, instruction, QStringLiteral("Drafting")),
                [this](const QString& reason) {
                    error_ = reason;
                    emit changed();
@@ -164,13 +145,13 @@ QCoro::Task<> ConversationAssistantViewModel::run(StoredMessage message, Task ta
 QCoro::Task<QString> ConversationAssistantViewModel::digestOf(StoredMessage message)
 {
     std::vector<StoredMessage> thread;
-    for (const FoundMessage& found : co_await work().guard(services_.mail->threadFor(message))) {
+    for (const FoundMessage& found : co_await work().guard(services().mail->threadFor(message))) {
         if (found.folder != vocabulary::folder::trash)
             thread.push_back(found.message);
     }
     std::vector<DigestMessage> messages;
     for (const StoredMessage& each : thread) {
-        const std::optional<StoredBody> body = co_await work().guard(services_.mail->storedBodyOf(each));
+        const std::optional<StoredBody> body = co_await work().guard(services().mail->storedBodyOf(each));
         const std::optional<QString> text = body ? body->plainText : std::nullopt;
         messages.push_back(DigestMessage{.message = each, .text = text.value_or(each.preview.value_or(QString()))});
     }
@@ -189,8 +170,16 @@ void ConversationAssistantViewModel::onAssistantChanged()
     if (finished && task_ == Task::reply && newest_) {
         const QString reply = assistant_->takeSuggestion();
         task_ = Task::none;
+        // Opened from the event loop, not from inside the network reply that
+        // handed over the last piece: building the composer's window runs
+        // events that may delete that reply while it is still signalling.
         if (!reply.trimmed().isEmpty())
-            work().run("drafted reply", answerInComposer(work(), services_, *newest_, DraftKind::reply, reply));
+            QMetaObject::invokeMethod(
+                this,
+                [this, answered = *newest_, reply] {
+                    work().run("drafted reply", answerInComposer(work(), services(), answered, DraftKind::reply, reply));
+                },
+                Qt::QueuedConnection);
     }
     emit changed();
 }

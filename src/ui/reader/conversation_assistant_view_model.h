@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/records/stored_message.h"
-#include "ui/inbox/inbox_scoped_view_model.h"
+#include "ui/reader/shown_message_view_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -24,10 +24,9 @@ class WritingAssistanceServices;
 // the engine the AI settings choose (a local Ollama, or the platform's
 // service), which the reader names before anything is sent; each message
 // goes without its quoted history and signature, and the whole is bounded.
-class ConversationAssistantViewModel : public InboxScopedViewModel {
+class ConversationAssistantViewModel : public ShownMessageViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(bool available READ available NOTIFY changed)
     Q_PROPERTY(QString readerText READ readerText NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
@@ -43,8 +42,6 @@ public:
     explicit ConversationAssistantViewModel(QObject* parent = nullptr);
     ~ConversationAssistantViewModel() override;
 
-    QVariant message() const;
-    void setMessage(const QVariant& message);
     bool available() const;
     QString readerText() const { return readerText_; }
     QString summary() const;
@@ -57,26 +54,22 @@ public:
     Q_INVOKABLE void cancel();
 
 signals:
-    void messageChanged();
     void changed();
 
 protected:
-    void useServices(InboxServices services) override;
+    void startOver() override;
 
 private:
     enum class Task { none, summary, reply };
 
-    void reset();
     WritingAssistant* assistant();
     QCoro::Task<> describeReader();
     QCoro::Task<> run(StoredMessage message, Task task, QString instruction, QString name);
     QCoro::Task<QString> digestOf(StoredMessage message);
     void onAssistantChanged();
 
-    InboxServices services_;
     std::shared_ptr<WritingAssistanceServices> assistance_;
     QPointer<WritingAssistant> assistant_;
-    std::optional<StoredMessage> message_;
     // The conversation's newest message, which a drafted reply answers.
     std::optional<StoredMessage> newest_;
     QString digest_;

@@ -40,33 +40,9 @@ QString sentText(Participation answer)
 
 }  // namespace
 
-InvitationViewModel::InvitationViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
+InvitationViewModel::InvitationViewModel(QObject* parent) : ShownMessageViewModel(parent) {}
 
-void InvitationViewModel::useServices(InboxServices services)
-{
-    services_ = std::move(services);
-    load();
-}
-
-QVariant InvitationViewModel::message() const
-{
-    return messageVariant(message_);
-}
-
-void InvitationViewModel::setMessage(const QVariant& message)
-{
-    std::optional<StoredMessage> next = messageFromVariant(message);
-    if (next == message_)
-        return;
-    // The same message read or starred keeps what the bar shows of it.
-    const bool sameMessage = next && message_ && next->key() == message_->key();
-    message_ = std::move(next);
-    emit messageChanged();
-    if (!sameMessage)
-        load();
-}
-
-void InvitationViewModel::load()
+void InvitationViewModel::startOver()
 {
     ++generation_;
     invitation_.reset();
@@ -74,13 +50,13 @@ void InvitationViewModel::load()
     answerText_.clear();
     busy_ = false;
     emit changed();
-    if (message_ && services_.mail)
-        work().runQuietly("invitation", loadInvitation(*message_, generation_));
+    if (shownMessage() && services().mail)
+        work().runQuietly("invitation", loadInvitation(*shownMessage(), generation_));
 }
 
 QCoro::Task<> InvitationViewModel::loadInvitation(StoredMessage message, int generation)
 {
-    const auto received = co_await work().guard(services_.mail->invitationFor(message));
+    const auto received = co_await work().guard(services().mail->invitationFor(message));
     if (generation != generation_ || !received)
         co_return;
     invitation_ = received;
@@ -94,12 +70,12 @@ QCoro::Task<> InvitationViewModel::loadChanges(StoredMessage message, CalendarIn
 {
     if (shown.sequence == 0 || !message.threadId)
         co_return;
-    const std::vector<FoundMessage> thread = co_await work().guard(services_.mail->threadFor(message));
+    const std::vector<FoundMessage> thread = co_await work().guard(services().mail->threadFor(message));
     std::optional<CalendarInvitation> earlier;
     for (const FoundMessage& other : thread) {
         if (other.message.remoteId == message.remoteId)
             break;
-        const auto received = co_await work().guard(services_.mail->invitationFor(other.message));
+        const auto received = co_await work().guard(services().mail->invitationFor(other.message));
         if (received && received->invitation.uid == shown.uid && received->invitation.sequence < shown.sequence)
             earlier = received->invitation;
     }
@@ -169,11 +145,11 @@ bool InvitationViewModel::canAnswer() const
 void InvitationViewModel::answer(const QString& answer, const QString& comment)
 {
     const auto participation = participationOfWord(answer);
-    if (!message_ || !participation || !canAnswer())
+    if (!shownMessage() || !participation || !canAnswer())
         return;
     busy_ = true;
     emit changed();
-    work().run("invitation answer", send(*message_, *participation, comment), [this](const QString& reason) {
+    work().run("invitation answer", send(*shownMessage(), *participation, comment), [this](const QString& reason) {
         busy_ = false;
         answerText_.clear();
         emit changed();
@@ -184,7 +160,7 @@ void InvitationViewModel::answer(const QString& answer, const QString& comment)
 QCoro::Task<> InvitationViewModel::send(StoredMessage message, Participation answer, QString comment)
 {
     const std::optional<QString> note = comment.trimmed().isEmpty() ? std::nullopt : std::optional(comment.trimmed());
-    co_await work().guard(services_.mail->answerInvitation(message, answer, note));
+    co_await work().guard(services().mail->answerInvitation(message, answer, note));
     busy_ = false;
     answerText_ = sentText(answer);
     emit changed();
@@ -192,15 +168,15 @@ QCoro::Task<> InvitationViewModel::send(StoredMessage message, Participation ans
 
 void InvitationViewModel::openInCalendar()
 {
-    if (message_ && invitation_)
-        work().run("invitation opening", open(*message_, invitation_->attachment),
+    if (shownMessage() && invitation_)
+        work().run("invitation opening", open(*shownMessage(), invitation_->attachment),
                    QStringLiteral("Could not open the event: "));
 }
 
 QCoro::Task<> InvitationViewModel::open(StoredMessage message, MailAttachment attachment)
 {
-    const QString path = co_await work().guard(services_.mail->saveAttachmentToDisk(message, attachment));
-    if (!services_.urlLauncher || !services_.urlLauncher->open(QUrl::fromLocalFile(path)))
+    const QString path = co_await work().guard(services().mail->saveAttachmentToDisk(message, attachment));
+    if (!services().urlLauncher || !services().urlLauncher->open(QUrl::fromLocalFile(path)))
         work().notify({.text = QStringLiteral("Saved to ") + path});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mail/controller/invitations.h"
-#include "ui/inbox/inbox_scoped_view_model.h"
+#include "ui/reader/shown_message_view_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -16,10 +16,9 @@ namespace fenro {
 // where, who, and what an update or a cancellation changed; the answers
 // "Accept", "Maybe" and "Decline" go to the organiser from the invited
 // address, and the event opens in the desktop's calendar.
-class InvitationViewModel : public InboxScopedViewModel {
+class InvitationViewModel : public ShownMessageViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(bool available READ available NOTIFY changed)
     Q_PROPERTY(bool cancelled READ cancelled NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -37,8 +36,6 @@ class InvitationViewModel : public InboxScopedViewModel {
 public:
     explicit InvitationViewModel(QObject* parent = nullptr);
 
-    QVariant message() const;
-    void setMessage(const QVariant& message);
     bool available() const { return invitation_.has_value(); }
     bool cancelled() const;
     QString title() const;
@@ -58,21 +55,17 @@ public:
     Q_INVOKABLE void openInCalendar();
 
 signals:
-    void messageChanged();
     void changed();
 
 protected:
-    void useServices(InboxServices services) override;
+    void startOver() override;
 
 private:
-    void load();
     QCoro::Task<> loadInvitation(StoredMessage message, int generation);
     QCoro::Task<> loadChanges(StoredMessage message, CalendarInvitation shown, int generation);
     QCoro::Task<> send(StoredMessage message, Participation answer, QString comment);
     QCoro::Task<> open(StoredMessage message, MailAttachment attachment);
 
-    InboxServices services_;
-    std::optional<StoredMessage> message_;
     std::optional<ReceivedInvitation> invitation_;
     QStringList changes_;
     bool busy_ = false;

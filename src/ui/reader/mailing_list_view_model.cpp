@@ -11,16 +11,7 @@
 
 namespace fenro {
 
-MailingListViewModel::MailingListViewModel(QObject* parent) : InboxScopedViewModel(parent) {}
-
-void MailingListViewModel::useServices(InboxServices services)
-{
-    services_ = std::move(services);
-    if (!pendingKey_.isEmpty())
-        setMessageKey(std::exchange(pendingKey_, QString()));
-    else
-        load();
-}
+MailingListViewModel::MailingListViewModel(QObject* parent) : ShownMessageViewModel(parent) {}
 
 void MailingListViewModel::setMessageKey(const QString& key)
 {
@@ -29,7 +20,7 @@ void MailingListViewModel::setMessageKey(const QString& key)
     const qsizetype slash = key.indexOf(QLatin1Char('/'));
     if (slash <= 0)
         return;
-    if (!services_.mail) {
+    if (!services().mail) {
         pendingKey_ = key;
         return;
     }
@@ -38,30 +29,16 @@ void MailingListViewModel::setMessageKey(const QString& key)
 
 QCoro::Task<> MailingListViewModel::findByKey(QString accountId, QString remoteId)
 {
-    const auto found = co_await work().guard(services_.mail->findMessage(accountId, remoteId));
+    const auto found = co_await work().guard(services().mail->findMessage(accountId, remoteId));
     setMessage(messageVariant(found));
 }
 
-QVariant MailingListViewModel::message() const
+void MailingListViewModel::startOver()
 {
-    return messageVariant(message_);
-}
-
-void MailingListViewModel::setMessage(const QVariant& message)
-{
-    std::optional<StoredMessage> next = messageFromVariant(message);
-    if (next == message_)
+    if (!pendingKey_.isEmpty() && services().mail) {
+        setMessageKey(std::exchange(pendingKey_, QString()));
         return;
-    // The same message read or starred keeps what the bar shows of it.
-    const bool sameMessage = next && message_ && next->key() == message_->key();
-    message_ = std::move(next);
-    emit messageChanged();
-    if (!sameMessage)
-        load();
-}
-
-void MailingListViewModel::load()
-{
+    }
     ++generation_;
     membership_.reset();
     page_.reset();
@@ -70,13 +47,13 @@ void MailingListViewModel::load()
     followedUp_ = false;
     doneText_.clear();
     emit changed();
-    if (message_ && services_.mail)
-        work().runQuietly("mailing list", loadMembership(*message_, generation_));
+    if (shownMessage() && services().mail)
+        work().runQuietly("mailing list", loadMembership(*shownMessage(), generation_));
 }
 
 QCoro::Task<> MailingListViewModel::loadMembership(StoredMessage message, int generation)
 {
-    const auto membership = co_await work().guard(services_.mail->mailingListFor(message));
+    const auto membership = co_await work().guard(services().mail->mailingListFor(message));
     if (generation != generation_)
         co_return;
     membership_ = membership;
@@ -111,16 +88,16 @@ QString MailingListViewModel::pageAddress() const
 
 void MailingListViewModel::unsubscribe()
 {
-    if (!message_ || !canUnsubscribe())
+    if (!shownMessage() || !canUnsubscribe())
         return;
     busy_ = true;
     emit changed();
-    work().run("unsubscribe", leave(*message_), [this](const QString& reason) { failed(reason); });
+    work().run("unsubscribe", leave(*shownMessage()), [this](const QString& reason) { failed(reason); });
 }
 
 QCoro::Task<> MailingListViewModel::leave(StoredMessage message)
 {
-    const UnsubscribeResult result = co_await work().guard(services_.mail->unsubscribe(message));
+    const UnsubscribeResult result = co_await work().guard(services().mail->unsubscribe(message));
     busy_ = false;
     if (result.webPage) {
         page_ = result.webPage;
@@ -133,18 +110,18 @@ QCoro::Task<> MailingListViewModel::leave(StoredMessage message)
 
 void MailingListViewModel::openPage()
 {
-    if (!message_ || !page_)
+    if (!shownMessage() || !page_)
         return;
     const QUrl page = *page_;
     page_.reset();
-    work().run("unsubscribe page", leaveByPage(*message_, page), [this](const QString& reason) { failed(reason); });
+    work().run("unsubscribe page", leaveByPage(*shownMessage(), page), [this](const QString& reason) { failed(reason); });
 }
 
 QCoro::Task<> MailingListViewModel::leaveByPage(StoredMessage message, QUrl page)
 {
-    if (!services_.urlLauncher || !services_.urlLauncher->open(page))
+    if (!services().urlLauncher || !services().urlLauncher->open(page))
         throw std::runtime_error("No browser could open the list's page.");
-    co_await work().guard(services_.mail->noteListLeftByPage(message));
+    co_await work().guard(services().mail->noteListLeftByPage(message));
     left(QStringLiteral("The list's page is open in your browser."));
 }
 
@@ -175,13 +152,13 @@ void MailingListViewModel::failed(const QString& reason)
 
 void MailingListViewModel::blockSender()
 {
-    if (message_)
-        work().run("block after unsubscribe", block(*message_), QStringLiteral("Could not block the sender: "));
+    if (shownMessage())
+        work().run("block after unsubscribe", block(*shownMessage()), QStringLiteral("Could not block the sender: "));
 }
 
 QCoro::Task<> MailingListViewModel::block(StoredMessage message)
 {
-    co_await work().guard(services_.mail->decide(message, false, false));
+    co_await work().guard(services().mail->decide(message, false, false));
     followedUp_ = true;
     doneText_ = QStringLiteral("You left the list and blocked the sender.");
     emit changed();
@@ -189,17 +166,17 @@ QCoro::Task<> MailingListViewModel::block(StoredMessage message)
 
 void MailingListViewModel::archiveSenderMail()
 {
-    if (message_)
-        work().run("archive after unsubscribe", archiveFrom(*message_), QStringLiteral("Could not archive its mail: "));
+    if (shownMessage())
+        work().run("archive after unsubscribe", archiveFrom(*shownMessage()), QStringLiteral("Could not archive its mail: "));
 }
 
 QCoro::Task<> MailingListViewModel::archiveFrom(StoredMessage message)
 {
-    const std::vector<StoredMessage> inbox = co_await work().guard(services_.mail->folderFor(vocabulary::folder::inbox));
+    const std::vector<StoredMessage> inbox = co_await work().guard(services().mail->folderFor(vocabulary::folder::inbox));
     int archived = 0;
     for (const StoredMessage& other : inbox) {
         if (other.accountId == message.accountId && other.fromAddress == message.fromAddress) {
-            co_await work().guard(services_.mail->archive(other));
+            co_await work().guard(services().mail->archive(other));
             ++archived;
         }
     }

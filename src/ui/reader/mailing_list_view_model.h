@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mail/controller/mailing_lists.h"
-#include "ui/inbox/inbox_scoped_view_model.h"
+#include "ui/reader/shown_message_view_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -16,10 +16,9 @@ namespace fenro {
 // web page shows that page's address and opens it in the browser only once
 // the person confirms. Once the list is left, here or earlier, the bar says
 // so and offers to block the sender or to archive its mail.
-class MailingListViewModel : public InboxScopedViewModel {
+class MailingListViewModel : public ShownMessageViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant message READ message WRITE setMessage NOTIFY messageChanged)
     // The message by its key ("account/remote id"), where a screen holds no
     // message value (the Screening cards).
     Q_PROPERTY(QString messageKey READ messageKey WRITE setMessageKey NOTIFY messageChanged)
@@ -34,9 +33,7 @@ class MailingListViewModel : public InboxScopedViewModel {
 public:
     explicit MailingListViewModel(QObject* parent = nullptr);
 
-    QVariant message() const;
-    void setMessage(const QVariant& message);
-    QString messageKey() const { return message_ ? message_->key() : QString(); }
+    QString messageKey() const { return shownMessage() ? shownMessage()->key() : QString(); }
     void setMessageKey(const QString& key);
     bool available() const { return membership_.has_value(); }
     QString text() const;
@@ -52,14 +49,12 @@ public:
     Q_INVOKABLE void archiveSenderMail();
 
 signals:
-    void messageChanged();
     void changed();
 
 protected:
-    void useServices(InboxServices services) override;
+    void startOver() override;
 
 private:
-    void load();
     QCoro::Task<> loadMembership(StoredMessage message, int generation);
     QCoro::Task<> findByKey(QString accountId, QString remoteId);
     QCoro::Task<> leave(StoredMessage message);
@@ -69,8 +64,6 @@ private:
     void left(const QString& how);
     void failed(const QString& reason);
 
-    InboxServices services_;
-    std::optional<StoredMessage> message_;
     QString pendingKey_;
     std::optional<ListMembership> membership_;
     std::optional<QUrl> page_;
