@@ -71,6 +71,14 @@ Item {
             enabled: !prompt.inbox.syncing
             onClicked: imapDialog.open()
         }
+        // A new device brings back the mailboxes kept in the vault.
+        FenroButton {
+            objectName: "connectRestore"
+            Layout.fillWidth: true
+            flat: true
+            text: qsTr("Restore from your recovery phrase")
+            onClicked: App.router.go("/settings")
+        }
         Text {
             objectName: "oauthClientHint"
             Layout.fillWidth: true
