@@ -46,6 +46,10 @@ std::unique_ptr<ComposerLauncher> makeComposerLauncher(AppContainer& container, 
                 return *assistance;
             },
         .clock = container.clock(),
+        .correspondents = [&container](QString text) -> QCoro::Task<std::vector<Correspondent>> {
+            auto people = co_await storeRole<SenderRuleStore>(container.messageStore());
+            co_return co_await people->correspondentsMatching(std::move(text), RecipientCompletion::mostOffered);
+        },
     });
 }
 

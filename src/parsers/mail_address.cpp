@@ -207,6 +207,49 @@ AddressEntry readMailbox(const QString& written)
     return entry;
 }
 
+// Tells, character by character, whether a field's text is outside quotes,
+// comments, angle brackets and domain literals, where separators count.
+class FieldScanner {
+public:
+    // Whether the character at `i` stands outside; moves past an escaped
+    // character inside quotes or comments.
+    bool outsideAt(const QString& field, qsizetype& i)
+    {
+        const QChar c = field.at(i);
+        const bool outside = !quoted_ && !angled_ && !literal_ && commentDepth_ == 0;
+        if ((quoted_ || commentDepth_ > 0) && c == QLatin1Char('\\') && i + 1 < field.size()) {
+            ++i;
+            return false;
+        }
+        if (c == QLatin1Char('"') && commentDepth_ == 0 && !angled_)
+            quoted_ = !quoted_;
+        else if (c == QLatin1Char('(') && !quoted_ && !angled_)
+            ++commentDepth_;
+        else if (c == QLatin1Char(')') && !quoted_ && !angled_ && commentDepth_ > 0)
+            --commentDepth_;
+        else if (c == QLatin1Char('<') && !quoted_ && commentDepth_ == 0)
+            angled_ = true;
+        else if (c == QLatin1Char('>') && !quoted_ && commentDepth_ == 0)
+            angled_ = false;
+        else if (c == QLatin1Char('[') && !quoted_ && commentDepth_ == 0)
+            literal_ = true;
+        else if (c == QLatin1Char(']') && !quoted_ && commentDepth_ == 0)
+            literal_ = false;
+        return outside;
+    }
+
+private:
+    bool quoted_ = false;
+    bool angled_ = false;
+    bool literal_ = false;  // a domain literal, [IPv6:...]
+    int commentDepth_ = 0;
+};
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char(',') || c == QLatin1Char(';');
+}
+
 // Splits the field at the commas and semicolons outside quotes, comments and
 // angle brackets; a colon there opens a group, whose members come out one by
 // one.
@@ -214,10 +257,7 @@ std::vector<QString> splitEntries(const QString& field)
 {
     std::vector<QString> pieces;
     QString current;
-    bool quoted = false;
-    bool angled = false;
-    bool literal = false;  // a domain literal, [IPv6:...]
-    int commentDepth = 0;
+    FieldScanner scanner;
     bool inGroup = false;
     const auto finish = [&] {
         if (!current.trimmed().isEmpty())
@@ -225,28 +265,10 @@ std::vector<QString> splitEntries(const QString& field)
         current.clear();
     };
     for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field.at(i);
-        const bool outside = !quoted && !angled && !literal && commentDepth == 0;
-        if ((quoted || commentDepth > 0) && c == QLatin1Char('\\') && i + 1 < field.size()) {
-            current += c;
-            current += field.at(++i);
-            continue;
-        }
-        if (c == QLatin1Char('"') && commentDepth == 0 && !angled)
-            quoted = !quoted;
-        else if (c == QLatin1Char('(') && !quoted && !angled)
-            ++commentDepth;
-        else if (c == QLatin1Char(')') && !quoted && !angled && commentDepth > 0)
-            --commentDepth;
-        else if (c == QLatin1Char('<') && !quoted && commentDepth == 0)
-            angled = true;
-        else if (c == QLatin1Char('>') && !quoted && commentDepth == 0)
-            angled = false;
-        else if (c == QLatin1Char('[') && !quoted && commentDepth == 0)
-            literal = true;
-        else if (c == QLatin1Char(']') && !quoted && commentDepth == 0)
-            literal = false;
-        if (outside && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+        const qsizetype at = i;
+        const bool outside = scanner.outsideAt(field, i);
+        const QChar c = field.at(at);
+        if (outside && isSeparator(c)) {
             finish();
             if (c == QLatin1Char(';'))
                 inGroup = false;
@@ -257,7 +279,7 @@ std::vector<QString> splitEntries(const QString& field)
             inGroup = true;
             continue;
         }
-        current += c;
+        current += field.mid(at, i - at + 1);
     }
     finish();
     return pieces;
@@ -280,6 +302,18 @@ std::vector<AddressEntry> parseAddressList(const QString& field)
     for (const QString& piece : splitEntries(field))
         entries.push_back(readMailbox(piece));
     return entries;
+}
+
+qsizetype lastEntryStart(const QString& field)
+{
+    FieldScanner scanner;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const qsizetype at = i;
+        if (scanner.outsideAt(field, i) && (isSeparator(field.at(at)) || field.at(at) == QLatin1Char(':')))
+            start = at + 1;
+    }
+    return start;
 }
 
 QString entryProblemText(const AddressEntry& entry)

@@ -39,6 +39,10 @@ QString entryProblemText(const AddressEntry& entry);
 // type it. Blank entries are left out.
 std::vector<AddressEntry> parseAddressList(const QString& field);
 
+// Where the field's last entry begins: just after its last comma or
+// semicolon outside quotes, comments and angle brackets (0 when it has none).
+qsizetype lastEntryStart(const QString& field);
+
 // The address for the SMTP envelope: an international domain in its ASCII
 // (IDNA) form, the rest as written.
 QString envelopeAddress(const MailAddress& mailbox);

@@ -272,6 +272,12 @@ QCoro::Task<QSet<QString>> FailingSenderRuleStore::knownCorrespondents(QString a
     co_return co_await senderRules_->knownCorrespondents(std::move(accountId));
 }
 
+QCoro::Task<std::vector<Correspondent>> FailingSenderRuleStore::correspondentsMatching(QString text, int limit)
+{
+    failIfAsked("correspondentsMatching");
+    co_return co_await senderRules_->correspondentsMatching(std::move(text), limit);
+}
+
 QCoro::Task<> FailingOperationQueueStore::applyAndQueue(LocalChange change, PendingOperation operation)
 {
     failIfAsked("applyAndQueue");

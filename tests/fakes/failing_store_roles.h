@@ -133,6 +133,7 @@ public:
     QCoro::Task<> saveSenderRule(QString accountId, SenderRule rule) override;
     QCoro::Task<> deleteSenderRule(QString accountId, SenderRule rule) override;
     QCoro::Task<QSet<QString>> knownCorrespondents(QString accountId) override;
+    QCoro::Task<std::vector<Correspondent>> correspondentsMatching(QString text, int limit) override;
 
 private:
     std::shared_ptr<SenderRuleStore> senderRules_;

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -674,7 +675,7 @@ TEST_F(ImapSmtpProviderTest, SendsToNamedRecipientsWithBareAddressesInTheEnvelop
     const std::vector<test::SinkMessage> sent = test::sinkMessagesTo(*peers_, bob);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].to, (std::vector<QString>{bob, jane, QStringLiteral("joerg-%1@xn--mnchen-3ya.example").arg(pid)}));
-    const QByteArray unfolded = QByteArray(sent[0].raw).replace("\r\n ", " ");
+    const QByteArray unfolded = QString::fromUtf8(sent[0].raw).replace(QRegularExpression("\r\n[ \t]+"), " ").toUtf8();
     EXPECT_TRUE(unfolded.contains("Bob <" + bob.toUtf8() + ">")) << unfolded.constData();
     EXPECT_TRUE(unfolded.contains("\"Doe, Jane\" <" + jane.toUtf8() + ">")) << unfolded.constData();
     const MailMessage received = parseMimeMessage(sent[0].raw);

@@ -16,7 +16,10 @@
 #include "support/quick_items.h"
 #include "support/run_task.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QRegularExpression>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -161,6 +164,64 @@ TEST_F(ComposerUiTest, WritesSendsUndoesAndClosesWithTheKeyboard)
     click(window, findItem(window, QStringLiteral("composerDiscard")));
     ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; }));
     ASSERT_TRUE(waitFor([this] { return drafts(vocabulary::draftStatus::draft).empty(); })) << "Discard kept the draft";
+}
+
+// The To field offers the people of the mail as one types, those written to
+// first; a chosen one and a pasted list of named addresses go out each to
+// its own address, the names in the header.
+TEST_F(ComposerUiTest, CompletesAKnownCorrespondentAndSendsAPastedListOfNamedAddresses)
+{
+    startApplication();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString known = QStringLiteral("zoe.known-%1@example.test").arg(pid);
+    const QString writtenTo = QStringLiteral("zoe.written-%1@example.test").arg(pid);
+    auto store = runTask(application->container().messageStore());
+    runTask(store->upsertMessage(StoredMessage{.accountId = config.email,
+                                               .remoteId = QStringLiteral("from-zoe"),
+                                               .fromAddress = known,
+                                               .fromDisplay = QStringLiteral("Zoe Known"),
+                                               .sentAt = QDateTime::currentDateTime()}));
+    runTask(store->upsertMessage(StoredMessage{.accountId = config.email,
+                                               .remoteId = QStringLiteral("to-zoe"),
+                                               .fromAddress = config.email,
+                                               .sentAt = QDateTime::currentDateTime().addDays(-40),
+                                               .to = {writtenTo}}));
+    runTask(store->setFolder(config.email, QStringLiteral("to-zoe"), vocabulary::folder::sent));
+    openComposer();
+    const QString subject = QStringLiteral("Completed ") + pid;
+
+    typeInto(window, QStringLiteral("composerTo"), QStringLiteral("zoe"));
+    QQuickItem* first = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        first = findItem(window, QStringLiteral("suggestion:to:0"));
+        return first && first->isVisible();
+    })) << "no one was offered";
+    EXPECT_EQ(first->property("text").toString(), writtenTo);
+    QQuickItem* second = findItem(window, QStringLiteral("suggestion:to:1"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->property("text").toString(), QStringLiteral("Zoe Known <%1>").arg(known));
+    screenshot(*application, QStringLiteral("composer-completion"));
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(application->composer().sheet()->to(), QStringLiteral("Zoe Known <%1>, ").arg(known));
+
+    const QString jane = QStringLiteral("jane-%1@x.example").arg(pid);
+    const QString bob = QStringLiteral("bob-%1@y.example").arg(pid);
+    QGuiApplication::clipboard()->setText(QStringLiteral("\"Doe, Jane\" <%1>, bob-%2@y.example").arg(jane, pid));
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    typeInto(window, QStringLiteral("composerSubject"), subject);
+    typeInto(window, QStringLiteral("composerBody"), QStringLiteral("Three of you."));
+    click(window, findItem(window, QStringLiteral("composerSend")));
+    ASSERT_TRUE(waitFor([this] { return application->composer().sheet() == nullptr; })) << "the send was not taken";
+
+    // The outbox waits ten seconds before it sends; a loaded machine adds to that.
+    const auto delivered = [&] { return test::sinkMessagesWith(*peers, subject.toUtf8()); };
+    ASSERT_TRUE(waitFor([&] { return !delivered().empty(); }, 60s)) << "the SMTP server got no message";
+    const test::SinkMessage message = delivered().front();
+    EXPECT_EQ(message.to, (std::vector<QString>{known, jane, bob}));
+    const QByteArray unfolded = QString::fromUtf8(message.raw).replace(QRegularExpression("\r\n[ \t]+"), " ").toUtf8();
+    EXPECT_TRUE(unfolded.contains("Zoe Known <" + known.toUtf8() + ">")) << unfolded.constData();
+    EXPECT_TRUE(unfolded.contains("\"Doe, Jane\" <" + jane.toUtf8() + ">")) << unfolded.constData();
 }
 
 // The first item whose objectName starts with `prefix`.

@@ -396,6 +396,27 @@ QCoro::Task<QSet<QString>> InMemoryMessageStore::knownCorrespondents(QString acc
     co_return known;
 }
 
+QCoro::Task<std::vector<Correspondent>> InMemoryMessageStore::correspondentsMatching(QString text, int limit)
+{
+    std::vector<CorrespondentSighting> sightings;
+    for (const QString& accountId : messages_.keys()) {
+        const auto all = messagesWhere(accountId, [](const StoredMessage&) { return true; });
+        for (const StoredMessage& message : all) {
+            const QDateTime at = message.sentAt.value_or(QDateTime());
+            if (folderOf(accountId, message.remoteId) != vocabulary::folder::sent) {
+                sightings.push_back(
+                    {.address = message.fromAddress, .name = message.fromDisplay.value_or(QString()), .at = at});
+                continue;
+            }
+            for (const auto* recipients : {&message.to, &message.cc}) {
+                for (const QString& address : *recipients)
+                    sightings.push_back({.address = address, .writtenTo = true, .at = at});
+            }
+        }
+    }
+    co_return rankCorrespondents(sightings, text, limit);
+}
+
 QCoro::Task<std::optional<QString>> InMemoryMessageStore::signatureOf(QString accountId)
 {
     const auto found = signatures_.constFind(accountId);

@@ -60,6 +60,7 @@ public:
     QCoro::Task<> saveSenderRule(QString accountId, SenderRule rule) override;
     QCoro::Task<> deleteSenderRule(QString accountId, SenderRule rule) override;
     QCoro::Task<QSet<QString>> knownCorrespondents(QString accountId) override;
+    QCoro::Task<std::vector<Correspondent>> correspondentsMatching(QString text, int limit) override;
 
     QCoro::Task<std::optional<QString>> signatureOf(QString accountId) override;
     QCoro::Task<> setSignature(QString accountId, std::optional<QString> html) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/records/correspondent.h"
 #include "store/records/sender_rule.h"
 
 #include <QCoro/QCoroTask>
@@ -22,6 +23,10 @@ public:
     // Everyone the account has sent mail to (the To and Cc addresses of its
     // "SENT" folder), normalized, and the addresses otherwise known.
     virtual QCoro::Task<QSet<QString>> knownCorrespondents(QString accountId) = 0;
+    // Up to `limit` people of every account's mail whose address or name
+    // holds `text`, ranked as rankCorrespondents says: the senders of
+    // received mail and the recipients of sent mail.
+    virtual QCoro::Task<std::vector<Correspondent>> correspondentsMatching(QString text, int limit) = 0;
 };
 
 }  // namespace fenro

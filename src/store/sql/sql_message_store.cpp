@@ -670,6 +670,42 @@ QCoro::Task<QSet<QString>> SqlMessageStore::knownCorrespondents(QString accountI
     });
 }
 
+QCoro::Task<std::vector<Correspondent>> SqlMessageStore::correspondentsMatching(QString text, int limit)
+{
+    return database_->run([=](SqliteConnection& connection) {
+        QString escaped = text.trimmed();
+        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        const QString pattern = QLatin1Char('%') + escaped + QLatin1Char('%');
+        std::vector<CorrespondentSighting> sightings;
+        auto received = connection.prepare(
+            "SELECT from_address, from_display, sent_at FROM messages WHERE mailbox_id <> ?1"
+            " AND (from_address LIKE ?2 ESCAPE '\\' OR from_display LIKE ?2 ESCAPE '\\')");
+        received.bind(1, vocabulary::folder::sent).bind(2, pattern);
+        while (received.step()) {
+            const auto at = received.optionalInteger(2);
+            sightings.push_back({.address = received.text(0),
+                                 .name = received.optionalText(1).value_or(QString()),
+                                 .at = at ? messageRow::fromSeconds(*at) : QDateTime()});
+        }
+        // Every recipient of sent mail: one found above by name counts as
+        // written to as well.
+        auto sent = connection.prepare("SELECT to_addresses, cc_addresses, sent_at FROM messages WHERE mailbox_id = ?");
+        sent.bind(1, vocabulary::folder::sent);
+        while (sent.step()) {
+            const auto at = sent.optionalInteger(2);
+            for (int column : {0, 1}) {
+                for (const QString& address : messageRow::addressesOf(sent.optionalText(column)))
+                    sightings.push_back({.address = address,
+                                         .writtenTo = true,
+                                         .at = at ? messageRow::fromSeconds(*at) : QDateTime()});
+            }
+        }
+        return rankCorrespondents(sightings, text, limit);
+    });
+}
+
 QCoro::Task<std::optional<QString>> SqlMessageStore::signatureOf(QString accountId)
 {
     return database_->run([=](SqliteConnection& connection) {

@@ -28,7 +28,8 @@ Popup {
 
     onSheetModelChanged: sheetModel ? open() : close()
     onClosed: if (sheetModel) sheetModel.close()
-    onOpened: if (sheetLoader.item) sheetLoader.item.focusFirstField()
+    // Before the sheet slides in, so that nothing typed meanwhile lands elsewhere.
+    onAboutToShow: if (sheetLoader.item) sheetLoader.item.focusFirstField()
 
     background: FenroPanel { raised: true }
 

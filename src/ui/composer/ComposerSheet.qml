@@ -84,15 +84,13 @@ Item {
             }
         }
 
-        TextField {
+        RecipientField {
             id: toField
             objectName: "composerTo"
             Layout.fillWidth: true
             placeholderText: qsTr("To")
-            Accessible.name: placeholderText
-            inputMethodHints: Qt.ImhEmailCharactersOnly
-            text: root.sheet.to
-            onTextEdited: root.sheet.to = text
+            sheet: root.sheet
+            role: "to"
             rightPadding: ccBccButtons.width + Metrics.spaceS
 
             Row {
@@ -115,24 +113,22 @@ Item {
             }
         }
 
-        TextField {
+        RecipientField {
             objectName: "composerCc"
             visible: root.sheet.ccVisible
             Layout.fillWidth: true
             placeholderText: qsTr("Cc")
-            inputMethodHints: Qt.ImhEmailCharactersOnly
-            text: root.sheet.cc
-            onTextEdited: root.sheet.cc = text
+            sheet: root.sheet
+            role: "cc"
         }
 
-        TextField {
+        RecipientField {
             objectName: "composerBcc"
             visible: root.sheet.bccVisible
             Layout.fillWidth: true
             placeholderText: qsTr("Bcc")
-            inputMethodHints: Qt.ImhEmailCharactersOnly
-            text: root.sheet.bcc
-            onTextEdited: root.sheet.bcc = text
+            sheet: root.sheet
+            role: "bcc"
         }
 
         TextField {

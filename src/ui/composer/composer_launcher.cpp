@@ -61,6 +61,7 @@ ComposerSheetViewModel* ComposerLauncher::open(std::optional<ReplySeed> seed, st
                 if (launcher)
                     launcher->openDraft(std::move(draft), {});
             },
+            .correspondents = services_.correspondents,
         },
         std::move(seed), std::move(draft), this);
     connect(opened, &ComposerSheetViewModel::closed, this, [this, opened] { release(opened); });

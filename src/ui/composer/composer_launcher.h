@@ -36,6 +36,7 @@ public:
         std::shared_ptr<Notices> notices{};
         std::function<std::shared_ptr<WritingAssistanceServices>()> assistance{};
         std::shared_ptr<Clock> clock{};
+        RecipientCompletion::Lookup correspondents{};
     };
 
     explicit ComposerLauncher(Services services, QObject* parent = nullptr);

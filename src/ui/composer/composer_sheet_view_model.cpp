@@ -100,6 +100,7 @@ ComposerSheetViewModel::ComposerSheetViewModel(ComposerSheetServices services, s
     }
     for (const QString& account : services_.mail->state().accounts)
         accounts_.append(account);
+    completion_ = new RecipientCompletion(services_.correspondents, this);
     assistant_ = new WritingAssistant(services_.assistance,
                                       WritingAssistant::Sheet{
                                           .body = [this] { return body_; },

@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "ui/app/screen_work.h"
 #include "mail/composing/reply_seed.h"
+#include "ui/composer/recipient_completion.h"
 #include "ui/composer/writing_assistant.h"
 #include "store/records/local_draft.h"
 
@@ -36,6 +37,8 @@ struct ComposerSheetServices {
     std::shared_ptr<Clock> clock{};
     // Opens a composer on the draft again: the message of an undone send.
     std::function<void(LocalDraft)> reopen{};
+    // The people of the mail whose address or name holds a text, best first.
+    RecipientCompletion::Lookup correspondents{};
 };
 
 // The one editor of the application: a new message, a reply, a reply to all,
@@ -70,6 +73,7 @@ class ComposerSheetViewModel : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
     Q_PROPERTY(QString creditsText READ creditsText NOTIFY creditsChanged)
     Q_PROPERTY(fenro::WritingAssistant* assistant READ assistant CONSTANT)
+    Q_PROPERTY(fenro::RecipientCompletion* completion READ completion CONSTANT)
 
 public:
     // At most one of `seed` and `draft`; with neither the sheet writes a new message.
@@ -106,6 +110,7 @@ public:
     QString errorText() const { return errorText_.value_or(QString()); }
     QString creditsText() const;
     WritingAssistant* assistant() const { return assistant_; }
+    RecipientCompletion* completion() const { return completion_; }
     QString draftId() const { return draftId_; }
     // The id a draft started now gets.
     static QString newDraftId(const Clock& clock);
@@ -182,6 +187,7 @@ private:
     std::optional<QString> errorText_;
     ScreenWork work_;
     WritingAssistant* assistant_ = nullptr;
+    RecipientCompletion* completion_ = nullptr;
 };
 
 }  // namespace fenro

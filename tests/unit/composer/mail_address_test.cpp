@@ -110,5 +110,25 @@ TEST(MailAddressList, EnvelopeAndHeaderFormsReadBackAsTheMailbox)
     }
 }
 
+// Completion works on the entry being written: the text after the last
+// separator that is not inside a quoted name or a comment.
+TEST(MailAddressList, TheLastEntryStartsAfterTheLastSeparatorOutsideQuotes)
+{
+    const struct {
+        QString field;
+        qsizetype start;
+    } cases[]{
+        {"zoe", 0},
+        {"ann@x.test, zo", 11},
+        {"ann@x.test; zo", 11},
+        {R"("Doe, Ja)", 0},
+        {R"("Doe, Jane" <jane@x.test>, b)", 26},
+        {"Bob (work, home) <b", 0},
+        {"Team: an", 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lastEntryStart(c.field), c.start) << c.field.toStdString();
+}
+
 }  // namespace
 }  // namespace fenro

@@ -123,6 +123,50 @@ TEST_P(MessageStoreContract, KnownCorrespondentsAreTheRecipientsOfTheAccountsSen
               (QSet<QString>{"ana@example.org", "bo@example.org", "cy@example.org"}));
 }
 
+// Completion offers the people of every account's mail by address or name:
+// those written to first, then the most often and most recently seen.
+TEST_P(MessageStoreContract, CorrespondentsMatchByAddressOrNameWrittenToFirst)
+{
+    const auto from = [&](const QString& account, const QString& id, const QString& address, const QString& name,
+                          int daysAgo) {
+        StoredMessage received = message(account, id, day.addDays(-daysAgo));
+        received.fromAddress = address;
+        received.fromDisplay = name;
+        put(received);
+    };
+    from(me, "r1", "Ann@X.test", "Ann Lee", 9);
+    from(me, "r2", "ann@x.test", "Ann B. Lee", 5);
+    from(other, "r3", "ann@x.test", "", 8);
+    from(me, "r4", "annie@y.test", "Annie", 1);
+    from(me, "r5", "bob@z.test", "Bob", 1);
+    StoredMessage written = message(other, "s1", day.addDays(-30));
+    written.to = {QStringLiteral("anna@w.test")};
+    written.cc = {QStringLiteral("bob@z.test")};
+    put(written);
+    runTask(store->setFolder(other, "s1", QStringLiteral("SENT")));
+
+    const auto addresses = [&](const QString& text, int limit) {
+        std::vector<QString> found;
+        for (const Correspondent& person : runTask(store->correspondentsMatching(text, limit)))
+            found.push_back(person.address);
+        return found;
+    };
+    EXPECT_EQ(addresses("ann", 10), (std::vector<QString>{"anna@w.test", "ann@x.test", "annie@y.test"}));
+    EXPECT_EQ(addresses("ANN", 2), (std::vector<QString>{"anna@w.test", "ann@x.test"}));
+    EXPECT_EQ(addresses("lee", 10), std::vector<QString>{"ann@x.test"});
+    EXPECT_EQ(addresses("b", 1), std::vector<QString>{"bob@z.test"});
+    EXPECT_EQ(addresses("100%", 10), std::vector<QString>{});
+    EXPECT_EQ(addresses("  ", 10), std::vector<QString>{});
+
+    const auto ann = runTask(store->correspondentsMatching(QStringLiteral("x.test"), 1));
+    ASSERT_EQ(ann.size(), 1u);
+    EXPECT_EQ(ann[0], (Correspondent{.address = "ann@x.test",
+                                     .name = "Ann B. Lee",
+                                     .writtenTo = 0,
+                                     .appearances = 3,
+                                     .lastSeen = day.addDays(-5)}));
+}
+
 TEST_P(MessageStoreContract, AnAccountKeepsTheFirstMomentItWasConnected)
 {
     const QDateTime first = day.addDays(-1);
