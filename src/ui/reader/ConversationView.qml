@@ -45,18 +45,21 @@ Item {
                 spacing: Metrics.spaceXxs
                 ActionButton {
                     objectName: "replyShown"
+                    keys: "R"
                     tip: qsTr("Reply")
                     iconName: "reply"
                     onClicked: conversation.answer("reply")
                 }
                 ActionButton {
                     objectName: "replyAllShown"
+                    keys: "A"
                     tip: qsTr("Reply all")
                     iconName: "reply_all"
                     onClicked: conversation.answer("replyAll")
                 }
                 ActionButton {
                     objectName: "forwardShown"
+                    keys: "F"
                     tip: qsTr("Forward")
                     iconName: "forward"
                     onClicked: conversation.answer("forward")
@@ -64,12 +67,14 @@ Item {
                 Item { width: Metrics.spaceL; height: 1 }
                 ActionButton {
                     objectName: "archiveShown"
+                    keys: "E"
                     tip: conversation.single ? qsTr("Archive") : qsTr("Archive latest")
                     iconName: "archive"
                     onClicked: view.archiveRequested()
                 }
                 ActionButton {
                     tip: conversation.single ? qsTr("Delete") : qsTr("Delete latest")
+                    keys: "#"
                     iconName: "delete"
                     onClicked: view.deleteRequested()
                 }

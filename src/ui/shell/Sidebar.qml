@@ -48,8 +48,8 @@ Item {
                 Layout.preferredWidth: Metrics.quietButton
                 Layout.preferredHeight: Metrics.quietButton
                 ToolTip.visible: hovered
-                ToolTip.text: qsTr("Compose")
-                Accessible.name: ToolTip.text
+                ToolTip.text: qsTr("Compose (C)")
+                Accessible.name: qsTr("Compose")
                 background: Rectangle { radius: Metrics.radiusL; color: Theme.primary }
                 contentItem: Icon { name: "edit"; size: Metrics.icon; color: Theme.onPrimary }
                 // The composer registers itself as the `Composer` singleton.
