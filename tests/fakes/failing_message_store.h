@@ -19,12 +19,13 @@ class FailingMessageStore final : public MessageStore,
                                   public FailingDraftStore,
                                   public FailingSenderRuleStore,
                                   public FailingOperationQueueStore,
-                                  public FailingMailingListStore {
+                                  public FailingMailingListStore,
+                                  public FailingAiResultStore {
 public:
     explicit FailingMessageStore(const std::shared_ptr<MessageStore>& inner)
         : FailingAccountStore(inner), FailingMailboxStore(inner), FailingSyncCursorStore(inner),
           FailingSnoozeStore(inner), FailingDraftStore(inner), FailingSenderRuleStore(inner),
-          FailingOperationQueueStore(inner), FailingMailingListStore(inner)
+          FailingOperationQueueStore(inner), FailingMailingListStore(inner), FailingAiResultStore(inner)
     {
     }
 };

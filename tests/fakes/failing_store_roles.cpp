@@ -212,6 +212,18 @@ QCoro::Task<std::optional<QDateTime>> FailingMailingListStore::listLeftAt(QStrin
     co_return co_await lists_->listLeftAt(std::move(accountId), std::move(listKey));
 }
 
+QCoro::Task<std::optional<QString>> FailingAiResultStore::aiResultFor(QString feature, QString subject)
+{
+    failIfAsked("aiResultFor");
+    co_return co_await results_->aiResultFor(std::move(feature), std::move(subject));
+}
+
+QCoro::Task<> FailingAiResultStore::saveAiResult(QString feature, QString subject, QString text, QString billingSource)
+{
+    failIfAsked("saveAiResult");
+    co_await results_->saveAiResult(std::move(feature), std::move(subject), std::move(text), std::move(billingSource));
+}
+
 QCoro::Task<> FailingSnoozeStore::setSnooze(QString accountId, QString remoteId, QDateTime until)
 {
     failIfAsked("setSnooze");

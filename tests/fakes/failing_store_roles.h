@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/contracts/account_store.h"
+#include "store/contracts/ai_result_store.h"
 #include "store/contracts/draft_store.h"
 #include "store/contracts/mailbox_store.h"
 #include "store/contracts/mailing_list_store.h"
@@ -111,6 +112,17 @@ public:
 
 private:
     std::shared_ptr<MailingListStore> lists_;
+};
+
+class FailingAiResultStore : public virtual AiResultStore, public virtual FailureSwitch {
+public:
+    explicit FailingAiResultStore(std::shared_ptr<AiResultStore> inner) : results_(std::move(inner)) {}
+
+    QCoro::Task<std::optional<QString>> aiResultFor(QString feature, QString subject) override;
+    QCoro::Task<> saveAiResult(QString feature, QString subject, QString text, QString billingSource) override;
+
+private:
+    std::shared_ptr<AiResultStore> results_;
 };
 
 class FailingDraftStore : public virtual DraftStore, public virtual FailureSwitch {

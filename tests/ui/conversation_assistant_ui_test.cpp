@@ -171,6 +171,11 @@ TEST_F(ConversationAssistantUiTest, SummarisesTheConversationOnThisMachineAsItIs
     ollama.release();
     ASSERT_TRUE(waitFor([&] { return textOf("conversationSummary") == "The team agreed to ship on Friday."; }));
     driver.screenshot(QStringLiteral("conversation-summary"));
+    // Kept for the conversation as it is, in the store, for the next reading.
+    ASSERT_TRUE(waitFor([&] {
+        return runTask(application.container().mailController()->aiResultFor(
+                   QStringLiteral("conversation_summary"), me + "/1#3#3")) == "The team agreed to ship on Friday.";
+    }));
 
     ASSERT_EQ(ollama.bodies().size(), 1u);
     const QString prompt = QString::fromStdString(ollama.bodies()[0]["prompt"].get<std::string>());

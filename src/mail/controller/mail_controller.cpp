@@ -651,6 +651,20 @@ QCoro::Task<> MailController::wakeDueSnoozes()
     return snoozes_->wakeDue(state_.accounts);
 }
 
+// What the writing assistance made of mail
+
+QCoro::Task<std::optional<QString>> MailController::aiResultFor(QString feature, QString subject)
+{
+    auto store = co_await this->store();
+    co_return co_await store->aiResultFor(std::move(feature), std::move(subject));
+}
+
+QCoro::Task<> MailController::saveAiResult(QString feature, QString subject, QString text, QString billingSource)
+{
+    auto store = co_await this->store();
+    co_await store->saveAiResult(std::move(feature), std::move(subject), std::move(text), std::move(billingSource));
+}
+
 // Mailing lists
 
 QCoro::Task<std::optional<ListMembership>> MailController::mailingListFor(StoredMessage message)

@@ -177,6 +177,10 @@ public:
     QCoro::Task<> unsnooze(StoredMessage message);
     QCoro::Task<> wakeDueSnoozes();
 
+    // What the writing assistance made of mail, kept in the encrypted store
+    QCoro::Task<std::optional<QString>> aiResultFor(QString feature, QString subject);
+    QCoro::Task<> saveAiResult(QString feature, QString subject, QString text, QString billingSource);
+
     // Mailing lists
     QCoro::Task<std::optional<ListMembership>> mailingListFor(StoredMessage message);
     QCoro::Task<UnsubscribeResult> unsubscribe(StoredMessage message);

@@ -328,6 +328,20 @@ QCoro::Task<std::optional<QDateTime>> InMemoryMessageStore::listLeftAt(QString a
     co_return left.value(listKey);
 }
 
+QCoro::Task<std::optional<QString>> InMemoryMessageStore::aiResultFor(QString feature, QString subject)
+{
+    const QString id = feature + QLatin1Char(':') + subject;
+    if (!aiResults_.contains(id))
+        co_return std::nullopt;
+    co_return aiResults_.value(id);
+}
+
+QCoro::Task<> InMemoryMessageStore::saveAiResult(QString feature, QString subject, QString text, QString)
+{
+    aiResults_.insert(feature + QLatin1Char(':') + subject, text);
+    co_return;
+}
+
 QCoro::Task<> InMemoryMessageStore::clearSnooze(QString accountId, QString remoteId)
 {
     if (auto found = snoozes_.find(accountId); found != snoozes_.end())

@@ -51,6 +51,9 @@ public:
     QCoro::Task<> noteListLeft(QString accountId, QString listKey, QDateTime at) override;
     QCoro::Task<std::optional<QDateTime>> listLeftAt(QString accountId, QString listKey) override;
 
+    QCoro::Task<std::optional<QString>> aiResultFor(QString feature, QString subject) override;
+    QCoro::Task<> saveAiResult(QString feature, QString subject, QString text, QString billingSource) override;
+
     QCoro::Task<std::vector<LocalDraft>> draftsFor(QString accountId,
                                                    std::optional<QString> status = std::nullopt) override;
     QCoro::Task<> saveDraft(LocalDraft draft) override;
@@ -99,6 +102,8 @@ private:
     // By message key, and by account id then list key.
     QHash<QString, MailingListHeaders> mailingLists_;
     QHash<QString, QHash<QString, QDateTime>> leftLists_;
+    // By feature and subject.
+    QHash<QString, QString> aiResults_;
     QHash<QString, MessagesById> messages_;
     QHash<QString, QHash<QString, QString>> folders_;
     QHash<QString, SyncCursorData> cursors_;

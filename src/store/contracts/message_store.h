@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/contracts/account_store.h"
+#include "store/contracts/ai_result_store.h"
 #include "store/contracts/draft_store.h"
 #include "store/contracts/mailbox_store.h"
 #include "store/contracts/mailing_list_store.h"
@@ -18,7 +19,8 @@ namespace fenro {
 // Everything the mail core keeps locally: accounts, message headers, folders,
 // flags, bodies, attachment metadata, sync cursors, snoozes, drafts, sender
 // rules, known correspondents, signatures, the queue of server changes and
-// the mailing lists messages came through. A
+// the mailing lists messages came through, and what the writing assistance
+// made of the mail. A
 // message is addressed by (account id, remote id). Failures are raised to the
 // caller.
 //
@@ -32,7 +34,8 @@ class MessageStore : public virtual AccountStore,
                      public virtual DraftStore,
                      public virtual SenderRuleStore,
                      public virtual OperationQueueStore,
-                     public virtual MailingListStore {
+                     public virtual MailingListStore,
+                     public virtual AiResultStore {
 public:
     ~MessageStore() override = default;
 };

@@ -64,6 +64,10 @@ public:
     QCoro::Task<> noteListLeft(QString accountId, QString listKey, QDateTime at) override;
     QCoro::Task<std::optional<QDateTime>> listLeftAt(QString accountId, QString listKey) override;
 
+    // Kept in sql_ai_results.cpp.
+    QCoro::Task<std::optional<QString>> aiResultFor(QString feature, QString subject) override;
+    QCoro::Task<> saveAiResult(QString feature, QString subject, QString text, QString billingSource) override;
+
     QCoro::Task<std::vector<LocalDraft>> draftsFor(QString accountId,
                                                    std::optional<QString> status = std::nullopt) override;
     QCoro::Task<> saveDraft(LocalDraft draft) override;

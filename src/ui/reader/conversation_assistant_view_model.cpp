@@ -11,6 +11,8 @@
 namespace fenro {
 namespace {
 
+const QString summaryFeature = QStringLiteral("conversation_summary");
+
 QString readerTextFor(const AiSettings& settings)
 {
     switch (settings.mode) {
@@ -36,6 +38,7 @@ QCoro::Task<> ConversationAssistantViewModel::describeReader()
 {
     const AiSettings settings = co_await work().guard(assistance_->settings());
     readerText_ = readerTextFor(settings);
+    engine_ = enumName(aiProviderModeNames, settings.mode);
     emit changed();
 }
 
@@ -52,7 +55,30 @@ void ConversationAssistantViewModel::startOver()
     }
     task_ = Task::none;
     error_.clear();
+    fingerprint_.clear();
+    keptSummary_.clear();
     emit changed();
+    if (shownMessage() && services().mail)
+        work().runQuietly("kept summary", showKeptSummary(*shownMessage()));
+}
+
+QCoro::Task<> ConversationAssistantViewModel::showKeptSummary(StoredMessage message)
+{
+    std::vector<StoredMessage> thread;
+    for (const FoundMessage& found : co_await work().guard(services().mail->threadFor(message)))
+        thread.push_back(found.message);
+    const QString fingerprint = conversationFingerprint(thread);
+    const auto kept = co_await work().guard(services().mail->aiResultFor(summaryFeature, fingerprint));
+    if (!shownMessage() || shownMessage()->key() != message.key())
+        co_return;
+    keptSummary_ = kept.value_or(QString());
+    emit changed();
+}
+
+QCoro::Task<> ConversationAssistantViewModel::keepSummary(QString fingerprint, QString summary)
+{
+    co_await work().guard(services().mail->saveAiResult(summaryFeature, fingerprint, summary, engine_));
+    keptSummary_ = summary;
 }
 
 bool ConversationAssistantViewModel::available() const
@@ -62,7 +88,7 @@ bool ConversationAssistantViewModel::available() const
 
 QString ConversationAssistantViewModel::summary() const
 {
-    return task_ == Task::summary && assistant_ ? assistant_->suggestion() : QString();
+    return task_ == Task::summary && assistant_ ? assistant_->suggestion() : keptSummary_;
 }
 
 bool ConversationAssistantViewModel::busy() const
@@ -157,6 +183,7 @@ QCoro::Task<QString> ConversationAssistantViewModel::digestOf(StoredMessage mess
     }
     if (!thread.empty())
         newest_ = thread.back();
+    fingerprint_ = conversationFingerprint(thread);
     co_return conversationDigest(messages, mailLimit);
 }
 
@@ -167,6 +194,8 @@ void ConversationAssistantViewModel::onAssistantChanged()
     const bool finished = wasBusy_ && !assistant_->busy();
     if (finished)
         wasBusy_ = false;
+    if (finished && task_ == Task::summary && !assistant_->suggestion().trimmed().isEmpty() && !fingerprint_.isEmpty())
+        work().runQuietly("summary keeping", keepSummary(fingerprint_, assistant_->suggestion()));
     if (finished && task_ == Task::reply && newest_) {
         const QString reply = assistant_->takeSuggestion();
         task_ = Task::none;

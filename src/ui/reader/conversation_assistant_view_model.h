@@ -20,7 +20,9 @@ class WritingAssistanceServices;
 // What the writing assistance does for the reader of a conversation, on the
 // person's request only: a short summary of the whole conversation, streamed
 // as it is written and kept for the conversation until it grows, and
-// "Reply with…" answers drafted from it into the composer. The mail goes to
+// "Reply with…" answers drafted from it into the composer. A summary is kept
+// in the encrypted store for the conversation as it was, and shown again
+// until the conversation grows. The mail goes to
 // the engine the AI settings choose (a local Ollama, or the platform's
 // service), which the reader names before anything is sent; each message
 // goes without its quoted history and signature, and the whole is bounded.
@@ -66,6 +68,8 @@ private:
     QCoro::Task<> describeReader();
     QCoro::Task<> run(StoredMessage message, Task task, QString instruction, QString name);
     QCoro::Task<QString> digestOf(StoredMessage message);
+    QCoro::Task<> showKeptSummary(StoredMessage message);
+    QCoro::Task<> keepSummary(QString fingerprint, QString summary);
     void onAssistantChanged();
 
     std::shared_ptr<WritingAssistanceServices> assistance_;
@@ -73,6 +77,10 @@ private:
     // The conversation's newest message, which a drafted reply answers.
     std::optional<StoredMessage> newest_;
     QString digest_;
+    // The conversation as summarised, and the summary kept for it.
+    QString fingerprint_;
+    QString keptSummary_;
+    QString engine_;
     QString readerText_;
     QString error_;
     Task task_ = Task::none;

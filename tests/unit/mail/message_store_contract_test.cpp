@@ -553,6 +553,17 @@ TEST_P(MessageStoreContract, KeepsTheListAMessageCameThroughAndTheListsLeft)
     EXPECT_EQ(runTask(store->listLeftAt(me, QStringLiteral("weekly.lists.test"))), std::nullopt);
 }
 
+TEST_P(MessageStoreContract, KeepsWhatTheAssistanceMadeByFeatureAndSubject)
+{
+    const QString feature = QStringLiteral("conversation_summary");
+    EXPECT_EQ(runTask(store->aiResultFor(feature, QStringLiteral("t#2"))), std::nullopt);
+    runTask(store->saveAiResult(feature, QStringLiteral("t#2"), QStringLiteral("Ship Friday."), QStringLiteral("local")));
+    runTask(store->saveAiResult(feature, QStringLiteral("t#2"), QStringLiteral("Ship on Friday."), QStringLiteral("local")));
+    EXPECT_EQ(runTask(store->aiResultFor(feature, QStringLiteral("t#2"))), QStringLiteral("Ship on Friday."));
+    EXPECT_EQ(runTask(store->aiResultFor(feature, QStringLiteral("t#3"))), std::nullopt);
+    EXPECT_EQ(runTask(store->aiResultFor(QStringLiteral("other"), QStringLiteral("t#2"))), std::nullopt);
+}
+
 TEST_P(MessageStoreContract, SearchFindsAcceptedMailBySenderSubjectPreviewOrBody)
 {
     StoredMessage bySender = message(me, "sender", day);
