@@ -228,6 +228,10 @@ TEST_F(ImapConnectUiTest, ConnectsThroughTheDialogSynchronisesAndOpensAConversat
                                   QStringLiteral("The first one runs."), 10));
     appendToTheMailbox(rawMessage(QStringLiteral("Old Friend <friend@elsewhere.test>"), QStringLiteral("Hello"),
                                   QStringLiteral("Long time no see."), 5));
+    // Servers date arrivals to the second, and mail of the very second an
+    // account is connected counts as new: connect in a later second.
+    const qint64 filledAt = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(waitFor([&] { return QDateTime::currentSecsSinceEpoch() > filledAt; }));
 
     // No account yet: the inbox offers to connect one.
     ASSERT_TRUE(waitFor([&] { return item("connectImap") && item("connectImap")->isVisible(); }));

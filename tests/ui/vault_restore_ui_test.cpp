@@ -151,6 +151,10 @@ TEST_F(VaultRestoreUiTest, RestoresTheMailboxOntoASecondProfileWhichThenSynchron
 
     const QString subject = QStringLiteral("Lunch on Thursday ") + QString::number(QCoreApplication::applicationPid());
     deliverToMailbox(subject);
+    // Servers date arrivals to the second, and mail of the very second an
+    // account is connected counts as new: restore in a later second.
+    const qint64 deliveredAt = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(waitFor([&] { return QDateTime::currentSecsSinceEpoch() > deliveredAt; }, 5s));
 
     Profile second(platformUrl);
     QQuickWindow* window = second.start();
