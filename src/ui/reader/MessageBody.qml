@@ -32,8 +32,8 @@ TextEdit {
     font.family: Theme.fontFamily
     font.pointSize: Metrics.reading
 
-    onTextChanged: lineHeight.apply()
-    onTextFormatChanged: lineHeight.apply()
+    onTextChanged: { lineHeight.apply(); links.paint() }
+    onTextFormatChanged: { lineHeight.apply(); links.paint() }
     onLinkActivated: link => body.openLink(link)
     onLinkHovered: link => body.pointAtLink(link)
     onActiveFocusChanged: if (!activeFocus) reachLink({})
@@ -68,5 +68,7 @@ TextEdit {
     BodyLinks {
         id: links
         document: body.textDocument
+        color: Theme.primary
+        onColorChanged: paint()
     }
 }

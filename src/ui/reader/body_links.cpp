@@ -1,6 +1,8 @@
 #include "ui/reader/body_links.h"
 
+#include <QScopedValueRollback>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <vector>
@@ -35,6 +37,24 @@ std::vector<Anchor> anchorsOf(const QTextDocument& document)
 }
 
 }  // namespace
+
+void BodyLinks::paint()
+{
+    // Colouring the links changes the edit's markup, which calls here again.
+    if (painting_ || !document_ || !document_->textDocument() || !color_.isValid())
+        return;
+    const QScopedValueRollback guard(painting_, true);
+    QTextDocument* document = document_->textDocument();
+    QTextCharFormat linkFormat;
+    linkFormat.setForeground(color_);
+    linkFormat.setFontUnderline(true);
+    for (const Anchor& anchor : anchorsOf(*document)) {
+        QTextCursor cursor(document);
+        cursor.setPosition(anchor.start);
+        cursor.setPosition(anchor.end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(linkFormat);
+    }
+}
 
 QVariantMap BodyLinks::next(int from, bool backwards) const
 {
