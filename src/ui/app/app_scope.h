@@ -56,7 +56,7 @@ public:
     ThemeState* theme() const { return theme_; }
     NoticeCenter* notices() const { return notices_.get(); }
     // The same notice centre, for the screens' work that may outlive the scope.
-    std::shared_ptr<Notices> sharedNotices() const { return notices_; }
+    std::shared_ptr<NoticeCenter> sharedNotices() const { return notices_; }
     bool memoryOnly() const { return memoryOnly_; }
     bool databaseKeyMissing() const { return databaseKeyMissing_; }
     bool singleKeyShortcuts() const { return singleKeyShortcuts_; }

@@ -57,10 +57,7 @@ ComposerSheetViewModel* ComposerLauncher::open(std::optional<ReplySeed> seed, st
             .notices = services_.notices,
             .assistance = services_.assistance ? services_.assistance() : nullptr,
             .clock = services_.clock,
-            .reopen = [launcher = QPointer<ComposerLauncher>(this)](LocalDraft draft) {
-                if (launcher)
-                    launcher->openDraft(std::move(draft), {});
-            },
+            .reopen = work_.whileOpen([this](LocalDraft draft) { openDraft(std::move(draft), {}); }),
             .correspondents = services_.correspondents,
         },
         std::move(seed), std::move(draft), this);

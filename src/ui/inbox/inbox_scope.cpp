@@ -6,8 +6,6 @@
 #include "ui/inbox/message_route.h"
 #include "ui/app/screen_services.h"
 
-#include <QPointer>
-
 namespace fenro {
 
 InboxServices inboxServicesOf(AppScope& scope)
@@ -22,8 +20,8 @@ InboxServices inboxServicesOf(AppScope& scope)
         .discovery = services.serverDiscovery(),
         .notices = scope.sharedNotices(),
         .undoLast =
-            [notices = QPointer<NoticeCenter>(scope.notices())] {
-                if (notices && notices->actionLabel() == QObject::tr("Undo"))
+            [notices = scope.sharedNotices()] {
+                if (notices->actionLabel() == QObject::tr("Undo"))
                     notices->triggerAction();
             },
         .openComposer =
