@@ -378,10 +378,8 @@ QCoro::Task<> answerInvitation(CommandLine line, ServiceContainer& container, QT
 {
     auto controller = co_await restoredController(container);
     const StoredMessage message = co_await storedMessage(container, line.words.first());
-    const QString word = line.words.last();
-    const Participation answer = word == "accept" ? Participation::accepted
-        : word == "tentative"                     ? Participation::tentative
-                                                  : Participation::declined;
+    // The command line admits only the three words.
+    const Participation answer = answerOfWord(line.words.last()).value_or(Participation::declined);
     const std::optional<QString> comment = line.comment.isEmpty() ? std::nullopt : std::optional(line.comment);
     co_await controller->answerInvitation(message, answer, comment);
     if (line.json)

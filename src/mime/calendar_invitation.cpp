@@ -256,6 +256,17 @@ QString participationName(Participation participation)
     return QString::fromUtf8(icalparameter_enum_to_string(partstatOf(participation)));
 }
 
+std::optional<Participation> answerOfWord(const QString& word)
+{
+    if (word == QLatin1String("accept"))
+        return Participation::accepted;
+    if (word == QLatin1String("tentative"))
+        return Participation::tentative;
+    if (word == QLatin1String("decline"))
+        return Participation::declined;
+    return std::nullopt;
+}
+
 std::optional<CalendarInvitation> parseCalendarInvitation(const QByteArray& ics)
 {
     const ComponentPtr calendar = parsed(ics);

@@ -78,4 +78,8 @@ QByteArray calendarReply(const QByteArray& ics, const QString& attendee, Partici
 // The iCalendar name of an answer ("ACCEPTED", …).
 QString participationName(Participation participation);
 
+// The answer a person gives by its word: "accept", "tentative" or "decline";
+// none for any other word.
+std::optional<Participation> answerOfWord(const QString& word);
+
 }  // namespace fenro

@@ -15,17 +15,6 @@ QString personText(const CalendarPerson& person)
                                                          : person.address;
 }
 
-std::optional<Participation> participationOfWord(const QString& word)
-{
-    if (word == QLatin1String("accept"))
-        return Participation::accepted;
-    if (word == QLatin1String("tentative"))
-        return Participation::tentative;
-    if (word == QLatin1String("decline"))
-        return Participation::declined;
-    return std::nullopt;
-}
-
 QString sentText(Participation answer)
 {
     switch (answer) {
@@ -144,7 +133,7 @@ bool InvitationViewModel::canAnswer() const
 
 void InvitationViewModel::answer(const QString& answer, const QString& comment)
 {
-    const auto participation = participationOfWord(answer);
+    const auto participation = answerOfWord(answer);
     if (!shownMessage() || !participation || !canAnswer())
         return;
     busy_ = true;
